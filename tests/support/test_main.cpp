@@ -1,0 +1,7 @@
+// Test entry: every test starts from freshly initialised global blocks.
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

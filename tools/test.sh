@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds GITTRON twice (normal, and AddressSanitizer + UBSan) and runs every test in both.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DGITTRON_SANITIZE=ON >/dev/null
+cmake --build build-asan -j "$jobs"
+
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Tests that need a real window find the display in GITTRON_TEST_DISPLAY.
+xvfb-run -a -s "-screen 0 1600x1200x24" bash -c '
+  export GITTRON_TEST_DISPLAY="$DISPLAY"; unset DISPLAY
+  set -e
+  echo "== normal build"; ctest --test-dir build -j '"$jobs"' --output-on-failure --timeout 600
+  echo "== sanitizer build"; ctest --test-dir build-asan -j '"$jobs"' --output-on-failure --timeout 900
+'
+if [ -f fuzz/run.sh ]; then bash fuzz/run.sh; fi
