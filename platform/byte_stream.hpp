@@ -1,0 +1,23 @@
+// Byte-stream files: raw bytes through numbered handles, independent of the units.
+// Every routine sets an error word: 0 success, otherwise a system error code.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace gittron {
+
+void FILE_SIZE(std::string_view path, std::int64_t& size, std::int32_t& error);
+void OPENR(std::string_view path, std::int32_t& handle, std::int32_t& error);  // open for reading
+// Create or overwrite. A printer port name ("lpt1" ... "lpt9", "prn", with or
+// without a trailing ':', any case) opens the parallel port device /dev/lp0 ....
+void OPENW(std::string_view path, std::int32_t& handle, std::int32_t& error);
+// Reads up to buffer.size() bytes; count_read = bytes read, below 0 at the end.
+void READF(std::span<char> buffer, std::int32_t handle, std::int32_t& count_read, std::int32_t& error);
+void WRITEF(std::span<const char> bytes, std::int32_t handle, std::int32_t& error);
+void WRITEFA(std::string_view line, std::int32_t handle, std::int32_t& error);  // the text and a line end
+void CLOSEF(std::int32_t handle, std::int32_t& error);
+void ERASE(std::string_view path, std::int32_t& error);
+
+}  // namespace gittron

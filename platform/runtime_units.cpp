@@ -1,0 +1,354 @@
+// Numbered file channels. Each unit keeps the start offset of every record from
+// the start of the file up to its position, so backspace is exact; reads go
+// through a read buffer, writes collect in a write buffer that is written out
+// in large pieces (or after every record for log-type files).
+#include "platform/runtime_units.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace gittron {
+namespace {
+
+constexpr std::size_t read_chunk = 64 * 1024;
+constexpr std::size_t write_chunk = 64 * 1024;
+// Longer lines (a foreign binary file read as text) are cut; the rest of the
+// line is skipped, so the record still ends at its line end.
+constexpr std::size_t max_record_length = 1 << 20;
+
+bool write_all(int fd, const char* data, std::size_t size, std::int64_t offset) {
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+ssize_t read_some(int fd, char* data, std::size_t size, std::int64_t offset) {
+    for (;;) {
+        const ssize_t n = ::pread(fd, data, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        return n;
+    }
+}
+
+struct Unit {
+    int fd = -1;
+    std::string path;
+    Access access = Access::sequential;
+    bool writable = false;
+    bool flush_each = false;
+
+    // Sequential position: starts[k] is the offset of record k (from 0); the
+    // last entry is the end of the last record known. `current` is the index of
+    // the next record. `at_end`: a read found no record (or end-file was done).
+    std::vector<std::int64_t> starts{0};
+    std::size_t current = 0;
+    bool at_end = false;
+
+    std::int64_t file_end = -1;  // size of the file as far as known, -1 unknown
+
+    std::vector<char> read_buffer;
+    std::int64_t read_offset = 0;
+    std::size_t read_length = 0;
+
+    std::string write_buffer;  // bytes that belong at write_offset
+    std::int64_t write_offset = 0;
+
+    Unit() = default;
+    Unit(const Unit&) = delete;
+    Unit& operator=(const Unit&) = delete;
+    ~Unit() {
+        flush();
+        if (fd >= 0) ::close(fd);
+    }
+
+    bool flush() {
+        if (write_buffer.empty()) return true;
+        const bool ok = write_all(fd, write_buffer.data(), write_buffer.size(), write_offset);
+        if (ok) file_end = write_offset + static_cast<std::int64_t>(write_buffer.size());
+        else file_end = -1;
+        write_buffer.clear();
+        return ok;
+    }
+
+    Io read(std::string& record) {
+        record.clear();
+        if (!flush()) return Io::error;
+        if (at_end) return Io::end;
+        if (read_buffer.empty()) read_buffer.resize(read_chunk);
+        const std::int64_t offset = starts[current];
+        std::int64_t pos = offset;
+        bool found = false;
+        bool line_end = false;
+        for (;;) {
+            if (pos < read_offset || pos >= read_offset + static_cast<std::int64_t>(read_length)) {
+                const ssize_t n = read_some(fd, read_buffer.data(), read_buffer.size(), pos);
+                if (n < 0) {
+                    read_length = 0;
+                    return Io::error;
+                }
+                read_offset = pos;
+                read_length = static_cast<std::size_t>(n);
+                if (n == 0) break;
+            }
+            const char* p = read_buffer.data() + (pos - read_offset);
+            const std::size_t avail = static_cast<std::size_t>(read_offset + static_cast<std::int64_t>(read_length) - pos);
+            const void* nl = std::memchr(p, '\n', avail);
+            const std::size_t take = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - p) : avail;
+            found = true;
+            const std::size_t room = max_record_length - record.size();
+            record.append(p, take < room ? take : room);
+            pos += static_cast<std::int64_t>(take);
+            if (nl) {
+                pos += 1;
+                line_end = true;
+                break;
+            }
+        }
+        if (!found) {
+            at_end = true;
+            return Io::end;
+        }
+        if (line_end && !record.empty() && record.back() == '\r') record.pop_back();
+        if (current + 1 < starts.size()) {
+            // Known from an earlier pass; a file changed behind our back drops what follows.
+            if (starts[current + 1] != pos) starts.resize(current + 1);
+        }
+        if (current + 1 == starts.size()) starts.push_back(pos);
+        ++current;
+        return Io::ok;
+    }
+
+    Io write(std::string_view record) {
+        if (!writable) return Io::error;
+        at_end = false;
+        const std::int64_t offset = starts[current];
+        if (write_buffer.empty()) {
+            if (file_end != offset) {
+                if (::ftruncate(fd, static_cast<off_t>(offset)) != 0) return Io::error;
+                file_end = offset;
+            }
+            write_offset = offset;
+        }
+        write_buffer.append(record);
+        write_buffer.push_back('\n');
+        starts.resize(current + 1);
+        starts.push_back(offset + static_cast<std::int64_t>(record.size()) + 1);
+        ++current;
+        // What was buffered for reading beyond this point is gone.
+        if (read_offset + static_cast<std::int64_t>(read_length) > offset) {
+            read_length = read_offset < offset ? static_cast<std::size_t>(offset - read_offset) : 0;
+        }
+        if (flush_each || write_buffer.size() >= write_chunk) {
+            if (!flush()) return Io::error;
+        }
+        return Io::ok;
+    }
+};
+
+std::map<int, std::unique_ptr<Unit>>& units() {
+    static std::map<int, std::unique_ptr<Unit>> table;
+    return table;
+}
+
+Unit* find_unit(int unit) {
+    auto& table = units();
+    const auto it = table.find(unit);
+    return it == table.end() ? nullptr : it->second.get();
+}
+
+Unit* sequential_unit(int unit) {
+    Unit* u = find_unit(unit);
+    return u && u->access == Access::sequential ? u : nullptr;
+}
+
+bool is_read_only_error(int err) {
+    return err == EACCES || err == EROFS || err == EPERM || err == ETXTBSY;
+}
+
+}  // namespace
+
+std::string_view trim_file_name(std::string_view path) {
+    const std::size_t last = path.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string_view() : path.substr(0, last + 1);
+}
+
+Io open_unit(int unit, std::string_view path, OpenMode mode, Access access) {
+    close_unit(unit);
+    path = trim_file_name(path);
+    flush_all_units();  // another unit may hold buffered records of the same file
+    if (path.empty() || path.find('\0') != std::string_view::npos) return Io::error;
+    const std::string name(path);
+    int fd = -1;
+    bool writable = true;
+    switch (mode) {
+    case OpenMode::old_file:
+        fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0 && is_read_only_error(errno)) {
+            fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+            writable = false;
+        }
+        break;
+    case OpenMode::new_file:
+        fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        break;
+    case OpenMode::unknown:
+        fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0 && is_read_only_error(errno)) {
+            fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+            writable = false;
+        }
+        break;
+    case OpenMode::read_only:
+        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        writable = false;
+        break;
+    }
+    if (fd < 0) return Io::error;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return Io::error;
+    }
+    auto u = std::make_unique<Unit>();
+    u->fd = fd;
+    u->path = name;
+    u->access = access;
+    u->writable = writable;
+    u->file_end = S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : -1;
+    units()[unit] = std::move(u);
+    return Io::ok;
+}
+
+void close_unit(int unit) {
+    units().erase(unit);  // the destructor writes out the buffer and closes the file
+}
+
+void close_all_units() {
+    units().clear();
+}
+
+bool unit_is_open(int unit) {
+    return find_unit(unit) != nullptr;
+}
+
+std::string unit_path(int unit) {
+    const Unit* u = find_unit(unit);
+    return u ? u->path : std::string();
+}
+
+bool file_exists(std::string_view path) {
+    path = trim_file_name(path);
+    if (path.empty() || path.find('\0') != std::string_view::npos) return false;
+    flush_all_units();
+    struct stat st {};
+    return ::stat(std::string(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+Io rewind_unit(int unit) {
+    Unit* u = sequential_unit(unit);
+    if (!u) return Io::error;
+    const bool ok = u->flush();
+    u->current = 0;
+    u->at_end = false;
+    u->read_length = 0;  // read afresh: another unit may have changed the file
+    return ok ? Io::ok : Io::error;
+}
+
+Io backspace_unit(int unit) {
+    Unit* u = sequential_unit(unit);
+    if (!u) return Io::error;
+    const bool ok = u->flush();
+    if (u->at_end) {
+        u->at_end = false;  // back in front of the end: at the end of the data
+    } else if (u->current > 0) {
+        --u->current;
+    }
+    return ok ? Io::ok : Io::error;
+}
+
+Io endfile_unit(int unit) {
+    Unit* u = sequential_unit(unit);
+    if (!u || !u->writable) return Io::error;
+    if (!u->flush()) return Io::error;
+    const std::int64_t offset = u->starts[u->current];
+    if (u->file_end != offset) {
+        if (::ftruncate(u->fd, static_cast<off_t>(offset)) != 0) return Io::error;
+        u->file_end = offset;
+    }
+    u->starts.resize(u->current + 1);
+    if (u->read_offset + static_cast<std::int64_t>(u->read_length) > offset) u->read_length = 0;
+    u->at_end = true;
+    return Io::ok;
+}
+
+Io write_record(int unit, std::string_view record) {
+    Unit* u = sequential_unit(unit);
+    return u ? u->write(record) : Io::error;
+}
+
+Io read_record(int unit, std::string& record) {
+    Unit* u = sequential_unit(unit);
+    if (!u) {
+        record.clear();
+        return Io::error;
+    }
+    return u->read(record);
+}
+
+void set_unit_flush(int unit, bool flush_each_record) {
+    if (Unit* u = find_unit(unit)) {
+        u->flush_each = flush_each_record;
+        if (flush_each_record) u->flush();
+    }
+}
+
+Io flush_unit(int unit) {
+    Unit* u = find_unit(unit);
+    if (!u) return Io::error;
+    return u->flush() ? Io::ok : Io::error;
+}
+
+void flush_all_units() {
+    for (auto& [number, u] : units()) u->flush();
+}
+
+Io read_direct(int unit, int record_number, std::span<std::uint8_t, 1024> out) {
+    Unit* u = find_unit(unit);
+    if (!u || u->access != Access::direct || record_number < 1) return Io::error;
+    const std::int64_t offset = static_cast<std::int64_t>(record_number - 1) * direct_record_bytes;
+    std::size_t got = 0;
+    while (got < out.size()) {
+        const ssize_t n = read_some(u->fd, reinterpret_cast<char*>(out.data()) + got, out.size() - got,
+                                    offset + static_cast<std::int64_t>(got));
+        if (n < 0) return Io::error;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got == 0) return Io::error;  // no such record
+    std::memset(out.data() + got, 0, out.size() - got);
+    return Io::ok;
+}
+
+Io write_direct(int unit, int record_number, std::span<const std::uint8_t, 1024> in) {
+    Unit* u = find_unit(unit);
+    if (!u || u->access != Access::direct || !u->writable || record_number < 1) return Io::error;
+    const std::int64_t offset = static_cast<std::int64_t>(record_number - 1) * direct_record_bytes;
+    return write_all(u->fd, reinterpret_cast<const char*>(in.data()), in.size(), offset) ? Io::ok : Io::error;
+}
+
+}  // namespace gittron

@@ -1,0 +1,64 @@
+// Numbered file channels ("units"): formatted sequential records and unformatted
+// direct access with 1024-byte records.
+//
+// Sequential semantics:
+//  - open positions the channel at the start of the file;
+//  - write_record writes at the current position and makes that record the last
+//    one of the file (everything after it is dropped), so a write after a
+//    backspace replaces the record stepped back over;
+//  - read_record returns one line without its line end ("\n" or "\r\n") and
+//    Io::end when no record is left; after that end, one backspace leaves the
+//    channel at the end of the data, a further one steps back over the last record;
+//  - endfile_unit cuts the file at the current position (the channel is then at
+//    the end of the data, as after a read that took its end branch);
+//  - every operation on a unit that is not open gives Io::error.
+// Writes are buffered; a unit with set_unit_flush(unit, true) is flushed after
+// every record. Buffers are also flushed on close, rewind, backspace, end-file,
+// before reading, and before an external program is started.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace gittron {
+
+enum class Io : int { ok = 0, end = -1, error = 1 };              // result of channel operations
+enum class OpenMode { old_file, new_file, unknown, read_only };  // read_only = must exist, never written
+enum class Access { sequential, direct };                        // direct = unformatted 1024-byte records
+
+constexpr int direct_record_bytes = 1024;
+
+// File names lose their trailing blanks (they come from fixed-length texts),
+// here and in the byte-stream routines.
+std::string_view trim_file_name(std::string_view path);
+
+// Opens a file on a unit; a unit that is already open is closed first.
+// old_file: must exist; new_file: must not exist, is created; unknown: created
+// when missing. An old or unknown file that cannot be written is opened for
+// reading only. Directories are refused.
+Io open_unit(int unit, std::string_view path, OpenMode mode, Access access = Access::sequential);
+void close_unit(int unit);  // the file stays; closing a unit that is not open is harmless
+void close_all_units();
+bool unit_is_open(int unit);
+std::string unit_path(int unit);  // "" when not open
+bool file_exists(std::string_view path);  // a file (not a directory) of that name exists
+
+Io rewind_unit(int unit);
+Io backspace_unit(int unit);
+Io endfile_unit(int unit);  // cut the file after the current position
+
+Io write_record(int unit, std::string_view record);  // one formatted sequential record (a line)
+Io read_record(int unit, std::string& record);       // one record without its line end; Io::end at end of data
+void set_unit_flush(int unit, bool flush_each_record);  // log-type files: flush after each record
+Io flush_unit(int unit);  // writes out the unit's buffered records
+void flush_all_units();
+
+// Direct access, records counted from 1. Reading a record beyond the end of the
+// file gives Io::error; a partial last record (a foreign file) is padded with zero
+// bytes. Writing beyond the end extends the file; a rewrite replaces in place.
+Io read_direct(int unit, int record_number, std::span<std::uint8_t, 1024> out);
+Io write_direct(int unit, int record_number, std::span<const std::uint8_t, 1024> in);
+
+}  // namespace gittron

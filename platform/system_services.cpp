@@ -1,0 +1,175 @@
+// Command-line words, external programs, clock and date, beep, program end.
+#include "platform/system_services.hpp"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+
+#include "platform/runtime_units.hpp"
+
+extern char** environ;
+
+namespace gittron {
+namespace {
+
+struct CommandLine {
+    std::vector<std::string> words;
+    std::size_t next = 0;
+};
+
+CommandLine& command_line() {
+    static CommandLine line;
+    return line;
+}
+
+struct FixedDate {
+    int year, month, day, hour, minute, second;
+};
+
+struct Clock {
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::optional<double> test_seconds;
+    std::optional<FixedDate> test_date;
+    int beeps = 0;
+};
+
+Clock& clock_state() {
+    static Clock state;
+    return state;
+}
+
+// Starts the clock with the program rather than with the first call.
+[[maybe_unused]] const bool clock_started = (clock_state(), true);
+
+FixedDate now_date() {
+    if (clock_state().test_date) return *clock_state().test_date;
+    const std::time_t t = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&t, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+std::string two_digits(int a, char sep, int b, int c) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02d%c%02d%c%02d", a % 100, sep, b % 100, sep, c % 100);
+    return buffer;
+}
+
+}  // namespace
+
+void set_command_line(int argc, char** argv) {
+    CommandLine& line = command_line();
+    line.words.clear();
+    line.next = 0;
+    for (int k = 1; k < argc && argv != nullptr; ++k) {
+        if (argv[k] != nullptr) line.words.emplace_back(argv[k]);
+    }
+}
+
+std::string CMNAM() {
+    CommandLine& line = command_line();
+    if (line.next >= line.words.size()) return {};
+    return line.words[line.next++];
+}
+
+int CISSUE(const std::vector<std::string>& argv) {
+    if (argv.empty() || argv[0].empty()) return -1;
+    flush_all_units();
+    std::fflush(nullptr);
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+    if (rc != 0) return -rc;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+std::vector<std::string> split_command_words(std::string_view line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool in_word = false;
+    bool quoted = false;
+    for (const char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+            in_word = true;
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (in_word) words.push_back(word);
+            word.clear();
+            in_word = false;
+        } else {
+            word.push_back(c);
+            in_word = true;
+        }
+    }
+    if (in_word) words.push_back(word);
+    return words;
+}
+
+double CLOCK() {
+    const Clock& state = clock_state();
+    if (state.test_seconds) return *state.test_seconds;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - state.start).count();
+}
+
+std::string EDATE() {
+    const FixedDate d = now_date();
+    return two_digits(d.day, '/', d.month, d.year);
+}
+
+std::string TIME() {
+    const FixedDate d = now_date();
+    return two_digits(d.hour, ':', d.minute, d.second);
+}
+
+void set_test_clock(double seconds) {
+    clock_state().test_seconds = seconds;
+}
+
+void set_test_date(int year, int month, int day, int hour, int minute, int second) {
+    clock_state().test_date = FixedDate{year, month, day, hour, minute, second};
+}
+
+void use_real_clock() {
+    clock_state().test_seconds.reset();
+    clock_state().test_date.reset();
+}
+
+void BEEP() {
+    ++clock_state().beeps;
+    if (::isatty(STDERR_FILENO)) {
+        const char bell = '\a';
+        [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, &bell, 1);
+    }
+}
+
+int beep_count() {
+    return clock_state().beeps;
+}
+
+void STOP(std::string_view message) {
+    close_all_units();
+    if (message.find_first_not_of(' ') != std::string_view::npos) {
+        std::fwrite(message.data(), 1, message.size(), stdout);
+        std::fputc('\n', stdout);
+    }
+    std::fflush(nullptr);
+    std::exit(0);
+}
+
+}  // namespace gittron

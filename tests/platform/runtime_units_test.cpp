@@ -1,0 +1,338 @@
+#include "platform/runtime_units.hpp"
+
+#include "platform/record_format.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace gittron {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void spill(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+class UnitsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        close_all_units();
+        dir_ = fs::temp_directory_path() /
+               ("gittron_units_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        close_all_units();
+        fs::remove_all(dir_);
+    }
+    fs::path file(const std::string& name) const { return dir_ / name; }
+    fs::path dir_;
+};
+
+// One step on a sequential unit: R read (expect `text`), W write `text`,
+// B backspace, E end-file, Z rewind.
+struct Step {
+    char op;
+    std::string text;
+    Io io = Io::ok;
+};
+
+struct SequentialCase {
+    const char* name;
+    std::string initial;
+    std::vector<Step> steps;
+    std::string final_content;
+};
+
+const Io end = Io::end;
+
+TEST_F(UnitsTest, SequentialRecordSemantics) {
+    const std::vector<SequentialCase> cases = {
+        {"write, backspace, write replaces the last record",
+         "a\nb\nc\n",
+         {{'W', "x"}, {'W', "y"}, {'B', ""}, {'W', "z"}},
+         "x\nz\n"},
+        {"write after read drops the rest",
+         "a\nb\nc\n",
+         {{'R', "a"}, {'W', "n"}},
+         "a\nn\n"},
+        {"backspace after read, then write replaces that record and drops the rest",
+         "a\nb\nc\n",
+         {{'R', "a"}, {'R', "b"}, {'B', ""}, {'W', "B2"}},
+         "a\nB2\n"},
+        {"backspace after read reads the same record again",
+         "a\nb\n",
+         {{'R', "a"}, {'B', ""}, {'R', "a"}, {'R', "b"}},
+         "a\nb\n"},
+        {"after the end branch one backspace leaves the channel at the end: append",
+         "a\nb\n",
+         {{'R', "a"}, {'R', "b"}, {'R', "", end}, {'B', ""}, {'W', "c"}},
+         "a\nb\nc\n"},
+        {"after the end branch a second backspace steps over the last record",
+         "a\nb\n",
+         {{'R', "a"}, {'R', "b"}, {'R', "", end}, {'B', ""}, {'B', ""}, {'R', "b"}, {'B', ""}, {'W', "x"}},
+         "a\nx\n"},
+        {"end branch again without a backspace",
+         "a\n",
+         {{'R', "a"}, {'R', "", end}, {'R', "", end}, {'B', ""}, {'R', "", end}},
+         "a\n"},
+        {"end-file cuts at the current position",
+         "a\nb\nc\n",
+         {{'R', "a"}, {'E', ""}, {'R', "", end}},
+         "a\n"},
+        {"backspace then end-file drops the last record",
+         "a\nb\n",
+         {{'W', "h"}, {'W', "stop"}, {'B', ""}, {'E', ""}},
+         "h\n"},
+        {"after end-file: backspace to the end of data, then over the last record",
+         "a\nb\nc\n",
+         {{'R', "a"}, {'R', "b"}, {'E', ""}, {'B', ""}, {'B', ""}, {'R', "b"}, {'R', "", end}},
+         "a\nb\n"},
+        {"end-file, rewind and read back (converter pattern)",
+         "old1\nold2\nold3\n",
+         {{'W', "CELL"}, {'W', "STOP"}, {'E', ""}, {'Z', ""}, {'R', "CELL"}, {'R', "STOP"}, {'R', "", end}},
+         "CELL\nSTOP\n"},
+        {"backspace at the start does nothing",
+         "a\n",
+         {{'B', ""}, {'B', ""}, {'R', "a"}},
+         "a\n"},
+        {"read after a write takes the end branch",
+         "",
+         {{'W', "a"}, {'R', "", end}, {'B', ""}, {'W', "b"}},
+         "a\nb\n"},
+        {"line ends CR LF and a last line without line end",
+         "a\r\nb",
+         {{'R', "a"}, {'R', "b"}, {'R', "", end}, {'B', ""}, {'B', ""}, {'R', "b"}},
+         "a\r\nb"},
+        {"empty lines are records",
+         "\n\nx\n",
+         {{'R', ""}, {'R', ""}, {'R', "x"}, {'R', "", end}},
+         "\n\nx\n"},
+        {"step back through the file to a line, then record from there",
+         "head\nU c\nl1\nl2\n",
+         {{'R', "head"}, {'R', "U c"}, {'R', "l1"}, {'R', "l2"}, {'R', "", end}, {'B', ""},
+          {'B', ""}, {'R', "l2"}, {'B', ""},
+          {'B', ""}, {'R', "l1"}, {'B', ""},
+          {'B', ""}, {'R', "U c"}, {'B', ""},
+          {'W', "new"}},
+         "head\nnew\n"},
+        {"rewind after writes reads them back",
+         "zzz\n",
+         {{'W', "1"}, {'W', "2"}, {'Z', ""}, {'R', "1"}, {'R', "2"}, {'R', "", end}},
+         "1\n2\n"},
+    };
+    for (const SequentialCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path p = file("seq.txt");
+        spill(p, c.initial);
+        ASSERT_EQ(open_unit(11, p.string(), OpenMode::old_file), Io::ok);
+        for (std::size_t k = 0; k < c.steps.size(); ++k) {
+            const Step& s = c.steps[k];
+            SCOPED_TRACE("step " + std::to_string(k + 1) + " " + s.op);
+            std::string record = "junk";
+            switch (s.op) {
+            case 'R':
+                EXPECT_EQ(read_record(11, record), s.io);
+                if (s.io == Io::ok) {
+                    EXPECT_EQ(record, s.text);
+                }
+                break;
+            case 'W': EXPECT_EQ(write_record(11, s.text), Io::ok); break;
+            case 'B': EXPECT_EQ(backspace_unit(11), Io::ok); break;
+            case 'E': EXPECT_EQ(endfile_unit(11), Io::ok); break;
+            case 'Z': EXPECT_EQ(rewind_unit(11), Io::ok); break;
+            default: FAIL() << "bad step";
+            }
+        }
+        close_unit(11);
+        EXPECT_EQ(slurp(p), c.final_content);
+    }
+}
+
+TEST_F(UnitsTest, UnopenedUnitTakesTheErrorBranch) {
+    std::string record;
+    std::array<std::uint8_t, 1024> buffer {};
+    EXPECT_EQ(read_record(33, record), Io::error);
+    EXPECT_EQ(write_record(33, "x"), Io::error);
+    EXPECT_EQ(backspace_unit(33), Io::error);
+    EXPECT_EQ(rewind_unit(33), Io::error);
+    EXPECT_EQ(endfile_unit(33), Io::error);
+    EXPECT_EQ(flush_unit(33), Io::error);
+    EXPECT_EQ(read_direct(33, 1, buffer), Io::error);
+    EXPECT_EQ(write_direct(33, 1, buffer), Io::error);
+    EXPECT_FALSE(unit_is_open(33));
+    EXPECT_EQ(unit_path(33), "");
+    close_unit(33);  // harmless
+}
+
+TEST_F(UnitsTest, OpenModes) {
+    const fs::path missing = file("missing.txt");
+    const fs::path there = file("there.txt");
+    spill(there, "keep\n");
+
+    EXPECT_EQ(open_unit(12, missing.string(), OpenMode::old_file), Io::error);
+    EXPECT_EQ(open_unit(12, missing.string(), OpenMode::read_only), Io::error);
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_EQ(open_unit(12, there.string(), OpenMode::new_file), Io::error);
+    EXPECT_EQ(open_unit(12, dir_.string(), OpenMode::unknown), Io::error);  // a folder
+    EXPECT_EQ(open_unit(12, "", OpenMode::unknown), Io::error);
+    EXPECT_FALSE(file_exists(dir_.string()));
+    EXPECT_FALSE(file_exists(missing.string()));
+    EXPECT_TRUE(file_exists(there.string()));
+
+    // UNKNOWN creates a missing file and opens an existing one without cutting it.
+    ASSERT_EQ(open_unit(12, missing.string(), OpenMode::unknown), Io::ok);
+    EXPECT_TRUE(file_exists(missing.string()));
+    EXPECT_EQ(unit_path(12), missing.string());
+    ASSERT_EQ(open_unit(13, there.string(), OpenMode::unknown), Io::ok);
+    close_unit(13);
+    EXPECT_EQ(slurp(there), "keep\n");
+
+    // Reopening a unit closes the first file; closing keeps the file.
+    ASSERT_EQ(open_unit(12, there.string(), OpenMode::read_only), Io::ok);
+    EXPECT_EQ(unit_path(12), there.string());
+    std::string record;
+    EXPECT_EQ(read_record(12, record), Io::ok);
+    EXPECT_EQ(record, "keep");
+    EXPECT_EQ(write_record(12, "no"), Io::error);
+    EXPECT_EQ(endfile_unit(12), Io::error);
+    close_unit(12);
+    EXPECT_EQ(slurp(there), "keep\n");
+
+    // Names from fixed-length texts: trailing blanks are dropped.
+    ASSERT_EQ(open_unit(12, there.string() + "      ", OpenMode::old_file), Io::ok);
+    EXPECT_EQ(unit_path(12), there.string());
+    EXPECT_TRUE(file_exists(there.string() + "  "));
+    EXPECT_EQ(open_unit(12, "    ", OpenMode::unknown), Io::error);
+
+    ASSERT_EQ(open_unit(12, file("new.txt").string(), OpenMode::new_file), Io::ok);
+    EXPECT_TRUE(unit_is_open(12));
+    close_all_units();
+    EXPECT_FALSE(unit_is_open(12));
+    EXPECT_TRUE(fs::exists(file("new.txt")));
+}
+
+TEST_F(UnitsTest, LogUnitIsOnDiskAfterEachRecord) {
+    const fs::path p = file("gtn99.pro");
+    ASSERT_EQ(open_unit(18, p.string(), OpenMode::unknown), Io::ok);
+    set_unit_flush(18, true);
+    ASSERT_EQ(write_record(18, "# header"), Io::ok);
+    EXPECT_EQ(slurp(p), "# header\n");
+    ASSERT_EQ(write_record(18, "U R"), Io::ok);
+    ASSERT_EQ(backspace_unit(18), Io::ok);
+    ASSERT_EQ(write_record(18, "U R gtn.dat"), Io::ok);
+    EXPECT_EQ(slurp(p), "# header\nU R gtn.dat\n");
+}
+
+TEST_F(UnitsTest, BufferedRecordsReachOtherReadersOfTheFile) {
+    const fs::path p = file("shared.txt");
+    ASSERT_EQ(open_unit(10, p.string(), OpenMode::unknown), Io::ok);
+    ASSERT_EQ(write_record(10, "line 1"), Io::ok);
+    EXPECT_TRUE(file_exists(p.string()));
+    ASSERT_EQ(open_unit(11, p.string(), OpenMode::old_file), Io::ok);
+    std::string record;
+    EXPECT_EQ(read_record(11, record), Io::ok);
+    EXPECT_EQ(record, "line 1");
+    ASSERT_EQ(write_record(10, "line 2"), Io::ok);
+    ASSERT_EQ(flush_unit(10), Io::ok);
+    EXPECT_EQ(read_record(11, record), Io::ok);
+    EXPECT_EQ(record, "line 2");
+}
+
+TEST_F(UnitsTest, BuilderLinesBecomeRecords) {
+    const fs::path p = file("sg.txt");
+    ASSERT_EQ(open_unit(15, p.string(), OpenMode::unknown), Io::ok);
+    ASSERT_EQ(write_lines(15, RecordWriter().lit("SG  END").slash().x(1).slash().i(3, 42)), Io::ok);
+    close_unit(15);
+    EXPECT_EQ(slurp(p), "SG  END\n \n 42\n");
+    EXPECT_EQ(write_lines(15, RecordWriter().lit("x")), Io::error);
+}
+
+TEST_F(UnitsTest, LargeFileRoundTripAndExactBackspace) {
+    const fs::path p = file("big.txt");
+    constexpr int n = 100000;
+    ASSERT_EQ(open_unit(14, p.string(), OpenMode::unknown), Io::ok);
+    for (int k = 1; k <= n; ++k) ASSERT_EQ(write_record(14, "record " + std::to_string(k)), Io::ok);
+    ASSERT_EQ(rewind_unit(14), Io::ok);
+    std::string record;
+    int count = 0;
+    while (read_record(14, record) == Io::ok) ++count;
+    EXPECT_EQ(count, n);
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(backspace_unit(14), Io::ok);
+    ASSERT_EQ(read_record(14, record), Io::ok);
+    EXPECT_EQ(record, "record " + std::to_string(n - 1));
+    // Step back over the read-buffer boundaries to an early record.
+    for (int k = 0; k < n - 10 + 1; ++k) ASSERT_EQ(backspace_unit(14), Io::ok);
+    ASSERT_EQ(read_record(14, record), Io::ok);
+    EXPECT_EQ(record, "record 9");
+}
+
+TEST_F(UnitsTest, OverlongLineIsCutButStaysOneRecord) {
+    const fs::path p = file("long.txt");
+    spill(p, std::string(3 << 20, 'x') + "\nnext\n");
+    ASSERT_EQ(open_unit(12, p.string(), OpenMode::read_only), Io::ok);
+    std::string record;
+    ASSERT_EQ(read_record(12, record), Io::ok);
+    EXPECT_EQ(record.size(), std::size_t{1} << 20);
+    ASSERT_EQ(read_record(12, record), Io::ok);
+    EXPECT_EQ(record, "next");
+}
+
+TEST_F(UnitsTest, DirectAccessExtendsAndRewritesInPlace) {
+    const fs::path p = file("picture.gvr");
+    ASSERT_EQ(open_unit(12, p.string(), OpenMode::unknown, Access::direct), Io::ok);
+    std::array<std::uint8_t, 1024> out {};
+    std::array<std::uint8_t, 1024> in {};
+    EXPECT_EQ(read_direct(12, 1, in), Io::error) << "empty file";
+
+    out.fill(1);
+    ASSERT_EQ(write_direct(12, 1, out), Io::ok);
+    out.fill(3);
+    ASSERT_EQ(write_direct(12, 3, out), Io::ok);  // beyond the end: extends
+    EXPECT_EQ(fs::file_size(p), 3u * 1024u);
+    ASSERT_EQ(read_direct(12, 2, in), Io::ok);
+    EXPECT_EQ(in[0], 0);
+    EXPECT_EQ(in[1023], 0);
+
+    out.fill(0);
+    out[0] = 0xAB;
+    out[1023] = 0xCD;
+    ASSERT_EQ(write_direct(12, 1, out), Io::ok);  // rewrite in place
+    EXPECT_EQ(fs::file_size(p), 3u * 1024u);
+    ASSERT_EQ(read_direct(12, 1, in), Io::ok);
+    EXPECT_EQ(in, out);
+    ASSERT_EQ(read_direct(12, 3, in), Io::ok);
+    EXPECT_EQ(in[512], 3);
+    EXPECT_EQ(read_direct(12, 4, in), Io::error);
+    EXPECT_EQ(read_direct(12, 0, in), Io::error);
+    std::string record;
+    EXPECT_EQ(read_record(12, record), Io::error) << "not a sequential unit";
+    close_unit(12);
+
+    // A foreign file that ends inside a record: the rest reads as zero bytes.
+    spill(p, std::string(1024, 'a') + "bc");
+    ASSERT_EQ(open_unit(12, p.string(), OpenMode::old_file, Access::direct), Io::ok);
+    ASSERT_EQ(read_direct(12, 2, in), Io::ok);
+    EXPECT_EQ(in[0], 'b');
+    EXPECT_EQ(in[1], 'c');
+    EXPECT_EQ(in[2], 0);
+}
+
+}  // namespace
+}  // namespace gittron
