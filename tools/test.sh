@@ -12,11 +12,5 @@ cmake --build build-asan -j "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Tests that need a real window find the display in GITTRON_TEST_DISPLAY.
-xvfb-run -a -s "-screen 0 1600x1200x24" bash -c '
-  export GITTRON_TEST_DISPLAY="$DISPLAY"; unset DISPLAY
-  set -e
-  echo "== normal build"; ctest --test-dir build -j '"$jobs"' --output-on-failure --timeout 600
-  echo "== sanitizer build"; ctest --test-dir build-asan -j '"$jobs"' --output-on-failure --timeout 900
-'
+xvfb-run -a -s "-screen 0 1600x1200x24" bash tools/run-ctest.sh "$jobs" build build-asan
 if [ -f fuzz/run.sh ]; then bash fuzz/run.sh; fi

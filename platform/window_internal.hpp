@@ -1,0 +1,152 @@
+// Shared state of the window layer (not for the program: use window.hpp and friends).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.hpp"
+#include "platform/font_data.hpp"
+#include "platform/printer.hpp"
+#include "platform/window.hpp"
+
+namespace gittron {
+
+class Dialog;
+
+struct Region {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+// A window event waiting for the program's next poll.
+struct PendingEvent {
+    enum Kind { key, move, press, release, resize, close } kind = key;
+    int a = 0, b = 0;
+};
+
+// One stroke of the printer page (lines and filled rectangles, in printer pixels).
+struct PrinterStroke {
+    bool filled = false;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    std::uint32_t rgb = 0;
+    int line_width = 1;
+};
+
+struct PrinterJob {
+    bool open = false;
+    int orientation = 1;
+    int line_width = 1;
+    std::vector<PrinterStroke> strokes;
+};
+
+struct ModelessWindow {
+    int* control = nullptr;
+    std::shared_ptr<Dialog> dialog;
+};
+
+struct WindowSystem {
+    bool real = false;        // the FLTK backend is running
+    bool test_mode = false;   // headless::reset was called
+    int screen_w = 1280, screen_h = 1024;
+
+    // Regions: 1 the graphics window, 3 the printer page (strokes), others off-screen.
+    std::map<int, Region> regions;
+    Region* current = nullptr;  // the selected framebuffer (nullptr: none, or the printer)
+    int selected = 0;
+
+    // Graphics window.
+    bool window_open = false;
+    GraphicsWindowSpec spec;
+    int graphics_w = 0, graphics_h = 0;  // the size the window reports (0 when minimised)
+    int window_x = 1, window_y = 20;
+
+    // Text.
+    int cell_w = 7, cell_h = 16;
+    const BitmapFont* font = nullptr;
+    bool bold = false;
+
+    // Keys.
+    std::deque<int> keys;
+    std::deque<int> typed;        // paced input: one key per poll that found none
+    bool previous_read_empty = true;
+    int typed_line_depth = 0;
+    bool stdin_done = false;
+    bool return_held = false;
+    bool return_in_graphics = false;  // the press went into the graphics window's key queue
+
+    // Mouse.
+    int mouse_x = 0, mouse_y = 0;
+    int buttons_down = 0;   // bit 1 left, bit 2 right
+    int buttons_latched = 0;
+
+    // Events waiting for the next poll.
+    std::deque<PendingEvent> events;
+    bool events_pending = false;
+    int delivering = 0;
+
+    // Presents.
+    bool dirty = false;
+    bool present_wanted = false;
+    int present_count = 0;
+
+    PrinterJob printer;
+    Picture picture_clipboard;
+    std::vector<ModelessWindow> modeless;
+    std::function<void()> stop_handler;
+};
+
+WindowSystem& window_system();
+
+// Region 1 takes a new size, keeping its top-left part (framebuffer.cpp).
+void resize_window_region(int width, int height);
+
+// Event entry for the backends: queued, delivered at the next poll.
+void queue_event(PendingEvent e);
+// Delivers queued events (callbacks run here); cheap when none wait.
+void deliver_events();
+// Reports a failure of the headless test control (dialog without script ...).
+void headless_failure(const std::string& message);
+
+// Printer strokes (printer.cpp).
+void printer_line(int x1, int y1, int x2, int y2, std::uint32_t rgb);
+void printer_rect(int x1, int y1, int x2, int y2, std::uint32_t rgb);
+
+// Headless parts used by the dialogs (headless.cpp).
+struct HeadlessDialogs;
+bool headless_run_modal(Dialog& dialog);  // false when no script answered it
+std::string headless_file_dialog(const std::string& title, const std::string& folder,
+                                 const std::string& file, const std::string& f1, const std::string& f2,
+                                 bool must_exist);
+void headless_record_print(std::string postscript);
+bool headless_printer_available();
+void headless_reset_state();
+
+#ifdef GITTRON_HAVE_FLTK
+// The FLTK backend (fltk_backend.cpp); called only while window_system().real.
+bool fltk_open_display();
+void fltk_close_display();
+void fltk_open_graphics(const GraphicsWindowSpec& spec);
+void fltk_close_graphics();
+void fltk_pump_if_due();     // Fl::check at most every few ms, presents when due
+void fltk_present_now();
+bool fltk_return_held();
+void fltk_set_mouse(int x, int y);
+void fltk_window_location(int& x, int& y, int& w, int& h);
+void fltk_cursor_waiting(bool waiting);
+void fltk_run_modal(Dialog& dialog);
+void fltk_show_modeless(const std::shared_ptr<Dialog>& dialog);
+void fltk_close_modeless(Dialog& dialog);
+void fltk_refresh(Dialog& dialog);
+std::string fltk_file_dialog(const std::string& title, const std::string& folder, const std::string& file,
+                             const std::string& f1_name, const std::string& f1, const std::string& f2_name,
+                             const std::string& f2, bool must_exist);
+bool fltk_confirm_printer();
+void fltk_picture_to_clipboard(int w, int h, const std::vector<std::uint32_t>& pixels);
+#endif
+
+}  // namespace gittron

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs ctest in each build folder given. Tests that need a real window find the display in
+# GITTRON_TEST_DISPLAY (the program itself runs headless); they share one X server, where
+# focus follows the pointer, so they run one at a time after the rest.
+set -euo pipefail
+jobs=$1; shift
+export GITTRON_TEST_DISPLAY="${DISPLAY:-}"
+unset DISPLAY
+real_window='Fltk|Xvfb|RealWindow'
+for dir in "$@"; do
+  echo "== $dir"
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 900 -E "$real_window"
+  ctest --test-dir "$dir" --output-on-failure --timeout 300 -R "$real_window"
+done
