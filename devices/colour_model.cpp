@@ -1,0 +1,662 @@
+#include "devices/colour_model.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "common/atom_table.hpp"
+#include "common/blocks.hpp"
+#include "common/bond_table.hpp"
+#include "common/control_block.hpp"
+#include "common/device_table.hpp"
+#include "common/palette.hpp"
+#include "common/parameter_block.hpp"
+#include "devices/colour_steps.hpp"
+#include "devices/device_layer.hpp"
+#include "devices/render_stand_ins.hpp"
+#include "platform/window.hpp"
+#include "shell/command_reader.hpp"
+#include "shell/messages.hpp"
+
+namespace gittron {
+
+GITTRON_BLOCK(ShadingParameters, shading);
+GITTRON_BLOCK(BallShadingValues, ball_shading);
+
+namespace {
+
+constexpr int kMessageNotPossible = 312;
+
+// FARBE tables by shading type 1..24.
+constexpr float kBase[24] = {0.0f, 0.0f,  0.1f,  0.17f, 0.25f, 0.4f, 0.5f, 0.6f,  1.0f,  0.5f, 1.0f, 0.5f,
+                             0.0f, 0.12f, 0.25f, 0.33f, 0.41f, 0.5f, 0.7f, 0.85f, 0.92f, 0.4f, 0.4f, 0.5f};
+constexpr float kDiffuse[24] = {0.35f, 0.17f, 0.25f, 0.32f, 0.31f, 0.3f,  0.28f, 0.25f, 0.03f, 0.01f, 0.01f, 0.0f,
+                                0.42f, 0.25f, 0.25f, 0.23f, 0.22f, 0.21f, 0.11f, 0.05f, 0.02f, 0.03f, 0.01f, 0.0f};
+constexpr float kStepWeight[24] = {200, 150, 3, 2, 2, 2, 2, 2, 2, 2, 1, 1, 100, 9, 5, 3, 1.5f, 1.2f, 1, 1, 1, 1, 1, 1};
+constexpr int kHueWeight[19] = {0, 0, 0, 1, 1, 1, 1, 2, 7, 10, 10, 8, 7, 7, 7, 6, 2, 1, 0};
+
+int32_t trunc_int(float v) {
+    if (!(v > -2.0e9f)) return -2000000000;
+    if (!(v < 2.0e9f)) return 2000000000;
+    return static_cast<int32_t>(v);
+}
+
+void set_entry(int index, int h, int l, int s) {
+    pen.entry_index = index;
+    pen.entry_r = h;
+    pen.entry_g = l;
+    pen.entry_b = s;
+}
+
+int ramp_value(int row, int j) {
+    if (j <= 0) return 100;
+    if (j > kRampLength) return 0;
+    return colour_tables.ramp(std::clamp(row, 1, kMainColourTable), j);
+}
+
+int palette_size_for(int steps, int mains) {
+    return control_block.rainbow_switch < 0 ? steps + 1 : steps * mains + 2;
+}
+
+}  // namespace
+
+// ---- Rainbow runs ------------------------------------------------------------------------
+
+namespace {
+
+struct RainbowRun {
+    int start = 0, end = 0, direction = 2;
+    int entries() const {
+        if (direction > 0) return end >= start ? (end - start) / direction + 1 : 0;
+        return start >= end ? (start - end) / -direction + 1 : 0;
+    }
+};
+
+// The run of hues a rainbow build walks through. Normalised: direction from the sign of
+// the end hue and both ends brought within one turn of each other.
+RainbowRun rainbow_run(int start, int end, bool normalise, int previous_direction) {
+    RainbowRun r;
+    r.start = start;
+    r.end = end;
+    r.direction = previous_direction;
+    if (normalise || previous_direction == 0) {
+        r.direction = end < 0 ? -2 : 2;
+        r.end = std::abs(end);
+        if (r.end > r.start && r.direction < 0) r.start += 360;
+        if (r.end < r.start && r.direction > 0) r.end += 360;
+    }
+    return r;
+}
+
+bool rainbow_normalised() {
+    return command_reader.command_variant_flag == 0 && parameters.rainbow_marker == 0;
+}
+
+}  // namespace
+
+void HLSRGB() {
+    int l_pct = pen.entry_g;
+    int s_pct = pen.entry_b;
+    const bool lighting = parameters.lighting_switch != 0;
+    if (lighting) {
+        const float a = static_cast<float>(parameters.lightness_floor);
+        const float b = static_cast<float>(parameters.lightness_margin);
+        const float c = static_cast<float>(parameters.saturation_boost);
+        l_pct = std::max(trunc_int(a + static_cast<float>(l_pct) * (1.0f - (a + b) / 100.0f)), 0);
+        s_pct = trunc_int(static_cast<float>(s_pct) +
+                          static_cast<float>(s_pct) * c * static_cast<float>(100 - s_pct) / 10000.0f);
+    }
+    if (colour_tables.colour_flag == 0) {
+        pen.entry_g = l_pct;
+        pen.entry_b = s_pct;
+        return;
+    }
+    float h = static_cast<float>(pen.entry_r) / 360.0f + 0.666666f;
+    h -= std::floor(h);
+    const float l = static_cast<float>(l_pct) / 100.0f;
+    const float s = static_cast<float>(s_pct) / 100.0f;
+    const float v = l_pct <= 50 ? l * (1.0f + s) : l + s - l * s;
+    const int i = trunc_int(6.0f * h);
+    const float f = 6.0f * h - static_cast<float>(i);
+    const float p = v * (1.0f - s);
+    const float q = v * (1.0f - f * s);
+    const float t = v * (1.0f - (1.0f - f) * s);
+    float rgb[3];
+    switch (((i % 6) + 6) % 6 + 1) {
+        case 1: rgb[0] = v, rgb[1] = t, rgb[2] = p; break;
+        case 2: rgb[0] = q, rgb[1] = v, rgb[2] = p; break;
+        case 3: rgb[0] = p, rgb[1] = v, rgb[2] = t; break;
+        case 4: rgb[0] = p, rgb[1] = q, rgb[2] = v; break;
+        case 5: rgb[0] = t, rgb[1] = p, rgb[2] = v; break;
+        default: rgb[0] = v, rgb[1] = p, rgb[2] = q; break;
+    }
+    if (l_pct > 50) {
+        const float d = std::fabs(s - 1.0f);
+        const float sp = std::pow(std::max(1.0f - d * d * d, 0.0f), 0.333333f);
+        const float w = static_cast<float>(l_pct - 50) * sp * 2.0f / 100.0f;
+        for (float& x : rgb) x = x + (1.0f - x) * w;
+    }
+    if (lighting) {
+        const float d = static_cast<float>(parameters.warm_tint) / 200.0f;
+        rgb[0] = std::min(rgb[0] * (1.0f + d), 1.0f);
+        rgb[1] = rgb[1] * (1.0f - d);
+        rgb[2] = rgb[2] * (1.0f - d);
+    }
+    pen.entry_r = trunc_int(rgb[0] * 255.0f);
+    pen.entry_g = trunc_int(rgb[1] * 255.0f);
+    pen.entry_b = trunc_int(rgb[2] * 255.0f);
+}
+
+void SETHUE(int m, int h, int s) {
+    if (device_table.output_class != 2) return;
+    const int row = std::clamp(m, 1, kMainColourTable);
+    const int steps = parameters.colour_steps;
+    for (int k = 1; k <= steps; ++k) {
+        const float x = static_cast<float>(k) / static_cast<float>(steps + 1) * 20.0f;
+        const int j = trunc_int(x);
+        const int lo = ramp_value(row, j);
+        const int hi = j >= kRampLength ? 0 : ramp_value(row, j + 1);
+        const int index = pen.entry_index + 1;
+        set_entry(index, h, trunc_int(static_cast<float>(hi - lo) * (x - static_cast<float>(j)) +
+                                      static_cast<float>(lo) + 0.49f),
+                  s);
+        HLSRGB();
+        GRAFTM(4);
+        pen.entry_index = index;
+    }
+}
+
+void SETMAP(int k) {
+    if (device_table.output_class != 2) return;
+    GRAFTM(1);
+    set_entry(1, 0, 100, 0);
+    HLSRGB();
+    GRAFTM(4);
+    int index = 1;
+    if (k >= 0 && device_table.screen_colour_code >= 0) {
+        const int steps = parameters.colour_steps;
+        for (int m = 1; m <= parameters.main_colour_count; ++m) {
+            // Ramps that would run past the palette are not written.
+            if (index + steps > kPaletteEntries - 2) break;
+            const int j = main_colour_row(m);
+            pen.entry_index = index;
+            SETHUE(m, colour_tables.hue[j], colour_tables.saturation[j]);
+            index += steps;
+        }
+    } else {
+        const int code = std::abs(parameters.rainbow_saturation_code);
+        int sat = code % 100;
+        if (sat <= 0) sat = 80;
+        const int swing = std::min(code / 100, 5);
+        const RainbowRun run = rainbow_run(parameters.rainbow_start, parameters.rainbow_end, rainbow_normalised(),
+                                           colour_tables.rainbow_direction);
+        colour_tables.rainbow_direction = run.direction;
+        const int entries = std::min(run.entries(), kMaxRainbowEntries);
+        const int half = std::abs(run.end - run.start) / 2 - 1;
+        int h = run.start;
+        for (int n = 0; n < entries; ++n, h += run.direction) {
+            ++index;
+            int hue = h % 360;
+            if (hue < 0) hue += 360;
+            const int light = half > 0 ? trunc_int((10.0f - 20.0f * static_cast<float>(index - 2) /
+                                                                static_cast<float>(half)) *
+                                                       static_cast<float>(swing) +
+                                                   50.0f)
+                                       : 50 + 10 * swing;
+            set_entry(index, hue, light, sat);
+            HLSRGB();
+            GRAFTM(4);
+        }
+        parameters.colour_steps = entries;
+        parameters.real_step_count = entries + 1;
+        parameters.colour_count = entries;
+    }
+    ++index;
+    set_entry(index, 0, 0, 0);
+    parameters.palette_size = control_block.rainbow_switch < 0 ? parameters.colour_steps + 1 : index;
+    HLSRGB();
+    GRAFTM(4);
+    GRAFTM(6);
+    GRAFTM(2);
+}
+
+void GRAE(int& p, int& a, int& b) {
+    const bool screen = device_table.output_class == 2;
+    if (p <= 99) {
+        if (device_table.palette_class == 2) parameters.shading_mode = std::min(std::abs(p), 2);
+        else WRITS(kMessageNotPossible);
+        return;
+    }
+    if (command_reader.command_variant_flag != 0) {
+        if (!screen) {
+            WRITS(kMessageNotPossible);
+            return;
+        }
+        if (command_reader.argument_count < 2 && a < 2) {
+            const int lighting = 1 - command_reader.argument_count;
+            if (lighting == parameters.lighting_switch) return;
+            parameters.lighting_switch = lighting;
+            const int32_t code = parameters.background_colour_code;
+            set_entry(0, code % 1000, (code / 1000) % 1000, code / 1000000);
+            HLSRGB();
+            GRAFTM(1);
+            GRAFTM(5);
+            GRAFTM(2);
+        } else {
+            if (a == 2) {
+                parameters.lightness_margin = b;
+                if (command_reader.argument_count > 2) parameters.lightness_floor = command_reader.integer_arguments[3];
+            } else if (a == 3) {
+                parameters.warm_tint = b;
+                if (command_reader.argument_count > 2) parameters.saturation_boost = command_reader.integer_arguments[3];
+            }
+            return;
+        }
+    } else {
+        parameters.lighting_switch = 0;
+        if (a >= 0 && !screen) {
+            if (device_table.palette_class == 2) WRITS(kMessageNotPossible);
+            else parameters.main_colour_count = std::max(b, 1);
+            return;
+        }
+        if (a >= 0) {
+            const int steps = a == 0 ? 19 : a;
+            // More steps than the palette can hold cannot be laid out.
+            if (steps > kMaxPaletteSteps) {
+                WRITS(kMessageNotPossible);
+                return;
+            }
+            parameters.rainbow_code = 0;
+            parameters.colour_steps = steps;
+            const int most = kMaxPaletteSteps / steps;
+            parameters.main_colour_count = std::min(b == 0 ? most : std::max(b, 1), most);
+            parameters.real_step_count = steps + 1;
+            parameters.colour_count = steps;
+            colour_tables.palette_argument = 1;
+        } else {
+            if (!screen) {
+                WRITS(kMessageNotPossible);
+                return;
+            }
+            // A rainbow longer than the palette allows, or one without entries, is refused.
+            const int entries = rainbow_run(-a, b, true, 0).entries();
+            if (entries < 1 || entries > kMaxRainbowEntries) {
+                WRITS(kMessageNotPossible);
+                return;
+            }
+            colour_tables.palette_argument = a;
+            parameters.main_colour_count = 1;
+            parameters.rainbow_start = -a;
+            parameters.rainbow_end = b;
+            const int magnitude = (-a) * 1000 + std::abs(b);
+            parameters.rainbow_code = b < 0 ? -magnitude : magnitude;
+        }
+        parameters.palette_size = palette_size_for(parameters.colour_steps, parameters.main_colour_count);
+    }
+    // Rebuild the palette.
+    device_table.screen_colour_code = std::abs(device_table.screen_colour_code);
+    const int argument = colour_tables.palette_argument;
+    SETMAP(argument);
+    const int d = std::clamp(std::max(pen.device_code, 1), 1, kDeviceEntries);
+    if (d == device_table.screen_device)
+        device_table.screen_colour_code = parameters.colour_steps * 1000 + parameters.main_colour_count;
+    device_table.entry[d].colour_code = device_table.screen_colour_code;
+    if (argument < 0) device_table.screen_colour_code = -device_table.screen_colour_code;
+}
+
+void GRAG(int& a, int& b, int& c) {
+    pen.entry_index = 0;
+    parameters.background_mode = 0;
+    int h = 0, l = 0, s = 0;
+    if (command_reader.argument_count > 2) {
+        h = std::abs(a) % 360;
+        s = std::min(std::abs(b), 100);
+        l = std::min(std::abs(c), 100);
+    } else {
+        parameters.background_mode = 1;
+        const int steps = std::max(parameters.colour_steps, 1);
+        if (a == 0) {
+            const int k = std::min(std::abs(b), steps);
+            parameters.background_step_code = 1000 * k;
+            h = 0;
+            s = 0;
+            l = b != 0 ? 100 : 0;
+        } else {
+            const int m = std::abs(a);
+            int k = std::min(std::abs(b), steps);
+            a = m;
+            b = k;
+            parameters.background_step_code = 1000 * k + m;
+            if (k == 0) {
+                k = steps / 2 + 1;
+                b = k;
+            }
+            const int j = trunc_int(19.0f / static_cast<float>(steps + 1) * static_cast<float>(k) + 1.0f);
+            h = colour_tables.hue[main_colour_row(m)];
+            s = colour_tables.saturation[main_colour_row(m)];
+            l = ramp_value(std::min(m, kMainColourTable), j);
+            pen.pen_word = (m - 1) * steps + k + 1;
+        }
+    }
+    parameters.background_colour_code = (s * 1000 + l) * 1000 + h;
+    set_entry(0, h, l, s);
+    HLSRGB();
+    parameters.background_brightness = (pen.entry_r + pen.entry_g + pen.entry_b) / 3;
+    GRAFTM(1);
+    GRAFTM(5);
+    GRAFTM(2);
+}
+
+void GRAH(int& m, int& h, int& s) {
+    const int mains = std::max(parameters.main_colour_count, 1);
+    const bool flag = command_reader.command_variant_flag != 0;
+    const int args = command_reader.argument_count;
+    if (m >= 0) {
+        m = std::clamp(m, 1, mains);
+        h = std::abs(h) % 360;
+        s = std::clamp(s, 0, 100);
+        if (s == 0) s = 100;
+        if (m > kMainColourTable) {
+            if (args == 1) return;
+        } else if (args > 1) {
+            if (flag) {
+                colour_tables.default_hue[m] = h;
+                colour_tables.default_saturation[m] = s;
+                return;
+            }
+            colour_tables.hue[m] = h;
+            colour_tables.saturation[m] = s;
+        } else {
+            if (flag) return;
+            colour_tables.hue[m] = colour_tables.default_hue[m];
+            colour_tables.saturation[m] = colour_tables.default_saturation[m];
+            h = colour_tables.hue[m];
+            s = colour_tables.saturation[m];
+        }
+    } else {
+        m = std::clamp(-m, 1, mains);
+        const int j = std::clamp(h, 1, kRampLength);
+        const int v = std::clamp(s, 1, 99);
+        colour_tables.ramp(std::min(m, kMainColourTable), j) = v;
+        h = colour_tables.hue[main_colour_row(m)];
+        s = colour_tables.saturation[main_colour_row(m)];
+    }
+    pen.entry_index = (m - 1) * parameters.colour_steps + 1;
+    GRAFTM(1);
+    SETHUE(m, h, s);
+    GRAFTM(6);
+    GRAFTM(2);
+}
+
+// ---- FARBE ---------------------------------------------------------------------------------
+
+namespace {
+
+int32_t object_code(int kind, int n) {
+    if (n < 1 || n > kAtomLimit) return 0;
+    return kind > 4 ? std::abs(bond_table.style_code[n]) : std::abs(atom_table.colour_code[n]);
+}
+
+float atom_depth(int a) {
+    if (a < 1 || a > kAtomLimit) return 0.0f;
+    return parameters.perspective_flag != 0 ? atom_table.tolerance_factor[a] : atom_table.z[a];
+}
+
+int fold(int c) {
+    const int mains = std::max(parameters.main_colour_count, 1);
+    return (c - 1) % mains + 1;
+}
+
+void select_object_colour(int32_t code, float& cue) {
+    parameters.second_main_colour = 0;
+    parameters.two_colour_flag = 0;
+    const int32_t mode = parameters.colour_mode;
+    if (mode >= 0 && ((parameters.colour_step_switch == 0 && parameters.colour_cue_mode == 0) ||
+                      parameters.object_colour_switch < 0))
+        return;
+    if (parameters.model_code / 10 == 0 && device_table.palette_class == 1 && mode != -2 &&
+        parameters.shading_switch == 0)
+        return;
+    parameters.main_colour_word = code / 1000;
+    int32_t current = parameters.main_colour_word;
+    if (mode >= 0) current = mode;
+    if (device_table.shading_units != 0) current = std::min(parameters.main_colour_word, 1);
+    if (device_table.palette_class == 2) {
+        if (current != 0 && current != 100) current = fold(current);
+    } else {
+        int32_t word = parameters.main_colour_word == 100 ? 1 : parameters.main_colour_word;
+        if (parameters.two_colour_switch > 1) {
+            current = word % 10;
+            parameters.second_main_colour = word / 10;
+            if (parameters.second_main_colour > 0) parameters.second_main_colour = fold(parameters.second_main_colour);
+        } else if (mode < 0) {
+            current = word;
+        }
+        if (current > 0) current = fold(current);
+    }
+    parameters.current_main_colour = current;
+    GRAA(cue);
+}
+
+void second_colour(int kind, int n, float& cue) {
+    if (parameters.two_colour_flag != 0) {
+        parameters.two_colour_flag = 0;
+        return;
+    }
+    if (parameters.second_main_colour > 0 && parameters.main_colour_count >= 3) {
+        parameters.two_colour_flag = 1;
+        if (kind != 4 && parameters.second_main_colour <= parameters.current_main_colour) RANSTT(n);
+        parameters.current_main_colour = parameters.second_main_colour;
+        GRAA(cue);
+    }
+}
+
+void shading_parameters(int kind, int n, int32_t code, float cc) {
+    if (parameters.two_colour_flag != 0) return;
+    const bool bond = kind > 4;
+    const int light_mode = panel_light.light_mode;
+    const int c3 = code % 1000;
+    int t = std::clamp(c3 % 20, 1, 12);
+    if (device_table.shading_units != 0 && !bond) {
+        if (t >= 6 && t <= 8) t += 1;
+        else if (t >= 3 && t <= 5) t -= 1;
+    }
+    if (parameters.shading_mode != 0) t += 12;
+    const int o = c3 / 20;
+    ShadingParameters& sp = shading;
+    sp.d0 = o % 3;
+    sp.d1 = (o / 3) % 3;
+    sp.d2 = o / 9;
+    if (sp.d2 != 0) sp.d2 += 1;
+    if (bond && parameters.bond_style_word % 2 == 0) sp.d2 = -1;
+    parameters.dither_flag = device_table.palette_class > 1 && parameters.dot_pattern > 1 ? 1 : 0;
+    sp.dot_multiplicity = parameters.shading_mode == 0 ? 2 * sp.d1 : 1;
+
+    float base = kBase[t - 1], diffuse = kDiffuse[t - 1];
+    if (device_table.shading_units != 0) {
+        int m = code / 1000;
+        if (m == 0 || m == 100) m = 1;
+        m = (m - 1) % kMainColourTable + 1;
+        float g = static_cast<float>(kHueWeight[std::clamp(colour_tables.hue[m] / 20 + 1, 1, 19) - 1]) * 0.15f;
+        if (bond) g *= 0.5f;
+        g = std::sqrt(std::sqrt(static_cast<float>(colour_tables.saturation[m]) / 100.0f)) * g + 1.0f;
+        base /= g;
+        diffuse /= g;
+        if (c3 == 122) {
+            base = 0.0f;
+            diffuse = kDiffuse[t - 1] * 0.667f;
+        }
+    }
+    sp.base_level = base;
+    sp.diffuse_level = parameters.contrast * diffuse * 1.75f;
+    if (bond) {
+        sp.diffuse_level *= 1.3f;
+        if (parameters.shading_mode == 0) {
+            sp.base_level *= 0.9f;
+            sp.diffuse_level *= 1.1f;
+        }
+    }
+    float total = sp.diffuse_level + sp.base_level;
+    float e = std::max(parameters.code37_first, 0.0001f);
+    const int tm = t % 12;
+    if (light_mode == -2) {
+        sp.base_level *= 1.15f;
+        if (tm == 1) sp.base_level = 0.1f;
+        else if (tm == 2) sp.base_level = 0.0f;
+        total = sp.diffuse_level * 1.3f + sp.base_level - (tm == 1 ? 0.1f : 0.0f);
+    }
+    if (parameters.shading_mode == 0) {
+        if (total < 1.0f) total = ((1.0f - total) * 0.18f + 1.05f) * total;
+        if (t == 12) total = sp.base_level * 0.5f + 0.5f;
+    } else {
+        e = std::max(std::log10(e) + 1.0f, 0.0001f);
+    }
+    if (light_mode == 1 || light_mode == -1) {
+        sp.base_level = panel_light.fixed_base;
+        sp.diffuse_level = std::fabs(panel_light.fixed_total) - sp.base_level;
+        total = panel_light.fixed_peak > 0.001f ? panel_light.fixed_peak : sp.base_level + sp.diffuse_level;
+        sp.d1 = 0;
+        if (panel_light.fixed_total < 0.0f) {
+            sp.d1 = 1;
+            sp.dot_multiplicity = parameters.shading_mode == 0 ? 3 : 1;
+        }
+    }
+    if (bond) {
+        if (tm == 11) total = 0.32f;
+        if (parameters.shading_mode == 0) e *= 1.2f;
+    }
+    sp.peak_level = e > 1.0f ? total * e : total;
+    sp.highlight_level = e * total;
+    sp.mean_level = (static_cast<float>(sp.d1 + 1) * sp.base_level + total) / static_cast<float>(sp.d1 + 2);
+
+    if (cc <= 1.0f) {
+        sp.cue_offset = 0.0f;
+        sp.cue_factor = cc;
+    } else {
+        const float dm = sp.mean_level - 1.0f;
+        const float v = std::max(dm * dm * 2.7f + 1.2f, 1.0f);
+        cc = (cc - 1.0f) / v + 1.0f;
+        if (bond) cc = (cc - 1.0f) * 1.5f + 1.0f;
+        sp.cue_factor = 1.0f / cc;
+        sp.cue_offset = 1.0f - sp.cue_factor;
+    }
+    sp.base_level = sp.cue_factor * sp.base_level + sp.cue_offset;
+    sp.peak_level = sp.cue_factor * sp.peak_level + sp.cue_offset;
+    sp.highlight_level = sp.cue_factor * sp.highlight_level + sp.cue_offset;
+    sp.diffuse_level = sp.cue_factor * sp.diffuse_level;
+    if (cc <= 1.0f) sp.highlight_level *= 0.95f;
+
+    const float denominator = sp.highlight_level * parameters.highlight_size;
+    sp.cue_factor = denominator != 0.0f ? (sp.cue_offset - sp.highlight_level) / denominator : 0.0f;
+    sp.cue_offset = 1.0f;
+
+    sp.highlight_width = parameters.code37_second * 0.12f;
+    float rim = 0.15f;
+    if (sp.base_level > 0.5f) rim -= (sp.base_level - 0.5f) * 0.065f;
+    if (t == 12 || t == 24 || light_mode != 0) rim = 0.0f;
+    if (parameters.shading_mode == 0) {
+        rim *= 2.0f;
+        sp.highlight_width *= 0.7f;
+        if (parameters.shading_switch > 0) {
+            sp.highlight_width *= 1.25f;
+            if (t > 4 && (light_mode == 0 || light_mode == -2)) {
+                const int tt = (t == 10 || t == 12) ? 6 : t;
+                sp.highlight_width *= 1.0f - static_cast<float>(tt - 4) * 0.08f;
+            }
+        }
+    }
+    ball_shading.rim_level = 0.93f;
+    ball_shading.rim_level_squared = 0.8649f;
+    sp.step_weight = kStepWeight[t - 1];
+    const float g = parameters.shading_mode == 0 ? 3.0f : 1.0f;
+    float limit = sp.d0 == 1 ? 2.0f * g : sp.d0 == 2 ? 1.0f : 4.0f * g;
+    if (cc > 1.0f) {
+        limit = (limit - 1.0f) / std::pow(cc, 1.5f) + 1.0f;
+        rim /= std::sqrt(cc);
+    }
+    sp.density_limit = std::max(parameters.code35_value * limit, 1.0f);
+    sp.density_slope = 0.0f;
+    if (sp.highlight_width > 0.001f) {
+        float w = sp.highlight_width * sp.highlight_width;
+        if (!bond && parameters.shading_mode != 0) w *= sp.highlight_width;
+        sp.density_slope = (sp.density_limit - 1.0f) / w;
+    }
+    ball_shading.rim_width = rim;
+    ball_shading.rim_slope = (rim * 0.5f) / (0.07f * 0.07f);
+    RANSTT(n);
+    if (parameters.second_main_colour > 0 && parameters.second_main_colour >= parameters.current_main_colour) {
+        sp.base_level *= 0.5f;
+        sp.diffuse_level *= 0.5f;
+        sp.peak_level *= 0.5f;
+        sp.highlight_level *= 0.5f;
+    }
+}
+
+}  // namespace
+
+void FARBE(int kind, int n) {
+    const int k = std::abs(kind);
+    const int32_t code = object_code(k, n);
+    depth_cue.colour_cue = parameters.darkness;
+    if (parameters.colour_cue_mode != 0 || parameters.density_cue_mode != 0) {
+        float z = 0.0f;
+        if (k <= 4) {
+            z = atom_depth(n);
+        } else if (n >= 1 && n <= kAtomLimit) {
+            const int32_t bc = bond_table.bond_code[n];
+            const float z1 = atom_depth(bond_first_atom(bc)), z2 = atom_depth(bond_second_atom(bc));
+            z = kind < 0 ? std::min(z1, z2) : (z1 + z2) * 0.5f;
+        }
+        depth_cue.input_depth = z;
+        BROADV(1);
+    }
+    if (kind < 0) return;
+    float cue = depth_cue.colour_cue;
+    if (k == 1 || k == 5 || k > 8) {
+        select_object_colour(code, cue);
+    } else if (k == 2 || k == 6) {
+        shading_parameters(k, n, code, cue);
+    } else {
+        second_colour(k, n, cue);
+    }
+    depth_cue.colour_cue = cue;
+}
+
+void HLSDMO() {
+    colour_tables.colour_flag = 1;
+    parameters.lighting_switch = 0;
+    const int cx = 600, cy = 300;
+    const int yw = window_y_max();
+    int rows = 0;
+    for (int dy = -214; dy <= 214; ++dy) {
+        if (++rows % 10 == 0) graphics_update();
+        for (int dx = -214; dx <= 214; ++dx) {
+            const int d2 = dx * dx + dy * dy;
+            if (d2 > 214 * 214 || (d2 > 200 * 200 && d2 < 202 * 202)) continue;
+            double angle = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
+            if (angle < 0) angle += 2.0 * 3.14159265358979;
+            double a = (angle - 3.14159265358979 / 2.0) * 57.2958;
+            if (a < 0) a += 360.0;
+            a = 360.0 - a;
+            std::uint32_t rgb = 0;
+            if (d2 > 202 * 202) {
+                const int deg = static_cast<int>(std::lround(a));
+                const bool on60 = deg % 60 == 0, on10 = deg % 10 == 0;
+                if (!(on60 || (on10 && d2 <= 208 * 208))) continue;
+                rgb = RGB(0, 0, 0);
+            } else {
+                int hue = std::clamp(static_cast<int>(a + 5.0), 0, 360);
+                hue = hue / 10 * 10;
+                int sat = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(d2)) / 200.0 * 100.0), 0, 100);
+                sat = (sat + 19) / 20 * 20;
+                set_entry(0, hue, 50, sat);
+                HLSRGB();
+                rgb = RGB(pen.entry_r, pen.entry_g, pen.entry_b);
+            }
+            draw_line(cx + dx, yw - (cy + dy), cx + dx, yw - (cy + dy), rgb);
+        }
+    }
+    graphics_update();
+}
+
+}  // namespace gittron

@@ -1,0 +1,130 @@
+#include "devices/colour_steps.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "common/blocks.hpp"
+#include "common/device_table.hpp"
+#include "common/parameter_block.hpp"
+#include "devices/colour_model.hpp"
+#include "devices/pen_plot.hpp"
+#include "devices/render_stand_ins.hpp"
+
+namespace gittron {
+
+GITTRON_BLOCK(DitherMatrix, dither);
+
+namespace {
+
+int32_t trunc_int(float v) {
+    if (!(v > -2.0e9f)) return -2000000000;
+    if (!(v < 2.0e9f)) return 2000000000;
+    return static_cast<int32_t>(v);
+}
+
+int fold_main_colour(int m) {
+    const int mains = std::max(parameters.main_colour_count, 1);
+    return (m - 1) % mains + 1;
+}
+
+int mod4(int v) { return ((v % 4) + 4) % 4; }
+
+// Shared by GRAC and GRAX: the dither part after the plain quantisation.
+void quantise(bool dot_shading) {
+    const int steps = parameters.colour_steps;
+    plot_layer.shade_value *= static_cast<float>(steps + 1);
+    const float sv = plot_layer.shade_value;
+    int k = std::max(trunc_int(sv), 0);
+    const int d2 = shading.d2;
+    const bool stop = dot_shading ? d2 < 0 : panel_light.light_mode < 0;
+    if (!stop) {
+        const float random = plot_layer.random_value;
+        if (d2 == 0 && parameters.dither_flag == 0) {
+            if (sv - static_cast<float>(k) > random) ++k;
+        } else if (d2 == 0) {
+            const int i = mod4(dot_raster.dot_x) + 4 * mod4(dot_raster.dot_y) + 1;
+            dither.last_index = i;
+            if (trunc_int((sv - static_cast<float>(k)) * 16.0f + random) > dither.values[i]) ++k;
+        } else {
+            k = (k / d2) * d2;
+            if ((sv - static_cast<float>(k)) / static_cast<float>(d2) > random) k += d2;
+        }
+    }
+    plot_layer.current_step = k;
+}
+
+}  // namespace
+
+void GRAA(float& cue) {
+    if (device_table.output_class == 0) return;
+    const int steps = parameters.colour_steps;
+    if (device_table.palette_class == 1) {
+        parameters.current_main_colour = std::max(parameters.current_main_colour, 1);
+    } else if (parameters.current_main_colour == 100 || device_table.shading_units != 0) {
+        parameters.current_main_colour = 0;
+        parameters.current_step = steps + 1;
+        if (cue < 0.99f) parameters.current_step = std::max(trunc_int(static_cast<float>(steps + 1) * cue), 1);
+    } else {
+        int step = steps / 2 + 1;
+        if (parameters.shading_mode == 0) {
+            if (parameters.current_main_colour < 2) step = trunc_int(static_cast<float>(steps) * 0.667f + 1.0f);
+        } else {
+            if (std::fabs(cue - 1.0f) > 0.0001f) {
+                if (cue > 1.0f) cue = std::min(std::log10(cue) + 1.0f, 1.9f);
+                step = std::max(trunc_int(static_cast<float>(step) * cue), 1);
+            }
+            if (parameters.current_main_colour <= 0) {
+                float r = 1.0f - (cue - 2.0f) * 2.0f;
+                if (parameters.background_brightness > 200 && r > 2.0f) r *= 0.5f;
+                const bool keep = parameters.shading_switch > 0 && parameters.dot_shading_word >= 0 &&
+                                  parameters.model_code < 10;
+                if (!keep && r != 0.0f) step = trunc_int(static_cast<float>(step) / r);
+            }
+        }
+        parameters.current_step = step;
+    }
+    PLOTTD();
+}
+
+void GRAB(int& m, int s) {
+    if (device_table.output_class == 0) return;
+    const int steps = parameters.colour_steps;
+    if (device_table.palette_class == 2) {
+        if (parameters.colour_mode >= 100) {
+            m = 0;
+            parameters.current_step = steps + 1;
+            return;
+        }
+        int step = std::min(s, steps);
+        if (s == 0) step = steps / 2 + 1;
+        if (m == 0 && step >= 0) step = 0;
+        parameters.current_step = step;
+        if (m != 0) m = fold_main_colour(m);
+    } else {
+        if (parameters.colour_mode == 0 || parameters.colour_mode >= 100) m = 1;
+        else if (m != 0) m = fold_main_colour(m);
+    }
+}
+
+void GRAC() { quantise(false); }
+
+void GRAX() { quantise(true); }
+
+void GRAD() {
+    const int step = trunc_int(std::min(plot_layer.shade_value, 1.0f) * static_cast<float>(parameters.colour_steps + 1));
+    plot_layer.current_step = step;
+    parameters.current_step = step;
+}
+
+void GRAJ(int& n) {
+    if (n == -10) {
+        n = 0;
+        return;
+    }
+    if (n <= 0) return;
+    const int code = std::abs(device_table.screen_colour_code);
+    n = (n - 1) * (code / 1000) + code / 2000 + 2;
+}
+
+}  // namespace gittron

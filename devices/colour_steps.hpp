@@ -1,0 +1,25 @@
+// Colour steps: shade value to colour step of the current main colour, with random or
+// ordered dither, and pen numbers to screen palette indices.
+#pragma once
+
+#include <cstdint>
+
+#include "common/fixed_array.hpp"
+
+namespace gittron {
+
+void GRAA(float& cue);     // step for a whole object from the colour cue; selects it
+void GRAB(int& m, int s);  // normalise main colour m and step s; sets the current step
+void GRAC();               // quantise the shade value with dither
+void GRAX();               // as GRAC for dot shading
+void GRAD();               // quantise without dither
+void GRAJ(int& n);         // pen number to screen palette index
+
+// The 4 x 4 ordered-dither matrix (row = y mod 4, column = x mod 4), row by row.
+struct DitherMatrix {
+    int32_t last_index = 0;  // index of the element last used
+    FixedArray<int32_t, 16> values{{1, 9, 3, 11, 13, 5, 15, 7, 4, 12, 2, 10, 16, 8, 14, 6}};
+};
+extern DitherMatrix dither;
+
+}  // namespace gittron

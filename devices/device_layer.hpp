@@ -1,0 +1,71 @@
+// The device layer: every move, draw, dot, colour change and palette entry of a picture
+// passes through these routines, which dispatch on the device code to the screen and to
+// the plot-file writers.
+#pragma once
+
+#include <cstdint>
+
+#include "common/fixed_array.hpp"
+
+namespace gittron {
+
+// Device codes.
+inline constexpr int32_t kCodeScreen = 0;
+inline constexpr int32_t kCodeHpgl = 3;
+inline constexpr int32_t kCodePcl5 = 4;
+inline constexpr int32_t kCodeHpgl2 = 5;
+inline constexpr int32_t kCodePostScript = 6;
+inline constexpr int32_t kCodeMetafile = 7;
+inline constexpr int32_t kCodePrinter = 8;
+inline constexpr int32_t kCodeNone = 9;
+
+// Pen words, shared with the renderers.
+struct PenWords {
+    float draw_x = 0.0f, draw_y = 0.0f;  // target of DRAWP, SDOTP and of the GRAFTM(8) fill
+    float move_x = 0.0f, move_y = 0.0f;  // target of MOVEP; start corner of GRAFTM(8)
+    int32_t pen_word = 0;                // colour number for NEWCOL; pen state for the writers
+    int32_t last_colour = -1;            // colour last selected through PLOTTD; -1 forces a selection
+    // Colour entry: palette index (0-based) and R, G, B (H, L, S before conversion).
+    int32_t entry_index = 0;
+    int32_t entry_r = 0, entry_g = 0, entry_b = 0;
+    int32_t device_code = 0;             // 0-2 screen, 3 HP-GL, 4 PCL 5, 5 HP-GL/2, 6 PostScript,
+                                         // 7 metafile, 8 Windows printer, 9 none
+};
+
+extern PenWords pen;
+
+// State of the device layer itself.
+struct DeviceLayerState {
+    int32_t pen_x = 0, pen_y = 0;          // where the next screen or preview line starts (y upwards)
+    int32_t colour_index = 0;              // palette index of screen and preview drawing
+    int32_t printer_x = 0, printer_y = 0;  // last move or draw on the Windows printer
+    int32_t graphics_open = 0;             // set by GRAFTM(1), cleared by GRAFTM(2)
+    int32_t kept_background = 0;           // packed background kept for the soft redraw
+    int32_t text_mode_calls = 0;           // times the window was switched to text mode
+    int32_t lines_drawn = 0;               // DRAWP calls that drew (a count for checks)
+};
+
+extern DeviceLayerState device_layer;
+
+// Picture control: 1 begin, 2 end (-2 also text mode), 3 begin keeping the sign, 4-6 erase,
+// 7 mark, 8 PCL 5 page, 9 flush (-9 forced). 0 and values above 9 act as 1.
+void INTEP(int op);
+void MOVEP();   // pen up to the move point
+void DRAWP();   // line from the pen position to the draw point
+void SDOTP();   // one dot at the draw point
+void NEWCOL();  // select the colour in the pen word
+// Graphics services: 1 on, 2 off, 3 reset and clear, 4 palette entry, 5 background,
+// 6 load the palette, 7 read back, 8 fill. 0 and values above 8 act as 1.
+void GRAFTM(int k);
+
+// Puts colour entry (index, r, g, b) into the palette arrays and the byte table.
+void store_palette_entry(int index, int r, int g, int b);
+
+// Palette index (0-based) whose packed colour equals rgb; -1 when none. Uses a map that is
+// rebuilt whenever the palette changes, so it never searches 256 entries.
+int palette_index_of(std::uint32_t rgb);
+
+// Screen row of device y on the screen (window y limit - y).
+int screen_row(int y);
+
+}  // namespace gittron

@@ -1,0 +1,785 @@
+#include "devices/postscript.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/blocks.hpp"
+#include "common/control_block.hpp"
+#include "common/device_table.hpp"
+#include "common/palette.hpp"
+#include "common/parameter_block.hpp"
+#include "devices/colour_steps.hpp"
+#include "devices/device_layer.hpp"
+#include "devices/device_selection.hpp"
+#include "devices/pen_plot.hpp"
+#include "devices/plot_file_state.hpp"
+#include "devices/text_area.hpp"
+#include "platform/record_format.hpp"
+#include "platform/runtime_units.hpp"
+#include "shell/command_reader.hpp"
+#include "shell/file_manager.hpp"
+#include "shell/graphics_window.hpp"
+#include "shell/keyboard.hpp"
+#include "shell/messages.hpp"
+#include "shell/unbuilt_services.hpp"
+
+namespace gittron {
+
+GITTRON_BLOCK(PlotFileState, plot_file);
+
+namespace {
+
+constexpr int kMessageReadError = 317;
+constexpr int kMessageInappropriateFile = 319;
+constexpr int kBlockLineLimit = 1000;  // lines of one begin block kept at most
+
+int plot_unit() { return control_block.plot_file_unit; }
+int begin_unit() { return control_block.begin_file_unit; }
+bool file_open() { return parameters.open_plot_file_device == kPostScriptDevice && unit_is_open(plot_unit()); }
+
+int32_t trunc_int(float v) {
+    if (!(v > -2.0e9f)) return -2000000000;
+    if (!(v < 2.0e9f)) return 2000000000;
+    return static_cast<int32_t>(v);
+}
+
+// Every line of the plot file goes through here, so the line count stays exact.
+void write_line(std::string_view line) {
+    if (!unit_is_open(plot_unit())) return;
+    write_record(plot_unit(), line);
+    ++plot_file.record_count;
+}
+
+void write_lines(const RecordWriter& w) {
+    for (const std::string& line : w.lines()) write_line(line);
+}
+
+// Positions the plot file before line n (counted from 0): what is written next replaces it.
+void position_at(int32_t n) {
+    rewind_unit(plot_unit());
+    std::string line;
+    int32_t read = 0;
+    while (read < n && read_record(plot_unit(), line) == Io::ok) ++read;
+    plot_file.record_count = read;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+bool is_text_line(std::string_view s) {
+    for (char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 32 && c != '\t') || u == 127) return false;
+    }
+    return true;
+}
+
+const DeviceEntry& postscript_entry() { return device_table.entry[kPostScriptDevice]; }
+
+// Turn and shift of the landscape forms. The plain page keeps a 1 cm margin; the turned
+// EPS maps the paper exactly onto its bounding box (0 0 H W).
+void write_turn() {
+    const DeviceEntry& e = postscript_entry();
+    float tx = plot_file.offset_x - (e.paper_width + 1.0f);
+    float ty = plot_file.offset_y + 1.0f;
+    if (plot_file.postscript_form != 0) {
+        tx = plot_file.offset_x - e.paper_width;
+        ty = plot_file.offset_y - e.y_margin;
+    }
+    if (plot_file.postscript_form == 0) {
+        write_lines(RecordWriter().lit(" -90 rotate").f(6, 1, tx).lit(" cm").f(6, 1, ty).lit(" cm translate").slash().x(1));
+    } else {
+        // Three decimals: the shift must not move the paper off its box.
+        write_lines(RecordWriter().lit(" -90 rotate").f(8, 3, tx).lit(" cm").f(8, 3, ty).lit(" cm translate").slash().x(1));
+    }
+}
+
+void write_header() {
+    DATCHK();
+    if (plot_file.postscript_form == 0) {
+        write_lines(RecordWriter().lit("%!PS-Adobe-3.0").slash().lit(" gsave").slash().lit("/cm { 72 mul 2.54 div } def"));
+        write_turn();
+        return;
+    }
+    const DeviceEntry& e = postscript_entry();
+    const int w = trunc_int((e.paper_width - e.x_margin) * 28.3465f);
+    const int h = trunc_int((e.paper_height - e.y_margin) * 28.3465f);
+    RecordWriter r;
+    r.lit("%!PS-Adobe-3.0 EPSF-3.0").slash().lit("%%BoundingBox:  0  0");
+    if (plot_file.postscript_form > 0) r.i(5, h).i(5, w);
+    else r.i(5, w).i(5, h);
+    r.slash().lit("%%Title:").a(60, command_reader.title_buffer.slice(1, 60));
+    r.slash().lit("%%Creator:  GITTRON 99").slash().lit("%%CreationDate: ");
+    r.a(8, keyboard_block.date_text.full()).x(2).a(8, keyboard_block.time_text.full());
+    r.slash().lit("%%EndComments").slash().x(1).slash().lit(" gsave").slash().x(1);
+    r.slash().lit("/NSTACK count 1 sub def").slash().lit("/GTN99DICT  280 dict def").slash().lit(" GTN99DICT begin");
+    r.slash().x(1).slash().lit("/B 0 def /G 0 def /R 0 def /X 0 def /Y 0 def /Z 0 def").slash();
+    r.lit("/cm { 72 mul 2.54 div } def");
+    write_lines(r);
+    if (plot_file.postscript_form > 0) write_turn();
+}
+
+void write_prolog() {
+    static constexpr const char* kProlog[] = {
+        "/fac { 200 div cm } def",
+        " ",
+        "/C { /B exch def /G exch def /R exch def",
+        "      R 255 div G 255 div B 255 div setrgbcolor } def",
+        "/F { /G exch def G 255 div setgray } def",
+        "/L { /Z exch def Z cm setlinewidth } def",
+        " ",
+        "/O { newpath X fac Y fac moveto } def",
+        "/I { X fac Y fac lineto stroke } def",
+        " ",
+        "/P { /Y exch def /X exch def  O } def",
+        "/M { /Y exch Y add def /X exch X add def  O } def",
+        "/W { /X exch X add def  O } def",
+        "/S { /Y exch Y add def  O } def",
+        " ",
+        "/D { /Y exch Y add def /X exch X add def  I  O } def",
+        "/H { /X exch X add def  I  O } def",
+        "/V { /Y exch Y add def  I  O } def",
+        " ",
+        " 1 setlinecap  1 setlinejoin",
+        " ",
+    };
+    for (const char* line : kProlog) write_line(line);
+}
+
+std::vector<std::string> trailer_lines(int form) {
+    if (form == 0) return {" ", " grestore showpage", " quit"};
+    return {" ", " end", " count NSTACK sub { pop } repeat", " ", " grestore showpage", " ", "%%Trailer", "%%EOF"};
+}
+
+void write_trailer() {
+    for (const std::string& line : trailer_lines(plot_file.postscript_form)) write_line(line);
+}
+
+// ---- The writer -------------------------------------------------------------------------
+
+void append(std::string_view s) {
+    PlotFileState& p = plot_file;
+    for (char c : s) {
+        if (p.line_position > kPlotLineWidth) break;
+        p.output_line.at(p.line_position) = c;
+        ++p.line_position;
+    }
+}
+
+void append_number(int32_t v) {
+    char buffer[16];
+    const int n = std::snprintf(buffer, sizeof buffer, "%d ", v);
+    append(std::string_view(buffer, static_cast<std::size_t>(std::max(n, 0))));
+}
+
+void PSWR() {
+    PlotFileState& p = plot_file;
+    if (p.line_position > 68 || p.output_mode < 0) {
+        if (p.output_mode < -1) {
+            p.line_position = 1;
+            return;
+        }
+        const int n = std::max(p.line_position - 2, 0);
+        write_line(p.output_line.slice(1, n));
+        ++p.lines_since_mark;
+        p.line_position = 1;
+    }
+    p.output_mode = 1;
+}
+
+// One move or draw to a point on the page (x, y >= 0), in the shortest form.
+void write_point(bool draw, int32_t x, int32_t y) {
+    PlotFileState& p = plot_file;
+    p.relative_moves += 1;
+    char op = ' ';
+    if (draw) {
+        op = y == p.last_y ? 'H' : x == p.last_x ? 'V' : 'D';
+    } else if (p.relative_moves > p.absolute_limit) {
+        op = 'P';
+        p.relative_moves = 0;
+    } else {
+        op = y == p.last_y ? 'W' : x == p.last_x ? 'S' : 'M';
+    }
+    switch (op) {
+        case 'P': append_number(x), append_number(y); break;
+        case 'M':
+        case 'D': append_number(x - p.last_x), append_number(y - p.last_y); break;
+        case 'W':
+        case 'H': append_number(x - p.last_x); break;
+        default: append_number(y - p.last_y); break;
+    }
+    p.operation = op;
+    const char token[2] = {op, ' '};
+    append(std::string_view(token, 2));
+    PSWR();
+    p.last_x = x;
+    p.last_y = y;
+}
+
+// Clips the segment (x1, y1) - (x2, y2) to x >= 0, y >= 0; false when nothing is left.
+bool clip_to_page(double& x1, double& y1, double& x2, double& y2) {
+    double t0 = 0.0, t1 = 1.0;
+    const double dx = x2 - x1, dy = y2 - y1;
+    const double p[2] = {-dx, -dy}, q[2] = {x1, y1};
+    for (int i = 0; i < 2; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return false;
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0.0) t0 = std::max(t0, r);
+        else t1 = std::min(t1, r);
+        if (t0 > t1) return false;
+    }
+    const double ax = x1 + t0 * dx, ay = y1 + t0 * dy;
+    x2 = x1 + t1 * dx;
+    y2 = y1 + t1 * dy;
+    x1 = ax;
+    y1 = ay;
+    return true;
+}
+
+int32_t page_coordinate(double v) { return static_cast<int32_t>(std::max(std::lround(v), 0L)); }
+
+// Palette entry name: two capital letters, 0 = AA.
+void colour_name(int index, char name[2]) {
+    index = std::clamp(index, 0, kPaletteEntries - 1);
+    name[0] = static_cast<char>('A' + index / 26);
+    name[1] = static_cast<char>('A' + index % 26);
+}
+
+void PSPALS() {
+    const int32_t dcc = std::abs(device_table.entry[device_table.screen_device].colour_code);
+    const int steps = dcc / 1000;
+    plot_file.palette_top = std::min(steps * (dcc % 1000) + 2, kPaletteEntries - 1);
+    const bool grey = device_table.shading_units != 0;
+    for (int i = 0; i <= plot_file.palette_top; ++i) {
+        if (grey && i > steps + 1 && i != plot_file.palette_top) continue;
+        pen.entry_index = i;
+        const int32_t code = pen.device_code;
+        pen.device_code = device_table.screen_device == 1 ? 0 : device_table.screen_device;
+        GRAFTM(7);
+        pen.device_code = code;
+        GRAFTM(4);
+    }
+}
+
+// ---- Reading a file back -------------------------------------------------------------------
+
+struct ReadBack {
+    int32_t lines = 0;          // lines read
+    int32_t marks = 0;
+    int32_t content_end = 0;    // lines up to the last mark, palette or drawing line
+    int32_t last_mark = 0;      // line index of the last mark line
+    bool refused = false;
+    bool prolog_seen = false;       // the prolog's last procedure was read
+    bool last_complete = true;      // the last drawing line ends with an operator or colour
+    std::vector<std::string> tail;  // the last lines, to recognise the trailer
+};
+
+// File point (X, Y) on the screen preview.
+void preview_point(int64_t x, int64_t y, float& sx, float& sy) {
+    const MonitorPreview& p = device_table.preview;
+    sx = static_cast<float>(trunc_int(static_cast<float>(x) / p.factor) + p.x_min);
+    sy = static_cast<float>(trunc_int(static_cast<float>(y) / p.factor) + p.y_min);
+}
+
+void scan_drawing_line(std::string_view line, int k, int64_t& x, int64_t& y) {
+    int64_t numbers[2] = {0, 0};
+    int count = 0;
+    int64_t value = 0;
+    int digits = 0, letters = 0;
+    bool negative = false;
+    char c1 = ' ', c2 = ' ';
+    constexpr int64_t kLimit = 100000000;
+    auto finish = [&] {
+        if (digits > 0) {
+            if (count < 2) numbers[count] = negative ? -value : value;
+            ++count;
+        } else if (letters == 2) {
+            const int index = (c1 - 'A') * 26 + (c2 - 'A');
+            if (k <= 0 && c1 >= 'A' && c1 <= 'Z' && c2 >= 'A' && c2 <= 'Z' && index < kPaletteEntries) {
+                pen.pen_word = index;
+                NEWCOL();
+            }
+            count = 0;
+        } else if (letters > 0) {
+            const int64_t a = numbers[0], b = numbers[1];
+            bool draw = false, known = true;
+            switch (c2) {
+                case 'P': x = a, y = b; break;
+                case 'M': x += a, y += b; break;
+                case 'W': x += a; break;
+                case 'S': y += a; break;
+                case 'D': x += a, y += b, draw = true; break;
+                case 'H': x += a, draw = true; break;
+                case 'V': y += a, draw = true; break;
+                default: known = false; break;
+            }
+            x = std::clamp<int64_t>(x, -kLimit, kLimit);
+            y = std::clamp<int64_t>(y, -kLimit, kLimit);
+            if (known) {
+                float sx = 0, sy = 0;
+                preview_point(x, y, sx, sy);
+                if (draw) {
+                    pen.draw_x = sx, pen.draw_y = sy;
+                    DRAWP();
+                } else {
+                    pen.move_x = sx, pen.move_y = sy;
+                    MOVEP();
+                }
+            }
+            count = 0;
+        }
+        value = 0;
+        digits = 0;
+        letters = 0;
+        negative = false;
+    };
+    const std::string_view columns = line.substr(0, std::min<std::size_t>(line.size(), kPlotLineWidth));
+    for (char c : columns) {
+        if (c == ' ') {
+            finish();
+        } else if (c == '-') {
+            negative = true;
+        } else if (static_cast<unsigned char>(c) >= ':') {
+            ++letters;
+            c1 = c2;
+            c2 = c;
+        } else {
+            const int d = c - '0';
+            if (d >= 0 && d <= 9 && value < kLimit) {
+                value = value * 10 + d;
+                ++digits;
+            }
+        }
+    }
+    finish();
+}
+
+// Palette line of a continued file: the index comes from the name, never from a counter.
+void read_palette_line(std::string_view line) {
+    if (line.size() < 3) return;
+    const char a = line[1], b = line[2];
+    if (a < 'A' || a > 'Z' || b < 'A' || b > 'Z') return;
+    const int index = (a - 'A') * 26 + (b - 'A');
+    if (index >= kPaletteEntries) return;
+    RecordReader reader(line);
+    int32_t r = 0, g = 0, bl = 0;
+    bool ok = false;
+    if (line.size() > 4 && line[4] == '{') {
+        reader.x(5);
+        ok = reader.i(4, r) && reader.i(4, g) && reader.i(4, bl);
+    } else {
+        reader.x(6);
+        ok = reader.i(4, r);
+        g = bl = r;
+    }
+    if (!ok || r < 0 || r > 255 || g < 0 || g > 255 || bl < 0 || bl > 255) return;
+    pen.entry_index = index;
+    pen.entry_r = r, pen.entry_g = g, pen.entry_b = bl;
+    GRAFTM(4);
+}
+
+// A file cut inside a line does not end with a line end.
+bool ends_with_line_end(const std::string& path) {
+    std::ifstream f(path, std::ios::binary | std::ios::ate);
+    if (!f) return false;
+    const std::streamoff size = f.tellg();
+    if (size <= 0) return false;
+    f.seekg(size - 1);
+    char last = 0;
+    f.get(last);
+    return last == '\n';
+}
+
+// Lines of the writer end with an operator or a colour name; anything else was cut.
+bool ends_with_operator(std::string_view line) {
+    line = trimmed(line);
+    const std::size_t start = line.find_last_of(' ') == std::string_view::npos ? 0 : line.find_last_of(' ') + 1;
+    const std::string_view token = line.substr(start);
+    if (token.size() == 1) return std::string_view("PMWSDHV").find(token[0]) != std::string_view::npos;
+    return token.size() == 2 && token[0] >= 'A' && token[0] <= 'Z' && token[1] >= 'A' && token[1] <= 'Z';
+}
+
+ReadBack read_file_back(int k) {
+    ReadBack rb;
+    std::string line;
+    if (read_record(plot_unit(), line) != Io::ok) {
+        rb.refused = k < 0;
+        return rb;
+    }
+    rb.lines = 1;
+    if (k < 0) {
+        const bool eps = line.size() >= 19 && line.substr(15, 4) == "EPSF";
+        if (line.rfind("%!PS", 0) != 0 || eps != (plot_file.postscript_form != 0)) {
+            rb.refused = true;
+            return rb;
+        }
+    }
+    int64_t x = 0, y = 0;
+    bool palette_loaded = false;
+    for (;;) {
+        if (read_record(plot_unit(), line) != Io::ok) break;
+        const int32_t index = rb.lines;
+        ++rb.lines;
+        if (k <= 0) {
+            if (rb.lines % 20 == 1) KEYCHK(-1);
+            if (rb.lines % 100 == 1 && control_block.status == 0) WINFUN(1);
+            if (control_block.status == 1) {
+                control_block.status = 0;
+                break;
+            }
+        }
+        if (k < 0) {
+            rb.tail.push_back(line);
+            if (rb.tail.size() > 8) rb.tail.erase(rb.tail.begin());
+        }
+        const char first = line.empty() ? ' ' : line[0];
+        if (first == '%' || first == '@' || first == ' ') continue;
+        if (line.rfind("00", 0) == 0) {
+            ++rb.marks;
+            rb.last_mark = index;
+            rb.content_end = index + 1;
+            rb.last_complete = true;
+            continue;
+        }
+        if (first == '/') {
+            rb.content_end = index + 1;
+            rb.last_complete = true;
+            if (line.rfind("/V {", 0) == 0) rb.prolog_seen = true;
+            if (line.rfind("/NST", 0) == 0 || line.rfind("/GTN", 0) == 0) continue;
+            if (k < 0 && line.size() >= 3 && line[2] >= 'A' && line[2] <= 'Z') read_palette_line(line);
+            continue;
+        }
+        rb.content_end = index + 1;
+        rb.last_complete = ends_with_operator(line);
+        if (k < 0 && !palette_loaded) {
+            GRAFTM(6);
+            palette_loaded = true;
+        }
+        scan_drawing_line(line, k, x, y);
+    }
+    // A file cut before the end of its prolog or inside a line is not continued.
+    if (k < 0 && (!rb.prolog_seen || !rb.last_complete)) rb.refused = true;
+    return rb;
+}
+
+// Where new pictures of a continued file go: in place of the trailer when the file ends
+// with the program's own; otherwise after the last line of the pictures.
+int32_t continuation_point(const ReadBack& rb) {
+    const std::vector<std::string> trailer = trailer_lines(plot_file.postscript_form);
+    const std::size_t n = trailer.size();
+    if (rb.tail.size() >= n) {
+        bool same = true;
+        for (std::size_t i = 0; i < n; ++i)
+            same = same && trimmed(rb.tail[rb.tail.size() - n + i]) == trimmed(trailer[i]);
+        if (same && rb.lines - static_cast<int32_t>(n) >= rb.content_end) return rb.lines - static_cast<int32_t>(n);
+    }
+    return rb.marks > 0 ? rb.content_end : rb.lines;
+}
+
+}  // namespace
+
+void PSBEG() {
+    PlotFileState& p = plot_file;
+    p.begin_block_lines = 0;
+    if (!unit_is_open(begin_unit())) return;
+    std::vector<std::string> block;
+    bool text = true;
+    std::string line;
+    while (read_record(begin_unit(), line) == Io::ok) {
+        if (line.size() > 80) line.resize(80);
+        if ((!line.empty() && line[0] == '#') || (line.size() >= 2 && line[1] == '#')) continue;
+        ++p.begin_block_lines;
+        const std::string_view kept = trimmed(line);
+        if (kept.size() < 3) break;
+        if (!is_text_line(kept)) text = false;
+        if (static_cast<int>(block.size()) < kBlockLineLimit) block.emplace_back(kept);
+    }
+    // A begin file that is not text is not copied: the program's own lines are used.
+    if (!text) {
+        WRITS(kMessageInappropriateFile);
+        p.begin_block_lines = 0;
+        return;
+    }
+    for (const std::string& b : block) write_line(b);
+}
+
+void PSINI(int k) {
+    PlotFileState& p = plot_file;
+    p.postscript_form = 1 - device_table.shading_tens;
+    if (p.orientation_switch > 0.5f) p.postscript_form = -p.postscript_form;
+    p.output_mode = 0;
+    const int action = k >= 0 ? 15 : -15;
+    control_block.status = 0;
+    if (control_block.file_question_state == 0) {
+        control_block.status = -1;
+        MACH(action);
+        if (control_block.status != 0) return;
+    }
+    if (parameters.open_plot_file_device != 0) PSEND();
+    control_block.status = control_block.file_question_state == 0 ? 1 : 0;
+    MACH(action);
+    if (control_block.status != 0 || !unit_is_open(plot_unit())) {
+        WRITS(kMessageInappropriateFile);
+        if (control_block.status == 0) control_block.status = 1;
+        return;
+    }
+    p.record_count = 0;
+    if (k < 0) {
+        MONIT(0);
+        PSRED(-1);
+        if (control_block.status != 0) return;
+    } else {
+        shell_words.file_part_selector = kPostScriptDevice;
+        MACH(4);
+        control_block.status = 0;
+        PSBEG();
+        if (p.begin_block_lines == 0) write_header();
+        write_prolog();
+        p.last_x = p.last_y = 0;
+        p.true_x = p.true_y = 0;
+        p.move_pending = 1;
+        p.absolute_limit = kAbsoluteMoveLimit;
+        p.relative_moves = kAbsoluteMoveLimit + 1;
+        p.line_position = 1;
+        p.mark_count = 0;
+        p.lines_since_mark = 0;
+        p.last_pen = -9;
+    }
+    parameters.open_plot_file_device = kPostScriptDevice;
+}
+
+void PSEND() {
+    PlotFileState& p = plot_file;
+    if (parameters.open_plot_file_device == 0) return;
+    // The pending line belongs to the last picture: written before any closing block.
+    if (p.output_mode < -1) {
+        p.output_mode = 1;
+        p.line_position = 1;
+    } else {
+        PSEMPT(0);
+    }
+    PSBEG();
+    if (p.begin_block_lines == 0) write_trailer();
+    if (unit_is_open(plot_unit())) endfile_unit(plot_unit());
+    CLOSEF(plot_unit());
+    CLOSEF(begin_unit());
+    parameters.open_plot_file_device = 0;
+}
+
+void PSMARK() {
+    PlotFileState& p = plot_file;
+    if (!file_open()) return;
+    if (p.mark_count == 0) {
+        PSPALS();
+        p.mark_count = 1;
+        pen.pen_word = p.deferred_colour;
+        PSCLR();
+        p.mark_count = 0;
+    }
+    if (p.output_mode < -1) {
+        p.output_mode = 1;
+        p.line_position = 1;
+    } else {
+        PSEMPT(0);
+    }
+    p.mark_record = p.record_count;
+    write_line(RecordWriter().lit("00 00 P ").f(5, 3, 1.1 * device_table.line_width).lit(" L").str());
+    p.mark_count += 1;
+    pen.last_colour = -1;
+    p.lines_since_mark = 0;
+    p.last_pen = -9;
+    p.relative_moves = kAbsoluteMoveLimit + 1;
+    p.move_pending = 1;
+    RESTCL(0);
+}
+
+void PSPAL() {
+    if (!file_open()) return;
+    char name[2];
+    colour_name(pen.entry_index, name);
+    const std::string_view letters(name, 2);
+    if (device_table.shading_units != 0) {
+        write_line(RecordWriter().lit("/").a(letters).lit("  {").i(4, pen.entry_r).lit(" F } def").str());
+    } else {
+        write_line(RecordWriter()
+                       .lit("/")
+                       .a(letters)
+                       .lit(" {")
+                       .i(4, pen.entry_r)
+                       .i(4, pen.entry_g)
+                       .i(4, pen.entry_b)
+                       .lit(" C } def")
+                       .str());
+    }
+}
+
+void PSCLR() {
+    PlotFileState& p = plot_file;
+    if (!file_open()) return;
+    if (p.mark_count == 0) {
+        p.deferred_colour = pen.pen_word;
+        return;
+    }
+    if (pen.pen_word == p.last_pen) return;
+    p.last_pen = pen.pen_word;
+    char name[3] = {' ', ' ', ' '};
+    colour_name(pen.pen_word, name);
+    append(std::string_view(name, 3));
+    PSWR();
+}
+
+void PSPLT() {
+    PlotFileState& p = plot_file;
+    if (!file_open()) return;
+    if (pen.pen_word != 0) {
+        p.true_x = trunc_int(pen.move_x);
+        p.true_y = trunc_int(pen.move_y);
+        if (p.true_x >= 0 && p.true_y >= 0) {
+            write_point(false, p.true_x, p.true_y);
+            p.move_pending = 0;
+        } else {
+            p.move_pending = 1;
+        }
+        return;
+    }
+    const int32_t x2 = trunc_int(pen.draw_x), y2 = trunc_int(pen.draw_y);
+    double ax = p.true_x, ay = p.true_y, bx = x2, by = y2;
+    p.true_x = x2;
+    p.true_y = y2;
+    if (p.move_pending == 0 && ax >= 0 && ay >= 0 && x2 >= 0 && y2 >= 0) {
+        write_point(true, x2, y2);
+        return;
+    }
+    // The segment leaves the page: only its part on the page is written.
+    if (!clip_to_page(ax, ay, bx, by)) {
+        p.move_pending = 1;
+        return;
+    }
+    const int32_t sx = page_coordinate(ax), sy = page_coordinate(ay);
+    if (p.move_pending != 0 || sx != p.last_x || sy != p.last_y) write_point(false, sx, sy);
+    write_point(true, page_coordinate(bx), page_coordinate(by));
+    p.move_pending = x2 >= 0 && y2 >= 0 ? 0 : 1;
+}
+
+void PSEMPT(int flag) {
+    PlotFileState& p = plot_file;
+    if (p.output_mode < -1) {
+        // Discarding until the next mark: the pending line is dropped, never written.
+        if (flag == 0) p.line_position = 1;
+        return;
+    }
+    if (p.line_position > 1) {
+        p.output_mode = -1;
+        PSWR();
+    }
+}
+
+void PSERS(int32_t& word) {
+    PlotFileState& p = plot_file;
+    if (p.mark_count == 0 || !file_open()) return;
+    if (word == 0) {
+        flush_unit(plot_unit());
+        const int32_t e = std::max(std::abs(p.erase_count) - 1, 0);
+        p.erase_count = e;
+        const int32_t m = std::max(p.mark_count - e, 1);
+        p.mark_count = m;
+        rewind_unit(plot_unit());
+        std::string line;
+        int32_t index = 0, marks = 0;
+        bool found = false;
+        while (read_record(plot_unit(), line) == Io::ok) {
+            if (line.rfind("00", 0) == 0 && ++marks == m) {
+                found = true;
+                break;
+            }
+            ++index;
+        }
+        if (!found) {
+            WRITS(kMessageReadError);
+            position_at(index);
+            return;
+        }
+        position_at(index);
+        endfile_unit(plot_unit());
+        p.mark_count = m - 1;
+        p.lines_since_mark = 0;
+        p.output_mode = -2;
+        return;
+    }
+    PSEMPT(0);
+    if (p.lines_since_mark == 0) return;
+    position_at(p.mark_record);
+    PSRED(word);
+    position_at(p.mark_record);
+    endfile_unit(plot_unit());
+    p.mark_count -= 1;
+    p.lines_since_mark = 0;
+    p.output_mode = -2;
+}
+
+void PSRED(int k) {
+    PlotFileState& p = plot_file;
+    if (k == 0 && p.mark_count <= 0) return;
+    if (!unit_is_open(plot_unit())) return;
+    if (k <= 0) SFINTA(-3);
+    pen.entry_index = 0;
+    const int32_t code = pen.device_code;
+    pen.device_code = device_table.screen_device;
+    if (k <= 0) {
+        flush_unit(plot_unit());
+        rewind_unit(plot_unit());
+        GRAFTM(1);
+    } else {
+        if (k == 1) GRAFTM(1);
+        pen.pen_word = 0;
+        NEWCOL();
+        TXTWDW(1);
+    }
+    ReadBack rb = read_file_back(k);
+    if (k < 0 && !rb.refused && !ends_with_line_end(unit_path(plot_unit()))) rb.refused = true;
+    if (k < 0) {
+        if (rb.refused) {
+            // Not a file of this form: it is left exactly as it is.
+            CLOSEF(plot_unit());
+            parameters.open_plot_file_device = 0;
+            p.mark_count = 0;
+            WRITS(kMessageInappropriateFile);
+            control_block.status = 1;
+        } else {
+            position_at(continuation_point(rb));
+            p.mark_count = rb.marks;
+            p.mark_record = rb.last_mark;
+            p.lines_since_mark = 0;
+            p.line_position = 1;
+            p.last_pen = -9;
+            p.move_pending = 1;
+        }
+    } else if (k == 0) {
+        position_at(p.record_count);
+    }
+    if (k <= 0) {
+        GRAFTM(2);
+        SFINTA(0);
+    } else {
+        int32_t n = dot_raster.pen_colour;
+        GRAJ(n);
+        pen.pen_word = n;
+        NEWCOL();
+        if (k == 1) GRAFTM(2);
+    }
+    TXTWDW(0);
+    pen.device_code = code;
+}
+
+}  // namespace gittron

@@ -1,0 +1,31 @@
+// STAND-INS for the renderer services that the colour model calls (depth cueing and the
+// random-dot seed). The renderer's issue replaces them with its own.
+#pragma once
+
+#include <cstdint>
+
+namespace gittron {
+
+// Depth-cue block: FARBE writes the input depth and reads the colour cue.
+struct DepthCueWords {
+    float input_depth = 0.0f;
+    float colour_cue = 1.0f;
+    int32_t random_seed = 0;  // seed of the random-dot generator (RANSTT)
+};
+extern DepthCueWords depth_cue;
+
+// Maps the input depth; the stand-in leaves the colour cue as it is.
+void BROADV(int n);
+// Seed of the random-dot generator.
+void RANSTT(int n);
+
+// Light mode and the three fixed levels of the control panel that FARBE reads.
+struct PanelLightWords {
+    int32_t light_mode = 0;
+    float fixed_base = 0.0f;
+    float fixed_total = 0.0f;
+    float fixed_peak = 0.0f;
+};
+extern PanelLightWords panel_light;
+
+}  // namespace gittron

@@ -1,0 +1,80 @@
+#include "devices/screen_surface.hpp"
+
+#include <cstdlib>
+
+#include "platform/window.hpp"
+
+namespace gittron {
+
+namespace {
+
+struct Surface {
+    std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+Surface selected_surface() {
+    Surface s;
+    const int handle = selected_region();
+    s.pixels = region_pixels(handle);
+    if (s.pixels != nullptr) {
+        s.width = region_width(handle);
+        s.height = region_height(handle);
+    }
+    return s;
+}
+
+// Cohen-Sutherland outcode against [0, w-1] x [0, h-1].
+int outcode(long x, long y, long w, long h) {
+    int c = 0;
+    if (x < 0) c |= 1;
+    else if (x >= w) c |= 2;
+    if (y < 0) c |= 4;
+    else if (y >= h) c |= 8;
+    return c;
+}
+
+}  // namespace
+
+void surface_dot(int x, int y, std::uint32_t rgb) {
+    const Surface s = selected_surface();
+    if (s.pixels == nullptr || x < 0 || y < 0 || x >= s.width || y >= s.height) return;
+    s.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) + static_cast<std::size_t>(x)] = rgb;
+}
+
+std::int32_t surface_pixel(int x, int y) {
+    const Surface s = selected_surface();
+    if (s.pixels == nullptr || x < 0 || y < 0 || x >= s.width || y >= s.height) return -1;
+    return static_cast<std::int32_t>(
+        s.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) + static_cast<std::size_t>(x)] &
+        0xFFFFFFu);
+}
+
+void surface_line(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
+    const Surface s = selected_surface();
+    if (s.pixels == nullptr || s.width <= 0 || s.height <= 0) return;
+    // Bresenham over the whole line; points outside are skipped. Lines far outside are
+    // first tested against the region so that a huge off-screen line costs nothing.
+    const long w = s.width, h = s.height;
+    if (outcode(x1, y1, w, h) & outcode(x2, y2, w, h)) return;
+    long x = x1, y = y1;
+    const long dx = std::labs(static_cast<long>(x2) - x1), sx = x1 < x2 ? 1 : -1;
+    const long dy = -std::labs(static_cast<long>(y2) - y1), sy = y1 < y2 ? 1 : -1;
+    long err = dx + dy;
+    for (;;) {
+        if (x >= 0 && y >= 0 && x < w && y < h) s.pixels[y * w + x] = rgb;
+        if (x == x2 && y == y2) break;
+        const long e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+}  // namespace gittron

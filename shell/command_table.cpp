@@ -1,0 +1,368 @@
+#include "shell/command_table.hpp"
+
+#include <array>
+#include <cstdio>
+
+namespace gittron {
+
+namespace {
+
+// clang-format off
+constexpr CommandEntry kTable[] = {
+    // A: planes, alignment, bonds, hydrogens
+    {'A', 'P', 0, "A P", "least-squares plane through the marked atoms (mode 1; mode 3 when the argument is above 2.99) and turn to it", false},
+    {'A', 'Q', 0, "A Q", "least-squares plane, mode 2, and turn to it", false},
+    {'A', 'D', 0, "ALN Dir", "align a direction (three direction indices) along the viewing axis; '!' keeps the transformation", false},
+    {'A', 'E', 0, "A E", "second alignment (mode 4)", false},
+    {'A', 'T', 0, "A T", "atom text (parameter 71), asks for the label and the text", false},
+    {'A', 'B', 0, "A B", "bond search for the whole model, or for the selected atoms", false},
+    {'A', 'H', 0, "A H", "add hydrogen atoms", false},
+    {'A', 'R', 0, "A R", "read more: append a data set (as USE INPTF +)", false},
+    // B: line widths and the plane-and-bond search (letter table of 6)
+    {'B', 'B', 1, "B B", "ball line-width factor (parameter 61)", false},
+    {'B', 'O', 2, "B O", "outline line-width factor (parameter 62)", false},
+    {'B', 'S', 3, "B S", "stick line-width factor (parameter 63)", false},
+    {'B', 'W', 4, "B W", "both line-width factors, or their depth cue range (parameter 64)", false},
+    {'B', 'L', 5, "B L", "line-work count and arrow width (parameter 65)", false},
+    {'B', 'T', 6, "B T", "text copies across and up, character spacing (parameter 66)", false},
+    {'B', 'P', 0, "B P", "plane through the marked atoms, then delete them and search bonds again", false},
+    // C: atom and bond attributes (letter table of 11)
+    {'C', 'R', 1, "C R", "atom radius (parameter 1)", false},
+    {'C', 'C', 2, "C C", "main colour of atoms and bonds (parameter 2)", false},
+    {'C', 'S', 3, "C S", "shade of atoms and bonds (parameter 3)", false},
+    {'C', 'A', 4, "C A", "atom radius only (parameter 4)", false},
+    {'C', 'B', 5, "C B", "stick radius (parameter 5)", false},
+    {'C', 'V', 6, "C V", "bond radius sign: show or hide bonds (parameter 6)", false},
+    {'C', 'T', 7, "C T", "stick style count (parameter 7)", false},
+    {'C', 'N', 8, "C N", "atom name (parameter 84)", false},
+    {'C', 'L', 9, "C L", "label position, label reset (parameter 85)", false},
+    {'C', 'F', 10, "C F", "atom flag (parameter 86)", false},
+    {'C', 'G', 11, "C G", "atom flag 2 (parameter 87)", false},
+    // D: shifts and reference atom lists (letter table of 8)
+    {'D', 'S', 1, "D S", "shift the model to the centre of the selected atoms", false},
+    {'D', 'G', 2, "D G", "group number of the selected atoms; negative argument: plane mode 7", false},
+    {'D', 'C', 3, "D C", "show the selection (and shift to its centre)", false},
+    {'D', 'Z', 4, "D Z", "depth slab", false},
+    {'D', 'A', 5, "D A", "reference atom list 1 from the selection", false},
+    {'D', 'B', 6, "D B", "reference atom list 2 from the selection", false},
+    {'D', 'K', 7, "D K", "mark the selected bonds", false},
+    {'D', 'V', 8, "D V", "save or clear the visibility of atoms and bonds", false},
+    // E: view or edit a user file
+    {'E', '\0', 0, "E", "view the file of the last file command", false},
+    {'E', 'C', 0, "E C", "view or edit a command file", false},
+    {'E', 'I', 0, "E I", "view or edit the input data set (foreign file with argument 10 and above)", false},
+    {'E', 'W', 0, "E W", "view or edit the Writing text file", false},
+    {'E', 'P', 0, "E P", "view or edit the plot file", false},
+    {'E', 'X', 0, "E X", "view or edit a foreign structure file", false},
+    // F: selection masks (letter table of 18)
+    {'F', '\0', 0, "F", "clear all selection masks", false},
+    {'F', 'A', 1, "F A", "selection mask 1", false},
+    {'F', 'B', 2, "F B", "selection mask 2", false},
+    {'F', 'C', 3, "F C", "selection mask 3", false},
+    {'F', 'D', 4, "F D", "selection mask 4", false},
+    {'F', 'E', 5, "F E", "selection mask 5", false},
+    {'F', 'F', 6, "F F", "selection mask 6", false},
+    {'F', 'G', 7, "F G", "selection mask 7", false},
+    {'F', 'H', 8, "F H", "selection mask 8", false},
+    {'F', 'I', 9, "F I", "selection mask 9", false},
+    {'F', 'J', 10, "F J", "selection mask 10", false},
+    {'F', 'K', 11, "F K", "selection mask 11", false},
+    {'F', 'L', 12, "F L", "selection mask 12", false},
+    {'F', 'M', 13, "F M", "selection mask 13", false},
+    {'F', 'N', 14, "F N", "selection mask 14", false},
+    {'F', 'O', 15, "F O", "selection mask 15", false},
+    {'F', 'P', 16, "F P", "selection mask 16", false},
+    {'F', 'Q', 17, "F Q", "selection mask 17", false},
+    {'F', 'R', 18, "F R", "selection mask 18", false},
+    // G: model, shading, device and colours (letter table of 15)
+    {'G', 'R', 1, "G R", "reduced radii (parameter 21)", false},
+    {'G', 'F', 2, "G F", "full radii (parameter 22)", false},
+    {'G', 'M', 3, "G M", "drawing mode (parameter 23)", false},
+    {'G', 'O', 4, "G O", "outline only (parameter 24)", false},
+    {'G', 'G', 5, "G G", "grid and raster shading (parameter 25)", false},
+    {'G', 'S', 6, "G S", "shaded (parameter 26)", false},
+    {'G', 'U', 7, "GEN Unit", "cell display (parameter 27)", false},
+    {'G', 'L', 8, "G L", "line width scale and stick hiding (parameter 28)", false},
+    {'G', 'V', 9, "GEN View", "stereo (parameter 29)", false},
+    {'G', 'D', 10, "G D", "output device choice; replays \"$devini\"", false},
+    {'G', 'H', 11, "G H", "hatched shading (parameter 25 form)", false},
+    {'G', 'C', 12, "G C", "screen colours", false},
+    {'G', 'A', 13, "G A", "raster shading form A (parameter 25 form)", false},
+    {'G', 'B', 14, "G B", "raster shading form B (parameter 25 form)", false},
+    {'G', 'T', 15, "G T", "tile of a Resolution Enhancement", false},
+    // H: help and menu (any second letter: the help pages of that letter)
+    {'H', '\0', 0, "H", "command menu", false},
+    {'H', '*', 0, "H x", "help pages of the commands starting with x", false},
+    // I: mirror the model
+    {'I', 'I', 0, "I I", "invert the model through its centre", false},
+    {'I', 'X', 0, "I X", "mirror at the plane normal to x", false},
+    {'I', 'Y', 0, "I Y", "mirror at the plane normal to y", false},
+    {'I', 'Z', 0, "I Z", "mirror at the plane normal to z", false},
+    // K: screen, plot and built-in draw sequences
+    {'K', 'D', 0, "K D", "delete the marked atoms (parameter 72)", false},
+    {'K', 'B', 0, "K B", "delete the marked bonds (parameter 8)", false},
+    {'K', 'L', 0, "K L", "label reset (runs C L)", false},
+    {'K', 'O', 0, "K O", "write the output data set (runs U O)", false},
+    {'K', 'S', 0, "K S", "screen switch", false},
+    {'K', 'P', 0, "K P", "new plot-file page", false},
+    {'K', 'R', 0, "K R", "redraw sequence", false},
+    {'K', 'A', 0, "K A", "repeat the last picture", false},
+    {'K', 'Z', 0, "K Z", "clear the repeat word", false},
+    // L: listings and output settings
+    {'L', 'A', 0, "L A", "list the atoms", false},
+    {'L', 'B', 0, "L B", "list the bonds", false},
+    {'L', 'P', 0, "L P", "list all parameters", false},
+    {'L', 'I', 0, "L I", "read a data set (runs USE INPTF)", false},
+    {'L', 'E', 0, "L E", "line echo", false},
+    {'L', 'R', 0, "L R", "list resolutions and drawing areas", false},
+    {'L', 'N', 0, "L N", "neighbour table", false},
+    {'L', 'M', 0, "L M", "neighbour table, second form", false},
+    {'L', 'V', 0, "L V", "list the view direction", false},
+    {'L', 'C', 0, "L C", "list the colour ramp of a main colour", false},
+    {'L', 'F', 0, "L F", "list file names and device; with arguments a help page", false},
+    {'L', 'S', 0, "L S", "neighbour search around atoms, or ligands", false},
+    {'L', 'D', 0, "L D", "list data set and counts", false},
+    {'L', 'L', 0, "L L", "page length", false},
+    {'L', 'O', 0, "L O", "screen output level and protocol switch", false},
+    {'L', 'Q', 0, "L Q", "parameter listing, second form", false},
+    {'L', 'T', 0, "L T", "list data set and counts, second form", false},
+    // M: magnification, sizes and cues (letter table of 10)
+    {'M', 'M', 1, "MGN Modl", "model magnification (parameter 31)", false},
+    {'M', 'L', 2, "M L", "label size (parameter 32)", false},
+    {'M', 'W', 3, "M W", "width parameters (parameter 33)", false},
+    {'M', 'D', 4, "MDF Dark", "darkness (parameter 34)", false},
+    {'M', 'S', 5, "M S", "shadow depth (parameter 35)", false},
+    {'M', 'C', 6, "M C", "contrast (parameter 36)", false},
+    {'M', 'H', 7, "M H", "highlight (parameter 37)", false},
+    {'M', 'T', 8, "M T", "text size (parameter 38)", false},
+    {'M', 'E', 9, "M E", "density depth cue (parameter 39)", false},
+    {'M', 'B', 10, "M B", "box extent", false},
+    // O: on-screen rotation and stepping
+    {'O', '\0', 0, "O", "on-screen rotation", false},
+    {'O', 'I', 0, "O I", "real-time input", false},
+    {'O', 'R', 0, "ORN Rot", "a row of the accumulated view transform", false},
+    {'O', 'M', 0, "O M", "stepping mode and label mode", false},
+    {'O', 'S', 0, "O S", "rotation switch", false},
+    {'O', 'X', 0, "O X", "rotate about the screen x axis", false},
+    {'O', 'Y', 0, "O Y", "rotate about the screen y axis", false},
+    {'O', 'Z', 0, "O Z", "rotate about the screen z axis", false},
+    {'O', 'A', 0, "O A", "on-screen rotation, zoom form", false},
+    {'O', '#', 0, "O #", "next step of a stepped rotation", false},
+    // P: text window
+    {'P', '\0', 0, "P", "text window", false},
+    {'P', 'T', 0, "P T", "text switch on or off", false},
+    {'P', 'A', 0, "P A", "accepted, does nothing", false},
+    {'P', 'C', 0, "P C", "clear the text window", false},
+    // Q: quit
+    {'Q', '\0', 0, "Q", "quit (typed only; ignored in a command file)", true},
+    {'Q', 'X', 0, "Q X", "quit, also from a command file", true},
+    // R: rotate
+    {'R', 'X', 0, "ROT X", "rotate about the screen x axis (degrees)", false},
+    {'R', 'Y', 0, "ROT Y", "rotate about the screen y axis", false},
+    {'R', 'Z', 0, "ROT Z", "rotate about the screen z axis", false},
+    {'R', 'A', 0, "R A", "turn to a least-squares plane, mode 4", false},
+    {'R', 'B', 0, "R B", "turn to a least-squares plane, mode 5", false},
+    {'R', 'C', 0, "R C", "turn to a least-squares plane, mode 6", false},
+    // S: light, colours, view and limits (letter table of 19)
+    {'S', 'L', 1, "S L", "light angles 1-3 (parameter 41)", false},
+    {'S', 'A', 2, "S A", "light angles 4-5, grid lines (parameter 42)", false},
+    {'S', 'R', 3, "S R", "device resolution, dot width (parameter 43)", false},
+    {'S', 'D', 4, "S D", "dash period and length (parameter 44)", false},
+    {'S', 'C', 5, "S C", "colours (parameter 45)", false},
+    {'S', 'V', 6, "SET View", "perspective, viewing distance (parameter 46)", false},
+    {'S', 'T', 7, "S T", "taper (parameter 47)", false},
+    {'S', 'O', 8, "S O", "picture origin (parameter 48)", false},
+    {'S', 'M', 9, "S M", "multi-parameter code, device selection (parameter 49)", false},
+    {'S', 'X', 10, "S X", "drawing limits in x (parameter 50)", false},
+    {'S', 'Y', 11, "S Y", "drawing limits in y (parameter 51)", false},
+    {'S', 'Z', 12, "S Z", "drawing limits in z (parameter 52)", false},
+    {'S', 'G', 13, "S G", "grid factor and grid lines (parameter 53)", false},
+    {'S', 'S', 14, "S S", "default shading code (parameter 54)", false},
+    {'S', 'P', 15, "S P", "label placement (parameter 55)", false},
+    {'S', 'Q', 16, "S Q", "label word 2 (parameter 56)", false},
+    {'S', 'H', 17, "SET HUE", "main colour definition (parameter 57)", false},
+    {'S', 'E', 18, "S E", "one colour (parameter 58)", false},
+    {'S', 'K', 19, "S K", "colour triple switch (parameter 67)", false},
+    // T: translate, polyhedra, texts
+    {'T', 'X', 0, "T X", "translate along the screen x axis", false},
+    {'T', 'Y', 0, "T Y", "translate along the screen y axis", false},
+    {'T', 'Z', 0, "T Z", "translate along the screen z axis", false},
+    {'T', 'S', 0, "T S", "translate by a vector", false},
+    {'T', 'P', 0, "T P", "coordination polyhedra", false},
+    {'T', 'T', 0, "T T", "text position", false},
+    {'T', 'F', 0, "T F", "move atoms along bonds", false},
+    {'T', 'D', 0, "T D", "translate to a depth", false},
+    {'T', 'U', 0, "T U", "unroll a cylinder or cone", false},
+    {'T', 'O', 0, "T O", "shift slots", false},
+    // U: files, devices and Echo files
+    {'U', '\0', 0, "U", "repeat the last file command (its letter is added)", true},
+    {'U', 'I', 0, "USE INPTF", "read a data set ('+' behind the second word appends)", true},
+    {'U', 'C', 0, "Use Commf", "replay a command file; a negative argument shows its name", true},
+    {'U', 'X', 0, "Use Xtaldataf", "read a foreign structure file (argument: format)", true},
+    {'U', 'S', 0, "USE Savefl", "save the picture in a raster file", false},
+    {'U', 'P', 0, "USE Plotf", "plot file and printer", false},
+    {'U', 'O', 0, "U O", "write the output data set", false},
+    {'U', 'W', 0, "U W", "draw the lines of a Writing text file", false},
+    {'U', 'T', 0, "U T", "title text", false},
+    {'U', 'F', 0, "U F", "font label", false},
+    {'U', 'R', 0, "U R", "restore a picture from a raster file", false},
+    {'U', 'E', 0, "U E", "Echo recording: 0 starts, any other argument stops, negative shows the name", true},
+    {'U', 'M', 0, "U M", "selection switch", false},
+    // W: drawing modes (letter table of 16) and the text line
+    {'W', 'A', 1, "W A", "picture, drawing mode 1", false},
+    {'W', 'B', 2, "W B", "picture, drawing mode 2", false},
+    {'W', 'C', 3, "W C", "picture, drawing mode 3", false},
+    {'W', 'D', 4, "W D", "picture, drawing mode 4", false},
+    {'W', 'E', 5, "W E", "picture, drawing mode 5", false},
+    {'W', 'F', 6, "W F", "picture, drawing mode 6", false},
+    {'W', 'G', 7, "W G", "picture, drawing mode 7", false},
+    {'W', 'H', 8, "W H", "picture, drawing mode 8", false},
+    {'W', 'I', 9, "W I", "picture, drawing mode 9", false},
+    {'W', 'J', 10, "W J", "picture, drawing mode 10", false},
+    {'W', 'K', 11, "W K", "picture, drawing mode 11", false},
+    {'W', 'L', 12, "W L", "picture, drawing mode 12", false},
+    {'W', 'M', 13, "W M", "picture, drawing mode 13", false},
+    {'W', 'N', 14, "W N", "picture, drawing mode 14", false},
+    {'W', 'O', 15, "W O", "picture, drawing mode 15", false},
+    {'W', '#', 16, "W #", "picture in the last drawing mode", false},
+    {'W', 'T', 0, "W T", "text line", false},
+    // X: pictures and 2-D additions
+    {'X', '\0', 0, "X", "draw the picture", false},
+    {'X', 'B', 0, "X B", "picture with shading override by arguments", false},
+    {'X', 'Q', 0, "X Q", "quick picture (dotted pass)", false},
+    {'X', 'S', 0, "X S", "picture with the picture warnings", false},
+    {'X', 'A', 0, "X A", "frame addition", false},
+    {'X', 'C', 0, "X C", "cell outline addition", false},
+    {'X', 'F', 0, "X F", "filled area addition", false},
+    {'X', 'L', 0, "X L", "legend addition", false},
+    {'X', 'G', 0, "X G", "region addition", false},
+    {'X', 'R', 0, "X R", "region picture", false},
+    {'X', 'E', 0, "X E", "text addition", false},
+    {'X', 'P', 0, "X P", "pattern: replays \"$patt\"", false},
+    {'X', 'O', 0, "X O", "picture with the shading override", false},
+    // Y: command-file control
+    {'Y', 'T', 0, "Y T", "wait: seconds, or -1 / below -1 for \"Press RETURN\"", true},
+    {'Y', 'C', 0, "Y C", "copy the parameter words (also from the keyboard)", true},
+    {'Y', 'D', 0, "Y D", "device condition: device numbers or codes, '+' / '*' shading, -1 else, no argument end", true},
+    {'Y', 'P', 0, "Y P", "parameter condition: quoted word against the Echo parameter words, \"-1\" else, no text end", true},
+    {'Y', 'M', 0, "Y M", "marker, does nothing", true},
+    {'Y', 'R', 0, "Y R", "return: ends the command file", true},
+    {'Y', 'F', 0, "Y F", "clear the text-pick flag", true},
+    {'Y', 'W', 0, "Y Window", "window line: adapts the picture extents to the window", true},
+    {'Y', 'J', 0, "Y J", "merge the tiles of a Resolution Enhancement", true},
+    {'Y', 'S', 0, "Y S", "system call flag", true},
+    {'Y', 'K', 0, "Y K", "parameter save", false},
+    // Z: user functions
+    {'Z', 'A', 0, "Z A", "show the three real arguments", false},
+    {'Z', 'B', 0, "Z B", "page reformat", false},
+    {'Z', 'D', 0, "Z D", "run a system command (asks for it)", false},
+    {'Z', 'M', 0, "Z M", "screen mode and control panel", false},
+    {'Z', 'T', 0, "Z T", "colour demonstration", false},
+    // #: comment
+    {'#', '\0', 0, "#", "comment; \"# #\" shows the rest of the line", true},
+    {'#', '*', 0, "# x", "comment", true},
+};
+// clang-format on
+
+int32_t code_of(char c) {
+    if (c == '#') return 27;
+    if (c == '$') return 28;
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 1;
+    return 0;
+}
+
+}  // namespace
+
+std::span<const CommandEntry> command_table() { return std::span<const CommandEntry>(kTable); }
+
+const CommandEntry* find_command(int32_t group_code, int32_t letter_code) {
+    const CommandEntry* wildcard = nullptr;
+    for (const CommandEntry& e : kTable) {
+        if (code_of(e.group) != group_code) continue;
+        if (e.letter == '*') {
+            if (letter_code != 0) wildcard = &e;
+            continue;
+        }
+        if ((e.letter == '\0' && letter_code == 0) || (e.letter != '\0' && code_of(e.letter) == letter_code)) return &e;
+    }
+    return wildcard;
+}
+
+int32_t letter_table_position(int32_t group_code, int32_t letter_code) {
+    const CommandEntry* e = find_command(group_code, letter_code);
+    return e != nullptr ? e->position : 0;
+}
+
+int32_t second_letter_code(char group, char letter) {
+    const CommandEntry* e = find_command(code_of(group), code_of(letter));
+    return e != nullptr ? code_of(letter) : 0;
+}
+
+bool group_exists(int32_t group_code) {
+    return group_code >= 1 && group_code <= 28 && group_code != 10 && group_code != 14 && group_code != 22;
+}
+
+std::string_view group_title(char group) {
+    switch (group) {
+        case 'A': return "planes, alignment, bonds, hydrogens";
+        case 'B': return "line widths, plane and bond search";
+        case 'C': return "atom and bond attributes";
+        case 'D': return "shifts and reference atom lists";
+        case 'E': return "view or edit a user file";
+        case 'F': return "selection masks";
+        case 'G': return "model, shading, device and colours";
+        case 'H': return "help and menu";
+        case 'I': return "mirror the model";
+        case 'K': return "screen, plot and built-in draw sequences";
+        case 'L': return "listings and output settings";
+        case 'M': return "magnification, sizes and cues";
+        case 'O': return "on-screen rotation and stepping";
+        case 'P': return "text window";
+        case 'Q': return "quit";
+        case 'R': return "rotate";
+        case 'S': return "light, colours, view and limits";
+        case 'T': return "translate, polyhedra, texts";
+        case 'U': return "files, devices and Echo files";
+        case 'W': return "drawing modes and text lines";
+        case 'X': return "pictures and 2-D additions";
+        case 'Y': return "command-file control";
+        case 'Z': return "user functions";
+        case '#': return "comments";
+        default: return "";
+    }
+}
+
+std::string command_reference_markdown() {
+    std::string out;
+    out += "# GITTRON commands\n\n";
+    out += "A command is known by the first letters of its first two words: \"USE INPTF\" and \"U I\" are the\n";
+    out += "same command. Numbers and one quoted text are its arguments. Several commands on one line are\n";
+    out += "separated by ':' (a new command), ';' (keeps the first letter) or ',' (keeps both letters).\n";
+    out += "'#' starts a comment; an empty line or a line that starts with a number opens the command menu.\n\n";
+    out += "Commands marked \"(not yet)\" are recognised and answered with \"Action not possible right now\".\n";
+    out += "This file is generated from the command table in the program (shell/command_table.cpp);\n";
+    out += "a test checks that it matches (GITTRON_WRITE_DOCS=1 test_shell --gtest_filter=CommandTable*\n";
+    out += "writes it again).\n";
+    char last = 0;
+    for (const CommandEntry& e : kTable) {
+        if (e.group != last) {
+            last = e.group;
+            out += "\n## ";
+            out += e.group;
+            out += ": ";
+            out += group_title(e.group);
+            out += "\n\n| Command | Table position | What it does |\n|---|---|---|\n";
+        }
+        out += "| `";
+        out += e.name;
+        out += "` | ";
+        out += e.position > 0 ? std::to_string(e.position) : std::string();
+        out += " | ";
+        out += e.description;
+        if (!e.built) out += " (not yet)";
+        out += " |\n";
+    }
+    return out;
+}
+
+}  // namespace gittron

@@ -1,0 +1,133 @@
+#include "shell/echo_commands.hpp"
+
+#include <cstdlib>
+
+#include "common/control_block.hpp"
+#include "common/file_name_block.hpp"
+#include "shell/command_reader.hpp"
+#include "shell/command_table.hpp"
+#include "shell/file_manager.hpp"
+#include "shell/log_echo.hpp"
+#include "shell/messages.hpp"
+#include "shell/tokenizer.hpp"
+#include "shell/unbuilt_services.hpp"
+#include "structure/read_command.hpp"
+
+namespace gittron {
+
+namespace {
+
+constexpr int32_t letter(char c) { return c - 'A' + 1; }
+
+// "Use Commf": replay a command file.
+void replay_command_file(int32_t previous_letter) {
+    CommandReaderBlock& r = command_reader;
+    if (r.integer_arguments[1] < 0) {
+        MACH(20 + kCommand);
+        return;
+    }
+    echo_block.no_clear_flag = 0;
+    const bool replaying = control_block.current_input_unit != control_block.keyboard_unit;
+    if (r.real_arguments[1] > -9.9f) {
+        // Each level holds its own state; a command file that calls itself stops here.
+        if (replay_level() >= kMaxReplayDepth) {
+            WRITS(kMessageNestingTooDeep);
+            if (replaying) r.replay_error_state = 1;
+            r.remembered_file_letter = previous_letter;
+            return;
+        }
+        control_block.status = 0;
+        MACH(10 + kCommand);
+        if (stand_in_panel.system_echo_call_flag < 2) stand_in_panel.system_echo_call_flag = 0;
+        if (control_block.status != 0) {
+            if (control_block.status == kStatusCommandTyped) {
+                SAFIP(1, 0);  // the command typed in place of the name runs next
+            } else if (replaying && r.integer_arguments[2] != 0) {
+                r.replay_error_state = control_block.status;
+            }
+            r.remembered_file_letter = previous_letter;
+            return;
+        }
+    }
+    if (r.replay_error_state != 0) return;
+    start_replay_level(r.integer_arguments[1]);
+}
+
+// Echo recording: 0 starts, other arguments stop, negative reports the name.
+void echo_recording() {
+    CommandReaderBlock& r = command_reader;
+    if (r.integer_arguments[1] < 0) {
+        MACH(20 + kEcho);
+        return;
+    }
+    if (control_block.command_input_unit != control_block.keyboard_unit) {
+        WRITS(316);
+        return;
+    }
+    if (r.integer_arguments[1] == 0) {
+        if (control_block.recording_flag != 0) {
+            WRITS(325);
+            return;
+        }
+        start_echo_recording();
+    } else {
+        if (control_block.recording_flag == 0) {
+            WRITS(-325);
+            return;
+        }
+        stop_echo_recording();
+    }
+}
+
+}  // namespace
+
+void RDCO21(int32_t& result) {
+    CommandReaderBlock& r = command_reader;
+    result = kGroupDone;
+    // A U command must be the last statement of its line.
+    if (control_block.current_input_unit == control_block.work_data_set_unit ||
+        (item_list.scan_column >= 2 && item_list.scan_column <= 80)) {
+        result = kGroupUnrecognised;
+        return;
+    }
+    control_block.command_input_unit = control_block.current_input_unit;
+    const int32_t i2 = r.integer_arguments[2];
+    if (i2 == 1 || i2 == 3) {
+        control_block.command_input_unit = control_block.keyboard_unit;
+    } else if (stand_in_parameters.window_adaptation_mark != 0) {
+        control_block.command_input_unit = std::abs(stand_in_parameters.window_adaptation_mark) - 1;
+    }
+    const bool from_keyboard = control_block.command_input_unit == control_block.keyboard_unit;
+    if (stand_in_parameters.quoted_text_flag > 0) file_name_block.requested_file_name = file_name_block.quoted_text;
+    if (r.command_letters[2] == 0) {
+        if (!from_keyboard) {
+            result = kGroupUnrecognised;
+            return;
+        }
+        r.command_letters[2] = r.remembered_file_letter;
+        stand_in_parameters.quoted_text_flag = 10;
+        CORRCO(1, 0);
+    }
+    const int32_t second = r.command_letters[2];
+    const int32_t previous_letter = r.remembered_file_letter;
+    const bool typed = from_keyboard && echo_block.saved_data_line_mode == 0 && stand_in_panel.system_echo_call_flag <= 0;
+    if ((typed || (stand_in_panel.system_echo_call_flag < 0 && second == letter('C'))) &&
+        (second == letter('I') || second == letter('W') || second == letter('C'))) {
+        r.remembered_file_letter = second;
+    }
+    if (second == letter('C')) {
+        replay_command_file(previous_letter);
+    } else if (second == letter('E')) {
+        echo_recording();
+    } else if (second == letter('I') || second == letter('X')) {
+        read_structure_command(second, previous_letter);
+    } else if (find_command(letter('U'), second) != nullptr) {
+        WRITS(316);  // the other file commands are not built yet
+        r.remembered_file_letter = previous_letter;
+    } else {
+        r.remembered_file_letter = previous_letter;
+        result = kGroupUnrecognised;
+    }
+}
+
+}  // namespace gittron

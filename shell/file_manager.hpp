@@ -1,0 +1,36 @@
+// The file manager: the standard files, the fixed system files and the files of the
+// nine file categories, all opened on numbered units.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace gittron {
+
+// Actions: 1 standard files; 2 finish the recorded Echo file; 3 gtn99.gwy; 4 begin file
+// by the file part selector; 5 menu / manual file by the selector; 6 gtn99.spg;
+// 10+k / -(10+k) ask for and open a file of category k; 20+k / -(20+k) ask for and
+// store the prefix and suffix of category k (a negative first integer argument of the
+// U command does this).
+// Results in the status word: 0 ok, 1 failure (message given), -1 no name chosen,
+// kStatusCommandTyped (-2) a command was typed in place of a name (the caller returns;
+// the command runs next). While the replay error state is set, opens other than units
+// 10 and 11 are skipped with status 1.
+// A fixed system file missing during a command is refused with message 301 and status 1
+// (the program goes on); begin files are opened read-only and a missing one counts as
+// empty (status 0, unit not open).
+void MACH(int n);
+
+// Open kinds: 1 existence check; 2 formatted sequential; 3, 4 direct access (1024-byte
+// records). status: "OLD", "UNKNOWN", or "READONLY" (must exist, never written).
+// result := 0 on success, 1 when the file is missing or the open fails.
+void OPENF(int kind, int unit, std::string_view name, std::string_view status, int32_t& result);
+
+// Closes the unit (harmless when it is not open).
+void CLOSEF(int unit);
+
+// Name of a fixed file: folder row of the directory table + "gtn99." + extension.
+std::string fixed_file_name(int directory_row, std::string_view extension);
+
+}  // namespace gittron

@@ -1,0 +1,24 @@
+// The U group as the command reader runs it: the selection switch, the title text, the font
+// label and the plot-file command ("USE Plotf") are handled here; replaying, recording and
+// reading (RDCO21 of shell/echo_commands) and the commands whose subsystem is not built yet
+// go on to RDCO21.
+#pragma once
+
+#include <cstdint>
+
+namespace gittron {
+
+// result on entry: the hand-over code (-11 from the W group's text line: title text only;
+// -12 from the K group's screen switch: plot file without the line-end rule; else 0).
+// On return: 0 done, 1 unrecognised or not allowed here (message 303), -1 the title text
+// was set for the W group.
+void run_u_group(int32_t& result);
+
+// The plot-file command with argument 0 as the K group's screen switch runs it.
+void plot_file_from_screen_switch();
+
+// The line the plot-file command queues for one colour kept in the repeat word on a colour
+// file device: ('S C ',2I4,': X R ! : S C -1').
+inline constexpr int kRepeatColourLineLength = 28;
+
+}  // namespace gittron

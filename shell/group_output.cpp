@@ -1,0 +1,230 @@
+#include "shell/group_output.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "common/control_block.hpp"
+#include "common/device_table.hpp"
+#include "common/parameter_block.hpp"
+#include "devices/device_layer.hpp"
+#include "devices/text_area.hpp"
+#include "shell/command_reader.hpp"
+#include "shell/command_table.hpp"
+#include "shell/echo_commands.hpp"
+#include "shell/group_files.hpp"
+#include "shell/group_parameters.hpp"
+#include "shell/group_services.hpp"
+#include "shell/log_echo.hpp"
+#include "shell/messages.hpp"
+#include "shell/tokenizer.hpp"
+#include "shell/unbuilt_services.hpp"
+
+namespace gittron {
+
+namespace {
+
+CommandReaderBlock& R() { return command_reader; }
+
+constexpr int32_t code(char c) { return c - 'A' + 1; }
+
+void run_with_second_letter(char letter, void (*group)()) {
+    R().command_letters[2] = code(letter);
+    group();
+}
+
+// Runs the U group's command of the given letter (its common steps included).
+void run_u_command(char letter) {
+    R().command_letters[2] = code(letter);
+    int32_t result = 0;
+    run_u_group(result);
+    if (result > 0) WRITS(kMessageLabelError);
+}
+
+// K R: queue the redraw sequence.
+void redraw_sequence() {
+    CommandReaderBlock& r = R();
+    if (file_device()) {
+        WRITS(kMessageInappropriateDevice);
+        return;
+    }
+    COMSAV(r.command_letters[1], r.command_letters[2]);
+    queue_command(kRedrawSequence);
+    if (r.command_variant_flag != 0) r.pending_command.at(18) = '!';
+    r.pending_length = 28;
+    group_words.k_repeat_mark = 1;
+}
+
+// K A: draw the last picture again.
+void repeat_picture() {
+    CommandReaderBlock& r = R();
+    if (device_table.windows_printer == 8) {
+        WRITS(kMessageInappropriateDevice);
+        return;
+    }
+    if (file_device()) {
+        note_group_call("INTEP", 5);
+        INTEP(5);
+        return;
+    }
+    // Columns 1-70 still hold the repeat line of the last W or X picture.
+    COMSAV(r.command_letters[1], r.command_letters[2]);
+    const char* tail = ":S C 1000 ";
+    for (int32_t c = 71; c <= 80; ++c) r.pending_command.at(c) = tail[c - 71];
+    r.pending_length = 80;
+}
+
+}  // namespace
+
+void screen_switch() {
+    CommandReaderBlock& r = R();
+    if (r.argument_count > 0) {
+        const int32_t i1 = r.integer_arguments[1];
+        const int32_t magnitude = i1 == INT32_MIN ? INT32_MAX : std::abs(i1);
+        control_block.screen_mode_word = std::min(magnitude, 2) % 2;
+        parameters.screen_hold_word = i1 > 2 ? 1 : 0;
+        if (i1 < -1) echo_block.no_clear_flag = 1;
+        if (magnitude == 1) SFINTA(11);
+        if (magnitude == 3) SFINTA(-11);
+        if (i1 != 1) return;
+    }
+    if (parameters.screen_hold_word != 0) return;
+    if (file_device()) {
+        stand_in_parameters.quoted_text_flag = 10;
+        control_block.file_question_state = 1;
+        plot_file_from_screen_switch();
+        return;
+    }
+    note_group_call("GRAFTM", 1);
+    GRAFTM(1);
+    GRAFTM(3);
+    GRAFTM(2);
+}
+
+void run_e_group() {
+    CommandReaderBlock& r = R();
+    if (r.replay_error_state != 0) return;
+    if (control_block.recording_flag != 0 && line_was_typed()) {
+        drop_typed_line_from_echo();
+        control_block.recording_flag = -1;
+    }
+    // The file viewer is not built yet: the table answers 303 or 316.
+    built_command_or_refuse();
+}
+
+void run_h_group() {
+    CommandReaderBlock& r = R();
+    drop_typed_line_from_echo();
+    if (r.command_letters[2] == 0) {
+        note_group_call("MENU", 0);
+        MENU();
+    } else {
+        PCERS(0);
+        const int32_t letter2 = item_list.item_count > 2 ? first_letter_code(item_list.item_values[3]) : 0;
+        note_group_call("HELP", r.command_letters[2]);
+        HELP(r.command_letters[2], letter2);
+        PCERS(1);
+    }
+    int32_t flag = 0;
+    SAFIP(1, flag);
+}
+
+void run_k_group() {
+    CommandReaderBlock& r = R();
+    if (built_command_or_refuse() == nullptr) return;
+    switch (r.command_letters[2]) {
+        case code('D'):
+            change_parameter(72);
+            group_words.panel_stale = 1;
+            break;
+        case code('B'):
+            change_parameter(8);
+            break;
+        case code('L'):
+            run_with_second_letter('L', run_c_group);
+            break;
+        case code('O'):
+            run_u_command('O');
+            break;
+        case code('S'):
+            screen_switch();
+            break;
+        case code('P'):
+            if (!file_device() || device_table.windows_printer == 8) {
+                WRITS(kMessageInappropriateDevice);
+                break;
+            }
+            group_words.plot_page_word = r.integer_arguments[1];
+            note_group_call("INTEP", 4);
+            INTEP(4);
+            break;
+        case code('R'):
+            redraw_sequence();
+            break;
+        case code('A'):
+            repeat_picture();
+            break;
+        case code('Z'):
+            parameters.repeat_word = 0;
+            break;
+        default:
+            WRITS(kMessageLabelError);
+            break;
+    }
+}
+
+void run_l_group() {
+    CommandReaderBlock& r = R();
+    const int32_t second = r.command_letters[2];
+    const bool setting = second == code('E') || second == code('O');
+    if (!setting) drop_typed_line_from_echo(control_block.recorded_line_count);
+    if (built_command_or_refuse() == nullptr) return;
+    switch (second) {
+        case code('I'):
+            run_u_command('I');
+            break;
+        case code('E'):
+            control_block.line_echo_mode = 1 - r.integer_arguments[1];
+            break;
+        case code('L'): {
+            const int32_t n = r.integer_arguments[1];
+            parameters.page_length = n == 0 ? 20 : n < 0 ? 10000000 : n;
+            break;
+        }
+        case code('O'):
+            control_block.screen_output_level = r.integer_arguments[1];
+            if (r.argument_count >= 2) control_block.protocol_switch = r.integer_arguments[2];
+            break;
+        default:
+            WRITS(kMessageLabelError);
+            break;
+    }
+}
+
+void run_p_group() {
+    CommandReaderBlock& r = R();
+    if (r.command_letters[2] == 0) {
+        if (parameters.text_mode_switch == 0) TEXTWN();
+        return;
+    }
+    if (built_command_or_refuse() == nullptr) return;
+    switch (r.command_letters[2]) {
+        case code('T'):
+            parameters.text_switch = 1 - parameters.text_switch;
+            if (parameters.text_switch == 0) {
+                TXOFF();
+            } else {
+                TXON();
+            }
+            break;
+        case code('A'):
+            break;
+        case code('C'):
+            TXTWDW(-1);
+            break;
+        default:
+            WRITS(kMessageLabelError);
+            break;
+    }
+}
+
+}  // namespace gittron

@@ -1,0 +1,220 @@
+#include "shell/group_parameters.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "common/control_block.hpp"
+#include "common/device_table.hpp"
+#include "common/file_name_block.hpp"
+#include "common/parameter_block.hpp"
+#include "devices/colour_model.hpp"
+#include "devices/device_layer.hpp"
+#include "shell/command_reader.hpp"
+#include "shell/command_table.hpp"
+#include "shell/group_output.hpp"
+#include "shell/group_services.hpp"
+#include "shell/log_echo.hpp"
+#include "shell/messages.hpp"
+#include "shell/tokenizer.hpp"
+#include "shell/unbuilt_services.hpp"
+
+namespace gittron {
+
+namespace {
+
+CommandReaderBlock& R() { return command_reader; }
+
+// Position of the current command in its group's letter table; 0 (after message 303 or
+// 316) when there is nothing to run.
+int32_t table_position() {
+    const CommandEntry* entry = built_command_or_refuse();
+    return entry != nullptr ? entry->position : 0;
+}
+
+// The separator class directly behind the second command word.
+int32_t separator_behind_second_word() {
+    const int32_t i = R().first_argument_index - 1;
+    if (R().kept_letter_count > 0 || i < 1 || i > item_list.item_count) return -1;
+    return std::abs(item_list.item_types[i]) % 100;
+}
+
+// Prompts for an atom label and a text (113, then the answer line 4).
+void ask_atom_label() {
+    WRITS(113);
+    WRITS(4);
+}
+
+// G D: choose the output device; "$devini" then sets it up.
+void device_choice() {
+    CommandReaderBlock& r = R();
+    if (replaying() && r.replay_error_state != 0 && r.argument_count > 0) return;
+    if (stand_in_panel.enhancement_factor != 0 && replaying() &&
+        !(r.argument_count == 0 && separator_behind_second_word() == kSepSlash)) {
+        return;
+    }
+    if (stand_in_parameters.quoted_text_flag > 0) file_name_block.requested_file_name = file_name_block.quoted_text;
+    change_parameter(-49);
+    if (r.integer_arguments[1] < 10 && r.command_variant_flag == 0) {
+        stand_in_panel.system_echo_call_flag = 1;
+        echo_block.timing_suppress_unit = control_block.next_replay_unit;
+        queue_command("U C \"$devini\"");
+        park_kept_rest();
+        echo_block.kept_text_window_mark = 1;
+        if (stand_in_panel.panel_active != 0) SFINTA(24);
+        WRTEYW(0);
+    }
+}
+
+// G C: screen colours, set up on the screen device whatever device is selected.
+void screen_colours() {
+    CommandReaderBlock& r = R();
+    group_words.screen_colour_word = r.integer_arguments[3];
+    const int32_t saved_device = device_table.device_number;
+    const int32_t saved_class = device_table.output_class;
+    device_table.device_number = device_table.screen_device;
+    pen.device_code = device_table.screen_device;
+    if (device_table.output_class == 1 && device_table.palette_class == 2) device_table.output_class = 2;
+    int p = 100;
+    int a = r.integer_arguments[1];
+    int b = r.integer_arguments[2];
+    note_group_call("GRAE", 100);
+    GRAE(p, a, b);
+    device_table.device_number = saved_device;
+    pen.device_code = saved_device;
+    device_table.output_class = saved_class;
+}
+
+// G T: the tile of a Resolution Enhancement.
+void tile() {
+    CommandReaderBlock& r = R();
+    if (stand_in_panel.enhancement_factor == 0) {
+        WRITS(kMessageInappropriateDevice);
+        return;
+    }
+    stand_in_panel.tile_column = std::abs(r.integer_arguments[1]);
+    stand_in_panel.tile_row = std::abs(r.integer_arguments[2]);
+    device_table.frame.lower_left_x = parameters.window_x_lo;
+    device_table.frame.lower_left_y = parameters.window_y_lo;
+    device_table.frame.upper_right_x = parameters.window_x_hi;
+    device_table.frame.upper_right_y = parameters.window_y_hi;
+}
+
+}  // namespace
+
+void run_b_group() {
+    const int32_t k = table_position();
+    if (k >= 1 && k <= 6) change_parameter(60 + k);
+}
+
+void run_c_group() {
+    CommandReaderBlock& r = R();
+    const int32_t k = table_position();
+    if (k == 0) return;
+    if (k == 3 && r.argument_count == 2) {
+        const int32_t packed = r.integer_arguments[2];
+        r.integer_arguments[2] = packed / 10;
+        r.integer_arguments[3] = packed % 10;
+    }
+    if (k == 8) {
+        if (stand_in_parameters.selection_switch == 0) {
+            WRITS(kMessageModelLocked);
+            return;
+        }
+        if (stand_in_parameters.quoted_text_flag <= 0) ask_atom_label();
+        group_words.panel_stale = 1;
+    }
+    if (k == 9 && r.integer_arguments[1] != 0) {
+        parameters.label_reset = std::abs(r.integer_arguments[1]) % 2;
+        if (r.integer_arguments[1] != 1) return;
+    }
+    change_parameter(k <= 7 ? k : 76 + k);
+}
+
+void run_g_group() {
+    CommandReaderBlock& r = R();
+    const int32_t k = table_position();
+    if (k == 0) return;
+    int32_t code = 20 + k;
+    switch (k) {
+        case 5:
+            group_words.shading_argument = r.integer_arguments[1];
+            r.integer_arguments[1] += 30;
+            break;
+        case 7:
+            group_words.panel_stale = 1;
+            break;
+        case 10:
+            device_choice();
+            return;
+        case 11:
+            code = 25;
+            r.real_arguments[2] = r.real_arguments[1];
+            r.integer_arguments[1] = 100;
+            break;
+        case 12:
+            screen_colours();
+            return;
+        case 13:
+        case 14:
+            group_words.raster_form_argument = r.integer_arguments[1];
+            code = 25;
+            r.integer_arguments[1] = 10 * (k - 13) + r.integer_arguments[1] + 40;
+            break;
+        case 15:
+            tile();
+            return;
+        default:
+            break;
+    }
+    change_parameter(code);
+}
+
+void run_m_group() {
+    const int32_t k = table_position();
+    if (k >= 1 && k <= 9) change_parameter(30 + k);
+    // Position 10 (box extent) is refused by the table until the parameter changer has it.
+}
+
+void run_s_group() {
+    CommandReaderBlock& r = R();
+    const int32_t k = table_position();
+    if (k == 0) return;
+    const int32_t i1 = r.integer_arguments[1];
+    const int32_t n = r.argument_count;
+    const bool shading_digit = device_table.shading_units != 0;
+    if (shading_digit) {
+        bool allowed = true;
+        if (k == 5) allowed = i1 == 1 || i1 == 1000 || i1 == 99 || i1 == 100 || r.integer_arguments[2] == -1;
+        if (k == 17) allowed = false;
+        if (k == 18) allowed = n == 0 || (n == 1 && i1 == 1) || (n == 2 && i1 == 0 && r.integer_arguments[2] == 1);
+        if (!allowed) {
+            WRITS(kMessageInappropriateDevice);
+            return;
+        }
+    }
+    if (k == 18) {
+        if ((file_device() || shading_digit) && n == 0) {
+            r.integer_arguments[1] = 0;
+            r.integer_arguments[2] = 1;
+            r.real_arguments[1] = 0.0f;
+            r.real_arguments[2] = 1.0f;
+            r.argument_count = 2;
+        }
+        if (file_device() && device_table.palette_class == 2 && r.argument_count < 3) {
+            // On a colour file device one colour is kept in the repeat word and drawn by the
+            // screen switch (the plot-file command then queues the colour lines).
+            // a and b are kept to three digits each so the packed word cannot overflow.
+            const int32_t a = std::clamp(r.integer_arguments[1], -999, 999);
+            const int32_t b = std::clamp(r.integer_arguments[2], -999, 999);
+            parameters.repeat_word = device_table.device_number * 1000000 + b * 1000 + a;
+            r.integer_arguments.fill(0);
+            r.real_arguments.fill(0.0f);
+            r.argument_count = 0;
+            screen_switch();
+            return;
+        }
+    }
+    change_parameter(k == 19 ? 67 : 40 + k);
+}
+
+}  // namespace gittron

@@ -1,0 +1,212 @@
+#include "shell/keyboard.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "common/blocks.hpp"
+#include "common/control_block.hpp"
+#include "common/device_table.hpp"
+#include "platform/system_services.hpp"
+#include "platform/window.hpp"
+#include "shell/graphics_window.hpp"
+#include "shell/messages.hpp"
+#include "shell/text_lines.hpp"
+#include "shell/unbuilt_services.hpp"
+
+namespace gittron {
+
+GITTRON_BLOCK(KeyboardBlock, keyboard_block);
+
+namespace {
+
+void idle_pause() { std::this_thread::sleep_for(std::chrono::microseconds(300)); }
+
+}  // namespace
+
+void KEYCHK(int mode) {
+    int32_t& status = control_block.status;
+    status = 0;
+    if (mode == 0) return;
+    if (mode > 0) WINFUN(12);
+    if (shell_words.resize_flag != 0) {
+        shell_words.resize_flag = 0;
+        status = 1;
+        return;
+    }
+    int key = GET_WKEY1();
+    if (key == 367 || key == 342) key = GET_WKEY1();
+    if (key == 1110) key = GET_WKEY1() - 512;
+    if (keyboard_block.drain_mark != 0) {
+        keyboard_block.drain_mark = 0;
+        if (key == 72) {
+            shell_words.key_code = 0;
+            return;
+        }
+    }
+    if (key != 0) {
+        WINFUN(-7);
+        // A key counts only when no further key waits behind it.
+        while (GET_WKEY1() != 0) {
+            key = 0;
+            keyboard_block.drain_mark = 1;
+        }
+    }
+    if (key == 27) status = 1;
+    if (key == 353) key = '8';
+    if (key == 356) key = '4';
+    if (key == 358) key = '6';
+    if (key == 361) key = '2';
+    if (key > 255) key -= 256;
+    shell_words.key_code = key;
+    if (key == 77) status = 2;
+    else if (key == 75) status = 3;
+    else if (key == 80) status = 4;
+    else if (key == 72) status = 5;
+    else if (key == '4') status = 6;
+    else if (key == '6') status = 7;
+    else if (key == '8') status = 8;
+    else if (key == '2') status = 9;
+    else if (key == 76) status = 10;
+    else if (key == 'x' || key == 'X') status = 11;
+    else if (key == ' ') status = 12;
+    else if (key == 'm' || key == 'M') status = 13;
+    if (status != 0) control_block.last_interaction_code = status;
+    if ((mode < 0 || mode == 2) && status != 1) status = 0;
+}
+
+void MOUSEP(int mode) {
+    mode = std::abs(mode);
+    KeyboardBlock& k = keyboard_block;
+    const DeviceEntry& screen = device_table.entry[kScreenDevice];
+    if (mode == 0) {
+        k.mouse_x_min = limit_min(screen.x_limit);
+        k.mouse_x_max = limit_max(screen.x_limit);
+        k.mouse_y_min = limit_min(screen.y_limit);
+        k.mouse_y_max = limit_max(screen.y_limit);
+        TIMCHK(0);
+        shell_words.last_activity_time = control_block.clock;
+        WINFUN(-8);
+        return;
+    }
+    if (mode == 5) {
+        SET_MOUSE_POSITION(stand_in_panel.mouse_x, k.mouse_y_max - stand_in_panel.mouse_y);
+        return;
+    }
+    if (mode != 3) return;
+    control_block.status = 0;
+    if (control_block.mouse_pause_switch < 0) WAITSL(control_block.mouse_pause);
+    int x = 0, y = 0, b = 0;
+    GET_MOUSE_POSITION(x, y, b);
+    stand_in_panel.mouse_x = std::clamp(x, k.mouse_x_min, std::max(k.mouse_x_min, k.mouse_x_max));
+    stand_in_panel.mouse_y = std::clamp(k.mouse_y_max - y, k.mouse_y_min, std::max(k.mouse_y_min, k.mouse_y_max));
+    if (shell_words.sleeper_state == 0) {
+        k.sleeper_mark += 1;
+        if (k.sleeper_mark > shell_words.sleeper_poll_divider) {
+            k.sleeper_mark = 0;
+            TIMCHK(0);
+            if (control_block.clock - shell_words.last_activity_time > shell_words.idle_limit) {
+                WINFUN(6);
+                TIMCHK(0);
+                shell_words.last_activity_time = control_block.clock;
+            }
+        }
+    }
+    if (b != k.previous_buttons) {
+        TIMCHK(0);
+        shell_words.last_activity_time = control_block.clock;
+        if (b == 0) {
+            stand_in_panel.released_button = k.previous_buttons == 1 ? 12 : k.previous_buttons == 2 ? 13 : 0;
+            control_block.status = 0;
+        } else if (b == 1) {
+            control_block.status = 12;
+            stand_in_panel.released_button = 0;
+        } else if (b == 2) {
+            control_block.status = 13;
+            stand_in_panel.released_button = 0;
+        }
+    }
+    k.previous_buttons = b;
+    k.previous_x = stand_in_panel.mouse_x;
+    k.previous_y = stand_in_panel.mouse_y;
+}
+
+void RDIN() {
+    if (stand_in_panel.panel_active != 0) {
+        SURFSE();
+        return;
+    }
+    if (shell_words.text_area_switch != 0 && shell_words.input_enable != 0) {
+        FixedText<kMessageLineWidth>& line = message_block.message_line;
+        int pos = 0;
+        begin_typed_line();
+        for (;;) {
+            shell_words.key_code = 0;
+            KEYCHK(2);
+            const int key = shell_words.key_code;
+            if (key == 13) break;
+            if (key == 0) {
+                idle_pause();
+                continue;
+            }
+            if (key == 8) {
+                // Backspace never leaves the line.
+                if (pos >= 1) line.at(pos) = ' ';
+                WRTE(pos, 0);
+                pos = std::max(pos - 1, 0);
+            } else if (key >= 32 && key <= 255) {
+                // Characters beyond column 80 are not stored.
+                if (pos >= kMessageLineWidth) continue;
+                pos += 1;
+                line.at(pos) = static_cast<char>(key);
+                WRTE(pos, 0);
+            }
+        }
+        end_typed_line();
+        echo_typed_line(line.slice(1, pos));
+    }
+    stand_in_panel.answer_kind = 0;
+}
+
+void TIMCHK(int /*k*/) {
+    const double ms = CLOCK() * 1000.0;
+    control_block.clock = ms < 2.0e9 ? static_cast<int32_t>(ms) : 2000000000;
+}
+
+void DATCHK() {
+    keyboard_block.date_text.assign(std::string_view(EDATE()).substr(0, 8));
+    keyboard_block.time_text.assign(std::string_view(TIME()).substr(0, 8));
+}
+
+void CHRPOS(int32_t& col, int32_t& row) {
+    const int32_t cw = std::max<int32_t>(text_cell.width, 1);
+    const int32_t ch = std::max<int32_t>(text_cell.height, 1);
+    const int32_t y_limit = limit_max(device_table.entry[kScreenDevice].y_limit);
+    col = stand_in_panel.mouse_x / cw - text_lines.text_column_origin + 1;
+    row = (y_limit - stand_in_panel.mouse_y) / ch - text_lines.text_row_origin + 1;
+}
+
+void SOUNDG() { BEEP(); }
+
+void WAITSL(float s) {
+    if (std::fabs(s) > 0.4f) WINFUN(-1);
+    if (s < 0.0f && control_block.machine_speed != 0) {
+        const double n = std::trunc(-static_cast<double>(s) * control_block.machine_speed);
+        volatile double sink = 0.0;
+        for (double i = 1.0; i <= n; i += 1.0) sink = sink + std::sin(i);
+        return;
+    }
+    if (s < 0.0f) return;
+    TIMCHK(0);
+    if (control_block.clock == 0) return;
+    const int32_t mark = control_block.clock;
+    for (;;) {
+        TIMCHK(0);
+        const double e = (control_block.clock - mark) / 1000.0;
+        if (e > 100.0 || e >= s) return;
+        poll_window();
+        idle_pause();
+    }
+}
+
+}  // namespace gittron

@@ -1,0 +1,40 @@
+// Keyboard, mouse, clock: KEYCHK, MOUSEP, RDIN, TIMCHK, DATCHK, CHRPOS, SOUNDG, WAITSL.
+#pragma once
+
+#include <cstdint>
+
+#include "common/fixed_text.hpp"
+
+namespace gittron {
+
+struct KeyboardBlock {
+    int32_t drain_mark = 0;
+    // Mouse bounds and previous state of MOUSEP.
+    int32_t mouse_x_min = 0, mouse_x_max = 0, mouse_y_min = 0, mouse_y_max = 0;
+    int32_t previous_buttons = 0;
+    int32_t previous_x = 0, previous_y = 0;
+    int32_t sleeper_mark = 0;
+    FixedText<8> date_text;
+    FixedText<8> time_text;
+};
+
+extern KeyboardBlock keyboard_block;
+
+// Status word from the next key: 1 Esc or resize, 2-13 interaction keys; mode 0 does
+// nothing; mode < 0 and 2 report only 1.
+void KEYCHK(int mode);
+// 0 initialise bounds, 3 poll the pointer (and the sleeper), 5 move the pointer.
+void MOUSEP(int mode);
+// One typed line into the message line (through the control panel while it is active).
+void RDIN();
+// Clock of the control block := milliseconds.
+void TIMCHK(int k);
+// Date text and time text.
+void DATCHK();
+// Text cell under the mouse.
+void CHRPOS(int32_t& col, int32_t& row);
+void SOUNDG();
+// Waits s seconds; negative: calibrated busy wait without the clock.
+void WAITSL(float s);
+
+}  // namespace gittron

@@ -1,0 +1,145 @@
+#include "shell/main_program.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "common/control_block.hpp"
+#include "devices/device_layer.hpp"
+#include "devices/device_selection.hpp"
+#include "platform/dialog.hpp"
+#include "platform/runtime_units.hpp"
+#include "platform/window.hpp"
+#include "shell/command_reader.hpp"
+#include "shell/file_manager.hpp"
+#include "shell/graphics_window.hpp"
+#include "shell/messages.hpp"
+#include "shell/start_dialog.hpp"
+#include "shell/startup.hpp"
+#include "shell/switches.hpp"
+#include "shell/text_lines.hpp"
+#include "shell/window_settings.hpp"
+
+namespace gittron {
+
+namespace {
+
+// The lines a failed start-up left in the line buffer (behind the banner), without the
+// "Press RETURN" prompt: the window does not exist yet, so they are shown on standard
+// error and, with a display, in a message window.
+void report_start_up_failure() {
+    std::string text;
+    bool banner_done = false;
+    for (int row = 1; row <= kLineBufferRows; ++row) {
+        const auto& line = text_lines.line_buffer[row];
+        if (!banner_done) {
+            banner_done = line.at(2) == '$';
+            continue;
+        }
+        const std::string shown(line.view());
+        if (shown.find_first_not_of(' ') == std::string::npos || shown.find("Press RETURN") != std::string::npos) continue;
+        text += shown.substr(shown.find_first_not_of(' ')) + "\n";
+    }
+    if (text.empty()) text = "Start-up failed\n";
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+    if (!window_system_is_headless()) message_box(text);
+}
+
+void set_start_words() {
+    ShellWords& s = shell_words;
+    s.find_string.clear();
+    s.indicator_suppression = 0;
+    s.input_enable = 0;
+    s.text_area_switch = 1;
+    s.new_input_file_flag = 0;
+    s.resize_flag = 0;
+    s.sleeper_state = -1;
+    s.sleeper_time = 0;
+    s.idle_limit = 0;
+    s.editor_flag = 0;
+    s.pixel_warning_count = 0;
+    s.window_mode = 3;
+    s.screen_width = screen_width();
+    s.screen_depth = screen_depth();
+    s.window_width = s.screen_width;
+    s.window_depth = s.screen_depth;
+}
+
+}  // namespace
+
+void shut_down() {
+    INTEP(-2);
+    MACH(2);
+    shell_words.window_control = 0;
+    close_graphics_window();
+    flush_all_units();
+    close_all_units();
+}
+
+void stop_program(int exit_status) {
+    close_graphics_window();
+    flush_all_units();
+    close_all_units();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::exit(exit_status);
+}
+
+int GITTRON() {
+    start_window_system();
+    set_stop_handler([] { stop_program(kExitOk); });
+    set_start_words();
+
+    SETPRM();
+    ARGCHK();
+    if (status_word() != kStatusOk) return kExitFailed;
+    WININI();
+    if (shell_words.start_width <= 99) shell_words.start_width = 0;
+    FSTPGE();
+
+    if (!show_start_dialog()) {
+        close_all_units();
+        return kExitOk;
+    }
+
+    MACH(1);
+    if (status_word() != kStatusOk) {
+        report_start_up_failure();
+        close_all_units();
+        return kExitFailed;
+    }
+    WRITS(106);
+    shell_words.input_enable = 1;
+
+    WSCALC(0);
+    SYSCHK();
+    if (status_word() != kStatusOk) {
+        close_all_units();
+        return kExitFailed;
+    }
+    GRAWIN();
+    select_region(1);
+    (void)WKEY_WAITING();
+
+    WSCALC(1);
+    SETDEV();
+    if (status_word() != kStatusOk) {
+        report_start_up_failure();
+        close_graphics_window();
+        close_all_units();
+        return kExitFailed;
+    }
+    pen.entry_index = 0;
+    pen.entry_r = 0;
+    pen.entry_g = 0;
+    pen.entry_b = 0;
+    GRAFTM(5);
+
+    READCO();
+
+    shut_down();
+    return kExitOk;
+}
+
+}  // namespace gittron

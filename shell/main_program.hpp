@@ -1,0 +1,25 @@
+// The main program: start-up, the command loop and shut-down.
+#pragma once
+
+#include <cstdint>
+
+namespace gittron {
+
+// Exit status of the program.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+
+// Runs the whole program (start-up, start dialog, standard files, window, READCO, shut-down)
+// and returns the exit status: 0 after the quit command or Quit, 1 when start-up failed.
+// The command line must have been handed to the run-time layer (set_command_line) first.
+int GITTRON();
+
+// Shut-down after READCO returned or the window was closed: finishes the picture, the
+// recorded Echo file and the log, closes the window and every unit.
+void shut_down();
+
+// Ends the program at once with the given exit status (after shut_down where needed).
+// Installed as the standard "STOP" callback of the window layer.
+[[noreturn]] void stop_program(int exit_status);
+
+}  // namespace gittron

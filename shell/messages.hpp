@@ -1,0 +1,49 @@
+// Numbered messages: WRITS reads dialogue input lines and shows prompts, notes,
+// warnings and errors by number (class |n| div 100, entry |n| mod 100, sign = variant).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/fixed_array.hpp"
+#include "common/fixed_text.hpp"
+
+namespace gittron {
+
+inline constexpr int kMessageLineWidth = 80;
+
+struct MessageBlock {
+    // The line messages, listing lines and typed input are built in. Column 1 is a
+    // control column that is never shown.
+    FixedText<kMessageLineWidth> message_line;
+    int32_t message_length = 0;  // used when the control panel assembles a line
+
+    // Message words 1-4 (integers) and 5-6 (reals). After an input call word 1 is the
+    // answer word, 2 the first answer column, 3 the end-of-file flag or the last
+    // answer column, 4 the read-error flag.
+    FixedArray<int32_t, 4> message_ints{};
+    FixedArray<float, 2> message_reals{};
+
+    // Message state of the current command.
+    int32_t message_pause = 0;     // tenths of seconds, or -1 (press Return)
+    int32_t pause_flag = 0;
+    int32_t yes_no_mode = 0;
+    int32_t overwrite_hint = 0;
+    int32_t view_message_flag = 0;  // alternates with every -305
+
+    FixedText<6> atom_label_text;   // label shown by message 207
+};
+
+extern MessageBlock message_block;
+
+// The answer word (message word 1): 1 the answer was n or N, 0 other or empty,
+// negative minus the length of a command typed instead of an answer.
+inline int32_t& answer_word() { return message_block.message_ints[1]; }
+
+// Shows numbered message n or reads an input line (class 0). Never sets the status word.
+void WRITS(int n);
+
+// Message 327 (an addition): a command file called more than 10 levels deep.
+inline constexpr int kMessageNestingTooDeep = 327;
+
+}  // namespace gittron

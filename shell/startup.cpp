@@ -1,0 +1,45 @@
+#include "shell/startup.hpp"
+
+#include <cmath>
+
+#include "common/control_block.hpp"
+#include "common/device_table.hpp"
+#include "shell/character_table.hpp"
+#include "shell/keyboard.hpp"
+#include "shell/text_lines.hpp"
+
+namespace gittron {
+
+void SETPRM() {
+    control_block.system_code = 5;
+    control_block.raster_system_word = 1;
+    control_block.panel_system_word = 1;
+
+    // Machine speed: sine evaluations per second.
+    constexpr int32_t kSpeedLoops = 500000;
+    TIMCHK(0);
+    control_block.clock_mark = control_block.clock;
+    volatile double sink = 0.0;
+    for (int32_t i = 1; i <= kSpeedLoops; ++i) sink = std::sin(static_cast<double>(i));
+    (void)sink;
+    TIMCHK(0);
+    const double seconds = (static_cast<double>(control_block.clock) - control_block.clock_mark) / 1000.0;
+    control_block.machine_speed = 0;
+    if (seconds > 1.0e-6) control_block.machine_speed = static_cast<int32_t>(kSpeedLoops / seconds);
+
+    control_block.rotation_step = 1.0f;
+    control_block.mouse_pause_switch = 1;
+    control_block.mouse_pause = 0.015f;
+    set_start_up_characters();
+    device_table.device_count = 8;
+}
+
+void FSTPGE() {
+    show_line(kBannerLine1);
+    show_line(kBannerLine2);
+    show_line(" December, 2004");
+    WROUT(-1);
+    show_line("$$");
+}
+
+}  // namespace gittron

@@ -1,0 +1,225 @@
+#include "shell/tokenizer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/blocks.hpp"
+#include "common/file_name_block.hpp"
+#include "shell/character_table.hpp"
+#include "shell/command_reader.hpp"
+#include "shell/unbuilt_services.hpp"
+
+namespace gittron {
+
+GITTRON_BLOCK(ItemListBlock, item_list);
+
+namespace {
+
+// Work state of one scan; set up afresh by every INTPRT call.
+struct ScanState {
+    int32_t sign = 1;
+    int32_t separator_count = 0;
+    int32_t packed_code = 0;
+    int32_t digit_count = 0;          // every digit of the number, stored or not
+    int32_t digits[kMaxDigits] = {};  // the first nine digits
+    int32_t digits_before_point = 0;
+    int32_t point_count = 0;
+    int32_t letter_count = 0;
+    int32_t letters[kMaxLetters] = {};
+    bool ended_by_other_kind = false;
+    int32_t last_kind = 0;            // +1 number, -1 word of the last token closed
+    bool last_stored = false;         // the last token went into the list
+};
+
+ScanState scan;
+
+bool number_open() { return scan.digit_count > 0 || scan.point_count > 0; }
+
+void close_open_token() {
+    if (number_open()) {
+        STRING(1);
+    } else if (scan.letter_count > 0) {
+        STRING(2);
+    }
+}
+
+// Stores the working code as the type of the last item, or as the navigation selector.
+void store_code(int32_t working, bool blank) {
+    if (item_list.item_count == 0 && scan.last_kind == 0) {
+        if (!blank) item_list.navigation_selector = working;
+        return;
+    }
+    if (scan.last_stored) item_list.item_types[item_list.item_count] = working * scan.last_kind;
+}
+
+}  // namespace
+
+int32_t word_code(const char* letters, int limit) {
+    int32_t code = 0;
+    int32_t factor = 1;
+    int kept = 0;
+    for (const char* p = letters; *p != '\0' && kept < limit; ++p) {
+        const CharInfo info = classify_character(*p);
+        if (info.kind != CharClass::letter) break;
+        code += info.code * factor;
+        factor *= 100;
+        ++kept;
+    }
+    return code;
+}
+
+int32_t first_letter_code(double value) {
+    const double v = std::fabs(value) + 0.234;
+    if (v >= 2.0e9) return 0;
+    return static_cast<int32_t>(v) % 100;
+}
+
+void STRING(int kind) {
+    double value = 0.0;
+    if (kind == 1) {
+        const int32_t before = scan.point_count > 0 ? scan.digits_before_point : scan.digit_count;
+        const int32_t stored = std::min(scan.digit_count, kMaxDigits);
+        float v = 0.0f;
+        for (int32_t i = 1; i <= stored; ++i) {
+            v += static_cast<float>(scan.digits[i - 1]) * std::pow(10.0f, static_cast<float>(before - i));
+        }
+        value = v;
+        scan.digit_count = 0;
+        scan.point_count = 0;
+        scan.digits_before_point = 0;
+        scan.last_kind = 1;
+    } else {
+        int32_t code = 0;
+        int32_t factor = 1;
+        for (int32_t i = 0; i < scan.letter_count; ++i) {
+            code += scan.letters[i] * factor;
+            factor *= 100;
+        }
+        value = code + kWordMark;
+        scan.letter_count = 0;
+        scan.last_kind = -1;
+    }
+    if (item_list.item_count < kMaxItems) {
+        item_list.item_count += 1;
+        item_list.item_values[item_list.item_count] = value * scan.sign;
+        item_list.item_types[item_list.item_count] = 0;
+        scan.last_stored = true;
+    } else {
+        // The list holds 60 items; further tokens of the line are dropped and counted.
+        item_list.dropped_items += 1;
+        scan.last_stored = false;
+    }
+    scan.sign = 1;
+    scan.ended_by_other_kind = false;
+}
+
+void INTPRT(int mode) {
+    scan = ScanState{};
+    item_list.item_count = 0;
+    item_list.resume_mode = 0;
+    item_list.navigation_selector = -1;
+    item_list.dropped_items = 0;
+    const int32_t start = std::max(item_list.scan_column, 1);
+    const int32_t end = mode == 0 ? kCardLineWidth : 16;
+    const auto char_at = [mode](int32_t col) {
+        return mode == 0 ? command_reader.card_line.at(col) : file_name_block.quoted_text.at(col);
+    };
+
+    // One quoted text per line: from the first double quote to the last one.
+    int32_t quote_first = 0, quote_last = 0;
+    if (mode == 0) {
+        stand_in_parameters.quoted_text_flag = 0;
+        const char quote = character_table.chars.at(kQuotePosition);
+        if (quote != ' ') {
+            for (int32_t col = start; col <= end && quote_first == 0; ++col) {
+                if (char_at(col) == quote) quote_first = col;
+            }
+            for (int32_t col = end; col >= start && quote_last == 0; --col) {
+                if (char_at(col) == quote) quote_last = col;
+            }
+            if (quote_first > 0 && quote_last > quote_first) {
+                stand_in_parameters.quoted_text_flag = 1;
+                for (int32_t col = quote_first + 1; col < quote_last; ++col) {
+                    file_name_block.quoted_text.at(col - quote_first) = char_at(col);
+                }
+            }
+        }
+    }
+
+    for (int32_t col = start; col <= end; ++col) {
+        if (quote_first > 0 && col >= quote_first && col <= quote_last) continue;
+        const CharInfo info = classify_character(char_at(col));
+        switch (info.kind) {
+            case CharClass::blank_like:
+            case CharClass::separator: {
+                const int32_t s = info.kind == CharClass::separator ? info.code : kSepBlank;
+                if (s == kSepUnderscore) break;  // ignored: "1_000" is 1000
+                close_open_token();
+                if (s == kSepBlank || s == kSepMinus) {
+                    if (s == kSepMinus) scan.sign = -1;
+                    if (scan.separator_count == 0) store_code(1, s == kSepBlank);
+                    break;
+                }
+                scan.separator_count += 1;
+                if (scan.separator_count >= 4) break;
+                const bool ends = s == kSepColon || s == kSepSemicolon || s == kSepComma;
+                bool end_now = false;
+                if (scan.separator_count >= 2 && ends) {
+                    end_now = true;
+                } else if (scan.separator_count >= 2 && (scan.packed_code == kSepColon || scan.packed_code == kSepSemicolon ||
+                                                         scan.packed_code == kSepComma)) {
+                    break;
+                } else {
+                    int32_t factor = 1;
+                    for (int32_t i = 1; i < scan.separator_count; ++i) factor *= 100;
+                    scan.packed_code = s * factor + scan.packed_code;
+                    store_code(scan.packed_code, false);
+                    end_now = ends;
+                }
+                if (end_now) {
+                    if (s == kSepComma && item_list.comma_statement_flag != 1) break;
+                    item_list.scan_column = col + 1;
+                    item_list.resume_mode = s == kSepSemicolon ? 1 : s == kSepComma ? 2 : 0;
+                    return;
+                }
+                break;
+            }
+            case CharClass::digit:
+            case CharClass::point:
+                scan.separator_count = 0;
+                scan.packed_code = 0;
+                if (scan.letter_count > 0) {
+                    scan.ended_by_other_kind = true;
+                    STRING(2);
+                }
+                if (info.kind == CharClass::point) {
+                    scan.point_count += 1;
+                    if (scan.point_count == 1) scan.digits_before_point = scan.digit_count;
+                } else {
+                    if (scan.digit_count < kMaxDigits) scan.digits[scan.digit_count] = info.code;
+                    scan.digit_count += 1;
+                }
+                break;
+            case CharClass::letter:
+                scan.separator_count = 0;
+                scan.packed_code = 0;
+                if (number_open()) {
+                    scan.ended_by_other_kind = true;
+                    STRING(1);
+                }
+                if (scan.letter_count < item_list.letter_limit && scan.letter_count < kMaxLetters) {
+                    scan.letters[scan.letter_count] = info.code;
+                    scan.letter_count += 1;
+                }
+                break;
+        }
+    }
+    // A token that reaches the last column is closed as if a blank followed it.
+    if (number_open() || scan.letter_count > 0) {
+        close_open_token();
+        if (scan.separator_count == 0) store_code(1, true);
+    }
+    item_list.scan_column = end + 2;
+}
+
+}  // namespace gittron

@@ -1,0 +1,91 @@
+#include "structure/card_table.hpp"
+
+#include <cmath>
+
+namespace gittron {
+
+namespace {
+
+// clang-format off
+constexpr CardEntry kCards[] = {
+    {"AT", CardKind::atom,            "ATOM", "one atom: element and label, x y z; ## adds radius, colour, flags, label position"},
+    {"SY", CardKind::symmetry,        "SYMM", "one symmetry operator; copies of the current atom block"},
+    {"DU", CardKind::duplication,     "DUPL", "one operator with copies numbered by group; one number: a centring code"},
+    {"TR", CardKind::transformation,  "TRAN", "one operator applied to the atoms in place; in a, b, c: new axes"},
+    {"CE", CardKind::cell,            "CELL", "cell a b c alpha beta gamma, with short forms"},
+    {"EN", CardKind::end,             "END",  "end of the data set; a number after it keeps the origin and reads on"},
+    {"TI", CardKind::title,           "TITL", "the title: the rest of the line"},
+    {"AS", CardKind::option,          "ASSM", "option letter: B label syntax, O output, I/N ionic on/off, P pause, K keep position, M molecule packing"},
+    {"GR", CardKind::group,           "GRUP", "fixes the group number (0 to 2147); none or 0 releases it"},
+    {"BO", CardKind::box,             "BOX",  "packing range: one or three widenings, or six limits"},
+    {"PA", CardKind::pack,            "PACK", "packing range, molecules kept whole"},
+    {"UC", CardKind::corner,          "UCOR", "unit-cell corners now"},
+    {"ST", CardKind::stop,            "STOP", "end of the file's cards"},
+    {"OU", CardKind::output,          "OUTP", "output data-set copy on or off"},
+    {"CO", CardKind::connection,      "CONN", "one or two bonds: pair code, style, radius"},
+    {"FA", CardKind::face,            "FA",   "faces by Miller indices h k l [d1 [d2]], or a face form"},
+    {"MO", CardKind::molecule,        "MOL",  "three molecule numbers"},
+    {"JV", CardKind::layout_version,  "JVRS", "card layout version; AT and CO lines are then read in fixed columns"},
+    {"GE", CardKind::generator,       "GE",   "a generator of the space group"},
+    {"SE", CardKind::setting,         "SE",   "the setting matrix"},
+    {"SP", CardKind::space_group,     "SPGR", "space-group symbol, or SY for explicit operators"},
+    {"SG", CardKind::space_group,     "SG",   "SG END ends a block of generator cards"},
+    {"EX", CardKind::range_extension, "EXTE", "widens the packing range"},
+    {"CA", CardKind::central_atom,    "CATM", "sphere about the origin, a point or an atom"},
+    {"BD", CardKind::bond,            "BDIS", "bond specification: two atom types and up to two distances"},
+    {"WA", CardKind::pause,           "WAIT", "asks whether to read more and whether to confirm cards"},
+    {"ME", CardKind::message,         "MESS", "shows the rest of the line as a message"},
+    {"ZP", CardKind::parameter,       "ZPAR", "a group of drawing parameters"},
+    {"FS", CardKind::fill_style,      "FSTY", "fill gradient style and levels"},
+    {"FP", CardKind::fill_point,      "FPNT", "fill gradient base level or one point"},
+    {"NP", CardKind::no_packing,      "NPAK", "no automatic packing at the end"},
+    {"MA", CardKind::matrix,          "MATR", "coordinate transformation matrix, nine numbers row by row"},
+};
+// clang-format on
+
+int32_t letter_value(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 1;
+    if (c >= 'a' && c <= 'z') return c - 'a' + 1;
+    if (c == '#') return 27;
+    if (c == '$') return 28;
+    return 0;
+}
+
+}  // namespace
+
+std::span<const CardEntry> card_table() { return std::span<const CardEntry>(kCards); }
+
+int32_t card_code_of_value(double value) {
+    const double v = std::fabs(value) + 0.234;
+    if (!(v < 2.0e9)) return 0;
+    return static_cast<int32_t>(v) % 10000;
+}
+
+int32_t card_code_of_letters(std::string_view letters) {
+    const int32_t first = letters.size() > 0 ? letter_value(letters[0]) : 0;
+    const int32_t second = letters.size() > 1 ? letter_value(letters[1]) : 0;
+    return first + 100 * second;
+}
+
+const CardEntry* find_card(int32_t card_code) {
+    for (const CardEntry& e : kCards) {
+        if (card_code_of_letters(e.code) == card_code) return &e;
+    }
+    return nullptr;
+}
+
+std::string card_reference_markdown() {
+    std::string s = "## Data-set cards\n\n| code | card | what it does |\n|---|---|---|\n";
+    for (const CardEntry& e : kCards) {
+        s += "| ";
+        s += e.code;
+        s += " | ";
+        s += e.keyword;
+        s += " | ";
+        s += e.description;
+        s += " |\n";
+    }
+    return s;
+}
+
+}  // namespace gittron

@@ -1,0 +1,34 @@
+#include "structure/cif_work_file.hpp"
+
+#include "common/control_block.hpp"
+#include "common/directory_table.hpp"
+#include "platform/runtime_units.hpp"
+#include "shell/file_manager.hpp"
+#include "shell/text_lines.hpp"
+
+namespace gittron {
+
+std::string conversion_work_file_name() { return fixed_file_name(kUserFolder, kConversionWorkFileExtension); }
+
+bool write_conversion_work_file(const std::vector<std::string>& cards) {
+    const int unit = control_block.work_data_set_unit;
+    const std::string name = conversion_work_file_name();
+    close_unit(unit);
+    bool ok = open_unit(unit, name, OpenMode::unknown) == Io::ok && rewind_unit(unit) == Io::ok;
+    for (std::size_t i = 0; ok && i < cards.size(); ++i) ok = write_record(unit, cards[i]) == Io::ok;
+    ok = ok && endfile_unit(unit) == Io::ok && rewind_unit(unit) == Io::ok;
+    if (!ok) {
+        std::string shown = name.size() > 50 ? name.substr(name.size() - 50) : name;
+        show_line(" *** work file " + shown + " cannot be written ***");
+        close_unit(unit);
+    }
+    return ok;
+}
+
+void close_foreign_file() {
+    const int unit = control_block.foreign_file_unit;
+    rewind_unit(unit);
+    CLOSEF(unit);
+}
+
+}  // namespace gittron

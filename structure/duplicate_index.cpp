@@ -1,0 +1,93 @@
+#include "structure/duplicate_index.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "common/atom_table.hpp"
+#include "structure/atom_flags.hpp"
+
+namespace gittron {
+
+namespace {
+
+constexpr double kCell = 0.001;          // at least twice the tolerance
+constexpr float kGridLimit = 1.0e6f;     // larger coordinates go to the far list
+
+bool matches(const DuplicateQuery& q, int32_t a) {
+    if (a == q.skip_atom) return false;
+    if (std::abs(atom_table.element_code[a]) != std::abs(q.element_code)) return false;
+    if (q.skip_marked && flag_is_set(atom_table.flag_word[a], kFlagMarker)) return false;
+    return std::fabs(atom_table.x[a] - q.x) < kDuplicateTolerance &&
+           std::fabs(atom_table.y[a] - q.y) < kDuplicateTolerance &&
+           std::fabs(atom_table.z[a] - q.z) < kDuplicateTolerance;
+}
+
+bool fits_grid(float x, float y, float z) {
+    return std::fabs(x) <= kGridLimit && std::fabs(y) <= kGridLimit && std::fabs(z) <= kGridLimit;
+}
+
+int64_t cell_of(float v) { return static_cast<int64_t>(std::floor(static_cast<double>(v) / kCell)); }
+
+uint64_t key_of(int64_t cx, int64_t cy, int64_t cz) {
+    // 21 bits per axis; far-apart cells may share a key, which only adds candidates.
+    const auto part = [](int64_t c) { return static_cast<uint64_t>(c + (int64_t{1} << 30)) & 0x1FFFFFu; };
+    return part(cx) | (part(cy) << 21) | (part(cz) << 42);
+}
+
+}  // namespace
+
+bool duplicate_plain(const DuplicateQuery& q, int32_t first, int32_t last) {
+    for (int32_t a = std::max(first, 1); a <= std::min(last, kAtomLimit); ++a) {
+        if (matches(q, a)) return true;
+    }
+    return false;
+}
+
+void DuplicateIndex::rebuild(int32_t first, int32_t last) {
+    cells_.clear();
+    far_.clear();
+    first_ = std::max(first, 1);
+    last_ = first_ - 1;
+    extend_to(last);
+}
+
+void DuplicateIndex::extend_to(int32_t last) {
+    last = std::min(last, kAtomLimit);
+    while (last_ < last) add(++last_);
+}
+
+void DuplicateIndex::add(int32_t atom) {
+    const float x = atom_table.x[atom], y = atom_table.y[atom], z = atom_table.z[atom];
+    if (!fits_grid(x, y, z)) {
+        far_.push_back(atom);
+        return;
+    }
+    cells_[key_of(cell_of(x), cell_of(y), cell_of(z))].push_back(atom);
+}
+
+bool DuplicateIndex::has_duplicate(const DuplicateQuery& q, int32_t range_last) const {
+    const int32_t last = std::min(range_last, last_);
+    for (int32_t a : far_) {
+        if (a <= last && matches(q, a)) return true;
+    }
+    if (!fits_grid(q.x, q.y, q.z)) {
+        // Such a position can only lie within the tolerance of another far atom.
+        return false;
+    }
+    const int64_t cx = cell_of(q.x), cy = cell_of(q.y), cz = cell_of(q.z);
+    for (int64_t dz = -1; dz <= 1; ++dz) {
+        for (int64_t dy = -1; dy <= 1; ++dy) {
+            for (int64_t dx = -1; dx <= 1; ++dx) {
+                const auto it = cells_.find(key_of(cx + dx, cy + dy, cz + dz));
+                if (it == cells_.end()) continue;
+                for (int32_t a : it->second) {
+                    if (a <= last && matches(q, a)) return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace gittron

@@ -1,0 +1,45 @@
+// Duplicate test of a generated position against a range of atoms: an atom of the same
+// |element code| within 0.0005 of the position in each of x, y and z. The hash grid gives
+// the same answer as the plain scan; it only finds the candidates faster.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace gittron {
+
+inline constexpr float kDuplicateTolerance = 0.0005f;
+
+struct DuplicateQuery {
+    float x = 0, y = 0, z = 0;
+    int32_t element_code = 0;
+    int32_t skip_atom = 0;         // this atom is never a duplicate partner (0 = none)
+    bool skip_marked = false;      // atoms with flag 11 are no duplicate partners
+};
+
+// Plain scan over atoms first..last.
+bool duplicate_plain(const DuplicateQuery& q, int32_t first, int32_t last);
+
+// Hash grid over a growing range of atoms first..last of the atom table. Positions and
+// element codes of indexed atoms must not change while the index is used (rebuild after
+// moving atoms).
+class DuplicateIndex {
+public:
+    void rebuild(int32_t first, int32_t last);
+    // Adds atoms up to `last` (atoms after the current last).
+    void extend_to(int32_t last);
+    int32_t first() const { return first_; }
+    int32_t last() const { return last_; }
+    // Same answer as duplicate_plain(q, first, min(last, range_last)).
+    bool has_duplicate(const DuplicateQuery& q, int32_t range_last) const;
+
+private:
+    void add(int32_t atom);
+    int32_t first_ = 1;
+    int32_t last_ = 0;
+    std::unordered_map<uint64_t, std::vector<int32_t>> cells_;
+    std::vector<int32_t> far_;  // atoms whose coordinates do not fit the grid
+};
+
+}  // namespace gittron

@@ -1,0 +1,194 @@
+#include "structure/pdb_converter.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "common/control_block.hpp"
+#include "platform/record_format.hpp"
+#include "platform/runtime_units.hpp"
+#include "shell/text_lines.hpp"
+#include "structure/cif_values.hpp"
+#include "structure/cif_work_file.hpp"
+
+namespace gittron {
+
+namespace {
+
+constexpr std::size_t kRecordWidth = 80;
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::string padded_record(std::string_view record) {
+    std::string r(record.substr(0, std::min(record.size(), kRecordWidth)));
+    r.resize(kRecordWidth, ' ');
+    return r;
+}
+
+std::string trim_right(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::string error_line(const std::string& text) { return " *** PDB: " + text + " ***"; }
+std::string note_line(const std::string& text) { return " +++ PDB: " + text + " +++"; }
+
+struct AtomFields {
+    int32_t residue = 0;
+    float x = 0, y = 0, z = 0;
+};
+
+// Columns 23-26 (residue number) and 31-54 (x, y, z) of an atom record.
+bool read_atom_fields(const std::string& record, AtomFields& f) {
+    RecordReader reader(record);
+    reader.x(22);
+    if (!reader.i(4, f.residue)) return false;
+    reader.x(4);
+    return reader.f(8, 3, f.x) && reader.f(8, 3, f.y) && reader.f(8, 3, f.z);
+}
+
+}  // namespace
+
+std::string pdb_atom_name(std::string_view record) {
+    const std::string r = padded_record(record);
+    std::string field = r.substr(76, 2);
+    // Columns 77-78 hold an element only when they are letters and blanks (old files
+    // carry an identifier and serial in columns 73-80 instead).
+    const bool element_field = field != "  " && (field[0] == ' ' || is_letter(field[0])) &&
+                               (field[1] == ' ' || is_letter(field[1]));
+    if (!element_field) {
+        field = r.substr(12, 2);
+        if (field == " A") field = "AX";
+    }
+    std::size_t i = 0;
+    while (i < field.size() && !is_letter(field[i])) ++i;
+    std::string name;
+    while (i < field.size() && is_letter(field[i])) name.push_back(field[i++]);
+    return name;
+}
+
+PdbConversion convert_pdb_records(const std::vector<std::string>& records) {
+    PdbConversion out;
+    const auto is_atom = [](const std::string& r) { return r.compare(0, 4, "ATOM") == 0 || r.compare(0, 4, "HETA") == 0; };
+
+    // Residue numbers below 1 are raised so that every group number is positive.
+    int32_t lowest = std::numeric_limits<int32_t>::max();
+    std::vector<AtomFields> fields;
+    for (std::size_t n = 0; n < records.size(); ++n) {
+        const std::string r = padded_record(records[n]);
+        if (!is_atom(r)) continue;
+        AtomFields f;
+        if (!read_atom_fields(r, f)) {
+            out.lines.push_back(error_line("bad number field on line " + std::to_string(n + 1)));
+            return out;
+        }
+        lowest = std::min(lowest, f.residue);
+        fields.push_back(f);
+    }
+    const int32_t offset = !fields.empty() && lowest < 0 ? 1 - lowest : 0;
+
+    std::string title(60, ' ');
+    bool header_written = false;
+    std::vector<std::pair<std::string, int32_t>> names;  // name, serial counter
+    int32_t last_group = 0;
+    int32_t clamped = 0;
+    int32_t unnamed = 0;
+    std::size_t atom = 0;
+    for (const std::string& raw : records) {
+        const std::string r = padded_record(raw);
+        const std::string_view kind = std::string_view(r).substr(0, 4);
+        if (kind == "COMP") {
+            title = neutralise_card_text(r.substr(6, 60));
+        } else if (kind == "AUTH" || kind == "CRYS") {
+            out.cards.push_back(trim_right("REM   " + neutralise_card_text(r.substr(6, 74))));
+        } else if (is_atom(r)) {
+            const AtomFields f = fields[atom++];
+            if (!header_written) {
+                out.cards.push_back(trim_right("TITL  " + title));
+                out.cards.emplace_back("CELL");
+                out.cards.emplace_back("ASSU B");
+                header_written = true;
+            }
+            const std::string name = pdb_atom_name(r);
+            if (name.empty()) {
+                ++unnamed;
+                continue;
+            }
+            int32_t residue = f.residue + offset;
+            if (residue > kPdbMaxGroup) {
+                residue = kPdbMaxGroup;
+                ++clamped;
+            }
+            auto entry = std::find_if(names.begin(), names.end(), [&](const auto& e) { return e.first == name; });
+            int32_t serial = 1;
+            if (entry != names.end()) {
+                entry->second = std::min(entry->second + 1, kPdbMaxSerial);
+                serial = entry->second;
+            } else if (static_cast<int32_t>(names.size()) < kPdbMaxNames) {
+                names.emplace_back(name, 1);
+            } else {
+                names.back() = {name, 1};
+            }
+            if (residue != last_group) {
+                RecordWriter g;
+                g.lit("GRUP").i(6, residue);
+                out.cards.push_back(g.str());
+                last_group = residue;
+            }
+            RecordWriter a;
+            a.lit("ATOM  ").a(2, name).i(6, serial).x(1).f(8, 3, f.x).f(8, 3, f.y).f(8, 3, f.z);
+            out.cards.push_back(a.str());
+        }
+    }
+    out.cards.emplace_back("END");
+    if (offset != 0) {
+        out.lines.push_back(note_line("residue numbers below 1: all raised by " + std::to_string(offset)));
+    }
+    if (clamped > 0) {
+        out.lines.push_back(note_line(std::to_string(clamped) + " atoms of residues above " +
+                                      std::to_string(kPdbMaxGroup) + " put into group " + std::to_string(kPdbMaxGroup)));
+    }
+    if (unnamed > 0) out.lines.push_back(note_line(std::to_string(unnamed) + " atoms without element skipped"));
+    out.ok = true;
+    return out;
+}
+
+PdbConversion convert_pdb_text(std::string_view text) {
+    std::vector<std::string> records;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string line(text.substr(start, end - start));
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        records.push_back(std::move(line));
+        start = end + 1;
+    }
+    return convert_pdb_records(records);
+}
+
+void PDBIN() {
+    const int unit = control_block.foreign_file_unit;
+    std::vector<std::string> records;
+    std::string record;
+    for (;;) {
+        const Io io = read_record(unit, record);
+        if (io == Io::end) break;
+        if (io != Io::ok) {
+            show_line(error_line("read error"));
+            close_foreign_file();
+            status_word() = kStatusFailed;
+            return;
+        }
+        records.push_back(record);
+    }
+    const PdbConversion conversion = convert_pdb_records(records);
+    for (const std::string& line : conversion.lines) show_line(line);
+    if (!conversion.ok || !write_conversion_work_file(conversion.cards)) {
+        close_foreign_file();
+        status_word() = kStatusFailed;
+        return;
+    }
+    close_foreign_file();
+}
+
+}  // namespace gittron

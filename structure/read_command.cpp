@@ -1,0 +1,67 @@
+#include "structure/read_command.hpp"
+
+#include "common/control_block.hpp"
+#include "common/file_name_block.hpp"
+#include "devices/text_area.hpp"
+#include "shell/command_reader.hpp"
+#include "shell/file_manager.hpp"
+#include "shell/log_echo.hpp"
+#include "shell/tokenizer.hpp"
+#include "structure/dataset_reader.hpp"
+
+namespace gittron {
+
+void read_structure_command(int32_t second_letter, int32_t previous_letter) {
+    CommandReaderBlock& r = command_reader;
+    int32_t argument = r.integer_arguments[1];
+    if (second_letter == letter_code('X')) argument = argument < 0 ? argument - 10 : 10 * (argument + 1);
+    if (argument < 0) {
+        MACH(argument < -10 ? 20 + kXtalDat : 20 + kInpData);
+        return;
+    }
+    // '+' behind the second command word appends the data set.
+    const int32_t second_word = r.first_argument_index - 1;
+    const int32_t append = (r.kept_letter_count == 0 && second_word >= 1 && second_word <= item_list.item_count &&
+                            item_list.item_types[second_word] == -kSepPlus)
+                               ? 1
+                               : 0;
+    control_block.card_input_unit = control_block.work_data_set_unit;
+    const bool replaying = replay_level() > 0;
+    if (r.integer_arguments[2] >= 0) {
+        if ((argument % 100) / 10 != 0) {
+            MACH(10 + kXtalDat);
+            if (status_word() != 0) {
+                r.remembered_file_letter = previous_letter;
+                return;
+            }
+            shell_words.new_input_file_flag = 1;
+            MACH(-(10 + kInpData));
+            shell_words.new_input_file_flag = 0;
+        } else {
+            MACH(10 + kInpData);
+        }
+        if (status_word() != 0) {
+            r.remembered_file_letter = previous_letter;
+            if (replaying) r.replay_error_state = status_word();
+            return;
+        }
+        if (r.replay_error_state != 0 && argument != 5) return;
+    }
+    COMSAV(-1, 0);
+    PCERS(0);
+    const int32_t kept = r.kept_rest_index;
+    const FixedText<kKeptRestWidth> kept_rest = r.kept_rest;
+    int32_t call_code = 10 * argument + append;
+    READPD(call_code);
+    r.kept_rest_index = kept;
+    r.kept_rest = kept_rest;
+    PCERS(1);
+    if (reader_state.keep_position_flag != 0) {
+        // The rest of the data file is read as command lines; its end returns here.
+        echo_block.data_file_saved_next_unit = control_block.next_replay_unit;
+        echo_block.data_file_saved_input_unit = control_block.current_input_unit;
+        control_block.current_input_unit = control_block.work_data_set_unit;
+    }
+}
+
+}  // namespace gittron

@@ -1,0 +1,323 @@
+#include "structure/symmetry_operators.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <unordered_set>
+
+#include "common/control_block.hpp"
+#include "common/model_card_values.hpp"
+#include "common/model_dataset.hpp"
+#include "platform/runtime_units.hpp"
+
+namespace gittron {
+
+namespace {
+
+constexpr int32_t kTranslationBase = 19683;  // 3^9
+
+Operator34 card_matrix() {
+    Operator34 m{};
+    for (int k = 1; k <= 12; ++k) m[static_cast<std::size_t>(k - 1)] = card_values.card(k);
+    return m;
+}
+Operator34 result_matrix() {
+    Operator34 m{};
+    for (int k = 1; k <= 12; ++k) m[static_cast<std::size_t>(k - 1)] = card_values.result(k);
+    return m;
+}
+Operator34 second_matrix() {
+    Operator34 m{};
+    for (int k = 1; k <= 12; ++k) m[static_cast<std::size_t>(k - 1)] = operator_matrices.second[k];
+    return m;
+}
+void set_card(const Operator34& m) {
+    for (int k = 1; k <= 12; ++k) card_values.card(k) = m[static_cast<std::size_t>(k - 1)];
+}
+void set_result(const Operator34& m) {
+    for (int k = 1; k <= 12; ++k) card_values.result(k) = m[static_cast<std::size_t>(k - 1)];
+}
+void set_second(const Operator34& m) {
+    for (int k = 1; k <= 12; ++k) operator_matrices.second[k] = m[static_cast<std::size_t>(k - 1)];
+}
+
+// Encodes m; on an error returns the error number (4 or 5) and leaves the part summed so
+// far in partial.
+int encode_checked(const Operator34& m, int32_t& code) {
+    code = 0;
+    int32_t power = 1;
+    for (int k = 0; k < 9; ++k) {
+        const float e = m[static_cast<std::size_t>(k / 3 * 4 + k % 3)];
+        if (!std::isfinite(e) || std::fabs(e) > 2.0f) return 4;
+        const float sign = e > 0.0f ? 1.0f : (e < 0.0f ? -1.0f : 0.0f);
+        const auto r = static_cast<int32_t>(e + 0.001f * sign);
+        if (std::fabs(static_cast<float>(r) - e) > 0.01f || std::abs(r) > 1) return 4;
+        code += (r + 1) * power;
+        power *= 3;
+    }
+    int32_t place = 1;
+    for (int i = 0; i < 3; ++i) {
+        const float t = m[static_cast<std::size_t>(4 * i + 3)];
+        float u = 24.0f * t;
+        // Bounded so that huge or non-finite translations cannot loop or overflow.
+        if (!std::isfinite(u) || std::fabs(u) > 1.0e5f) return 5;
+        while (u <= -0.001f) u += 24.0f;
+        const auto n = static_cast<int32_t>(u + 0.1f);
+        if (std::fabs(static_cast<float>(n) - u) > 0.1f) return 5;
+        code += (n % 24) * place * kTranslationBase;
+        place *= 24;
+    }
+    return 0;
+}
+
+bool list_holds(int32_t code, int32_t count) {
+    for (int32_t j = 1; j <= count; ++j) {
+        if (std::abs(data_set.operator_list[j]) == code) return true;
+    }
+    return false;
+}
+
+// Appends every product of two listed operators that is not yet in the list (nor the
+// identity) until the list is closed. Sets error word 2 when it would exceed the capacity.
+void complete_closure() {
+    std::unordered_set<int32_t> known;
+    for (int32_t j = 1; j <= data_set.operator_count; ++j) known.insert(data_set.operator_list[j]);
+    bool added = true;
+    while (added) {
+        added = false;
+        for (int32_t a = 1; a <= data_set.operator_count; ++a) {
+            const Operator34 ma = decode_operator(data_set.operator_list[a]);
+            for (int32_t b = 1; b <= data_set.operator_count; ++b) {
+                const int32_t code =
+                    encode_operator(compose_operators(ma, decode_operator(data_set.operator_list[b])));
+                if (code < 0 || code == kIdentityOperatorCode || known.count(code) != 0) continue;
+                if (data_set.operator_count >= kOperatorListLimit) {
+                    data_set.error_word = 2;
+                    return;
+                }
+                data_set.operator_list[++data_set.operator_count] = code;
+                known.insert(code);
+                added = true;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+Operator34 compose_operators(const Operator34& a, const Operator34& b) {
+    Operator34 r{};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            float s = j == 3 ? a[static_cast<std::size_t>(4 * i + 3)] : 0.0f;
+            for (int k = 0; k < 3; ++k) {
+                s += a[static_cast<std::size_t>(4 * i + k)] * b[static_cast<std::size_t>(4 * k + j)];
+            }
+            r[static_cast<std::size_t>(4 * i + j)] = s;
+        }
+    }
+    return r;
+}
+
+int32_t encode_operator(const Operator34& m) {
+    int32_t code = 0;
+    const int error = encode_checked(m, code);
+    return error == 0 ? code : -error;
+}
+
+Operator34 decode_operator(int32_t code) {
+    Operator34 m{};
+    int32_t rot = code % kTranslationBase;
+    for (int k = 0; k < 9; ++k) {
+        m[static_cast<std::size_t>(k / 3 * 4 + k % 3)] = static_cast<float>(rot % 3 - 1);
+        rot /= 3;
+    }
+    int32_t tr = code / kTranslationBase;
+    for (int i = 0; i < 3; ++i) {
+        m[static_cast<std::size_t>(4 * i + 3)] = static_cast<float>(tr % 24) / 24.0f;
+        tr /= 24;
+    }
+    return m;
+}
+
+void M4M4M() { set_result(compose_operators(card_matrix(), second_matrix())); }
+
+namespace {
+// M4ENC returning its error (0 when none) so callers need not read the sticky error word.
+int encode_result() {
+    int32_t code = 0;
+    const int error = encode_checked(result_matrix(), code);
+    data_set.operator_code_word = code;
+    if (error != 0) data_set.error_word = error;
+    return error;
+}
+
+// M4EXP returning its error (0 when none).
+int cyclic_powers() {
+    set_result(card_matrix());
+    if (const int error = encode_result(); error != 0) return error;
+    data_set.cyclic_count = 1;
+    data_set.cyclic_list[1] = data_set.operator_code_word;
+    set_result(card_matrix());
+    for (int power = 0; power < kCyclicListLimit; ++power) {
+        set_second(result_matrix());
+        M4M4M();
+        if (const int error = encode_result(); error != 0) return error;
+        if (data_set.operator_code_word == kIdentityOperatorCode) return 0;
+        if (data_set.cyclic_count < kCyclicListLimit) {
+            data_set.cyclic_list[++data_set.cyclic_count] = data_set.operator_code_word;
+        }
+    }
+    data_set.error_word = 1;
+    return 1;
+}
+}  // namespace
+
+void M4ENC() { encode_result(); }
+
+void M4DEC() { set_result(decode_operator(data_set.operator_code_word)); }
+
+void M4EXP() { cyclic_powers(); }
+
+void M4GEN() {
+    ++data_set.generator_count;
+    if (cyclic_powers() != 0) return;
+    const int32_t powers = data_set.cyclic_count;
+    for (int32_t p = 1; p <= powers; ++p) {
+        const int32_t c = data_set.cyclic_list[p];
+        if (data_set.operator_count >= kOperatorListLimit) {
+            data_set.error_word = 2;
+            return;
+        }
+        bool in_group = false;     // listed by an earlier generator
+        bool known_now = false;    // listed by this generator's products
+        for (int32_t j = 1; j <= data_set.operator_count; ++j) {
+            if (data_set.operator_list[j] == c) in_group = true;
+            if (data_set.operator_list[j] == -c) known_now = true;
+        }
+        if (in_group) break;  // the power is in the group closed so far: the closure stops
+        if (known_now) continue;
+        data_set.operator_list[++data_set.operator_count] = -c;
+        const int32_t n = data_set.operator_count;
+        if (n == 1) continue;
+        set_card(decode_operator(c));
+        for (int32_t j = 1; j < n; ++j) {
+            const int32_t h = data_set.operator_list[j];
+            if (h < 0) continue;  // added in this pass: not multiplied now
+            set_second(decode_operator(h));
+            M4M4M();
+            if (encode_result() != 0) return;
+            const int32_t code = data_set.operator_code_word;
+            if (code == kIdentityOperatorCode || list_holds(code, data_set.operator_count)) continue;
+            if (data_set.operator_count >= kOperatorListLimit) {
+                data_set.error_word = 2;
+                return;
+            }
+            data_set.operator_list[++data_set.operator_count] = -code;
+        }
+    }
+    for (int32_t j = 1; j <= data_set.operator_count; ++j) {
+        data_set.operator_list[j] = std::abs(data_set.operator_list[j]);
+    }
+    complete_closure();
+}
+
+void M4INV() {
+    const auto& s = operator_matrices.setting;
+    const float q11 = s[1], q12 = s[2], q13 = s[3];
+    const float q21 = s[5], q22 = s[6], q23 = s[7];
+    const float q31 = s[9], q32 = s[10], q33 = s[11];
+    const float t1 = s[4], t2 = s[8], t3 = s[12];
+    // Adjugate (transposed cofactors).
+    const float a11 = q22 * q33 - q23 * q32, a12 = q13 * q32 - q12 * q33, a13 = q12 * q23 - q13 * q22;
+    const float a21 = q23 * q31 - q21 * q33, a22 = q11 * q33 - q13 * q31, a23 = q13 * q21 - q11 * q23;
+    const float a31 = q21 * q32 - q22 * q31, a32 = q12 * q31 - q11 * q32, a33 = q11 * q22 - q12 * q21;
+    Operator34 m{a11, a12, a13, -(a11 * t1 + a12 * t2 + a13 * t3),
+                 a21, a22, a23, -(a21 * t1 + a22 * t2 + a23 * t3),
+                 a31, a32, a33, -(a31 * t1 + a32 * t2 + a33 * t3)};
+    const float det = q11 * a11 + q12 * a21 + q13 * a31;
+    if (std::fabs(std::fabs(det) - 1.0f) >= 0.0001f) data_set.error_word = 3;
+    // Always the true inverse (also for determinant -1); a singular matrix has none and
+    // keeps the adjugate.
+    if (det != 0.0f && std::isfinite(det)) {
+        for (float& v : m) v /= det;
+    }
+    set_card(m);
+}
+
+void M4TRN() {
+    const Operator34 s = [] {
+        Operator34 m{};
+        for (int k = 1; k <= 12; ++k) m[static_cast<std::size_t>(k - 1)] = operator_matrices.setting[k];
+        return m;
+    }();
+    set_second(s);
+    M4M4M();
+    set_second(result_matrix());
+    M4INV();
+    M4M4M();
+    M4ENC();
+    M4DEC();
+    set_card(result_matrix());
+}
+
+void M4TRP() {
+    auto& c = card_values;
+    c.result(2) = c.card(2);
+    c.result(3) = c.card(3);
+    c.result(7) = c.card(7);
+    c.card(2) = c.card(5);
+    c.card(5) = c.result(2);
+    c.card(3) = c.card(9);
+    c.card(9) = c.result(3);
+    c.card(7) = c.card(10);
+    c.card(10) = c.result(7);
+}
+
+std::vector<std::string> operator_listing_lines(bool setting_flag) {
+    std::vector<std::string> lines;
+    if (data_set.operator_count <= 0) return lines;
+    lines.emplace_back(" ");
+    if (setting_flag) {
+        lines.emplace_back("Non-flagged GEnerators have been modified according to SEtting:");
+        lines.emplace_back(" ");
+    }
+    static constexpr char kAxis[3] = {'x', 'y', 'z'};
+    for (int32_t i = 1; i <= data_set.operator_count; ++i) {
+        data_set.operator_code_word = data_set.operator_list[i];
+        M4DEC();
+        const Operator34 m = result_matrix();
+        set_card(m);
+        const int32_t number = i + 1;
+        if (number >= 5 && number % 4 == 1) lines.emplace_back(" ");
+        char buffer[128];
+        int used = std::snprintf(buffer, sizeof buffer, "(%3d)", static_cast<int>(number));
+        for (int r = 0; r < 3; ++r) {
+            char row[11] = "          ";
+            for (int k = 0; k < 3; ++k) {
+                const float e = m[static_cast<std::size_t>(4 * r + k)];
+                if (e < -0.001f) {
+                    row[3 * k] = '-';
+                    row[3 * k + 1] = kAxis[k];
+                } else if (e > 0.001f) {
+                    row[3 * k] = '+';
+                    row[3 * k + 1] = kAxis[k];
+                }
+            }
+            const float t = m[static_cast<std::size_t>(4 * r + 3)];
+            if (t > 0.001f) row[9] = '+';
+            used += std::snprintf(buffer + used, sizeof buffer - static_cast<std::size_t>(used), " %s%5.3f,", row,
+                                  static_cast<double>(t));
+        }
+        lines.emplace_back(buffer);
+    }
+    lines.emplace_back(" ");
+    return lines;
+}
+
+void M4WRT(int32_t& setting_flag) {
+    for (const std::string& line : operator_listing_lines(setting_flag != 0)) {
+        write_record(control_block.card_scratch_unit, line);
+    }
+}
+
+}  // namespace gittron

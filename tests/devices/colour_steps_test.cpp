@@ -1,0 +1,112 @@
+// Colour steps from shade values, dither, pen numbers, and the colour selection of PLOTTD.
+#include <gtest/gtest.h>
+
+#include "device_fixture.hpp"
+#include "devices/colour_model.hpp"
+#include "devices/colour_steps.hpp"
+#include "devices/pen_plot.hpp"
+#include "common/atom_table.hpp"
+
+namespace gittron::test {
+namespace {
+
+TEST_F(DeviceTest, DitherMatrixIsTheOrderedFourByFour) {
+    const int expected[16] = {1, 9, 3, 11, 13, 5, 15, 7, 4, 12, 2, 10, 16, 8, 14, 6};
+    for (int i = 1; i <= 16; ++i) EXPECT_EQ(dither.values[i], expected[i - 1]);
+}
+
+TEST_F(DeviceTest, ShadeValuesQuantiseWithRandomOrderedAndCoarseDither) {
+    struct Case {
+        float shade, random;
+        int d2, dither_flag, dot_x, dot_y;
+        int step;
+    };
+    const Case cases[] = {
+        {0.5f, 0.5f, 0, 0, 0, 0, 10},    // 19 steps: 0.5 * 20 = 10, remainder 0 adds nothing
+        {0.52f, 0.3f, 0, 0, 0, 0, 11},   // remainder 0.4 above the random value
+        {0.52f, 0.5f, 0, 0, 0, 0, 10},
+        {0.525f, 0.0f, 0, 1, 5, 6, 10},  // ordered: index 10, threshold 12, trunc(0.5 * 16) = 8
+        {0.54f, 0.9f, 0, 1, 5, 6, 11},   // trunc(0.8 * 16 + 0.9) = 13 above 12
+        {0.53f, 0.6f, 3, 0, 0, 0, 9},    // coarse steps of 3: 10 -> 9, (10.6 - 9) / 3 = 0.53
+        {0.56f, 0.2f, 3, 0, 0, 0, 12},
+    };
+    for (const Case& c : cases) {
+        plot_layer.shade_value = c.shade;
+        plot_layer.random_value = c.random;
+        shading.d2 = c.d2;
+        parameters.dither_flag = c.dither_flag;
+        dot_raster.dot_x = c.dot_x;
+        dot_raster.dot_y = c.dot_y;
+        GRAC();
+        EXPECT_EQ(plot_layer.current_step, c.step) << c.shade << " " << c.random << " " << c.d2;
+    }
+    EXPECT_EQ(dither.last_index, 10);
+}
+
+TEST_F(DeviceTest, StepsWithoutDitherAndPenNumbers) {
+    plot_layer.shade_value = 1.3f;
+    GRAD();
+    EXPECT_EQ(plot_layer.current_step, 20);
+    EXPECT_EQ(parameters.current_step, 20);
+    int pen_number = 3;
+    GRAJ(pen_number);
+    EXPECT_EQ(pen_number, 49);
+    int background = -10;
+    GRAJ(background);
+    EXPECT_EQ(background, 0);
+    int m = 4;
+    GRAB(m, 0);
+    EXPECT_EQ(m, 4);
+    EXPECT_EQ(parameters.current_step, 10);
+    m = 17;
+    GRAB(m, 25);
+    EXPECT_EQ(m, 4);
+    EXPECT_EQ(parameters.current_step, 19);
+}
+
+TEST_F(DeviceTest, PlottdSelectsThePaletteIndexOfMainColourAndStep) {
+    struct Case { int main, step, index; };
+    const Case cases[] = {{1, 1, 2}, {3, 5, 2 * 19 + 1 + 5}, {100, 4, 5}, {2, 25, 249}, {2, -1, 0}, {2, 0, 1}};
+    for (const Case& c : cases) {
+        parameters.current_main_colour = c.main;
+        parameters.current_step = c.step;
+        PLOTTD();
+        EXPECT_EQ(device_layer.colour_index, c.index) << c.main << " " << c.step;
+    }
+}
+
+TEST_F(DeviceTest, PenDevicesSendAPenOnlyWhenItChanges) {
+    select_device(3, 1, 2);
+    ASSERT_EQ(device_table.palette_class, 1);
+    pen.last_colour = -1;
+    parameters.current_main_colour = 2;
+    parameters.current_step = 0;
+    PLOTTD();
+    EXPECT_EQ(pen.last_colour, 2);
+    pen.pen_word = 77;
+    PLOTTD();  // same pen: nothing sent, the pen word untouched
+    EXPECT_EQ(pen.pen_word, 77);
+    parameters.current_step = -10;
+    PLOTTD();
+    EXPECT_EQ(pen.last_colour, -10);
+}
+
+TEST_F(DeviceTest, ObjectColourCodesDecodeIntoMainColourAndShading) {
+    atom_table.colour_code[1] = 3045;  // main colour 3, shading part 45: type 5, options 2
+    parameters.model_code = 10;
+    FARBE(1, 1);
+    EXPECT_EQ(parameters.main_colour_word, 3);
+    EXPECT_EQ(parameters.current_main_colour, 3);
+    FARBE(2, 1);
+    EXPECT_EQ(shading.d0, 2);
+    EXPECT_EQ(shading.d1, 0);
+    EXPECT_EQ(shading.d2, 0);
+    EXPECT_FLOAT_EQ(ball_shading.rim_level, 0.93f);
+    // Main colours above the count fold back: 16 of 13 is 3.
+    atom_table.colour_code[2] = 16001;
+    FARBE(1, 2);
+    EXPECT_EQ(parameters.current_main_colour, 3);
+}
+
+}  // namespace
+}  // namespace gittron::test

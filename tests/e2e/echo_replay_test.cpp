@@ -1,0 +1,125 @@
+// Whole-program runs: Echo files recorded and replayed, conditions and nesting.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/support/gittron_run.hpp"
+
+namespace gittron {
+namespace {
+
+using e2e::RunOptions;
+using e2e::run_gittron;
+
+class EchoReplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!e2e::gittron_is_built()) GTEST_SKIP() << "gittron is not built";
+    }
+};
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
+TEST_F(EchoReplayTest, RecordedFileReplaysInAFreshRun) {
+    const auto first = run_gittron({"U E", "rec.gtm", "# # hello", "JJ", "U E 1", "Q"});
+    ASSERT_EQ(first.exit_code, 0) << first.describe();
+    const auto echo = e2e::split_lines(first.file("rec.gtm"));
+    ASSERT_EQ(echo.size(), 5u) << first.file("rec.gtm");
+    EXPECT_EQ(echo[0].substr(0, 37), "# A GITTRON 99 echo file;          cr");
+    EXPECT_EQ(echo[1].substr(0, 9), "Y Window ");
+    EXPECT_EQ(echo[2], "U C \"$reset 1\"");
+    EXPECT_EQ(echo[3], "# # hello");
+    EXPECT_EQ(echo[4], "JJ");
+
+    RunOptions options;
+    options.files["rec.gtm"] = first.file("rec.gtm");
+    const auto second = run_gittron({"U C", "rec.gtm", "Q"}, options);
+    ASSERT_EQ(second.exit_code, 0) << second.describe();
+    const auto log = second.log_lines();
+    ASSERT_GE(log.size(), 7u) << second.describe();
+    EXPECT_EQ(log[2], "U C");
+    EXPECT_EQ(log[3], "rec.gtm");
+    EXPECT_EQ(log[4], "###  Label ERROR !!");         // JJ
+    EXPECT_EQ(log[5], "###  READ or File ERROR !!");  // a recorded file has no return command
+    EXPECT_EQ(log[6], "Q");
+    EXPECT_NE(second.stdout_text.find(" hello\nLabel ERROR !!"), std::string::npos) << second.stdout_text;
+}
+
+TEST_F(EchoReplayTest, DeviceAndParameterBlocksRunOnlyTheMatchingBranch) {
+    RunOptions options;
+    options.files["cond.gtm"] =
+        "Y D 61\n# # postscript branch\nY D -1\n# # screen branch\nY D\n"
+        "Y P \"abc\"\n# # parameter abc\nY P \"-1\"\n# # parameter other\nY P\n"
+        "-Y P \"abc\"\n# # not abc\nY P\n# # after the blocks\nY R\n";
+    const auto run = run_gittron({"U C", "cond.gtm abc", "U C", "cond.gtm xyz", "Q"}, options);
+    ASSERT_EQ(run.exit_code, 0) << run.describe();
+    const std::string& out = run.stdout_text;
+    EXPECT_EQ(out.find("postscript branch"), std::string::npos) << out;
+    EXPECT_EQ(count_of(out, "screen branch"), 2u) << out;
+    EXPECT_EQ(count_of(out, "parameter abc"), 1u) << out;
+    EXPECT_EQ(count_of(out, "parameter other"), 1u) << out;
+    EXPECT_EQ(count_of(out, "not abc"), 1u) << out;
+    EXPECT_EQ(count_of(out, "after the blocks"), 2u) << out;
+    EXPECT_LT(out.find("parameter abc"), out.find("parameter other")) << out;
+}
+
+TEST_F(EchoReplayTest, NestedReplayReturnsToItsCaller) {
+    RunOptions options;
+    options.files["outer.gtm"] = "# # outer start\nU C \"inner.gtm\"\n# # outer end\nY R\n";
+    options.files["inner.gtm"] = "# # inner\nY R\n# # after return\n";
+    const auto run = run_gittron({"U C", "outer.gtm", "Q"}, options);
+    ASSERT_EQ(run.exit_code, 0) << run.describe();
+    const std::string& out = run.stdout_text;
+    const auto a = out.find("outer start"), b = out.find(" inner"), c = out.find("outer end");
+    ASSERT_NE(a, std::string::npos) << out;
+    ASSERT_NE(b, std::string::npos) << out;
+    ASSERT_NE(c, std::string::npos) << out;
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    EXPECT_EQ(out.find("after return"), std::string::npos) << out;
+    EXPECT_EQ(run.log_text.find("READ or File"), std::string::npos) << run.log_text;
+}
+
+TEST_F(EchoReplayTest, SelfCallingFileStopsAtTenLevels) {
+    RunOptions options;
+    options.files["self.gtm"] = "# # level\nU C \"self.gtm\"\nY R\n";
+    const auto run = run_gittron({"U C", "self.gtm", "# # back at the keyboard", "Q"}, options);
+    ASSERT_EQ(run.exit_code, 0) << run.describe();
+    EXPECT_EQ(count_of(run.stdout_text, " level\n"), 10u) << run.stdout_text;
+    EXPECT_NE(run.log_text.find("###  Echo files nested more than 10 deep !!"), std::string::npos) << run.log_text;
+    EXPECT_NE(run.stdout_text.find("back at the keyboard"), std::string::npos);
+}
+
+TEST_F(EchoReplayTest, ClosingWhileRecordingKeepsTheLastLine) {
+    // End of input closes the window: the last recorded command line stays.
+    const auto run = run_gittron({"U E", "rec.gtm", "# # kept line"});
+    ASSERT_EQ(run.exit_code, 0) << run.describe();
+    const auto echo = e2e::split_lines(run.file("rec.gtm"));
+    ASSERT_FALSE(echo.empty()) << run.describe();
+    EXPECT_EQ(echo.back(), "# # kept line") << run.file("rec.gtm");
+}
+
+TEST_F(EchoReplayTest, QuitWhileRecordingDropsOnlyTheQuitLine) {
+    const auto run = run_gittron({"U E", "rec.gtm", "# # last real line", "Q"});
+    ASSERT_EQ(run.exit_code, 0) << run.describe();
+    const auto echo = e2e::split_lines(run.file("rec.gtm"));
+    ASSERT_EQ(echo.size(), 4u) << run.file("rec.gtm");
+    EXPECT_EQ(echo.back(), "# # last real line");
+}
+
+TEST_F(EchoReplayTest, RecordingOnlyFromTheKeyboard) {
+    RunOptions options;
+    options.files["rec2.gtm"] = "U E 1\nY R\n";
+    const auto run = run_gittron({"U E 1", "U C", "rec2.gtm", "Q"}, options);
+    ASSERT_EQ(run.exit_code, 0) << run.describe();
+    EXPECT_NE(run.stdout_text.find("Echo file not closed, as no one was open !!"), std::string::npos) << run.stdout_text;
+    EXPECT_NE(run.log_text.find("###  Action not possible right now !!"), std::string::npos) << run.log_text;
+}
+
+}  // namespace
+}  // namespace gittron

@@ -1,0 +1,407 @@
+// GITTRON with a display (Xvfb): screenshots of the start dialog and of the graphics
+// window after Continue. The tests use the display named in GITTRON_TEST_DISPLAY, and for
+// the window size a private 1280 x 1024 Xvfb when the Xvfb program is there. They skip
+// when no display is given outside CI.
+#include <gtest/gtest.h>
+#include <spawn.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/support/gittron_run.hpp"
+
+namespace gittron::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs a program (argument vector, looked up on PATH) with DISPLAY set; returns its output.
+std::optional<std::string> capture(const std::vector<std::string>& words, const std::string& display) {
+    int out[2];
+    if (::pipe(out) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::string_view(*e).substr(0, 8) != "DISPLAY=") env_text.emplace_back(*e);
+    }
+    env_text.push_back("DISPLAY=" + display);
+    std::vector<char*> envp;
+    for (auto& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argv_text = words;
+    std::vector<char*> argv;
+    for (auto& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (rc != 0) {
+        ::close(out[0]);
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return text;
+}
+
+bool have_program(const char* name) {
+    const char* path = std::getenv("PATH");
+    std::string paths = path != nullptr ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= paths.size()) {
+        std::size_t end = paths.find(':', start);
+        if (end == std::string::npos) end = paths.size();
+        if (::access((paths.substr(start, end - start) + "/" + name).c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// A screenshot of the root window (xwd), as 0xRRGGBB pixels.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+std::optional<Image> screenshot(const std::string& display) {
+    const auto data = capture({"xwd", "-root", "-silent"}, display);
+    if (!data || data->size() < 100) return std::nullopt;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data->data());
+    auto card = [&](int i) {
+        const unsigned char* p = bytes + 4 * i;
+        return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+    };
+    const std::uint32_t header = card(0), width = card(4), height = card(5), byte_order = card(7);
+    const std::uint32_t bpp = card(11), line = card(12), red = card(14), green = card(15), blue = card(16);
+    const std::uint32_t colours = card(19);
+    const std::size_t start = header + static_cast<std::size_t>(colours) * 12;
+    if (bpp != 32 || width == 0 || height == 0 || start + static_cast<std::size_t>(line) * height > data->size()) {
+        return std::nullopt;
+    }
+    auto channel = [](std::uint32_t v, std::uint32_t mask) {
+        if (mask == 0) return 0u;
+        while ((mask & 1u) == 0) {
+            mask >>= 1;
+            v >>= 1;
+        }
+        return v & mask;
+    };
+    Image image;
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    image.pixels.resize(static_cast<std::size_t>(width) * height);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const unsigned char* p = bytes + start + static_cast<std::size_t>(y) * line + 4 * x;
+            const std::uint32_t v = byte_order == 0
+                                        ? (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0]
+                                        : (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+            image.pixels[static_cast<std::size_t>(y) * width + x] =
+                (channel(v, red) << 16) | (channel(v, green) << 8) | channel(v, blue);
+        }
+    }
+    return image;
+}
+
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Top-level windows called "GITTRON 99" (xwininfo -root -tree), with their places.
+std::vector<Rect> gittron_windows(const std::string& display) {
+    std::vector<Rect> found;
+    const auto tree = capture({"xwininfo", "-root", "-tree"}, display);
+    if (!tree) return found;
+    static const std::regex line_pattern(R"re("GITTRON 99".*?(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))re");
+    std::size_t start = 0;
+    while (start < tree->size()) {
+        std::size_t end = tree->find('\n', start);
+        if (end == std::string::npos) end = tree->size();
+        const std::string line = tree->substr(start, end - start);
+        std::smatch m;
+        if (std::regex_search(line, m, line_pattern)) {
+            found.push_back({std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[1]), std::stoi(m[2])});
+        }
+        start = end + 1;
+    }
+    return found;
+}
+
+// Boxes of the connected areas of one colour inside a rectangle (areas of at least
+// min_pixels pixels), left to right, top to bottom.
+std::vector<Rect> colour_areas(const Image& image, const Rect& r, std::uint32_t colour, int min_pixels) {
+    std::vector<Rect> areas;
+    std::vector<char> seen(static_cast<std::size_t>(r.width) * r.height, 0);
+    for (int y0 = 0; y0 < r.height; ++y0) {
+        for (int x0 = 0; x0 < r.width; ++x0) {
+            const std::size_t i0 = static_cast<std::size_t>(y0) * r.width + x0;
+            if (seen[i0] || image.at(r.x + x0, r.y + y0) != colour) continue;
+            std::vector<std::pair<int, int>> stack{{x0, y0}};
+            seen[i0] = 1;
+            int count = 0, lx = x0, hx = x0, ly = y0, hy = y0;
+            while (!stack.empty()) {
+                const auto [x, y] = stack.back();
+                stack.pop_back();
+                ++count;
+                lx = std::min(lx, x), hx = std::max(hx, x), ly = std::min(ly, y), hy = std::max(hy, y);
+                const int dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
+                for (int k = 0; k < 4; ++k) {
+                    const int nx = x + dx[k], ny = y + dy[k];
+                    if (nx < 0 || ny < 0 || nx >= r.width || ny >= r.height) continue;
+                    const std::size_t i = static_cast<std::size_t>(ny) * r.width + nx;
+                    if (seen[i] || image.at(r.x + nx, r.y + ny) != colour) continue;
+                    seen[i] = 1;
+                    stack.emplace_back(nx, ny);
+                }
+            }
+            if (count >= min_pixels) areas.push_back({r.x + lx, r.y + ly, hx - lx + 1, hy - ly + 1});
+        }
+    }
+    return areas;
+}
+
+// Rows of the rectangle that hold dark (text) pixels, grouped into bands.
+int dark_bands(const Image& image, const Rect& r) {
+    int bands = 0;
+    bool in_band = false;
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        int dark = 0;
+        for (int x = r.x; x < r.x + r.width; ++x) {
+            const std::uint32_t c = image.at(x, y);
+            if (((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255) < 200) ++dark;
+        }
+        if (dark > 0 && !in_band) ++bands;
+        in_band = dark > 0;
+    }
+    return bands;
+}
+
+template <class Pred>
+bool wait_for(Pred pred, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (pred()) return true;
+        std::this_thread::sleep_for(200ms);
+    }
+    return pred();
+}
+
+// A private Xvfb of 1280 x 1024 pixels.
+class PrivateXvfb {
+public:
+    bool start() {
+        int fd[2];
+        if (::pipe(fd) != 0) return false;
+        const std::string fd_text = std::to_string(fd[1]);
+        std::vector<std::string> words = {"Xvfb", "-displayfd", fd_text, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fd[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fd[1]);
+        if (rc != 0) {
+            ::close(fd[0]);
+            pid_ = 0;
+            return false;
+        }
+        std::string number;
+        char c = 0;
+        while (::read(fd[0], &c, 1) == 1 && c != '\n') number += c;
+        ::close(fd[0]);
+        if (number.empty()) return false;
+        display_ = ":" + number;
+        return true;
+    }
+    ~PrivateXvfb() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = 0;
+    std::string display_;
+};
+
+class XvfbRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("GITTRON_TEST_DISPLAY");
+        const bool ci = std::getenv("CI") != nullptr;
+        if (display == nullptr || *display == '\0') {
+            if (ci) FAIL() << "GITTRON_TEST_DISPLAY is not set";
+            GTEST_SKIP() << "no test display (GITTRON_TEST_DISPLAY)";
+        }
+        display_ = display;
+        for (const char* tool : {"xwd", "xwininfo", "xdotool"}) {
+            if (!have_program(tool)) {
+                if (ci) FAIL() << tool << " is missing";
+                GTEST_SKIP() << tool << " is missing";
+            }
+        }
+        if (!gittron_is_built()) {
+            if (ci) FAIL() << "gittron is not built";
+            GTEST_SKIP() << "gittron is not built";
+        }
+    }
+
+    // Starts gittron on the display and waits for its start dialog.
+    bool start(RunningGittron& program, const std::string& display, Rect& dialog) {
+        RunOptions options;
+        options.display = display;
+        if (!program.start(options)) return false;
+        return wait_for(
+            [&] {
+                const auto windows = gittron_windows(display);
+                if (windows.empty()) return false;
+                dialog = windows.front();
+                return true;
+            },
+            120s);
+    }
+
+    void click(const std::string& display, int x, int y) {
+        capture({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}, display);
+    }
+
+    std::string display_;
+};
+
+constexpr std::uint32_t kDialogBackground = 0xD2DCEB;  // RGB(210, 220, 235)
+constexpr std::uint32_t kGreenButton = 0xA0DCBE;       // RGB(160, 220, 190): Continue, Full screen
+constexpr std::uint32_t kYellowButton = 0xD2D2AA;      // RGB(210, 210, 170): Window Size, Sleeper
+constexpr std::uint32_t kRedButton = 0xF596AA;         // RGB(245, 150, 170): Quit
+
+TEST_F(XvfbRun, StartDialogShowsTheBannerAndFiveButtons) {
+    // A private screen when possible: other tests may show windows on the shared one.
+    PrivateXvfb own;
+    const std::string display = have_program("Xvfb") && own.start() ? own.display() : display_;
+    RunningGittron program;
+    Rect dialog;
+    ASSERT_TRUE(start(program, display, dialog)) << "no start dialog appeared";
+    std::this_thread::sleep_for(1s);  // let it draw
+    const auto image = screenshot(display);
+    ASSERT_TRUE(image.has_value());
+    ASSERT_LE(dialog.x + dialog.width, image->width);
+    ASSERT_LE(dialog.y + dialog.height, image->height);
+
+    int background = 0;
+    for (int y = dialog.y; y < dialog.y + dialog.height; ++y)
+        for (int x = dialog.x; x < dialog.x + dialog.width; ++x) background += image->at(x, y) == kDialogBackground;
+    EXPECT_GT(background, dialog.width * dialog.height / 3) << "the dialog has not its background colour";
+
+    const auto green = colour_areas(*image, dialog, kGreenButton, 100);
+    const auto yellow = colour_areas(*image, dialog, kYellowButton, 100);
+    const auto red = colour_areas(*image, dialog, kRedButton, 100);
+    EXPECT_EQ(green.size(), 2u) << "Continue and Full screen";
+    EXPECT_EQ(yellow.size(), 2u) << "Window Size and Sleeper";
+    EXPECT_EQ(red.size(), 1u) << "Quit";
+
+    // The banner: three lines of text above the buttons.
+    int top_of_buttons = dialog.y + dialog.height;
+    for (const auto& area : green) top_of_buttons = std::min(top_of_buttons, area.y);
+    const Rect banner{dialog.x, dialog.y, dialog.width, top_of_buttons - dialog.y};
+    EXPECT_GE(dark_bands(*image, banner), 3) << "banner lines";
+
+    // Quit ends the program normally.
+    if (!red.empty()) click(display, red[0].x + red[0].width / 2, red[0].y + red[0].height / 2);
+    const RunResult run = program.wait(60);
+    EXPECT_EQ(run.exit_code, 0) << run.describe();
+}
+
+TEST_F(XvfbRun, ContinueOpensTheWindowOfTheExampleSizeWithThePrompt) {
+    PrivateXvfb own;
+    const bool private_screen = have_program("Xvfb") && own.start();
+    const std::string display = private_screen ? own.display() : display_;
+    RunningGittron program;
+    Rect dialog;
+    ASSERT_TRUE(start(program, display, dialog)) << "no start dialog appeared";
+    std::this_thread::sleep_for(1s);
+    const auto first = screenshot(display);
+    ASSERT_TRUE(first.has_value());
+    const auto green = colour_areas(*first, dialog, kGreenButton, 100);
+    ASSERT_FALSE(green.empty()) << "no Continue button";
+    click(display, green[0].x + green[0].width / 2, green[0].y + green[0].height / 2);
+
+    // Screen 1280 x 1024 and window mode 3 give a region of 1276 x 988.
+    int expected_w = 1276, expected_h = 988;
+    if (!private_screen) {
+        const int sw = first->width, sh = first->height;
+        const float ratio = static_cast<float>(sh - 32) / static_cast<float>(sw - 4);
+        expected_w = (sw - 4) / 4 * 4;
+        expected_h = static_cast<int>(static_cast<double>(sw - 4) * static_cast<double>(ratio)) / 4 * 4;
+    }
+    Rect window;
+    const bool opened = wait_for(
+        [&] {
+            for (const Rect& r : gittron_windows(display)) {
+                if (r.width == expected_w && r.height == expected_h) {
+                    window = r;
+                    return true;
+                }
+            }
+            return false;
+        },
+        120s);
+    ASSERT_TRUE(opened) << "no graphics window of " << expected_w << " x " << expected_h;
+
+    // The prompt: text drawn in the upper left corner of the graphics region.
+    bool prompt = wait_for(
+        [&] {
+            const auto shot = screenshot(display);
+            if (!shot) return false;
+            const Rect corner{window.x, window.y, 200, 60};
+            const std::uint32_t background = shot->at(window.x + window.width - 2, window.y + window.height - 2);
+            int text = 0;
+            for (int y = corner.y; y < corner.y + corner.height; ++y)
+                for (int x = corner.x; x < corner.x + corner.width; ++x) text += shot->at(x, y) != background;
+            return text > 20;
+        },
+        60s);
+    EXPECT_TRUE(prompt) << "no prompt in the graphics window";
+
+    // Type the quit command into the window.
+    click(display, window.x + window.width / 2, window.y + window.height / 2);
+    capture({"xdotool", "type", "--delay", "100", "Q"}, display);
+    capture({"xdotool", "key", "Return"}, display);
+    const RunResult run = program.wait(60);
+    EXPECT_EQ(run.exit_code, 0) << run.describe();
+    const auto log = run.log_lines();
+    ASSERT_FALSE(log.empty()) << run.describe();
+    EXPECT_EQ(log.back(), "Q") << run.describe();
+}
+
+}  // namespace
+}  // namespace gittron::e2e

@@ -1,0 +1,202 @@
+// Tokenizer and character table: the item list a line gives.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/blocks.hpp"
+#include "common/file_name_block.hpp"
+#include "shell/character_table.hpp"
+#include "shell/command_reader.hpp"
+#include "shell/tokenizer.hpp"
+#include "shell/unbuilt_services.hpp"
+
+namespace gittron {
+namespace {
+
+struct Item {
+    double value;
+    int32_t type;
+};
+
+class TokenizerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_all_blocks();
+        set_start_up_characters();
+    }
+
+    // Tokenizes one statement of line from column 1 as the command reader does.
+    std::vector<Item> tokenize(const std::string& line, int letter_limit = 2, int comma_flag = 1) {
+        command_reader.card_line.assign(line);
+        file_name_block.quoted_text.clear();
+        item_list.scan_column = 1;
+        item_list.letter_limit = letter_limit;
+        item_list.comma_statement_flag = comma_flag;
+        INTPRT(0);
+        std::vector<Item> items;
+        for (int i = 1; i <= item_list.item_count; ++i) items.push_back({item_list.item_values[i], item_list.item_types[i]});
+        return items;
+    }
+};
+
+TEST_F(TokenizerTest, CharacterTableClassesAndStartUpPositions) {
+    EXPECT_EQ(character_table.chars.at(kQuotePosition), '"');
+    EXPECT_EQ(character_table.chars.at(kContinuationPosition), '\\');
+    EXPECT_EQ(classify_character('A').code, 1);
+    EXPECT_EQ(classify_character('a').code, 1);
+    EXPECT_EQ(classify_character('#').code, 27);
+    EXPECT_EQ(classify_character('%').code, 27);
+    EXPECT_EQ(classify_character('&').code, 28);  // the first '&' (position 56) decides
+    EXPECT_EQ(classify_character('7').kind, CharClass::digit);
+    EXPECT_EQ(classify_character('!').code, kSepBang);
+    EXPECT_EQ(classify_character('\\').code, kSepBackslash);
+    EXPECT_EQ(classify_character('~').kind, CharClass::blank_like);
+    EXPECT_EQ(lower_letter(3), 'c');
+}
+
+TEST_F(TokenizerTest, WordCodesAreExactUpToFourLetters) {
+    // "UNIT" with four letters needs more than 24 bits: it must decode letter by letter.
+    const auto items = tokenize("UNIT", 4);
+    ASSERT_EQ(items.size(), 1u);
+    const auto code = static_cast<int32_t>(items[0].value);
+    EXPECT_EQ(code, 21 + 14 * 100 + 9 * 10000 + 20 * 1000000);
+    EXPECT_EQ(code % 100, 21);
+    EXPECT_EQ(code / 1000000, 20);
+    EXPECT_NEAR(items[0].value - code, 0.1, 1e-6);
+    EXPECT_EQ(word_code("USE", 2), 1921);
+    EXPECT_EQ(word_code("Us", 2), 1921);
+}
+
+struct TokenCase {
+    const char* line;
+    std::vector<Item> items;
+    int32_t navigation;
+};
+
+TEST_F(TokenizerTest, TableOfLines) {
+    const std::vector<TokenCase> cases = {
+        {"X*3", {{24.1, -3}, {3.0, 1}}, -1},
+        {"X /4", {{24.1, -4}, {4.0, 1}}, -1},
+        {"X 3", {{24.1, -1}, {3.0, 1}}, -1},
+        {"+", {}, 2},
+        {"-", {}, 1},
+        {"", {}, -1},
+        {"AB12", {{201.1, 0}, {12.0, 1}}, -1},
+        {"-C", {{-3.1, -1}}, 1},
+        {".5", {{0.5, 1}}, -1},
+        {"1.2.3", {{1.23, 1}}, -1},
+        {"1_000", {{1000.0, 1}}, -1},
+        {"USE INPTF", {{1921.1, -1}, {1409.1, -1}}, -1},
+        {"S C -2", {{19.1, -1}, {3.1, -1}, {-2.0, 1}}, -1},
+        {"X +-3", {{24.1, -2}, {-3.0, 1}}, -1},
+        {"X (3)", {{24.1, -13}, {3.0, 14}}, -1},
+        {"L 1*/2", {{12.1, -1}, {1.0, 403}, {2.0, 1}}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto items = tokenize(c.line);
+        ASSERT_EQ(items.size(), c.items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            EXPECT_NEAR(items[i].value, c.items[i].value, 1e-5) << "item " << i + 1;
+            EXPECT_EQ(items[i].type, c.items[i].type) << "item " << i + 1;
+        }
+        EXPECT_EQ(item_list.navigation_selector, c.navigation);
+    }
+}
+
+TEST_F(TokenizerTest, StatementsEndAtColonSemicolonAndComma) {
+    tokenize("ROT X 90; Y 45");
+    EXPECT_EQ(item_list.item_count, 3);
+    EXPECT_EQ(item_list.resume_mode, 1);
+    EXPECT_EQ(item_list.item_types[3], 7);
+    EXPECT_EQ(item_list.scan_column, 10);
+    INTPRT(0);  // the second statement from the scan column
+    EXPECT_EQ(item_list.item_count, 2);
+    EXPECT_NEAR(item_list.item_values[1], 25.1, 1e-9);
+    EXPECT_GT(item_list.scan_column, 80);
+
+    tokenize("S C 1,2");
+    EXPECT_EQ(item_list.item_count, 3);
+    EXPECT_EQ(item_list.resume_mode, 2);
+    INTPRT(0);
+    EXPECT_EQ(item_list.item_count, 1);
+    EXPECT_EQ(item_list.item_values[1], 2.0);
+
+    // Without the comma statement flag a ',' is an ordinary separator.
+    tokenize("S C 1,2", 2, 0);
+    EXPECT_EQ(item_list.item_count, 4);
+    EXPECT_EQ(item_list.item_types[3], 8);
+    EXPECT_GT(item_list.scan_column, 80);
+
+    tokenize("A:B");
+    EXPECT_EQ(item_list.item_count, 1);
+    EXPECT_EQ(item_list.resume_mode, 0);
+    EXPECT_EQ(item_list.scan_column, 3);
+}
+
+TEST_F(TokenizerTest, QuotedTextFromFirstToLastQuote) {
+    tokenize("U C \"a\":X");
+    EXPECT_EQ(stand_in_parameters.quoted_text_flag, 1);
+    EXPECT_EQ(file_name_block.quoted_text.str(), "a");
+    EXPECT_EQ(item_list.item_count, 2);
+    EXPECT_EQ(item_list.scan_column, 9);
+
+    tokenize("U C \"one\" : X \"two\"");
+    EXPECT_EQ(file_name_block.quoted_text.str(), "one\" : X \"two");
+    EXPECT_EQ(item_list.item_count, 2);
+    EXPECT_GT(item_list.scan_column, 80);
+
+    tokenize("U C \" lone");
+    EXPECT_EQ(stand_in_parameters.quoted_text_flag, 0);
+    EXPECT_EQ(item_list.item_count, 3);
+}
+
+TEST_F(TokenizerTest, LetterLimitsKeepTheFirstLetters) {
+    EXPECT_NEAR(tokenize("ABCDE", 1)[0].value, 1.1, 1e-9);
+    EXPECT_NEAR(tokenize("ABCDE", 3)[0].value, (1 + 200 + 30000) + 0.1, 1e-9);
+    EXPECT_NEAR(tokenize("abcde", 4)[0].value, (1 + 200 + 30000 + 4000000) + 0.1, 1e-9);
+}
+
+TEST_F(TokenizerTest, TokenInColumnEightyIsKept) {
+    std::string line(79, ' ');
+    line += '7';
+    const auto number = tokenize("X" + line.substr(1));
+    ASSERT_EQ(number.size(), 2u);
+    EXPECT_EQ(number[1].value, 7.0);
+    EXPECT_EQ(number[1].type, 1);
+    std::string word(78, ' ');
+    word = "X" + word.substr(1) + "AB";
+    const auto words = tokenize(word);
+    ASSERT_EQ(words.size(), 2u);
+    EXPECT_NEAR(words[1].value, 201.1, 1e-9);
+    EXPECT_EQ(item_list.scan_column, 82);
+}
+
+TEST_F(TokenizerTest, SecondModeScansTheQuotedTextToColumnSixteen) {
+    file_name_block.quoted_text.assign("AB 12 CD 34     56");
+    item_list.scan_column = 1;
+    item_list.letter_limit = 2;
+    INTPRT(1);
+    ASSERT_EQ(item_list.item_count, 4);
+    EXPECT_EQ(item_list.item_values[4], 34.0);
+    EXPECT_EQ(item_list.scan_column, 18);
+}
+
+TEST_F(TokenizerTest, OverlongLinesStayInsideTheArrays) {
+    // 80 tokens alternating letters and digits: the list holds 60, the rest is counted.
+    std::string line;
+    for (int i = 0; i < 40; ++i) line += "A1";
+    const auto items = tokenize(line);
+    EXPECT_EQ(items.size(), 60u);
+    EXPECT_EQ(item_list.dropped_items, 20);
+    // More than nine digits: the value keeps its magnitude.
+    const auto big = tokenize("123456789012");
+    ASSERT_EQ(big.size(), 1u);
+    EXPECT_NEAR(big[0].value, 123456789000.0, 1.0e5);
+    const auto frac = tokenize("0.1234567890123");
+    EXPECT_NEAR(frac[0].value, 0.12345678, 1e-6);
+}
+
+}  // namespace
+}  // namespace gittron

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "common/atom_table.hpp"
+#include "common/blocks.hpp"
+#include "structure/card_duplicate_index.hpp"
+
+namespace gittron {
+namespace {
+
+// Random atoms on a coarse lattice with jitter around the tolerance, so that many queries
+// have twins, several candidates and repeated labels.
+void random_model(std::mt19937& rng, int32_t n) {
+    std::uniform_int_distribution<int> site(0, 30), element(0, 5), label(0, 20), jitter(-8, 8);
+    const int32_t elements[] = {1, 3, 8, -3, 15, 114};
+    atom_table.atom_count = n;
+    for (int32_t i = 1; i <= n; ++i) {
+        atom_table.element_code[i] = elements[element(rng)];
+        atom_table.label_code[i] = label(rng) + (i % 3) * 1000000;
+        atom_table.x[i] = site(rng) * 0.01f + jitter(rng) * 0.0001f;
+        atom_table.y[i] = site(rng) * 0.01f + jitter(rng) * 0.0001f;
+        atom_table.z[i] = (i % 2) * 0.5f + jitter(rng) * 0.0001f;
+    }
+}
+
+TEST(CardDuplicateIndex, SameAnswersAsThePlainScan) {
+    std::mt19937 rng(99);
+    for (int round = 0; round < 4; ++round) {
+        reset_all_blocks();
+        const int32_t n = 3000;
+        random_model(rng, n);
+        const int32_t first = 1 + round * 100;
+        CardDuplicateIndex index;
+        index.rebuild(first, n / 2);
+        for (int32_t a = n / 2 + 1; a <= n; ++a) index.add(a);
+        std::uniform_int_distribution<int> site(0, 30), element(0, 5), label(0, 20), jitter(-8, 8);
+        const int32_t elements[] = {1, 3, 8, -3, 15, 114};
+        int twins = 0, labels = 0;
+        for (int q = 0; q < 4000; ++q) {
+            const int32_t e = elements[element(rng)], l = label(rng);
+            const float x = site(rng) * 0.01f + jitter(rng) * 0.0001f;
+            const float y = site(rng) * 0.01f + jitter(rng) * 0.0001f;
+            const float z = (q % 2) * 0.5f + jitter(rng) * 0.0001f;
+            const DuplicateAnswer plain = duplicate_scan(first, n, e, l, x, y, z);
+            const DuplicateAnswer fast = index.query(e, l, x, y, z);
+            ASSERT_EQ(fast.position_twin, plain.position_twin) << q;
+            ASSERT_EQ(fast.same_label, plain.same_label) << q;
+            twins += plain.position_twin != 0 ? 1 : 0;
+            labels += plain.same_label ? 1 : 0;
+        }
+        EXPECT_GT(twins, 100);
+        EXPECT_GT(labels, 100);
+    }
+}
+
+TEST(CardDuplicateIndex, FarAndNonFinitePositions) {
+    reset_all_blocks();
+    atom_table.atom_count = 3;
+    atom_table.element_code[1] = 3;
+    atom_table.x[1] = 1.0e30f;
+    atom_table.element_code[2] = 3;
+    atom_table.x[2] = 0.25f;
+    atom_table.element_code[3] = 8;
+    atom_table.x[3] = 1.0e30f;
+    CardDuplicateIndex index;
+    index.rebuild(1, 3);
+    EXPECT_EQ(index.query(3, 0, 1.0e30f, 0, 0).position_twin, duplicate_scan(1, 3, 3, 0, 1.0e30f, 0, 0).position_twin);
+    EXPECT_EQ(index.query(3, 0, 0.2502f, 0, 0).position_twin, 2);
+    EXPECT_EQ(index.query(3, 0, 0.2506f, 0, 0).position_twin, 0);
+}
+
+}  // namespace
+}  // namespace gittron

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "common/atom_table.hpp"
+#include "common/blocks.hpp"
+#include "structure/atom_flags.hpp"
+#include "structure/duplicate_index.hpp"
+
+namespace gittron {
+namespace {
+
+class DuplicateIndexTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset_all_blocks(); }
+};
+
+TEST_F(DuplicateIndexTest, FindsOnlyTheSameElementWithinTheTolerance) {
+    atom_table.element_code[1] = 3;
+    atom_table.x[1] = 0.25f;
+    atom_table.y[1] = 0.5f;
+    atom_table.z[1] = 0.75f;
+    atom_table.flag_word[1] = kDefaultAtomFlags;
+    DuplicateIndex index;
+    index.rebuild(1, 1);
+    struct Case {
+        float x, y, z;
+        int32_t element;
+        bool duplicate;
+    };
+    const Case cases[] = {
+        {0.25f, 0.5f, 0.75f, 3, true},        {0.2504f, 0.4996f, 0.7504f, -3, true},
+        {0.2506f, 0.5f, 0.75f, 3, false},     {0.25f, 0.5f, 0.75f, 15, false},
+        {0.25f, 0.5f, 0.7494f, 3, false},     {1e30f, 0.5f, 0.75f, 3, false},
+    };
+    for (const Case& c : cases) {
+        const DuplicateQuery q{c.x, c.y, c.z, c.element, 0, false};
+        EXPECT_EQ(index.has_duplicate(q, 1), c.duplicate) << c.x << " " << c.z;
+        EXPECT_EQ(duplicate_plain(q, 1, 1), c.duplicate);
+    }
+    DuplicateQuery self{0.25f, 0.5f, 0.75f, 3, 1, false};
+    EXPECT_FALSE(index.has_duplicate(self, 1));
+    atom_table.flag_word[1] = with_flag(kDefaultAtomFlags, kFlagMarker, true);
+    index.rebuild(1, 1);
+    EXPECT_FALSE(index.has_duplicate(DuplicateQuery{0.25f, 0.5f, 0.75f, 3, 0, true}, 1));
+    EXPECT_TRUE(index.has_duplicate(DuplicateQuery{0.25f, 0.5f, 0.75f, 3, 0, false}, 1));
+}
+
+TEST_F(DuplicateIndexTest, GrowingIndexAnswersAsThePlainScan) {
+    // A symmetry-copy style run: each new position is tested against the atoms so far and
+    // added when it is new, in the same order; both ways give the same atom table.
+    for (uint32_t seed : {7u, 8u}) {
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<int> pick(0, 99);
+        std::uniform_real_distribution<float> frac(-0.1f, 1.1f);
+        std::uniform_real_distribution<float> jitter(-0.0007f, 0.0007f);
+        const int32_t first = 5;
+        DuplicateIndex index;
+        index.rebuild(first, first - 1);
+        int32_t count = first - 1;
+        int32_t plain_agrees = 0;
+        for (int step = 0; step < 6000; ++step) {
+            DuplicateQuery q;
+            const int k = pick(rng);
+            if (count >= first && k < 50) {
+                std::uniform_int_distribution<int32_t> earlier(first, count);
+                const int32_t e = earlier(rng);
+                q.x = atom_table.x[e] + jitter(rng);
+                q.y = atom_table.y[e] + (k < 25 ? 0.0f : jitter(rng));
+                q.z = atom_table.z[e];
+                q.element_code = atom_table.element_code[e] * (k % 2 == 0 ? 1 : -1);
+                q.skip_atom = k < 10 ? e : 0;
+            } else {
+                q.x = k == 99 ? std::nanf("") : frac(rng);
+                q.y = k == 98 ? 4e7f : frac(rng);
+                q.z = frac(rng);
+                q.element_code = 3 + k % 3;
+            }
+            q.skip_marked = seed == 8;
+            // Pass end below the last atom now and then, as the builder's passes do.
+            const int32_t range_last = k % 7 == 0 ? std::max(first - 1, count - 3) : count;
+            const bool grid = index.has_duplicate(q, range_last);
+            const bool plain = duplicate_plain(q, first, range_last);
+            ASSERT_EQ(grid, plain) << "step " << step;
+            plain_agrees += grid ? 1 : 0;
+            if (!grid && count < kAtomLimit) {
+                ++count;
+                atom_table.element_code[count] = std::abs(q.element_code);
+                atom_table.flag_word[count] = kDefaultAtomFlags + (k % 4 == 0 ? 1024 : 0);
+                atom_table.x[count] = q.x;
+                atom_table.y[count] = q.y;
+                atom_table.z[count] = q.z;
+                index.extend_to(count);
+            }
+        }
+        EXPECT_GT(plain_agrees, 500);
+        EXPECT_GT(count, 2000);
+    }
+}
+
+}  // namespace
+}  // namespace gittron

@@ -1,0 +1,62 @@
+// Every entry of the space-group file, looked up by its symbol with and without blanks,
+// closes through M4GEN to exactly the operators of the checked-in independent list.
+#include "common/blocks.hpp"
+#include "tests/structure/space_group_support.hpp"
+
+namespace gittron {
+namespace {
+
+using namespace space_group_test;
+
+int32_t lattice_code_of_letter(char c) {
+    const std::string letters = "PIRFABC";
+    const auto at = letters.find(c);
+    return at == std::string::npos ? 0 : static_cast<int32_t>(at) + 1;
+}
+
+class SpaceGroupClosureTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset_all_blocks(); }
+};
+
+TEST_F(SpaceGroupClosureTest, EveryEntryClosesToItsFullGroup) {
+    const std::vector<FileEntry> entries = file_entries();
+    ASSERT_GE(entries.size(), 559u);
+    const auto& table = oracle();
+    ASSERT_EQ(table.size(), entries.size()) << "the operator lists do not belong to this file";
+
+    std::size_t largest = 0;
+    for (const FileEntry& entry : entries) {
+        const std::string key = without_blanks(entry.symbol);
+        const auto expected = table.find(key);
+        ASSERT_NE(expected, table.end()) << key;
+        ASSERT_EQ(expected->second.number, entry.number) << key;
+
+        // With blanks (the item form) and without (the symbol form): the same lines.
+        SCOPED_TRACE(entry.symbol);
+        const SpaceGroupLookup lookup = look_up(entry.symbol);
+        const SpaceGroupLookup joined = look_up(key);
+        EXPECT_EQ(joined.result, lookup.result);
+        EXPECT_EQ(joined.lines, lookup.lines);
+        if (entry.number == 1) {
+            EXPECT_EQ(lookup.result, SpaceGroupResult::trivial_group);
+            EXPECT_EQ(joined.result, SpaceGroupResult::trivial_group);
+            continue;
+        }
+        ASSERT_EQ(lookup.result, SpaceGroupResult::found);
+        EXPECT_EQ(lookup.lattice_code, lattice_code_of_letter(key[0]));
+        EXPECT_EQ(joined.lattice_code, lookup.lattice_code);
+        EXPECT_EQ(lookup.group_number, entry.number);
+        for (const std::string& line : lookup.lines) EXPECT_LE(line.size(), 30u) << line;
+        ASSERT_GE(lookup.lines.size(), 4u);
+        EXPECT_EQ(lookup.lines[lookup.lines.size() - 3], "SG  END");
+        const std::vector<int32_t> closed = close_generators(lookup.lines);
+        EXPECT_TRUE(std::adjacent_find(closed.begin(), closed.end()) == closed.end()) << "an operator twice";
+        EXPECT_EQ(closed, expected->second.codes);
+        largest = std::max(largest, closed.size());
+    }
+    EXPECT_EQ(largest, 192u);
+}
+
+}  // namespace
+}  // namespace gittron
