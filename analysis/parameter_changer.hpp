@@ -22,14 +22,11 @@ struct ParameterChangerWords {
 };
 extern ParameterChangerWords changer_words;
 
-// The atom-name decode words (element code and label code of the name DECDAC decoded, or
-// of a name a caller sets before an add-atom code) and the squared distance window that
-// a selection expression sets (the window is on while upper < 1,000,000).
+// The atom-name decode words: element code and label code of the name DECDAC decoded, or
+// of a name a caller sets before an add-atom code (used once, then cleared).
 struct AtomNameWords {
     int32_t element_code = 0;
     int32_t label_code = 0;
-    float distance_lower = 0.0f;
-    float distance_upper = 1.0e6f;
 };
 extern AtomNameWords atom_name_words;
 

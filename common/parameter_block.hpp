@@ -140,6 +140,9 @@ struct ParameterBlock {
     int32_t background_by_code = 0;
     int32_t background_step_code = 0;    // step * 1000 + main colour
     int32_t background_mode = 0;         // 1 when given as main colour and step
+    int32_t packed_colour_word_2 = 0;    // further colour words of the device services,
+    int32_t colour_word_switch = 0;      // shown by the parameter listing
+    int32_t main_colour_hue_word = 0;
     int32_t colour_setup_code = 0;
     int32_t rainbow_start = 0, rainbow_end = 0, rainbow_code = 0;
     int32_t rainbow_saturation_code = 0;

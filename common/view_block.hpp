@@ -41,6 +41,21 @@ struct StereoWords {
     float cosine = 1.0f;      // cos theta
 };
 
+// Selection words kept with the view; written by the selection routines.
+inline constexpr int kSelectionMaskCapacity = 5;
+struct SelectionWords {
+    int32_t distance_window_flag = 0;
+    float max_distance_squared = 1000000.0f;  // 1,000,000 or more: not set
+    float min_distance_squared = 0.0f;
+    int32_t reference_atom_count = 0;         // atoms found for reference atom list 0
+    int32_t mask_count = 0;                   // 0..5
+    int32_t mask_kind = 0;                    // |kind| 1..18, sign = direction
+    FixedArray<float, kSelectionMaskCapacity> mask_real_min{};
+    FixedArray<float, kSelectionMaskCapacity> mask_real_max{};
+    FixedArray<int32_t, kSelectionMaskCapacity> mask_integer_min{};
+    FixedArray<int32_t, kSelectionMaskCapacity> mask_integer_max{};
+};
+
 struct ViewBlock {
     // Reference atom lists 0, 1, 2 (index 0..2), three atom numbers each. List 0 holds
     // the first atoms of the current selection; lists 1 and 2 are stored triples.
@@ -63,6 +78,7 @@ struct ViewBlock {
 
     TransformationReference reference;
     StereoWords stereo;
+    SelectionWords selection;
 
     // Move-selection word: when positive, CHAPOS moves only the atoms whose element code
     // is zero or negative (those the current selection marked). The command reader clears

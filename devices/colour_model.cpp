@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "common/atom_table.hpp"
@@ -13,7 +14,9 @@
 #include "common/parameter_block.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/device_layer.hpp"
-#include "devices/render_stand_ins.hpp"
+#include "devices/depth_cue_words.hpp"
+#include "render/depth_cue.hpp"
+#include "render/dot_shading.hpp"
 #include "platform/window.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/messages.hpp"
@@ -322,8 +325,10 @@ void GRAG(int& a, int& b, int& c) {
             s = 0;
             l = b != 0 ? 100 : 0;
         } else {
-            const int m = std::abs(a);
-            int k = std::min(std::abs(b), steps);
+            // The packed step code keeps the main colour below 1000; the palette index uses the
+            // colour folded into the table, so huge arguments cannot overflow either.
+            const int m = std::min(a == INT32_MIN ? INT32_MAX : std::abs(a), 999);
+            int k = std::min(b == INT32_MIN ? INT32_MAX : std::abs(b), steps);
             a = m;
             b = k;
             parameters.background_step_code = 1000 * k + m;
@@ -335,7 +340,7 @@ void GRAG(int& a, int& b, int& c) {
             h = colour_tables.hue[main_colour_row(m)];
             s = colour_tables.saturation[main_colour_row(m)];
             l = ramp_value(std::min(m, kMainColourTable), j);
-            pen.pen_word = (m - 1) * steps + k + 1;
+            pen.pen_word = (main_colour_row(m) - 1) * steps + k + 1;
         }
     }
     parameters.background_colour_code = (s * 1000 + l) * 1000 + h;

@@ -9,7 +9,7 @@
 #include "common/parameter_block.hpp"
 #include "devices/colour_model.hpp"
 #include "devices/pen_plot.hpp"
-#include "devices/render_stand_ins.hpp"
+#include "devices/depth_cue_words.hpp"
 
 namespace gittron {
 

@@ -17,6 +17,11 @@
 #include "shell/command_table.hpp"
 #include "shell/echo_commands.hpp"
 #include "shell/graphics_window.hpp"
+#include "shell/group_files.hpp"
+#include "shell/group_output.hpp"
+#include "shell/group_parameters.hpp"
+#include "shell/group_pictures.hpp"
+#include "shell/group_view.hpp"
 #include "shell/log_echo.hpp"
 #include "shell/messages.hpp"
 #include "shell/text_lines.hpp"
@@ -29,7 +34,9 @@ GITTRON_BLOCK(CommandReaderBlock, command_reader);
 
 namespace {
 
-constexpr int32_t kSlotA = 1, kSlotH = 8, kSlotQ = 17, kSlotU = 21, kSlotW = 23, kSlotY = 25, kSlotComment = 27,
+constexpr int32_t kSlotA = 1, kSlotB = 2, kSlotC = 3, kSlotD = 4, kSlotE = 5, kSlotF = 6, kSlotG = 7, kSlotH = 8,
+                  kSlotI = 9, kSlotK = 11, kSlotL = 12, kSlotM = 13, kSlotP = 16, kSlotQ = 17, kSlotR = 18, kSlotS = 19,
+                  kSlotT = 20, kSlotU = 21, kSlotW = 23, kSlotX = 24, kSlotY = 25, kSlotZ = 26, kSlotComment = 27,
                   kSlotDollar = 28;
 
 // What the reader does after a statement.
@@ -98,11 +105,70 @@ After dispatch(int32_t slot) {
         case kSlotDollar:
             if (control_block.card_input_unit != control_block.work_data_set_unit) WRITS(303);
             return After::end_of_command;
+        case kSlotA: {
+            int32_t result = 0;
+            RDCO01(result);
+            if (result == 2) {
+                // Read more: "USE INPTF" with the append marker on its second word.
+                const int32_t second_word = r.first_argument_index - 1;
+                if (r.kept_letter_count == 0 && second_word >= 1 && second_word <= item_list.item_count) {
+                    item_list.item_types[second_word] = -kSepPlus;
+                }
+                r.command_letters[2] = 'I' - 'A' + 1;
+                result = 0;
+                run_u_group(result);
+            }
+            if (result > 0) WRITS(303);
+            if (result < 0) WRITS(304);
+            return After::end_of_command;
+        }
+        case kSlotB: run_b_group(); return After::end_of_command;
+        case kSlotC: run_c_group(); return After::end_of_command;
+        case kSlotD: {
+            int32_t result = 0;
+            RDCO04(result);
+            if (result != 0) WRITS(303);
+            return After::end_of_command;
+        }
+        case kSlotE: run_e_group(); return After::end_of_command;
+        case kSlotF: unbuilt_command(); return After::end_of_command;  // selection masks: not built yet
+        case kSlotG: run_g_group(); return After::end_of_command;
+        case kSlotH: run_h_group(); return After::end_of_command;
+        case kSlotI: run_i_group(); return After::end_of_command;
+        case kSlotK: run_k_group(); return After::end_of_command;
+        case kSlotL: run_l_group(); return After::end_of_command;
+        case kSlotM: run_m_group(); return After::end_of_command;
+        case kSlotP: run_p_group(); return After::end_of_command;
+        case kSlotR: run_r_group(); return After::end_of_command;
+        case kSlotS: run_s_group(); return After::end_of_command;
+        case kSlotT: run_t_group(); return After::end_of_command;
         case kSlotU: {
             int32_t result = 0;
-            RDCO21(result);
+            run_u_group(result);
             if (result > 0) WRITS(303);
-            if (result < 0) unbuilt_command();  // the W group's text line is not built yet
+            if (result < 0) {
+                result = -21;
+                RDCO23(result);
+            }
+            return After::end_of_command;
+        }
+        case kSlotW: {
+            int32_t result = 0;
+            RDCO23(result);
+            if (result == -11) {
+                run_u_group(result);
+                if (result < 0) {
+                    result = -21;
+                    RDCO23(result);
+                }
+            }
+            if (result > 0) WRITS(303);
+            return After::end_of_command;
+        }
+        case kSlotX: {
+            int32_t result = 0;
+            RDCO24(result);
+            if (result > 0) WRITS(303);
             return After::end_of_command;
         }
         case kSlotY: {
@@ -115,15 +181,12 @@ After dispatch(int32_t slot) {
             }
             return After::end_of_command;
         }
-        case kSlotH:
-            // Help and menu are not built yet.
-            if (r.command_letters[2] == 0) {
-                MENU();
-            } else {
-                HELP(r.command_letters[2], item_list.item_count > 2 ? first_letter_code(item_list.item_values[3]) : 0);
-            }
-            SAFIP(1, 0);
+        case kSlotZ: {
+            int32_t handled = 0;
+            USERZ(r.command_letters[2], handled);
+            if (handled == 0) WRITS(303);
             return After::end_of_command;
+        }
         default:
             if (!group_exists(slot)) {
                 WRITS(303);

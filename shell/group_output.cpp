@@ -13,6 +13,7 @@
 #include "shell/echo_commands.hpp"
 #include "shell/group_files.hpp"
 #include "shell/group_parameters.hpp"
+#include "analysis/parameter_changer.hpp"
 #include "shell/group_services.hpp"
 #include "shell/log_echo.hpp"
 #include "shell/messages.hpp"
@@ -27,7 +28,9 @@ CommandReaderBlock& R() { return command_reader; }
 
 constexpr int32_t code(char c) { return c - 'A' + 1; }
 
-void run_with_second_letter(char letter, void (*group)()) {
+// Runs a command of another inline group in place of the current one.
+void run_as(char group_letter, char letter, void (*group)()) {
+    R().command_letters[1] = code(group_letter);
     R().command_letters[2] = code(letter);
     group();
 }
@@ -134,13 +137,13 @@ void run_k_group() {
     switch (r.command_letters[2]) {
         case code('D'):
             change_parameter(72);
-            group_words.panel_stale = 1;
+            panel_changer_words.stale = 1;
             break;
         case code('B'):
             change_parameter(8);
             break;
         case code('L'):
-            run_with_second_letter('L', run_c_group);
+            run_as('C', 'L', run_c_group);
             break;
         case code('O'):
             run_u_command('O');

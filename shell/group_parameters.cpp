@@ -12,6 +12,8 @@
 #include "shell/command_reader.hpp"
 #include "shell/command_table.hpp"
 #include "shell/group_output.hpp"
+#include "analysis/device_parameters.hpp"
+#include "analysis/parameter_changer.hpp"
 #include "shell/group_services.hpp"
 #include "shell/log_echo.hpp"
 #include "shell/messages.hpp"
@@ -121,7 +123,7 @@ void run_c_group() {
             return;
         }
         if (stand_in_parameters.quoted_text_flag <= 0) ask_atom_label();
-        group_words.panel_stale = 1;
+        panel_changer_words.stale = 1;
     }
     if (k == 9 && r.integer_arguments[1] != 0) {
         parameters.label_reset = std::abs(r.integer_arguments[1]) % 2;
@@ -141,7 +143,7 @@ void run_g_group() {
             r.integer_arguments[1] += 30;
             break;
         case 7:
-            group_words.panel_stale = 1;
+            panel_changer_words.stale = 1;
             break;
         case 10:
             device_choice();
@@ -172,7 +174,10 @@ void run_g_group() {
 void run_m_group() {
     const int32_t k = table_position();
     if (k >= 1 && k <= 9) change_parameter(30 + k);
-    // Position 10 (box extent) is refused by the table until the parameter changer has it.
+    if (k == 10) {
+        note_group_call("CHFRPR", 0);
+        CHFRPR();
+    }
 }
 
 void run_s_group() {

@@ -8,6 +8,7 @@
 #include "platform/runtime_units.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/messages.hpp"
+#include "analysis/parameter_changer.hpp"
 #include "shell/unbuilt_services.hpp"
 
 namespace gittron {
@@ -58,6 +59,12 @@ void drop_typed_line_from_echo(int32_t extra_lines) {
 #include "shell/command_table.hpp"
 
 namespace gittron {
+
+const CommandEntry* built_command(bool& known_but_unbuilt) {
+    const CommandEntry* entry = find_command(command_reader.command_letters[1], command_reader.command_letters[2]);
+    known_but_unbuilt = entry != nullptr && !entry->built;
+    return entry != nullptr && entry->built ? entry : nullptr;
+}
 
 const CommandEntry* built_command_or_refuse() {
     const CommandEntry* entry = find_command(command_reader.command_letters[1], command_reader.command_letters[2]);

@@ -13,7 +13,6 @@ namespace gittron {
 
 // Words of the command groups that no other block holds yet.
 struct GroupWords {
-    int32_t panel_stale = 0;          // 1 after a parameter changed; the control panel redraws its fields
     int32_t shading_argument = 0;     // last argument of the grid and raster shading command (G G)
     int32_t raster_form_argument = 0; // last argument of the raster shading forms (G A, G B)
     int32_t screen_colour_word = 0;   // third argument of the screen colours command (G C)
@@ -65,5 +64,9 @@ struct CommandEntry;
 // The table entry of the current command when its handler is built. Otherwise message 303
 // (no such command) or 316 (its subsystem is not built yet) and null.
 const CommandEntry* built_command_or_refuse();
+
+// For the group handlers that report an unknown letter through their result: the built
+// entry, or null with known_but_unbuilt telling whether the table knows the command.
+const CommandEntry* built_command(bool& known_but_unbuilt);
 
 }  // namespace gittron

@@ -197,6 +197,8 @@ void WAITSL(float s) {
         return;
     }
     if (s < 0.0f) return;
+    // Without a display nobody reads the screen during a pause: batch runs go straight on.
+    if (window_system_is_headless()) return;
     TIMCHK(0);
     if (control_block.clock == 0) return;
     const int32_t mark = control_block.clock;

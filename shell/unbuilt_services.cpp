@@ -54,6 +54,4 @@ void MENU() { WRITS(316); }
 
 void HELP(int /*letter*/, int /*letter2*/) { WRITS(316); }
 
-void CHAPAR(int /*code*/) {}
-
 }  // namespace gittron

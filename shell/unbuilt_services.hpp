@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "analysis/parameter_changer.hpp"  // CHAPAR, built
+
 namespace gittron {
 
 // Words of the parameter block that the shell reads or writes.
@@ -50,7 +52,5 @@ void DECAST(int mode);
 // Command menu and help pages: not built (message 316).
 void MENU();
 void HELP(int letter, int letter2);
-// Parameter changer: not built (nothing changes).
-void CHAPAR(int code);
 
 }  // namespace gittron

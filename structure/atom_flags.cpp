@@ -1,6 +1,7 @@
 #include "structure/atom_flags.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "common/atom_table.hpp"
@@ -114,7 +115,10 @@ bool group_number_from_value(float value, int32_t& group) {
 
 bool make_label_code(int32_t group, int32_t member, int32_t& code) {
     if (group < 0 || group > kMaxGroupNumber || member < 0 || member >= kGroupFactor) return false;
-    code = group * kGroupFactor + member;
+    // Group 2147 leaves room only for members up to 483,647 in 32 bits.
+    const int64_t wide = int64_t{group} * kGroupFactor + member;
+    if (wide > INT32_MAX) return false;
+    code = static_cast<int32_t>(wide);
     return true;
 }
 

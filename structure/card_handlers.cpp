@@ -1,5 +1,7 @@
 #include "structure/card_handlers.hpp"
 
+#include "analysis/zpar_fields.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -23,6 +25,7 @@
 #include "structure/card_services.hpp"
 #include "structure/dataset_reader.hpp"
 #include "structure/model_builder.hpp"
+#include "structure/packing_cards.hpp"
 #include "structure/space_group_file.hpp"
 #include "structure/symmetry_operators.hpp"
 
@@ -683,7 +686,6 @@ CardResult molecule_card() {
 CardResult layout_version_card() {
     if (item_list.item_count < 1 || !finite_number(1)) return CardResult::syntax_error;
     const int32_t version = card_integer(item_value(1));
-    if (version < 0 || version > 99) return CardResult::syntax_error;
     data_set.layout_version = version;
     reader_state.connection_switch = 1;
     data_set.atom_number_factor = version == 96 ? control_block.bond_code_factor : 10000;
@@ -698,113 +700,6 @@ CardResult matrix_card() {
     }
     for (int32_t k = 1; k <= 9; ++k) data_set.transformation_matrix[k] = static_cast<float>(item_value(k));
     data_set.transformation_switch = 1;
-    return CardResult::next;
-}
-
-// ---- packing cards -------------------------------------------------------------------------
-
-CardKind packing_kind = CardKind::box;
-
-CardResult packing_card(CardKind kind) {
-    DataSetReaderState& st = reader_state;
-    echo_card();
-    if (st.packing_done != 0 || data_set.running_atom_count == 0) return CardResult::order_error;
-    st.packing_done = 1;
-    if (card_input_is_keyboard()) reader_panel_status(21);
-    st.automatic_packing = 0;
-    packing_kind = kind;
-    const CardResult r = packing_body();
-    packing_kind = CardKind::box;
-    return r;
-}
-
-CardResult range_extension_card() {
-    DataSetBlock& d = data_set;
-    echo_card();
-    if (d.expand_switch != 0) return CardResult::order_error;
-    if (!all_numbers()) return CardResult::syntax_error;
-    double it[4] = {0, 0, 0, 0};
-    const int32_t count = std::min(item_list.item_count, 3);
-    for (int32_t k = 1; k <= count; ++k) it[k] = item_value(k);
-    d.expand_switch = (count >= 1 && it[1] < -0.001) ? -1 : 1;
-    if (count <= 1 && std::fabs(it[1]) < 0.001) it[1] = 2.0;
-    if (count <= 1 || d.expand_switch == -1) it[2] = it[3] = it[1];
-    const float reciprocal[4] = {0, d.cell.a_star, d.cell.b_star, d.cell.c_star};
-    for (int i = 1; i <= 3; ++i) {
-        packing_words.axis_margin[i] = static_cast<float>(std::fabs(it[i])) * reciprocal[i];
-        packing_words.pair_margin[i] = static_cast<float>(std::fabs(it[i]));
-        packing_words.extension_values[i] = static_cast<float>(it[i]);
-    }
-    packing_words.expand_margin = static_cast<float>(std::fabs(it[1]));
-    if (d.central_atom_word != 0) {
-        const float r = std::sqrt(packing_words.sphere_radius_squared) + packing_words.expand_margin;
-        packing_words.widened_sphere_radius_squared = r * r;
-    }
-    return CardResult::next;
-}
-
-CardResult central_atom_card() {
-    DataSetBlock& d = data_set;
-    echo_card();
-    d.central_atom_word = 1;
-    const int32_t count = item_list.item_count;
-    if (count == 0) return CardResult::syntax_error;
-    if (reader_state.packing_done != 0) return CardResult::order_error;
-    float r = 0.0f;
-    if (all_numbers()) {
-        if (!(item_value(1) >= 1.0)) return CardResult::syntax_error;
-        r = static_cast<float>(std::fabs(item_value(1)));
-        for (int i = 1; i <= 3; ++i) d.centre_point[i] = 0.0f;
-        if (count == 4) {
-            for (int i = 1; i <= 3; ++i) d.centre_point[i] = static_cast<float>(item_value(i + 1));
-            d.central_atom_word = -1;
-        } else if (count != 1) {
-            return CardResult::syntax_error;
-        }
-    } else {
-        int32_t element = 0, serial = 0;
-        bool radius_given = false;
-        for (int32_t k = 1; k <= count; ++k) {
-            const bool glued_to_previous = k > 1 && item_is_glued(k - 1);
-            if (item_is_word(k)) {
-                if (element == 0) {
-                    element = word_code_of_item(k) % 10000;
-                } else if (glued_to_previous && serial != 0) {
-                    serial += (word_code_of_item(k) % 100) * kSuffixFactor;
-                }
-                continue;
-            }
-            if (!std::isfinite(item_value(k))) return CardResult::syntax_error;
-            if (glued_to_previous && item_is_word(k - 1)) {
-                serial = std::clamp(card_integer(item_value(k)), 0, kSuffixFactor - 1);
-            } else if (!radius_given) {
-                r = static_cast<float>(item_value(k));
-                radius_given = true;
-            }
-        }
-        const bool default_radius = r < 0.0001f;
-        if (default_radius) r = 4.0f;
-        int32_t found = 0;
-        for (int32_t u = std::max(d.first_atom, 1); u <= std::min(d.running_atom_count, kAtomLimit) && found == 0; ++u) {
-            if (std::abs(atom_table.element_code[u]) != element) continue;
-            if (serial == 0 || std::abs(atom_table.label_code[u]) % kGroupFactor == serial) found = u;
-        }
-        if (found == 0) {
-            d.central_atom_word = 0;
-            reader_make_room(1);
-            reader_show(" *** atom code not known ***");
-            return CardResult::line_used;
-        }
-        d.centre_point[1] = atom_table.x[found];
-        d.centre_point[2] = atom_table.y[found];
-        d.centre_point[3] = atom_table.z[found];
-        d.central_atom_word = default_radius ? -3 : -2;
-    }
-    const float rr = std::max(r, 1.0f);
-    packing_words.sphere_radius_squared = rr * rr;
-    const float w = static_cast<float>(std::abs(d.expand_switch)) * packing_words.expand_margin + rr;
-    packing_words.widened_sphere_radius_squared = w * w;
-    packing_words.central_radius = r;
     return CardResult::next;
 }
 
@@ -896,61 +791,6 @@ CardResult message_card() {
     return CardResult::next;
 }
 
-// The parameter words of ZPAR group g, in the order the data-set writer puts them.
-struct ZparWord {
-    int32_t* i = nullptr;
-    float* f = nullptr;
-};
-
-ZparWord zpar_word(int32_t g, int32_t k) {
-    ParameterBlock& p = parameters;
-    ControlBlock& c = control_block;
-    switch (g) {
-        case 1: {
-            int32_t* w[12] = {&p.model_code, &p.shading_switch, &p.cell_display_mode, &p.hatch_style,
-                              &p.shading_code_flag, &p.perspective_flag, &p.line_width_cue_mode, &p.colour_cue_mode,
-                              &p.stereo_code, &p.dash_period, &p.dash_length, &p.grid_line_code};
-            return {w[k - 1], nullptr};
-        }
-        case 2: {
-            float* w[6] = {&c.model_scale_factor, &p.viewing_distance, &p.width_parameter_1, &p.width_parameter_2,
-                           &p.line_width_scale, &p.label_distance_factor};
-            return {nullptr, w[k - 1]};
-        }
-        case 3: return {nullptr, &c.light_angles[k - 1]};
-        case 4: {
-            float* w[6] = {&p.taper_parameter, &p.contrast, &p.code37_second, &p.code37_first, &p.stereo_depth_word,
-                           &p.stereo_angle};
-            return {nullptr, w[k - 1]};
-        }
-        case 5: {
-            float* w[6] = {&p.ball_line_width, &p.stick_line_width, &p.line_width_cue_a, &p.line_width_cue_b,
-                           &p.label_size, &p.label_size_2};
-            return {nullptr, w[k - 1]};
-        }
-        case 6: {
-            float* w[6] = {&p.darkness, &p.code35_value, &p.colour_cue_a, &p.colour_cue_b, &p.shadow_depth_limit,
-                           &p.section_offset};
-            return {nullptr, w[k - 1]};
-        }
-        case 7:
-            switch (k) {
-                case 1: return {&p.depth_intensity_switch, nullptr};
-                case 2: return {&c.default_shading_code, nullptr};
-                case 3: return {&p.shadow_only_setting, nullptr};
-                case 4: return {&p.outline_line_count_setting, nullptr};
-                case 5: return {nullptr, &p.ball_outline_lightening};
-                case 6: return {nullptr, &p.outline_emphasis};
-                case 7: return {&p.shading_density_setting, nullptr};
-                case 8: return {&p.density_cue_mode, nullptr};
-                case 9: return {nullptr, &p.density_cue_a};
-                case 10: return {nullptr, &p.density_cue_b};
-                default: return {&p.dot_pattern, nullptr};
-            }
-        default: return {};
-    }
-}
-
 CardResult parameter_card() {
     const DataSetReaderState& st = reader_state;
     if (st.append != 0 || st.connection_switch == 0 || st.reading_mode == 1 || st.reading_mode == 3) {
@@ -958,8 +798,7 @@ CardResult parameter_card() {
     }
     const int32_t count = item_list.item_count;
     if (count < 1 || !all_numbers()) return CardResult::syntax_error;
-    int32_t g = card_integer(item_value(1));
-    if (g > 9) return CardResult::syntax_error;
+    int32_t g = std::min(card_integer(item_value(1)), 9);
     if (g < 1) g = 1;
     if (g >= 8) return CardResult::next;
     const int32_t words = g == 1 ? 12 : g == 7 ? 11 : 6;
@@ -967,23 +806,23 @@ CardResult parameter_card() {
     for (int32_t k = 1; k <= std::min(words, count - 1); ++k) {
         const double v = item_value(k + 1);
         if ((g == 1 && k == 7 && mode5) || (g == 5 && k <= 4 && mode5) || (g == 2 && k == 5)) continue;
-        const ZparWord w = zpar_word(g, k);
-        if (w.i != nullptr) {
-            *w.i = card_integer(v);
+        const ZparField field = zpar_field(g, k);
+        if (field.integer != nullptr) {
+            *field.integer = card_integer(v);
             continue;
         }
-        if (w.f == nullptr) continue;
+        if (field.real == nullptr) continue;
         const float f = static_cast<float>(v);
         if (g == 2 && k == 1) {
             if (f > 0.001f) {
-                *w.f = f;
+                *field.real = f;
                 parameters.magnification_flag = 1;
-            } else if (!(*w.f > 0.001f)) {
-                *w.f = f;
+            } else if (!(*field.real > 0.001f)) {
+                *field.real = f;
             }
             continue;
         }
-        *w.f = f;
+        *field.real = f;
         if (g == 2 && k == 2) parameters.double_viewing_distance = 2.0f * f;
     }
     return CardResult::next;
@@ -1068,64 +907,6 @@ CardResult fill_point_card() {
 
 }  // namespace
 
-// ---- packing body --------------------------------------------------------------------------
-
-CardResult packing_body() {
-    DataSetReaderState& st = reader_state;
-    DataSetBlock& d = data_set;
-    st.block_atom_count = 0;
-    d.packing_argument = (packing_kind == CardKind::pack || st.packing_option != 0) ? 1 : 0;
-    if (d.packing_argument == 1) d.expand_switch = 0;
-    const bool from_faces = d.central_atom_word != 0 || (d.face_count != 0 && d.face_count != 2);
-    if (!from_faces) {
-        const int32_t count = item_list.item_count;
-        if (!all_numbers()) return CardResult::syntax_error;
-        if (count >= 4 && count <= 5) return CardResult::syntax_error;
-        if (count <= 3) {
-            double v[4] = {0, 0, 0, 0};
-            for (int32_t k = 1; k <= count; ++k) v[k] = item_value(k);
-            if (count == 1) v[2] = v[3] = v[1];
-            if (std::max({v[1], v[2], v[3]}) > 1.0) {
-                reader_make_room(1);
-                reader_show(" *** WARNING: large BOX/PACK parameter ***");
-            }
-            for (int i = 1; i <= 3; ++i) {
-                value(2 * i - 1) = static_cast<float>(-0.0001 - v[i]);
-                value(2 * i) = static_cast<float>(v[i] + 1.0001);
-            }
-        } else {
-            for (int k = 1; k <= 6; ++k) value(k) = static_cast<float>(item_value(k));
-            if (count == 7 && d.surface_mode == 2) {
-                value(7) = static_cast<float>(item_value(7));
-                d.surface_cut_word = item_value(7) >= 0.0 ? 1 : -1;
-            }
-        }
-        for (int k = 1; k <= 6; ++k) {
-            if (!(std::fabs(value(k)) <= kCoordinateLimit)) return CardResult::syntax_error;
-            packing_words.packing_range[k] = value(k);
-        }
-        for (int i = 1; i <= 3; ++i) {
-            float& lo = value(2 * i - 1);
-            float& hi = value(2 * i);
-            if (!(hi > lo)) return CardResult::syntax_error;
-            if (d.face_count == 2 && lo > 0.0f) lo = 0.0f;
-            if (d.expand_switch != 0 && d.face_count == 0) {
-                value(13 + 2 * i - 2) = lo;
-                value(14 + 2 * i - 2) = hi;
-                lo -= packing_words.axis_margin[i];
-                if (d.expand_switch > 0) {
-                    hi += packing_words.axis_margin[i];
-                } else if (lo < -0.9999f) {
-                    lo = -0.9999f;
-                }
-            }
-        }
-    }
-    reader_prepa(6);
-    if (status_word() != 0) return CardResult::model_build;
-    return CardResult::next;
-}
-
 // ---- dispatch ------------------------------------------------------------------------------
 
 CardResult run_card(CardKind kind, bool continuation) {
@@ -1143,16 +924,16 @@ CardResult run_card(CardKind kind, bool continuation) {
         case CardKind::option: return option_card();
         case CardKind::group: return group_card();
         case CardKind::box:
-        case CardKind::pack: return packing_card(kind);
+        case CardKind::pack: return run_packing_card(kind);
         case CardKind::corner: echo_card(); reader_prepa(7); return CardResult::next;
         case CardKind::output: echo_card(); return output_card();
         case CardKind::connection: return connection_card();
-        case CardKind::face: return CardResult::line_used;  // faces come with the packing routines
+        case CardKind::face: return run_face_card(continuation);
         case CardKind::molecule: return molecule_card();
         case CardKind::layout_version: return layout_version_card();
         case CardKind::space_group: return space_group_card(reader_statement_start());
-        case CardKind::range_extension: return range_extension_card();
-        case CardKind::central_atom: return central_atom_card();
+        case CardKind::range_extension: return run_range_extension_card();
+        case CardKind::central_atom: return run_central_atom_card();
         case CardKind::bond: return bond_card();
         case CardKind::pause: return pause_card();
         case CardKind::message: return message_card();

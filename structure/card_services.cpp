@@ -6,8 +6,10 @@
 #include "shell/text_lines.hpp"
 #include "shell/keyboard.hpp"
 #include "shell/unbuilt_services.hpp"
+#include "structure/cif_converter.hpp"
 #include "structure/model_builder.hpp"
 #include "structure/model_messages.hpp"
+#include "structure/pdb_converter.hpp"
 
 namespace gittron {
 
@@ -41,6 +43,14 @@ void reader_prepa(int32_t code) {
 }
 bool duplicate_index_is_stale() { return index_stale; }
 void set_duplicate_index_stale(bool stale) { index_stale = stale; }
+
+bool run_converter(int32_t input_format) {
+    switch (input_format) {
+        case 6: PDBIN(); return true;
+        case 7: CIFIN(); return true;
+        default: return false;  // SHELX-type, CSD-style, ICSD-style and STN: not built yet
+    }
+}
 
 void scratch_write(std::string_view line) {
     std::string_view s = line;

@@ -1,5 +1,7 @@
 #include "structure/cif_converter.hpp"
 
+#include <algorithm>
+#include <initializer_list>
 #include <set>
 
 #include "common/control_block.hpp"
@@ -15,11 +17,12 @@ namespace gittron {
 
 namespace {
 
-constexpr std::size_t kShownTextWidth = 60;  // copied text within a message line
+constexpr std::size_t kShownTextWidth = 60;   // copied text within a message line
+constexpr std::size_t kShownValueWidth = 40;  // a value shown beside its tag
 
 // Text of the file shown in a message: cut, control characters as blanks.
-std::string shown(std::string_view text) {
-    std::string s(text.substr(0, std::min(text.size(), kShownTextWidth)));
+std::string shown(std::string_view text, std::size_t width = kShownTextWidth) {
+    std::string s(text.substr(0, std::min(text.size(), width)));
     for (char& c : s) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 32 || u == 127) c = ' ';
@@ -103,7 +106,7 @@ CifConversion convert_cif_block(const std::vector<CifItem>& items, int32_t block
     const auto item = [&](int32_t index) -> const CifItem& { return items[static_cast<std::size_t>(index)]; };
     const auto bad_number = [&](int32_t index, std::string_view key) {
         out.lines.push_back(error_line("bad number on line " + std::to_string(item(index).line)));
-        out.lines.push_back("     " + std::string(key) + " '" + shown(item(index).text) + "'");
+        out.lines.push_back("     " + std::string(key) + " '" + shown(item(index).text, kShownValueWidth) + "'");
     };
 
     // Title: the formula sum.

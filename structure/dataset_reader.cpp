@@ -20,6 +20,7 @@
 #include "shell/unbuilt_services.hpp"
 #include "structure/card_handlers.hpp"
 #include "structure/card_services.hpp"
+#include "structure/faces.hpp"
 #include "structure/model_builder.hpp"
 #include "structure/symmetry_operators.hpp"
 
@@ -250,7 +251,8 @@ Flow build_model() {
     DataSetBlock& d = data_set;
     control_block.card_input_unit = control_block.work_data_set_unit;
     d.keep_origin_switch = st.end_item_count;
-    if (st.fill_data_flag == 0) {
+    // The fill-gradient continuation never builds a model: the model it follows is finished.
+    if (st.fill_data_flag == 0 && st.reading_mode != 9) {
         st.packing_done = 0;
         st.block_atom_count = 0;
         if (status_word() != 0) return finish();
@@ -290,6 +292,15 @@ Flow end_of_data_set(int step, bool stop_card) {
     }
     item_list.item_count = st.end_item_count;
     if ((st.space_group_flag != 0 || st.packing_done != 0) && data_set.central_atom_word > -2) queue_command("G U:");
+    if (data_set.surface_mode == 2) {
+        CommandReaderBlock& cr = command_reader;
+        RecordWriter w;
+        w.lit("A F").i(4, face_list.index(1, 1)).i(4, face_list.index(1, 2)).i(4, face_list.index(1, 3));
+        std::string line(cr.pending_command.slice(1, cr.pending_length));
+        line += w.str();
+        if (data_set.surface_cut_word != 0) line += ":F-F:K A #:F";
+        queue_command(line);
+    }
     return build_model();
 }
 
@@ -333,9 +344,9 @@ void remove_first_item() {
 
 Flow process_statement() {
     DataSetReaderState& st = reader_state;
-    if (items_overflowed()) return handle_result(CardResult::syntax_error);
     const int32_t count = item_list.item_count;
     if (count > 0 && item_is_word(1) && word_code_of_item(1) % 100 == 27) return Flow::next_line;
+    if (items_overflowed()) return handle_result(CardResult::syntax_error);
     if (st.continuation_mark != 0) {
         if (st.current_card < 0) return handle_result(CardResult::syntax_error);
         card_values.clear();
@@ -529,12 +540,16 @@ void READPD(int32_t& call_code) {
     st.reading_mode = code / 10 % 10;
     st.append = code % 10;
     if (st.input_format >= 1 && st.input_format <= 7) {
-        // The converters of foreign formats are not built yet: the read fails as a failed
-        // conversion does, and the model stays as it is.
-        reader_make_room(1);
-        reader_message(302);
-        status_word() = 0;
-        return;
+        // The converter runs before anything is reset, so a failed conversion (or a format
+        // without a converter) leaves the model as it is.
+        if (!run_converter(st.input_format)) status_word() = 1;
+        if (status_word() != 0) {
+            reader_make_room(1);
+            reader_message(302);
+            status_word() = 0;
+            return;
+        }
+        control_block.card_input_unit = control_block.work_data_set_unit;
     }
     reader_read_clock();
     data_set.layout_version = 0;

@@ -18,7 +18,7 @@
 #include "structure/duplicate_index.hpp"
 #include "structure/element_data.hpp"
 #include "structure/model_messages.hpp"
-#include "structure/packing_stand_in.hpp"
+#include "structure/packing.hpp"
 
 namespace gittron {
 

@@ -50,8 +50,9 @@ void set_plot_words() {
 
 // The drawing area asked for by an origin x0 >= 999.9 (1000 + n selects area n).
 int area_asked_for(float x0) {
-    const float n = std::trunc(x0 - 999.766f);
-    return static_cast<int>(std::clamp(n, 0.0f, kMaxAreasPerAxis * kMaxAreasPerAxis));
+    float n = std::trunc(x0 - 999.766f);
+    if (!(n >= 0.0f)) n = 0.0f;
+    return static_cast<int>(std::min(n, kMaxAreasPerAxis * kMaxAreasPerAxis));
 }
 
 // Quarter turns of the picture layout: the tens digit of the orientation code, mod 4.

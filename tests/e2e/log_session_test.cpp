@@ -23,14 +23,14 @@ protected:
 TEST_F(LogSessionTest, TypedSessionIsLoggedLineByLine) {
     RunOptions options;
     options.files["sub.gtm"] = "ZZ 1\n# # in sub\nY R\n";
-    const auto run = run_gittron({"X", "JJ 3", "", "U C", "sub.gtm", "U", "Q"}, options);
+    const auto run = run_gittron({"F A", "JJ 3", "", "U C", "sub.gtm", "U", "Q"}, options);
     ASSERT_EQ(run.exit_code, 0) << run.describe();
     const auto log = run.log_lines();
     ASSERT_EQ(log.size(), 11u) << run.describe();
     EXPECT_TRUE(std::regex_match(log[0], std::regex(R"(# A GITTRON 99  log file;          created at: \d\d/\d\d/\d\d  \d\d:\d\d:\d\d)")))
         << log[0];
     EXPECT_TRUE(std::regex_match(log[1], std::regex(R"(Y Window [ \d]{12}[ \d]{12}( *-?\d+\.\d{3}){4})"))) << log[1];
-    EXPECT_EQ(log[2], "X");
+    EXPECT_EQ(log[2], "F A");
     EXPECT_EQ(log[3], "JJ 3");
     EXPECT_EQ(log[4], "U C");
     EXPECT_EQ(log[5], "sub.gtm");
@@ -58,15 +58,15 @@ TEST_F(LogSessionTest, SeveralStatementsOnOneLine) {
 }
 
 TEST_F(LogSessionTest, SemicolonAndCommaKeepCommandLetters) {
-    // ';' keeps the first letter (R J is unknown: 303), ',' keeps both (S C twice: 316),
-    // a line starting with a number or holding only a separator opens the menu (not built: 316).
+    // ';' keeps the first letter (R J is unknown: 303), ',' keeps both (S C twice, no message;
+    // a bare "2" would open the menu), a line starting with a number or holding only a
+    // separator opens the menu (not built: 316).
     const auto run = run_gittron({"ROT X 90; J 45", "S C 1,2", "3", "+", "Q"});
     ASSERT_EQ(run.exit_code, 0) << run.describe();
     const std::string& out = run.stdout_text;
     const std::string expected =
-        ">>> ROT X 90; J 45\nAction not possible right now !!\nLabel ERROR !!\n"
-        ">>> S C 1,2\nAction not possible right now !!\nAction not possible right now !!\n"
-        ">>> 3\nAction not possible right now !!\n>>> +\nAction not possible right now !!\n>>> Q\n";
+        ">>> ROT X 90; J 45\nLabel ERROR !!\n>>> S C 1,2\n>>> 3\nAction not possible right now !!\n"
+        ">>> +\nAction not possible right now !!\n>>> Q\n";
     EXPECT_NE(out.find(expected), std::string::npos) << out;
 }
 

@@ -102,6 +102,9 @@ TEST_F(AtomFlags, GroupNumbersAndLabelCodes) {
     EXPECT_EQ(code, 2147289999);
     EXPECT_FALSE(make_label_code(2148, 1, code));
     EXPECT_FALSE(make_label_code(-1, 1, code));
+    EXPECT_FALSE(make_label_code(2147, 999999, code));  // would pass 2^31 - 1
+    EXPECT_TRUE(make_label_code(2147, 483647, code));
+    EXPECT_EQ(code, INT32_MAX);
 }
 
 }  // namespace

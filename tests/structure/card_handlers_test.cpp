@@ -3,7 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "common/directory_table.hpp"
 #include "common/model_flag_words.hpp"
+#include "structure/faces.hpp"
 #include "dataset_reader_support.hpp"
 #include "structure/atom_flags.hpp"
 
@@ -17,7 +19,7 @@ TEST_F(CardHandlers, ExplicitFlagValues) {
     // Below 1000 the value is the flag bits themselves (never 89,000 + bits with the ionic flag).
     read("CELL 5\nATOM C1 0.1 0.1 0.1 ## 0.5 3001 0 0 0\nATOM C2 0.2 0.2 0.2 ## 0.5 3001 67 0 0\n"
          "ATOM C3 0.3 0.3 0.3 ## 0.5 3001 1064 0 0\nATOM C4 0.4 0.4 0.4 ## 0.5 3001 90067 3 12\nEND\n");
-    ASSERT_EQ(atom_table.atom_count, 4);
+    ASSERT_EQ(atom_table.atom_count, 12);  // and eight corners
     EXPECT_EQ(atom_table.flag_word[1], 90000);
     EXPECT_EQ(atom_table.flag_word[2], 90067);
     EXPECT_EQ(atom_table.flag_word[3], 90064);
@@ -68,7 +70,7 @@ TEST_F(CardHandlers, CentralAtomAndRangeExtension) {
 }
 
 TEST_F(CardHandlers, MatrixMessageAndMolecule) {
-    read("CELL 10\nATOM C1 0.1 0.2 0.3\nMA 0 1 0 1 0 0 0 0 1\nMOL 1 2 3\nME  Hello there: ATOM O1 0.5 0.5 0.5\n"
+    read("CELL 10\nATOM C1 0.1 0.2 0.3\nMA 0 1 0 1 0 0 0 0 1\nMOL 1 2 3\nME Hello there: ATOM O1 0.5 0.5 0.5\n"
          "MA 1 2 3\nEND 1\n");
     EXPECT_EQ(data_set.transformation_switch, 1);
     EXPECT_FLOAT_EQ(data_set.transformation_matrix[2], 1.0f);
@@ -93,8 +95,9 @@ TEST_F(CardHandlers, FillCardsBuildNoModel) {
     EXPECT_NEAR(fill_gradient.a1[1], 0.5f * 6.28319f, 1e-5f);  // the first point replaces the levels
     EXPECT_NEAR(fill_gradient.a2[1], 0.25f * 6.28319f, 1e-5f);
     EXPECT_NEAR(fill_gradient.a4[1], 0.5f, 1e-4f);
-    EXPECT_TRUE(shown(" *** Syntax ERROR on line no.  4 ***"));
-    EXPECT_TRUE(shown(" *** Syntax ERROR on line no.  5 ***"));
+    // The continuation counts its lines on from the data set before it.
+    EXPECT_TRUE(shown(" *** Syntax ERROR on line no.  7 ***"));
+    EXPECT_TRUE(shown(" *** Syntax ERROR on line no.  8 ***"));
 }
 
 TEST_F(CardHandlers, TransformationCardInAxisLetters) {
@@ -110,6 +113,85 @@ TEST_F(CardHandlers, TitleAndOptionCards) {
     EXPECT_EQ(reader_state.short_title.str(), "first title line: not a card");
     EXPECT_TRUE(shown(" *** Syntax ERROR on line no.  2 ***"));
     EXPECT_EQ(atom_table.label_code[1] % kGroupFactor, 3);
+}
+
+}  // namespace
+}  // namespace gittron
+
+namespace gittron {
+namespace {
+
+class SpaceGroupCards : public testing_support::ReaderTest {
+protected:
+    void SetUp() override {
+        ReaderTest::SetUp();
+        const std::string folder = std::string(GITTRON_SOURCE_DATA) + "/";
+        directory_table.rows[kSystemFolder].assign(folder);
+        directory_table.lengths[kSystemFolder] = static_cast<int32_t>(folder.size());
+    }
+};
+
+int32_t carbons() {
+    int32_t n = 0;
+    for (int32_t i = 1; i <= atom_table.atom_count; ++i) n += atom_table.element_code[i] == 3 ? 1 : 0;
+    return n;
+}
+
+TEST_F(SpaceGroupCards, SymbolLookUpReadsGeneratorCardsBack) {
+    read("CELL 5 6 7 90 100 90\nATOM C1 0.1 0.2 0.3\nSPGR P 21/c\nNP\nEND\n");
+    EXPECT_EQ(carbons(), 4);
+    // The command line for afterwards is queued.
+    EXPECT_EQ(command_reader.pending_command.str(), "G U:");
+    // The section of the scratch file: the SP line, then what the look-up wrote.
+    const std::vector<std::string> scratch = scratch_lines();
+    ASSERT_GE(scratch.size(), 2u);
+    EXPECT_EQ(scratch[0], ".  1");
+    EXPECT_EQ(scratch[1].substr(0, 2), "SP");
+    // A second space-group card is a card order error.
+    read("CELL 5\nATOM C1 0.1 0.2 0.3\nSPGR P -1\nSPGR P -1\nEND\n");
+    EXPECT_TRUE(shown(" *** card order ERROR caused by line no.   4 ***"));
+}
+
+TEST_F(SpaceGroupCards, ExplicitOperatorsAndUnknownSymbols) {
+    read("CELL 5\nATOM C1 0.1 0.2 0.3\nSPGR SYMOPS\nSYMM -x,-y,-z\nNP\nEND\n");
+    EXPECT_EQ(carbons(), 2);
+    EXPECT_EQ(reader_state.space_group_flag, -1);
+    read("CELL 5\nATOM C1 0.1 0.2 0.3\nSPGR Q 9\nNP\nEND\n");
+    EXPECT_EQ(carbons(), 1);  // an unknown symbol: built all the same, without the space group
+}
+
+}  // namespace
+}  // namespace gittron
+
+namespace gittron {
+namespace {
+
+using FaceCards = testing_support::ReaderTest;
+
+TEST_F(FaceCards, ExplicitFaceGroupsAndForms) {
+    // Four items give one face only.
+    read("CELL 5\nATOM C1 0.1 0.1 0.1\nFA 1 0 0;0 1 0 2 1\nFA 0 0 1 *2\nNP\nEND\n");
+    ASSERT_EQ(data_set.face_count, 5);
+    EXPECT_EQ(face_list.index(2, 1), -1);
+    EXPECT_FLOAT_EQ(face_list.plane_value[1], 1.0f);
+    EXPECT_FLOAT_EQ(face_list.plane_value[2], 0.0f);
+    EXPECT_FLOAT_EQ(face_list.plane_value[3], 1.5f);
+    EXPECT_FLOAT_EQ(face_list.plane_value[4], 0.0f);
+    EXPECT_FLOAT_EQ(face_list.plane_value[5], 2.001f);
+    // The cube form queues three face groups with the form distance.
+    read("CELL 5\nATOM C1 0.1 0.1 0.1\nFA C 2\nNP\nEND\n");
+    ASSERT_EQ(data_set.face_count, 6);
+    EXPECT_EQ(face_list.index(5, 3), 1);
+    EXPECT_FLOAT_EQ(face_list.plane_value[5], 1.5f);
+    EXPECT_FLOAT_EQ(face_list.plane_value[6], 0.5f);  // the opposite face takes the form distance too
+    read("CELL 5\nATOM C1 0.1 0.1 0.1\nFA Q\nFA 1 0\nFA 1 2 3 4 5 6\nNP\nEND\n");
+    for (int line = 3; line <= 5; ++line) {
+        EXPECT_TRUE(shown(" *** Syntax ERROR on line no.  " + std::to_string(line) + " ***")) << line;
+    }
+    std::string many = "CELL 5\nATOM C1 0.1 0.1 0.1\n";
+    for (int i = 1; i <= 13; ++i) many += "FA " + std::to_string(i) + " 0 0\n";
+    read(many + "END\n");
+    EXPECT_TRUE(shown(" *** card order ERROR caused by line no.  15 ***"));
 }
 
 }  // namespace

@@ -90,6 +90,23 @@ TEST_F(ReaderBadInput, HundredThousandCardsAndTooManyAtoms) {
     expect_usable();
 }
 
+TEST_F(ReaderBadInput, TooManyFreeFormatAtomCards) {
+    std::string text = "CELL 100\n";
+    for (int i = 0; i < 40500; ++i) {
+        text += "ATOM C" + std::to_string(i % 9999) + " " + std::to_string((i % 200) * 0.005) + " " +
+                std::to_string((i / 200 % 200) * 0.005) + " " + std::to_string((i / 40000) * 0.005) + "\n";
+    }
+    text += "ATOM O1 0.5 0.5 0\n# a comment with many items: a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1\n";
+    text += "END\n";
+    read(text);
+    EXPECT_TRUE(shown(" *** 2nd atom on same position: rejected ***"));  // O1 sits on an atom of the first row
+    EXPECT_TRUE(shown(" ***40500 atoms: (Maximum: 39999) ***"));
+    EXPECT_EQ(count_of(" *** Syntax ERROR on line no.40503 ***") + count_of(" *** Syntax ERROR on line no.*** ***"), 0);
+    EXPECT_EQ(atom_table.atom_count, 0);
+    EXPECT_EQ(data_set.duplicate_label_flag, 1);
+    expect_usable();
+}
+
 TEST_F(ReaderBadInput, OverflowWhileAppendingKeepsTheEarlierDataSets) {
     read(read_fixture("benzene_p1.dat"));
     std::string text = "CELL 100\nJVRS 96\n";

@@ -79,6 +79,9 @@ protected:
         int32_t code = call_code;
         READPD(code);
         lines_ = take_model_lines();
+        for (std::string& l : lines_) {
+            while (!l.empty() && l.back() == ' ') l.pop_back();
+        }
         shown_ = take_shown_text();
         if (std::getenv("CARDS_DEBUG") != nullptr) {
             for (const std::string& l : lines_) std::fprintf(stderr, "|%s|\n", l.c_str());

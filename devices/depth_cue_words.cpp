@@ -1,4 +1,4 @@
-#include "devices/render_stand_ins.hpp"
+#include "devices/depth_cue_words.hpp"
 
 #include "common/blocks.hpp"
 
@@ -6,8 +6,5 @@ namespace gittron {
 
 GITTRON_BLOCK(DepthCueWords, depth_cue);
 GITTRON_BLOCK(PanelLightWords, panel_light);
-
-void BROADV(int) {}
-void RANSTT(int n) { depth_cue.random_seed = n; }
 
 }  // namespace gittron

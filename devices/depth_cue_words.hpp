@@ -1,5 +1,5 @@
-// STAND-INS for the renderer services that the colour model calls (depth cueing and the
-// random-dot seed). The renderer's issue replaces them with its own.
+// Words shared by the colour model and the renderer: the depth-cue input and output, the
+// random-dot seed, and the control panel's light levels that FARBE reads.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +13,6 @@ struct DepthCueWords {
     int32_t random_seed = 0;  // seed of the random-dot generator (RANSTT)
 };
 extern DepthCueWords depth_cue;
-
-// Maps the input depth; the stand-in leaves the colour cue as it is.
-void BROADV(int n);
-// Seed of the random-dot generator.
-void RANSTT(int n);
 
 // Light mode and the three fixed levels of the control panel that FARBE reads.
 struct PanelLightWords {

@@ -1,0 +1,108 @@
+#include "render/atom_grid.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/stick_bond_grid.hpp"
+
+namespace gittron {
+
+void AtomGrid::build(const float* x, const float* y, const float* radius, const int32_t* colour, int32_t count,
+                     bool skip_cell_corners, const int32_t* element) {
+    valid_ = true;
+    start_.clear();
+    atoms_.clear();
+    largest_radius_ = 0.0f;
+    float lo_x = 0, lo_y = 0, hi_x = 0, hi_y = 0;
+    int32_t used = 0;
+    auto take = [&](int32_t i) {
+        if (colour[i - 1] < 0) return false;
+        if (skip_cell_corners && (element[i - 1] == 1 || element[i - 1] == -1)) return false;
+        return std::isfinite(x[i - 1]) && std::isfinite(y[i - 1]);
+    };
+    for (int32_t i = 1; i <= count; ++i) {
+        if (!take(i)) continue;
+        if (used == 0) {
+            lo_x = hi_x = x[i - 1];
+            lo_y = hi_y = y[i - 1];
+        } else {
+            lo_x = std::min(lo_x, x[i - 1]);
+            hi_x = std::max(hi_x, x[i - 1]);
+            lo_y = std::min(lo_y, y[i - 1]);
+            hi_y = std::max(hi_y, y[i - 1]);
+        }
+        largest_radius_ = std::max(largest_radius_, std::fabs(radius[i - 1]));
+        ++used;
+    }
+    if (used == 0) {
+        nx_ = ny_ = 0;
+        return;
+    }
+    // About two atoms per cell, cells no smaller than the largest ball.
+    const double area = std::max(1.0e-6, static_cast<double>(hi_x - lo_x) * static_cast<double>(hi_y - lo_y));
+    double cell = std::sqrt(area * 2.0 / used);
+    cell = std::max(cell, static_cast<double>(largest_radius_));
+    cell = std::max(cell, 1.0e-3);
+    // At most 4096 cells a side: larger cells rather than atoms outside the grid.
+    cell = std::max(cell, static_cast<double>(hi_x - lo_x) / 4000.0);
+    cell = std::max(cell, static_cast<double>(hi_y - lo_y) / 4000.0);
+    cell_ = static_cast<float>(cell);
+    x0_ = lo_x;
+    y0_ = lo_y;
+    nx_ = std::min<int32_t>(4096, static_cast<int32_t>((hi_x - lo_x) / cell) + 1);
+    ny_ = std::min<int32_t>(4096, static_cast<int32_t>((hi_y - lo_y) / cell) + 1);
+    const size_t cells = static_cast<size_t>(nx_) * static_cast<size_t>(ny_);
+    start_.assign(cells + 1, 0);
+    auto cell_of = [&](int32_t i) {
+        const int32_t cx = std::clamp(static_cast<int32_t>((x[i - 1] - x0_) / cell_), 0, nx_ - 1);
+        const int32_t cy = std::clamp(static_cast<int32_t>((y[i - 1] - y0_) / cell_), 0, ny_ - 1);
+        return static_cast<size_t>(cy) * static_cast<size_t>(nx_) + static_cast<size_t>(cx);
+    };
+    for (int32_t i = 1; i <= count; ++i)
+        if (take(i)) ++start_[cell_of(i) + 1];
+    for (size_t c = 1; c <= cells; ++c) start_[c] += start_[c - 1];
+    atoms_.assign(static_cast<size_t>(used), 0);
+    std::vector<int32_t> fill(start_.begin(), start_.end() - 1);
+    for (int32_t i = 1; i <= count; ++i)
+        if (take(i)) atoms_[static_cast<size_t>(fill[cell_of(i)]++)] = i;
+}
+
+void AtomGrid::candidates(float px, float py, float h, std::vector<int32_t>& out) const {
+    out.clear();
+    if (nx_ == 0 || !std::isfinite(px) || !std::isfinite(py) || !std::isfinite(h)) return;
+    // A band of one part in 10^4 (and at least 1e-4) covers the rounding of the callers'
+    // own box test.
+    const float band = std::max(1.0e-4f, 1.0e-4f * (std::fabs(px) + std::fabs(py) + h));
+    const float lo_x = px - h - band, hi_x = px + h + band, lo_y = py - h - band, hi_y = py + h + band;
+    const int32_t cx0 = std::clamp(static_cast<int32_t>(std::floor((lo_x - x0_) / cell_)), 0, nx_ - 1);
+    const int32_t cx1 = std::clamp(static_cast<int32_t>(std::floor((hi_x - x0_) / cell_)), 0, nx_ - 1);
+    const int32_t cy0 = std::clamp(static_cast<int32_t>(std::floor((lo_y - y0_) / cell_)), 0, ny_ - 1);
+    const int32_t cy1 = std::clamp(static_cast<int32_t>(std::floor((hi_y - y0_) / cell_)), 0, ny_ - 1);
+    if (hi_x < x0_ || hi_y < y0_ || lo_x > x0_ + cell_ * static_cast<float>(nx_) + cell_ ||
+        lo_y > y0_ + cell_ * static_cast<float>(ny_) + cell_) {
+        // Entirely outside: only the clamped border cells could hold anything, and they
+        // are farther than h; nothing to visit.
+        return;
+    }
+    for (int32_t cy = cy0; cy <= cy1; ++cy) {
+        for (int32_t cx = cx0; cx <= cx1; ++cx) {
+            const size_t c = static_cast<size_t>(cy) * static_cast<size_t>(nx_) + static_cast<size_t>(cx);
+            for (int32_t k = start_[c]; k < start_[c + 1]; ++k) out.push_back(atoms_[static_cast<size_t>(k)]);
+        }
+    }
+    std::sort(out.begin(), out.end());
+}
+
+namespace {
+AtomGrid grids[2];
+}
+
+AtomGrid& view_grid() { return grids[0]; }
+AtomGrid& light_grid() { return grids[1]; }
+void invalidate_atom_grids() {
+    grids[0].invalidate();
+    grids[1].invalidate();
+    invalidate_bond_grid();
+}
+
+}  // namespace gittron

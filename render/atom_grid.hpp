@@ -1,0 +1,39 @@
+// A 2-D grid of the shown atoms on the view frame or the light frame, built once per
+// picture pass. It hands out the atoms that may lie within a square around a point, in
+// table order, so that a drawer visiting them sees exactly the atoms that the plain scan
+// of the whole table would not skip, in the same order.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace gittron {
+
+class AtomGrid {
+public:
+    // Builds the grid over atoms 1..count with colour code >= 0 from the given arrays
+    // (0-based storage of atoms 1..count), with the largest radius taken from radius().
+    void build(const float* x, const float* y, const float* radius, const int32_t* colour, int32_t count,
+               bool skip_cell_corners, const int32_t* element);
+    // Atoms whose position lies within half-size h of (px, py), plus a safety band, in
+    // ascending order, into out (cleared first).
+    void candidates(float px, float py, float h, std::vector<int32_t>& out) const;
+    float largest_radius() const { return largest_radius_; }
+    bool valid() const { return valid_; }
+    void invalidate() { valid_ = false; }
+
+private:
+    bool valid_ = false;
+    float x0_ = 0, y0_ = 0, cell_ = 1;
+    int32_t nx_ = 0, ny_ = 0;
+    float largest_radius_ = 0;
+    std::vector<int32_t> start_;  // per cell, offset into atoms_
+    std::vector<int32_t> atoms_;  // atoms cell by cell, ascending within a cell
+};
+
+// Grids of the current picture pass (view frame and light frame).
+AtomGrid& view_grid();
+AtomGrid& light_grid();
+void invalidate_atom_grids();
+
+}  // namespace gittron

@@ -1,0 +1,429 @@
+#include "render/ball.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "common/atom_table.hpp"
+#include "common/control_block.hpp"
+#include "common/parameter_block.hpp"
+#include "devices/colour_model.hpp"
+#include "devices/depth_cue_words.hpp"
+#include "render/atom_grid.hpp"
+#include "render/ball_surface.hpp"
+#include "render/depth_cue.hpp"
+#include "render/device_coordinates.hpp"
+#include "render/occluder_list.hpp"
+#include "render/picture_words.hpp"
+#include "render/renderer_state.hpp"
+#include "render/stick_hooks.hpp"
+
+namespace gittron {
+
+namespace {
+
+constexpr int32_t kCellCorner = 1;
+
+bool is_cell_corner(int32_t i) { return std::abs(atom_table.element_code[i]) == kCellCorner; }
+
+std::vector<int32_t>& candidate_buffer() {
+    static std::vector<int32_t> buffer;
+    return buffer;
+}
+
+void ensure_grids() {
+    AtomGrid& v = view_grid();
+    const int32_t n = atom_table.atom_count;
+    if (!v.valid()) {
+        v.build(atom_table.x.data(), atom_table.y.data(), atom_table.radius.data(), atom_table.colour_code.data(), n,
+                false, atom_table.element_code.data());
+    }
+    AtomGrid& l = light_grid();
+    if (!l.valid()) {
+        const float d = parameters.viewing_distance;
+        for (int32_t i = 1; i <= n; ++i) {
+            float r = atom_table.radius[i];
+            if (parameters.perspective_flag != 0 && d != 0.0f) r *= 1.0f - saved_depth(i) / d;
+            picture_scratch.light_radius[i] = r;
+        }
+        l.build(picture_scratch.light_x.data(), picture_scratch.light_y.data(), picture_scratch.light_radius.data(),
+                atom_table.colour_code.data(), n, true, atom_table.element_code.data());
+    }
+}
+
+// State of one collection pass shared by the per-atom steps.
+struct Collection {
+    int32_t atom = 0;
+    bool light = false;
+    float margin = 0.0f;
+    bool stop = false;
+    int32_t& ball_count = occluders.count[1];
+    int32_t& shadow_count = occluders.count[2];
+    int32_t& cut_count = occluders.count[8];
+    int32_t hidden_code = 0;  // element code kept when the ball was found hidden
+};
+
+void append_ball(int32_t j, int32_t sphere_flag, float rr, float sign) {
+    OccluderList& o = occluders;
+    const int32_t k = ++o.count[1];
+    if (k > slot_limit(1)) return;
+    o.ball_atom[k] = j;
+    o.ball_sphere_flag[k] = sphere_flag;
+    o.ball_radius[k] = rr;
+    o.ball_r2[k] = sign * rr * rr;
+}
+
+void hide_ball(Collection& c) {
+    if (c.hidden_code == 0) c.hidden_code = atom_table.element_code[c.atom];
+    atom_table.element_code[c.atom] = -std::abs(atom_table.element_code[c.atom]);
+    c.stop = true;
+}
+
+// Narrows the visible row range by a ball in front; true when something was appended.
+void disc_test(Collection& c, int32_t j, float margin, float dx, float dy, float q2, float dz2, float d, float rj) {
+    RendererState& s = renderer;
+    const float r = s.r;
+    const float big_r = margin + rj;
+    float sign = 1.0f;
+    const float dr2 = (r - rj) * (r - rj);
+    if (r * r <= (d - big_r) * (d - big_r) + dz2) {
+        sign = -1.0f;
+        if (dr2 <= q2 || r <= big_r) {
+            const float f = big_r * big_r + q2 - r * r;
+            const float e = std::fmax(2.0f * q2, 1.0e-6f);
+            const float cc = f / e - 1.0f;
+            const float ss = std::sqrt(std::fmax(0.0f, 2.0f * e * big_r * big_r - f * f)) / e;
+            if (!((cc * dx - ss * dy) * (cc * dx + ss * dy) > 0.0f)) {
+                const float ya = s.y + cc * dy - ss * dx, yb = s.y + cc * dy + ss * dx;
+                const float y1 = std::fmin(ya, yb), y2 = std::fmax(ya, yb);
+                if (dy <= 0.0f) parameters.visible_row_high = std::fmin(parameters.visible_row_high, y2);
+                else parameters.visible_row_low = std::fmax(parameters.visible_row_low, y1);
+            }
+            if (parameters.visible_row_high <= parameters.visible_row_low) {
+                hide_ball(c);
+                return;
+            }
+        }
+    }
+    append_ball(j, 1, big_r, sign);
+}
+
+void visit_other_atom(Collection& c, int32_t j) {
+    RendererState& s = renderer;
+    const ParameterBlock& pb = parameters;
+    float xj, yj, zj, rj = atom_table.radius[j];
+    if (c.light) {
+        if (is_cell_corner(j)) return;
+        xj = picture_scratch.light_x[j];
+        yj = picture_scratch.light_y[j];
+        zj = picture_scratch.light_z[j];
+        rj = picture_scratch.light_radius[j];
+    } else {
+        xj = atom_table.x[j];
+        yj = atom_table.y[j];
+        zj = atom_table.z[j];
+    }
+    const float dx = s.x - xj, dy = s.y - yj;
+    const float rs = s.r + rj, lim = rs + c.margin;
+    if (std::fabs(dx) > lim || std::fabs(dy) > lim) return;
+    const float q2 = dx * dx + dy * dy, d = std::sqrt(q2), dz2 = (s.z - zj) * (s.z - zj);
+    if (c.light) {
+        if (zj > s.z && zj - s.z <= pb.shadow_depth_limit && d < rs) {
+            const float r2 = s.r * s.r;
+            if (r2 <= (rj - d) * (rj - d) + dz2 || r2 <= (rj + d) * (rj + d) + dz2) {
+                const int32_t k = ++c.shadow_count;
+                if (k <= slot_limit(2)) {
+                    occluders.shadow_atom[k] = j;
+                    occluders.shadow_radius[k] = rj;
+                }
+            }
+        }
+        return;
+    }
+    const float d2 = dz2 + q2, dr2 = (s.r - rj) * (s.r - rj);
+    if (d2 <= dr2) {
+        if (s.r < rj) {
+            s.nested = 1;
+            c.stop = true;
+        }
+        return;
+    }
+    if (pb.section_plane_flag != 0) {
+        const FixedArray<float, 3>& n = pb.second_light_direction;
+        if (d2 <= rs * rs && std::fabs(n[1] * xj + n[2] * yj + n[3] * zj - pb.section_offset) <= rj)
+            append_ball(j, 1, rj, 1.0f);
+        return;
+    }
+    if (zj <= s.z) {
+        if (rs * rs <= d2 || zj + rj < s.z) return;
+        s.cut_outline_switch = s.shaded == 0 ? 1 : 0;
+        s.centre_distance = std::sqrt(d2);
+        s.projected_distance = d;
+        ELKR(c.atom, j);
+        if (s.cut_code == 1 || (s.cut_code == 2 && s.shaded != 0) || (q2 <= dr2 && rj < s.r)) return;
+        if (s.shaded == 0) {
+            const int32_t k = ++c.cut_count;
+            if (k <= slot_limit(8)) {
+                SphereCut& cut = occluders.cuts[k];
+                cut.atom = j;
+                cut.rho = s.cut_radius;
+                cut.b = s.half_minor;
+                const float red = rj - (s.half_minor / s.cut_radius) * pb.picture_line_width;
+                cut.r2 = red * red;
+                for (int i = 0; i < 3; ++i) {
+                    cut.axis[i] = s.cut_axis[i + 1];
+                    cut.centre[i] = s.cut_centre[i + 1];
+                    cut.start[i] = s.cut_start[i + 1];
+                }
+                cut.contact_radius = s.contact_radius;
+            }
+            return;
+        }
+        append_ball(j, 1, rj, 1.0f);
+        return;
+    }
+    // j in front.
+    if (d >= lim) return;
+    if (q2 <= dr2 && s.r <= pb.hiding_margin + rj) {
+        hide_ball(c);
+        return;
+    }
+    float margin = pb.hiding_margin;
+    if (pb.model_code != 0 && pb.shading_switch == 0) {
+        append_ball(j, 1, pb.hiding_margin - s.outline_reduction + rj, 1.0f);
+        return;
+    }
+    if (pb.model_code != 0 && pb.shading_switch != 0 && pb.colour_mode < 0 &&
+        atom_table.colour_code[j] / 1000 != s.object_main_colour)
+        margin = 0.0f;
+    disc_test(c, j, margin, dx, dy, q2, dz2, d, rj);
+}
+
+void clamp_collection() {
+    OccluderList& o = occluders;
+    clamp_work_list(1, o.count[1]);
+    o.ball_entry_flag = o.count[1];
+    clamp_work_list(8, o.count[8]);
+    clamp_work_list(2, o.count[2]);
+}
+
+int32_t run_collection(int32_t atom, bool light) {
+    OccluderList& o = occluders;
+    RendererState& s = renderer;
+    o.count[1] = o.count[3] = o.count[4] = o.count[5] = o.count[8] = 0;
+    o.count[6] = 0;
+    o.ball_entry_flag = 0;
+    o.stick_entry_count = 0;
+    o.text_count = 0;
+    s.nested = 0;
+    if (light) {
+        o.count[2] = 0;
+        o.shadow_stick_count = o.shadow_ellipse_count = 0;
+        s.own_stick_shadows = 0;
+    }
+    Collection c;
+    c.atom = atom;
+    c.light = light;
+    c.margin = parameters.hiding_margin;
+    if (atom_table.element_code[atom] < 0) return 0;
+    if (!light && parameters.section_plane_flag != 0) {
+        const FixedArray<float, 3>& n = parameters.second_light_direction;
+        if (std::fabs(n[1] * s.x + n[2] * s.y + n[3] * s.z - parameters.section_offset) > s.r) {
+            s.nested = 1;  // the plane misses the ball: nothing is drawn
+            return 0;
+        }
+    }
+    parameters.visible_row_low = std::fmax(s.y - s.r, parameters.window_y_lo);
+    parameters.visible_row_high = std::fmin(s.y + s.r, parameters.window_y_hi);
+    const int32_t n = atom_table.atom_count;
+    ensure_grids();  // also the light-frame radii that both scans read
+    if (renderer.use_plain_scan != 0) {
+        for (int32_t j = 1; j <= n && !c.stop; ++j) {
+            if (j == atom || atom_table.colour_code[j] < 0) continue;
+            visit_other_atom(c, j);
+        }
+    } else {
+        const AtomGrid& g = light ? light_grid() : view_grid();
+        std::vector<int32_t>& cand = candidate_buffer();
+        g.candidates(s.x, s.y, s.r + g.largest_radius() + c.margin, cand);
+        for (const int32_t j : cand) {
+            if (c.stop) break;
+            if (j == atom || atom_table.colour_code[j] < 0) continue;
+            visit_other_atom(c, j);
+        }
+    }
+    clamp_collection();
+    return c.hidden_code;
+}
+
+void tilt_light_frame(int32_t atom) {
+    RendererState& s = renderer;
+    const ParameterBlock& pb = parameters;
+    for (int i = 1; i <= 3; ++i) {
+        s.tilted_light[i] = pb.light_direction[i];
+        s.second_light[i] = pb.second_light_direction[i];
+        for (int j = 1; j <= 3; ++j) s.tilted_light_matrix(i, j) = pb.light_matrix(i, j);
+    }
+    s.light_ball_centre[1] = picture_scratch.light_x[atom];
+    s.light_ball_centre[2] = picture_scratch.light_y[atom];
+    s.light_ball_centre[3] = picture_scratch.light_z[atom];
+    if (pb.perspective_flag > 0 && pb.viewing_distance != 0.0f) {
+        const float x = atom_table.x[atom], y = atom_table.y[atom], z = atom_table.z[atom];
+        const float rho = std::fmax(std::sqrt(x * x + y * y), 1.0e-6f);
+        const float u[3] = {y / rho, -x / rho, 0.0f};
+        const float a = -std::atan(rho / pb.viewing_distance);
+        auto rot = [&](float ang, float m[3][3]) {
+            const float c = std::cos(ang), sn = std::sin(ang), t = 1.0f - c;
+            m[0][0] = t * u[0] * u[0] + c;         m[0][1] = t * u[0] * u[1] - sn * u[2]; m[0][2] = t * u[0] * u[2] + sn * u[1];
+            m[1][0] = t * u[0] * u[1] + sn * u[2]; m[1][1] = t * u[1] * u[1] + c;         m[1][2] = t * u[1] * u[2] - sn * u[0];
+            m[2][0] = t * u[0] * u[2] - sn * u[1]; m[2][1] = t * u[1] * u[2] + sn * u[0]; m[2][2] = t * u[2] * u[2] + c;
+        };
+        float m1[3][3], m2[3][3];
+        rot(a, m1);
+        rot(-a, m2);
+        float l[3], sl[3];
+        for (int i = 0; i < 3; ++i) {
+            l[i] = m1[i][0] * pb.light_direction[1] + m1[i][1] * pb.light_direction[2] + m1[i][2] * pb.light_direction[3];
+            sl[i] = m1[i][0] * pb.second_light_direction[1] + m1[i][1] * pb.second_light_direction[2] +
+                    m1[i][2] * pb.second_light_direction[3];
+        }
+        for (int i = 0; i < 3; ++i) {
+            s.tilted_light[i + 1] = l[i];
+            if (pb.perspective_flag >= 10) s.second_light[i + 1] = sl[i];
+        }
+        for (int i = 1; i <= 3; ++i)
+            for (int j = 1; j <= 3; ++j) {
+                float v = 0.0f;
+                for (int k = 1; k <= 3; ++k) v += pb.light_matrix(i, k) * m2[k - 1][j - 1];
+                s.tilted_light_matrix(i, j) = v;
+            }
+        for (int i = 1; i <= 3; ++i)
+            s.light_ball_centre[i] = s.tilted_light_matrix(i, 1) * x + s.tilted_light_matrix(i, 2) * y +
+                                     s.tilted_light_matrix(i, 3) * z;
+    }
+}
+
+void set_up_ball(int32_t atom) {
+    RendererState& s = renderer;
+    s.atom = atom;
+    s.x = atom_table.x[atom];
+    s.y = atom_table.y[atom];
+    s.z = atom_table.z[atom];
+    s.r = atom_table.radius[atom];
+    s.r2 = s.r * s.r;
+    s.radius_test = saved_radius(atom);
+    s.light_centre[1] = picture_scratch.light_x[atom];
+    s.light_centre[2] = picture_scratch.light_y[atom];
+    s.light_centre[3] = picture_scratch.light_z[atom];
+    s.light_pass = 0;
+    s.perspective_factor = 1.0f;
+    if (parameters.perspective_flag != 0 && parameters.viewing_distance != 0.0f)
+        s.perspective_factor = 1.0f - saved_depth(atom) / parameters.viewing_distance;
+}
+
+}  // namespace
+
+void collect_ball_occluders(int32_t atom, int light) {
+    set_up_ball(atom);
+    if (light != 0) {
+        tilt_light_frame(atom);
+        RendererState& s = renderer;
+        s.x = s.light_centre[1];
+        s.y = s.light_centre[2];
+        s.z = s.light_centre[3];
+        s.r *= s.perspective_factor;
+        s.r2 = s.r * s.r;
+    }
+    const int32_t kept = run_collection(atom, light != 0);
+    if (kept != 0) atom_table.element_code[atom] = kept;
+}
+
+void KUGEL(int mode, int32_t atom) {
+    RendererState& s = renderer;
+    ParameterBlock& pb = parameters;
+    if (mode != 0) return;  // label placement: not drawn by this routine yet
+    if (atom < 1 || atom > atom_table.atom_count) return;
+    s.drawing_atom = atom;
+    s.stick_flag = 0;
+    s.shaded_ball_drawn = 0;
+    s.nested = 0;
+    pb.section_plane_flag = 0;
+    s.shaded = (pb.shading_switch != 0 && s.forced_shading_flag == 0) ? 1 : 0;
+    if (is_cell_corner(atom) && pb.shading_switch < 0) return;
+    int32_t kept_code = 0;
+    if (atom_table.element_code[atom] < 0) {
+        // Only its stick entries are collected, into emptied stick slots.
+        occluders.count[3] = occluders.count[4] = occluders.count[5] = occluders.count[6] = 0;
+        occluders.stick_entry_count = 0;
+        collect_stick_entries(mode, atom);
+        if (occluders.count[3] > 0) s.stick_flag = 1;
+        return;
+    }
+    pb.section_plane_flag = pb.shading_switch < -90 ? 1 : 0;
+    s.outline_reduction = pb.width_parameter_1 >= 1.0f ? pb.hiding_margin : 0.0f;
+    FARBE(1, atom);
+    s.object_main_colour = std::abs(atom_table.colour_code[atom]) / 1000;
+    s.outline_copies = 1;
+    if (!(pb.shading_switch >= 1 && s.forced_shading_flag == 0)) {
+        float w = pb.ball_line_width;
+        if (pb.line_width_cue_mode != 0) {
+            depth_cue.input_depth = saved_depth(atom);
+            BROADV(0);
+            w = pb.ball_line_width - pb.stick_line_width + depth_cue_block.line_width;
+        }
+        const int32_t n = std::max(1, saturating_trunc(w + 0.8f));
+        s.outline_copies = n;
+        pb.hatch_spacing = n > 1 ? (w - 1.0f) / static_cast<float>(n - 1) * pb.picture_line_width : pb.picture_line_width;
+        s.half_outline_thickness = static_cast<float>(n) * pb.hatch_spacing / 2.0f;
+    }
+    // Light stage: the shadow balls in the light frame.
+    s.shadow_stage_done = 0;
+    occluders.count[2] = 0;
+    occluders.shadow_stick_count = occluders.shadow_ellipse_count = 0;
+    s.own_stick_shadows = 0;
+    set_up_ball(atom);
+    tilt_light_frame(atom);
+    if (pb.shading_switch != 0 && pb.shading_code_flag == 0) {
+        collect_ball_occluders(atom, 1);
+        collect_stick_entries(mode, atom);
+        set_up_ball(atom);
+        tilt_light_frame(atom);
+    }
+    s.shadow_stage_done = 1;
+    // View stage.
+    kept_code = run_collection(atom, false);
+    collect_stick_entries(mode, atom);
+    if (atom_table.element_code[atom] < 0) {
+        if (occluders.count[3] > 0) s.stick_flag = 1;
+        if (kept_code != 0) atom_table.element_code[atom] = kept_code;
+        return;
+    }
+    occluders.stick_entry_count = occluders.count[4] + occluders.count[5] + occluders.count[6];
+    if (s.nested == 0) {
+        if (!(pb.shading_switch > 0 && s.forced_shading_flag == 0)) {
+            s.frame_crossing = (s.x - s.r <= pb.window_x_lo || s.x + s.r >= pb.window_x_hi ||
+                                s.y - s.r <= pb.window_y_lo || s.y + s.r >= pb.window_y_hi) ? 1 : 0;
+        } else {
+            s.frame_crossing = 0;
+        }
+        bool shaded_drawn = false;
+        for (;;) {
+            if (pb.shading_switch == 0 || s.forced_shading_flag != 0 || pb.shading_switch < 0) {
+                // Grid balls are drawn as outlines until the grid-ball drawer exists.
+                UMKKS(atom);
+                if (occluders.count[8] > 0) UMKAL();
+            } else {
+                SHAKKS(atom);
+                if (status_word() != 0) break;
+                shaded_drawn = true;
+                s.shaded_ball_drawn = 1;
+            }
+            FARBE(shaded_drawn ? 3 : 4, atom);
+            if (pb.two_colour_flag == 0) break;
+        }
+    }
+    if (occluders.count[3] > 0) s.stick_flag = 1;
+    if (kept_code != 0) atom_table.element_code[atom] = kept_code;
+}
+
+}  // namespace gittron

@@ -1,0 +1,21 @@
+// Dot shading: the program's own random generator, alignment of dot rows to the device
+// raster, random jitter of dot positions and the ordered-dither decision.
+#pragma once
+
+#include <cstdint>
+
+namespace gittron {
+
+void RANSTT(int n);  // sets the seed of the random-dot generator
+void RANDOM();   // advances the seed (set by RANSTT) and the random value
+void ADPBRY();   // aligns the visible row range to the raster: row count, row step, low end
+void ADPBRX();   // aligns the row interval to the raster: sample count and step
+void RANPOS();   // jitters the three dot points
+void DITHER();   // sets the pen flag when the dot is to be set
+
+// Matrix entries (1-based index as in the tables: 4j + i + 1 etc.).
+int32_t dither4(int index);
+int32_t dither6(int index);
+int32_t dither8(int index);
+
+}  // namespace gittron

@@ -1,0 +1,36 @@
+// Hands points of the current object to the pen-plot primitives, telling the test
+// observer (a recording device) about each one.
+#pragma once
+
+#include "devices/pen_plot.hpp"
+#include "render/renderer_state.hpp"
+
+namespace gittron {
+
+// One polyline point: drawn when the hidden flag of the plot layer is 0.
+inline void emit_polyline_point() {
+    PlotLayer& p = plot_layer;
+    if (p.polyline_control != -1) {
+        p.pen_flag = p.hidden == 0 ? 1 : 0;
+        // The first point of a line is a move whatever its visibility.
+        const int32_t pen = p.polyline_control > 0 ? 0 : p.pen_flag;
+        if (point_observer != nullptr) point_observer(renderer.drawing_atom, p.x, p.y, pen);
+    }
+    PLOTTC();
+}
+
+// One sample of a dot row: set when the pen flag is 1.
+inline void emit_row_sample(bool raster_printer) {
+    PlotLayer& p = plot_layer;
+    if (point_observer != nullptr && p.pen_flag != 0) point_observer(renderer.drawing_atom, p.x, p.y, 2);
+    if (raster_printer) PLOTTE(); else PLOTTB();
+}
+
+// One wire-model point (move when the pen flag is 0).
+inline void emit_wire_point() {
+    PlotLayer& p = plot_layer;
+    if (point_observer != nullptr) point_observer(renderer.drawing_atom, p.x, p.y, p.pen_flag);
+    PLOTTA();
+}
+
+}  // namespace gittron

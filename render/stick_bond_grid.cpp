@@ -1,0 +1,173 @@
+#include "render/stick_bond_grid.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/atom_table.hpp"
+#include "common/bond_table.hpp"
+#include "common/parameter_block.hpp"
+#include "render/depth_cue.hpp"
+#include "render/renderer_state.hpp"
+
+namespace gittron {
+
+namespace {
+
+struct BondGrid {
+    bool valid = false;
+    float x0 = 0, y0 = 0, cell = 1, widening = 0;
+    int32_t nx = 0, ny = 0;
+    std::vector<int32_t> start, bonds;          // cells
+    std::vector<int32_t> own_start, own_bonds;  // per atom
+};
+BondGrid grid;
+
+bool ends_of(int32_t b, int32_t& a1, int32_t& a2) {
+    const int32_t code = bond_table.bond_code[b];
+    a1 = bond_first_atom(code);
+    a2 = bond_second_atom(code);
+    return a1 >= 1 && a2 >= 1 && a1 <= atom_table.atom_count && a2 <= atom_table.atom_count &&
+           std::isfinite(atom_table.x[a1]) && std::isfinite(atom_table.y[a1]) && std::isfinite(atom_table.x[a2]) &&
+           std::isfinite(atom_table.y[a2]);
+}
+
+// Largest working stick radius any collector can use in this picture pass.
+float largest_working_radius() {
+    const ParameterBlock& pb = parameters;
+    const bool perspective = pb.perspective_flag > 0 && pb.viewing_distance != 0.0f;
+    const float cue = std::max({depth_cue_block.line_width_high, depth_cue_block.line_width_low, 1.0f}) - 1.0f;
+    float widest = std::max(0.0f, (pb.stick_line_width - 1.0f) * pb.half_line_width);
+    for_each_bond([&](int32_t b) {
+        int32_t a1, a2;
+        if (!ends_of(b, a1, a2)) return;
+        float r = std::fmod(std::fabs(bond_table.bond_radius[b]), 1.0f);
+        if (perspective) {
+            const float f = std::min(1.0f - saved_depth(a1) / pb.viewing_distance,
+                                     1.0f - saved_depth(a2) / pb.viewing_distance);
+            r = f > 1.0E-6f ? r / f : 3.0e37f;
+        }
+        if (pb.line_width_cue_mode != 0) r += std::fabs(pb.half_line_width) * cue;
+        widest = std::max(widest, r);
+    });
+    return widest + 1.0E-4f;
+}
+
+void build() {
+    BondGrid& g = grid;
+    g.valid = true;
+    g.start.clear();
+    g.bonds.clear();
+    const int32_t n = atom_table.atom_count;
+    g.own_start.assign(static_cast<size_t>(std::max(n, 0)) + 2, 0);
+    g.own_bonds.clear();
+    g.widening = largest_working_radius();
+    float lo_x = 0, hi_x = 0, lo_y = 0, hi_y = 0;
+    int32_t used = 0;
+    double length_sum = 0.0;
+    for_each_bond([&](int32_t b) {
+        int32_t a1, a2;
+        if (!ends_of(b, a1, a2)) return;
+        ++g.own_start[static_cast<size_t>(a1) + 1];
+        if (a2 != a1) ++g.own_start[static_cast<size_t>(a2) + 1];
+        const float bx0 = std::min(atom_table.x[a1], atom_table.x[a2]), bx1 = std::max(atom_table.x[a1], atom_table.x[a2]);
+        const float by0 = std::min(atom_table.y[a1], atom_table.y[a2]), by1 = std::max(atom_table.y[a1], atom_table.y[a2]);
+        if (used == 0) {
+            lo_x = bx0, hi_x = bx1, lo_y = by0, hi_y = by1;
+        } else {
+            lo_x = std::min(lo_x, bx0), hi_x = std::max(hi_x, bx1), lo_y = std::min(lo_y, by0), hi_y = std::max(hi_y, by1);
+        }
+        length_sum += std::max(bx1 - bx0, by1 - by0);
+        ++used;
+    });
+    for (size_t i = 1; i < g.own_start.size(); ++i) g.own_start[i] += g.own_start[i - 1];
+    g.own_bonds.assign(static_cast<size_t>(g.own_start.back()), 0);
+    {
+        std::vector<int32_t> fill(g.own_start.begin(), g.own_start.end() - 1);
+        for_each_bond([&](int32_t b) {
+            int32_t a1, a2;
+            if (!ends_of(b, a1, a2)) return;
+            g.own_bonds[static_cast<size_t>(fill[static_cast<size_t>(a1)]++)] = b;
+            if (a2 != a1) g.own_bonds[static_cast<size_t>(fill[static_cast<size_t>(a2)]++)] = b;
+        });
+    }
+    if (used == 0 || !std::isfinite(g.widening) || g.widening > 1.0e30f) {
+        g.nx = g.ny = 0;
+        g.valid = g.widening <= 1.0e30f;
+        return;
+    }
+    lo_x -= g.widening, hi_x += g.widening, lo_y -= g.widening, hi_y += g.widening;
+    double cell = std::max(length_sum / used + 2.0 * g.widening, 1.0e-3);
+    const double area = std::max(1.0e-6, double(hi_x - lo_x) * double(hi_y - lo_y));
+    cell = std::max(cell, std::sqrt(area / used));
+    cell = std::max({cell, double(hi_x - lo_x) / 1000.0, double(hi_y - lo_y) / 1000.0});
+    g.cell = static_cast<float>(cell);
+    g.x0 = lo_x;
+    g.y0 = lo_y;
+    g.nx = std::min<int32_t>(1000, static_cast<int32_t>((hi_x - lo_x) / cell) + 1);
+    g.ny = std::min<int32_t>(1000, static_cast<int32_t>((hi_y - lo_y) / cell) + 1);
+    const size_t cells = static_cast<size_t>(g.nx) * static_cast<size_t>(g.ny);
+    g.start.assign(cells + 1, 0);
+    auto cell_range = [&](int32_t b, int32_t& cx0, int32_t& cx1, int32_t& cy0, int32_t& cy1) {
+        int32_t a1, a2;
+        ends_of(b, a1, a2);
+        const float bx0 = std::min(atom_table.x[a1], atom_table.x[a2]) - g.widening;
+        const float bx1 = std::max(atom_table.x[a1], atom_table.x[a2]) + g.widening;
+        const float by0 = std::min(atom_table.y[a1], atom_table.y[a2]) - g.widening;
+        const float by1 = std::max(atom_table.y[a1], atom_table.y[a2]) + g.widening;
+        cx0 = std::clamp(static_cast<int32_t>(std::floor((bx0 - g.x0) / g.cell)), 0, g.nx - 1);
+        cx1 = std::clamp(static_cast<int32_t>(std::floor((bx1 - g.x0) / g.cell)), 0, g.nx - 1);
+        cy0 = std::clamp(static_cast<int32_t>(std::floor((by0 - g.y0) / g.cell)), 0, g.ny - 1);
+        cy1 = std::clamp(static_cast<int32_t>(std::floor((by1 - g.y0) / g.cell)), 0, g.ny - 1);
+    };
+    for_each_bond([&](int32_t b) {
+        int32_t a1, a2, cx0, cx1, cy0, cy1;
+        if (!ends_of(b, a1, a2)) return;
+        cell_range(b, cx0, cx1, cy0, cy1);
+        for (int32_t cy = cy0; cy <= cy1; ++cy)
+            for (int32_t cx = cx0; cx <= cx1; ++cx) ++g.start[static_cast<size_t>(cy) * g.nx + cx + 1];
+    });
+    for (size_t c = 1; c <= cells; ++c) g.start[c] += g.start[c - 1];
+    g.bonds.assign(static_cast<size_t>(g.start[cells]), 0);
+    std::vector<int32_t> fill(g.start.begin(), g.start.end() - 1);
+    for_each_bond([&](int32_t b) {
+        int32_t a1, a2, cx0, cx1, cy0, cy1;
+        if (!ends_of(b, a1, a2)) return;
+        cell_range(b, cx0, cx1, cy0, cy1);
+        for (int32_t cy = cy0; cy <= cy1; ++cy)
+            for (int32_t cx = cx0; cx <= cx1; ++cx)
+                g.bonds[static_cast<size_t>(fill[static_cast<size_t>(cy) * g.nx + cx]++)] = b;
+    });
+}
+
+}  // namespace
+
+void invalidate_bond_grid() { grid.valid = false; }
+
+bool stick_candidates(float lo_x, float hi_x, float lo_y, float hi_y, int32_t atom, std::vector<int32_t>& out) {
+    out.clear();
+    if (renderer.use_plain_scan != 0) return false;
+    if (!grid.valid) build();
+    if (!grid.valid) return false;
+    const BondGrid& g = grid;
+    if (atom >= 1 && static_cast<size_t>(atom) + 1 < g.own_start.size()) {
+        for (int32_t k = g.own_start[static_cast<size_t>(atom)]; k < g.own_start[static_cast<size_t>(atom) + 1]; ++k)
+            out.push_back(g.own_bonds[static_cast<size_t>(k)]);
+    }
+    if (g.nx > 0 && std::isfinite(lo_x) && std::isfinite(hi_x) && std::isfinite(lo_y) && std::isfinite(hi_y)) {
+        const float band = std::max(1.0e-4f, 1.0e-4f * (std::fabs(lo_x) + std::fabs(hi_x) + std::fabs(lo_y) + std::fabs(hi_y)));
+        const int32_t cx0 = std::clamp(static_cast<int32_t>(std::floor((lo_x - band - g.x0) / g.cell)), 0, g.nx - 1);
+        const int32_t cx1 = std::clamp(static_cast<int32_t>(std::floor((hi_x + band - g.x0) / g.cell)), 0, g.nx - 1);
+        const int32_t cy0 = std::clamp(static_cast<int32_t>(std::floor((lo_y - band - g.y0) / g.cell)), 0, g.ny - 1);
+        const int32_t cy1 = std::clamp(static_cast<int32_t>(std::floor((hi_y + band - g.y0) / g.cell)), 0, g.ny - 1);
+        for (int32_t cy = cy0; cy <= cy1; ++cy)
+            for (int32_t cx = cx0; cx <= cx1; ++cx) {
+                const size_t c = static_cast<size_t>(cy) * g.nx + cx;
+                for (int32_t k = g.start[c]; k < g.start[c + 1]; ++k) out.push_back(g.bonds[static_cast<size_t>(k)]);
+            }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return true;
+}
+
+}  // namespace gittron

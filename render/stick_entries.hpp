@@ -1,0 +1,43 @@
+// Stick entries of a ball (KUBIN): the sticks that leave the current atom towards the
+// viewer (the stick list, drawn afterwards by the atom's stick drawer), the circles where
+// sticks leave it towards the back, and every stick that passes in front of the ball or
+// casts a shadow on it.
+#pragma once
+
+#include <cstdint>
+
+#include "common/fixed_array.hpp"
+#include "render/occluder_list.hpp"
+#include "render/stick_geometry.hpp"
+
+namespace gittron {
+
+// One stick leaving the current atom (its far end) towards a nearer partner.
+struct StickRecord {
+    int32_t partner = 0;  // nearer atom; negative: the bond is not drawn
+    int32_t bond = 0;
+    FixedArray<StickPoint, 8> point{};  // stick points 1-8
+    float end_radius = 0.0f;            // far radius with the sign of the bond radius
+    float radius_ratio = 0.0f;          // near / far radius, negative when the end code is even
+    float full_radius = 0.0f;           // integer part of |bond radius| + margin + stick radius
+    int32_t end_code = 0;
+    float end_widening = 0.0f;          // near half-axis
+    float near_cap_angle = 0.0f;
+    float far_radius = 0.0f;
+    float dx = 0.0f, dy = 0.0f;         // projected direction towards the far end
+    StickPoint p13{}, p14{};
+    int32_t side_code = 0;
+    FixedArray<StickPoint, 4> corner{}; // outline corners 9-12
+};
+
+struct StickListBlock {
+    FixedArray<StickRecord, kStickListCapacity> record{};
+};
+extern StickListBlock stick_list;
+
+void KUBIN(int mode, int32_t atom);
+
+// Working stick radius of a bond: the fraction of |bond radius|.
+float stick_fraction(float bond_radius);
+
+}  // namespace gittron

@@ -1,0 +1,304 @@
+#include "render/stick_geometry.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/atom_table.hpp"
+#include "common/blocks.hpp"
+#include "common/parameter_block.hpp"
+#include "render/occluder_list.hpp"
+#include "render/renderer_state.hpp"
+
+namespace gittron {
+
+GITTRON_BLOCK(StickGeometry, stick_geometry);
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+double floor_abs(double v, double least) {
+    if (std::fabs(v) >= least) return v;
+    return v < 0.0 ? -least : least;
+}
+
+// Larger abscissa where the line y = m x + b meets the circle of radius rho about the origin.
+double line_circle(double m, double b, double rho) {
+    const double q = m * m + 1.0;
+    return (std::sqrt(std::max(1.0E-16, (rho * rho - b * b) * q + b * b * m * m)) - b * m) / q;
+}
+
+void turn_points(StickGeometry& g, int first, int last, double phi, float xp, float yp) {
+    const double c = std::cos(phi), s = std::sin(phi);
+    for (int i = first; i <= last; ++i) {
+        StickPoint& pt = g.point[i];
+        const double x = pt.x, y = pt.y;
+        pt.x = static_cast<float>(x * c - y * s + xp);
+        pt.y = static_cast<float>(y * c + x * s + yp);
+    }
+}
+
+void finish_side_code(StickGeometry& g) {
+    float cx = 0.0f, cy = 0.0f;
+    for (int i = 9; i <= 12; ++i) {
+        cx += g.point[i].x / 4.0f;
+        cy += g.point[i].y / 4.0f;
+    }
+    g.side_code = stick_side_code(g, cx, cy);
+}
+
+// Rectangle of the light-frame segment between points 1 and 2 (modes -2 and -3).
+void light_rectangle(StickGeometry& g) {
+    const float half_line = parameters.half_line_width;
+    const double ddx = g.point[2].x - g.point[1].x, ddy = g.point[2].y - g.point[1].y;
+    const double len = std::max(1.0E-6, std::hypot(ddx, ddy));
+    const double radius[3] = {0.0, g.near_radius, g.far_radius};
+    for (int v = 1; v <= 2; ++v) {
+        const double w = (radius[v] + half_line) / len;
+        const StickPoint& e = g.point[v];
+        g.point[2 * v + 7] = {static_cast<float>(e.x + w * ddy), static_cast<float>(e.y - w * ddx), e.z};
+        g.point[2 * v + 8] = {static_cast<float>(e.x - w * ddy), static_cast<float>(e.y + w * ddx), e.z};
+        if ((g.thin_end_code > 0 && v == 1) || (g.thin_end_code < 0 && v == 2)) {
+            g.end_code = -v;
+            const double dzz = g.point[2].z - g.point[1].z;
+            const double len3 = std::max(1.0E-6, std::sqrt(dzz * dzz + len * len));
+            const double bv = std::fabs(dzz) / len3 * radius[v];
+            g.point[4] = {static_cast<float>(radius[v]), static_cast<float>(bv), 0.0f};
+            const double f = std::sqrt(std::max(1.0E-12, radius[v] * radius[v] - bv * bv)) / len3;
+            g.point[7] = {static_cast<float>(e.x + f * ddy), static_cast<float>(e.y - f * ddx), e.z};
+            g.point[8] = {static_cast<float>(e.x - f * ddy), static_cast<float>(e.y + f * ddx), e.z};
+        }
+    }
+    finish_side_code(g);
+}
+
+}  // namespace
+
+int32_t stick_side_code(const StickGeometry& g, float px, float py) {
+    Quadrilateral quad;
+    for (int i = 0; i < 4; ++i) {
+        quad.cx[i] = g.point[9 + i].x;
+        quad.cy[i] = g.point[9 + i].y;
+    }
+    return side_sum(quad, px, py);
+}
+
+void BINKR(int mode, int32_t p, int32_t q) {
+    StickGeometry& g = stick_geometry;
+    const AtomTable& at = atom_table;
+    g.hidden_code = 0;
+    g.end_code = 0;
+    g.entry_circle = 0.0f;
+    double dx = at.x[q] - at.x[p], dy = at.y[q] - at.y[p];
+    const double dz = at.z[q] - at.z[p];
+    if (std::fabs(dx) < 1.0E-4 && std::fabs(dy) < 1.0E-4) dx = 1.0E-4;
+    const double lxy = std::sqrt(dx * dx + dy * dy);
+    const double len = std::sqrt(dx * dx + dy * dy + dz * dz);
+    g.dx = static_cast<float>(dx);
+    g.dy = static_cast<float>(dy);
+    g.dz = static_cast<float>(dz);
+    g.projected_length = static_cast<float>(lxy);
+    g.length = static_cast<float>(len);
+
+    const double r1 = at.radius[p];
+    const double r2 = at.radius[q] - g.radius_correction;
+    const double visible = len - r2 - r1;
+    if (visible <= 0.0) {
+        g.hidden_code = 1;
+        return;
+    }
+    const double cz = dz / len;
+    double rs = (mode == -2 ? 1.0 : g.taper_ratio) * g.stick_radius;
+    g.thin_end_code = 0;
+    if (0.1 * rs > at.radius[q]) g.thin_end_code = -1;
+    if (0.1 * rs > at.radius[p]) g.thin_end_code = 1 - g.thin_end_code;
+    double t = std::fabs(g.taper_parameter);
+    if (g.thin_end_code != 0) {
+        if (lxy / len < 0.25) rs = ((0.5 - 2.0 * lxy / len) * t + 1.0) * rs;
+        t = t / 2.0;
+    }
+    double far = std::max(0.001, (t * cz * visible / std::max(len - r1, 1.0E-10) + 1.0) * rs);
+
+    if (mode == -2) {
+        // Light-frame segment between the two ball surfaces.
+        const double factor = 1.1;
+        g.near_radius = static_cast<float>(factor * g.plain_stick_radius);
+        g.far_radius = static_cast<float>(far * factor);
+        const double w = parameters.picture_line_width;
+        const double lx = picture_scratch.light_x[q] - picture_scratch.light_x[p];
+        const double ly = picture_scratch.light_y[q] - picture_scratch.light_y[p];
+        const double lz = picture_scratch.light_z[q] - picture_scratch.light_z[p];
+        const double d2 = std::max(1.0E-12, lx * lx + ly * ly + lz * lz);
+        const double rp = saved_radius(p) - 2.0 * w, rq = saved_radius(q) - 2.0 * w;
+        const double s1 = std::max(0.0, rp * rp - double(g.near_radius) * g.near_radius);
+        const double s2 = std::max(0.0, rq * rq - double(g.far_radius) * g.far_radius);
+        const double f1 = std::sqrt(s1 / d2), f2 = 1.0 - std::sqrt(s2 / d2);
+        g.point[1] = {static_cast<float>(picture_scratch.light_x[p] + f1 * lx),
+                      static_cast<float>(picture_scratch.light_y[p] + f1 * ly),
+                      static_cast<float>(picture_scratch.light_z[p] + f1 * lz)};
+        g.point[2] = {static_cast<float>(picture_scratch.light_x[p] + f2 * lx),
+                      static_cast<float>(picture_scratch.light_y[p] + f2 * ly),
+                      static_cast<float>(picture_scratch.light_z[p] + f2 * lz)};
+        light_rectangle(g);
+        return;
+    }
+
+    const double R1 = g.stick_radius;
+    // A stick lying in the picture plane has no far half-axis; a floor keeps the tangent
+    // construction finite when perspective still tapers it.
+    const double a = floor_abs(-cz * far, 1.0E-6);
+    const double r1e = std::max(r1, R1 + 0.001);
+    const double r2e = std::max(r2, far + 0.001);
+    const double e1 = std::sqrt(std::max(0.0, r1e * r1e - R1 * R1));
+    const double e2 = std::sqrt(std::max(0.0, r2e * r2e - far * far));
+    const double x2 = (1.0 - e2 / len) * lxy;
+    const double z2 = at.z[p] + (1.0 - e2 / len) * dz;
+    g.point[2] = {static_cast<float>(x2), 0.0f, static_cast<float>(z2)};
+    g.far_radius = static_cast<float>(far);
+    g.far_half_axis = static_cast<float>(-cz * far);
+
+    double xt = 0.0, yt = far, k = 1.0, p1 = e1 / len, half = 0.0;
+    StickPoint p5{static_cast<float>(x2), static_cast<float>(far), at.z[q]};
+    if (far / R1 < 0.999) {
+        if (x2 + a <= r1e && g.thin_end_code <= 0) {
+            g.hidden_code = 2;
+            if (mode > -2) return;
+            k = R1 / far;
+        } else {
+            const double lt = len - e2;
+            double u;
+            if (g.taper_parameter < 0.0) {
+                u = x2 - (e1 / len) * lxy;
+            } else {
+                u = x2 - e1;
+                if (u < 1.0E-6) u = x2 - (e1 / len) * lxy;
+            }
+            const double R2 = far;
+            const double lambda = a * a * R2 * R2 / std::max(1.0E-30, u * u * R2 * R2 + a * a * R1 * R1);
+            yt = lambda * R1 +
+                 std::sqrt(std::max(1.0E-12, lambda * lambda * R1 * R1 + (u * u / (a * a) - 1.0) * lambda * R2 * R2));
+            xt = std::sqrt(std::max(1.0E-8, (1.0 - yt * yt / (R2 * R2)) * a * a));
+            p5 = {static_cast<float>(x2 + xt), static_cast<float>(yt),
+                  static_cast<float>(z2 + std::sqrt(std::max(1.0E-8, R2 * R2 - xt * xt - yt * yt)))};
+            const double s = std::max(1.0E-6, 1.0 - yt / R1);
+            const double gap = ((1.0 - s) * u + xt) / s;
+            const double h = (x2 + gap) * len / std::max(lxy, 1.0E-10);
+            const double m = -R2 / floor_abs(h - lt, 1.0E-10);
+            const double b = R2 - m * lt;
+            p1 = line_circle(m, b, r1e) / len;
+            k = ((x2 - p1 * lxy) + gap) / floor_abs(gap, 1.0E-10);
+            half = std::atan(yt / floor_abs(gap - xt, 1.0E-10));
+        }
+    }
+    const double x1 = p1 * lxy;
+    const double z1 = at.z[p] + p1 * dz;
+    g.point[1] = {static_cast<float>(x1), 0.0f, static_cast<float>(z1)};
+    const double near = k * far, near_half = k * (-cz * far);
+    g.near_radius = static_cast<float>(near);
+    g.near_half_axis = static_cast<float>(near_half);
+    g.half_angle = static_cast<float>(half);
+
+    bool cap_inside = false;
+    if (g.thin_end_code < 1) {
+        g.end_code = (z1 + lxy * near / len < at.z[p]) ? 1 : 0;
+    } else {
+        g.end_code = 2;
+        if (x2 + a < x1 + near_half) g.end_code = 4;
+        if (lxy - r2e < x1 - near_half) g.end_code += 4;
+        cap_inside = x2 < x1 + 0.5 * near_half;
+    }
+
+    double phi = std::atan2(dy, dx);
+    if (phi < 0.0) phi += kTwoPi;
+    const float xp = at.x[p], yp = at.y[p];
+
+    if (mode == -1) {
+        if (g.end_code != 0) {
+            g.entry_circle = 0.0f;
+            return;
+        }
+        g.entry_circle = static_cast<float>(near * near);
+        turn_points(g, 1, 1, phi, xp, yp);
+        return;
+    }
+    if (mode == -3) {
+        // The stick of the current atom in the light frame: its axis ends carried along.
+        turn_points(g, 1, 2, phi, xp, yp);
+        for (int i = 1; i <= 2; ++i) {
+            StickPoint& pt = g.point[i];
+            const Mat3& mtx = renderer.tilted_light_matrix;
+            const float v[3] = {pt.x, pt.y, pt.z};
+            float out[3];
+            for (int r = 1; r <= 3; ++r) out[r - 1] = mtx(r, 1) * v[0] + mtx(r, 2) * v[1] + mtx(r, 3) * v[2];
+            pt = {out[0], out[1], out[2]};
+        }
+        light_rectangle(g);
+        return;
+    }
+
+    StickPoint& p3 = g.point[3];
+    p3 = {static_cast<float>(x1 + k * xt), static_cast<float>(k * yt), static_cast<float>(z1 + k * (p5.z - z2))};
+    if (mode == 0) g.near_cap_angle = static_cast<float>(2.0 * std::asin(std::min(double(p3.y) / std::max(near, 1.0E-10), 0.9999)));
+    if (yt * yt + double(p5.x) * p5.x < r1e * r1e) g.hidden_code = -1;
+    g.point[5] = p5;
+    const double m = (double(p5.y) - p3.y) / floor_abs(double(p5.x) - p3.x, 1.0E-10);
+    const double b = p3.y - m * p3.x;
+    const double qn = m * m + 1.0;
+    const double x7 = x2 + (-cz * far);
+    const double span = floor_abs(double(p5.x) - p3.x, 1.0E-10);
+    g.point[7] = {static_cast<float>(x7), static_cast<float>(m * x7 + b),
+                  static_cast<float>(p3.z + (p5.z - p3.z) * (x7 - p3.x) / span)};
+    const double x13 = x1 - near_half;
+    g.point[13] = {static_cast<float>(x13), static_cast<float>(m * x13 + b), 0.0f};
+    if (g.hiding_mode > 1) {
+        const double x3 = line_circle(m, b, std::max(b / std::sqrt(qn) + 1.0E-4, r1e));
+        p3.x = static_cast<float>(x3);
+        p3.y = static_cast<float>(m * x3 + b);
+    }
+    const double widen = g.hiding_margin / std::cos(half);
+    const double bw = b + widen;
+    double x9 = line_circle(m, bw, std::max(bw / std::sqrt(qn) + 1.0E-4, r1e));
+    if (cap_inside) x9 = std::min(x9, double(p3.x) + g.hiding_margin);
+    double x11, y11;
+    if (mode == 0 || g.thin_end_code > 0) {
+        x11 = p5.x;
+        y11 = p5.y + widen;
+    } else {
+        const double c = bw * m - lxy;
+        const double rho2 = std::max(m * lxy + bw + 1.0E-4, r2e);
+        x11 = -(std::sqrt(std::max(0.0, (rho2 * rho2 - bw * bw - lxy * lxy) * qn + c * c)) + c) / qn;
+        y11 = m * x11 + bw;
+        if (x11 < x9) g.hidden_code = 3;
+    }
+    if (g.clip_override < 0) x9 = g.clip_abscissa;
+    if (g.clip_override > 0) {
+        x11 = g.clip_abscissa;
+        y11 = m * x11 + bw;
+    }
+    g.point[9] = {static_cast<float>(x9), static_cast<float>(m * x9 + bw), 0.0f};
+    g.point[11] = {static_cast<float>(x11), static_cast<float>(y11), 0.0f};
+    // Mirror images below the axis.
+    const int first_mirror = mode == 0 ? 3 : 9;
+    for (int i = first_mirror; i <= 11; i += 2) {
+        g.point[i + 1] = {g.point[i].x, -g.point[i].y, i <= 7 ? g.point[i].z : 0.0f};
+    }
+    int last = 12;
+    if (g.thin_end_code > 0) {
+        g.point[14] = {g.point[13].x, -g.point[13].y, 0.0f};
+        last = 14;
+    }
+    if (g.thin_end_code != 0) {
+        if (g.thin_end_code > 0) {
+            g.point[15] = g.point[1];
+            last = 15;
+        }
+        if (g.thin_end_code < 0 || g.thin_end_code == 2) {
+            g.point[16] = g.point[2];
+            last = 16;
+        }
+    }
+    turn_points(g, mode == 0 ? 1 : 9, last, phi, xp, yp);
+    finish_side_code(g);
+}
+
+}  // namespace gittron

@@ -1,0 +1,376 @@
+#include "render/visibility.hpp"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "common/atom_table.hpp"
+#include "common/parameter_block.hpp"
+#include "common/work_lists.hpp"
+#include "devices/pen_plot.hpp"
+#include "render/device_coordinates.hpp"
+#include "render/occluder_list.hpp"
+#include "render/renderer_state.hpp"
+
+namespace gittron {
+
+namespace {
+
+bool ball_hides(int k, float px, float py, float pdepth, bool signed_square) {
+    const OccluderList& o = occluders;
+    const int32_t a = o.ball_atom[k];
+    if (a < 0) return false;
+    const float rad = o.ball_radius[k];
+    const float dx = px - atom_table.x[a];
+    const float dy = py - atom_table.y[a];
+    if (std::fabs(dx) > rad || std::fabs(dy) > rad) return false;
+    float q = dx * dx + dy * dy;
+    if (o.ball_sphere_flag[k] != 0 && pdepth - atom_table.z[a] > 0.0f) {
+        const float dz = pdepth - atom_table.z[a];
+        q += dz * dz;
+    }
+    const float r2 = signed_square ? o.ball_r2[k] : std::fabs(o.ball_r2[k]);
+    return r2 > q;
+}
+
+bool inside_quadrilateral(const Quadrilateral& s, int32_t code, float px, float py) {
+    if (px < s.x_min || px > s.x_max || py < s.y_min || py > s.y_max) return false;
+    return side_sum(s, px, py) == code;
+}
+
+float focal_distance(const Ellipse& e, float px, float py) {
+    return std::hypot(px - e.f1x, py - e.f1y) + std::hypot(px - e.f2x, py - e.f2y);
+}
+
+bool ellipse_hides(const Ellipse& e, float px, float py) {
+    if (std::fabs(px - e.cx) > e.half || std::fabs(py - e.cy) > e.half) return false;
+    return focal_distance(e, px, py) <= e.focal_sum;
+}
+
+bool occluder_ellipse_hides(const Ellipse& e, float px, float py) {
+    if (e.half < 0.0f) return false;
+    return ellipse_hides(e, px, py);
+}
+
+bool sphere_hides(const SphereEntry& s, float px, float py, float pdepth) {
+    if (std::fabs(px - s.cx) > s.half || std::fabs(py - s.cy) > s.half) return false;
+    const float dx = px - s.cx, dy = py - s.cy, dz = pdepth - s.cdepth;
+    return dx * dx + dy * dy + dz * dz < s.r2;
+}
+
+}  // namespace
+
+int32_t side_sum(const Quadrilateral& quad, float px, float py) {
+    static constexpr int kEdges[4][2] = {{0, 1}, {2, 3}, {0, 2}, {1, 3}};
+    int32_t sum = 0;
+    for (int j = 0; j < 4; ++j) {
+        // e2 is the first corner of the pair, e1 the second.
+        const float e2x = quad.cx[kEdges[j][0]], e2y = quad.cy[kEdges[j][0]];
+        const float e1x = quad.cx[kEdges[j][1]], e1y = quad.cy[kEdges[j][1]];
+        const float dx = e1x - e2x, dy = e1y - e2y;
+        bool side;
+        if (std::fabs(dy) < std::fabs(dx)) {
+            side = py - (e2y + (px - e2x) * dy / dx) > 0.0f;
+        } else {
+            side = dy != 0.0f && px - (e2x + (py - e2y) * dx / dy) > 0.0f;
+        }
+        if (side) sum += (j + 1) * (j + 1);
+    }
+    return sum;
+}
+
+void VERKUS() {
+    PlotLayer& p = plot_layer;
+    const OccluderList& o = occluders;
+    p.hidden = 1;
+    if (o.ball_entry_flag != 0) {
+        for (int k = 1; k <= o.count[1]; ++k)
+            if (ball_hides(k, p.x, p.y, p.depth, false)) return;
+    }
+    if (o.stick_entry_count != 0) {
+        for (int k = 1; k <= o.count[5]; ++k) {
+            const Quadrilateral& s = o.sticks[k];
+            if (s.code >= 0 && inside_quadrilateral(s, s.code, p.x, p.y)) return;
+        }
+        if (renderer.circle_ellipse != 0) {
+            for (int k = 1; k <= o.count[4]; ++k)
+                if (o.spheres[k].flag >= 0 && sphere_hides(o.spheres[k], p.x, p.y, p.depth)) return;
+            for (int k = 1; k <= o.count[3]; ++k)
+                if (o.stick_list[k].flag >= 0 && ellipse_hides(o.stick_list[k], p.x, p.y)) return;
+        }
+        for (int k = 1; k <= o.count[6]; ++k)
+            if (occluder_ellipse_hides(o.ellipses[k], p.x, p.y)) return;
+    }
+    p.hidden = 0;
+}
+
+void VEPKUS() {
+    PlotLayer& p = plot_layer;
+    const OccluderList& o = occluders;
+    p.hidden = 1;
+    for (int k = 1; k <= o.count[4]; ++k) {
+        const SphereEntry& s = o.spheres[k];
+        if (s.flag < 0 || std::fabs(p.x - s.cx) > s.half) continue;
+        const float dx = p.x - s.cx, dy = p.y - s.cy, dz = p.depth - s.cdepth;
+        if (dx * dx + dy * dy + dz * dz <= s.r2) return;
+    }
+    for (int k = 1; k <= o.count[3]; ++k) {
+        const Ellipse& e = o.stick_list[k];
+        if (e.flag < 0 || std::fabs(p.x - e.cx) > e.half) continue;
+        if (focal_distance(e, p.x, p.y) <= e.focal_sum) return;
+    }
+    for (int k = 1; k <= o.count[6]; ++k)
+        if (occluder_ellipse_hides(o.ellipses[k], p.x, p.y)) return;
+    p.hidden = 0;
+}
+
+void VEQKUS() {
+    PlotLayer& p = plot_layer;
+    const OccluderList& o = occluders;
+    p.hidden = 1;
+    if (o.ball_entry_flag != 0) {
+        for (int k = 1; k <= o.count[1]; ++k)
+            if (o.ball_sphere_flag[k] != 0 && ball_hides(k, p.x, p.y, p.depth, true)) return;
+    }
+    p.hidden = 0;
+}
+
+void VEVKUS() {
+    PlotLayer& p = plot_layer;
+    p.hidden = 1;
+    for (int k = 1; k <= occluders.count[6]; ++k)
+        if (occluder_ellipse_hides(occluders.ellipses[k], p.x, p.y)) return;
+    p.hidden = 0;
+}
+
+void VESKUS() {
+    RendererState& s = renderer;
+    const OccluderList& o = occluders;
+    float nearest = parameters.shadow_depth_limit;
+    int32_t hidden = 0;
+    for (int k = 1; k <= o.count[2]; ++k) {
+        const int32_t a = o.shadow_atom[k];
+        if (a < 1) continue;
+        const float r = o.shadow_radius[k];
+        const float xl = picture_scratch.light_x[a], yl = picture_scratch.light_y[a], dl = picture_scratch.light_z[a];
+        const float dx = s.shadow_x - xl, dy = s.shadow_y - yl;
+        if (std::fabs(dx) > r || std::fabs(dy) > r) continue;
+        if (s.shadow_depth - dl > 0.0f) continue;
+        if (dx * dx + dy * dy > r * r) continue;
+        hidden = 1;
+        nearest = std::fmin(nearest, dl - s.shadow_depth);
+    }
+    for (int k = 1; k <= o.shadow_stick_count; ++k) {
+        const Quadrilateral& q = o.shadow_sticks[k];
+        if (q.code >= 0 && inside_quadrilateral(q, q.code, s.shadow_x, s.shadow_y)) {
+            hidden = 1;
+            nearest = std::fmin(nearest, q.depth);
+        }
+    }
+    for (int k = 1; k <= o.shadow_ellipse_count; ++k) {
+        const Ellipse& e = o.shadow_ellipses[k];
+        if (e.flag >= 0 && ellipse_hides(e, s.shadow_x, s.shadow_y)) {
+            hidden = 1;
+            nearest = std::fmin(nearest, e.depth);
+        }
+    }
+    plot_layer.hidden = hidden;
+    s.nearest_shadow = nearest;
+}
+
+void VETKUS() {
+    RendererState& s = renderer;
+    const OccluderList& o = occluders;
+    int32_t hidden = 0;
+    for (int k = 1; k <= o.shadow_stick_count; ++k) {
+        const Quadrilateral& q = o.shadow_sticks[k];
+        if (q.code <= 0 && inside_quadrilateral(q, -q.code, s.shadow_x, s.shadow_y)) {
+            hidden = 1;
+            s.nearest_shadow = q.depth;
+        }
+    }
+    for (int k = 1; k <= o.shadow_ellipse_count; ++k) {
+        const Ellipse& e = o.shadow_ellipses[k];
+        if (e.flag <= 0 && ellipse_hides(e, s.shadow_x, s.shadow_y)) {
+            hidden = 1;
+            s.nearest_shadow = e.depth;
+        }
+    }
+    plot_layer.hidden = hidden;
+}
+
+void VERKAL() {
+    PlotLayer& p = plot_layer;
+    const OccluderList& o = occluders;
+    p.hidden = 1;
+    for (int k = 1; k <= o.count[8]; ++k) {
+        if (k == o.current_cut) continue;
+        const int32_t a = o.cuts[k].atom;
+        const float dx = p.x - atom_table.x[a], dy = p.y - atom_table.y[a], dz = p.depth - atom_table.z[a];
+        if (dx * dx + dy * dy + dz * dz < o.cuts[k].r2) return;
+    }
+    p.hidden = 0;
+}
+
+void VETKAL() {
+    PlotLayer& p = plot_layer;
+    const OccluderList& o = occluders;
+    p.hidden = 1;
+    for (int k = 1; k <= o.count[1]; ++k) {
+        const int32_t a = std::abs(o.ball_atom[k]);
+        if (a < 1) continue;
+        const float rad = o.ball_radius[k];
+        const float dx = p.x - atom_table.x[a], dy = p.y - atom_table.y[a];
+        if (std::fabs(dx) > rad || std::fabs(dy) > rad) continue;
+        const float dz = p.depth - atom_table.z[a];
+        if (dx * dx + dy * dy + dz * dz < std::fabs(o.ball_r2[k])) return;
+    }
+    p.hidden = 0;
+}
+
+namespace {
+
+// Outcome of one chord against the row interval.
+enum class ChordResult { kGoOn, kRowHidden, kSpanOverflow };
+
+ChordResult apply_chord(float c1, float c2, float& left, float& right, int32_t& spans) {
+    if (c2 > right) {
+        if (c1 <= left) return ChordResult::kRowHidden;
+        right = std::fmin(right, c1);
+    } else if (c2 > left) {
+        if (c1 >= left) {
+            ++spans;
+            if (spans <= slot_limit(7)) {
+                occluders.span_lo[spans] = saturating_trunc(c1 * 10000.0f);
+                occluders.span_hi[spans] = saturating_trunc(c2 * 10000.0f);
+            } else {
+                return ChordResult::kSpanOverflow;
+            }
+        } else {
+            left = c2;
+        }
+    }
+    return ChordResult::kGoOn;
+}
+
+}  // namespace
+
+void VERSTR(int rotated) {
+    PlotLayer& p = plot_layer;
+    RendererState& s = renderer;
+    OccluderList& o = occluders;
+    p.hidden = 0;
+    int32_t spans = 0;
+    float left = s.row_left, right = s.row_right;
+    const float y = p.y;
+    auto turn = [&](float ax, float ay, float& tx, float& ty) {
+        if (rotated != 0) {
+            tx = ax * o.row_cos - ay * o.row_sin;
+            ty = ax * o.row_sin + ay * o.row_cos;
+        } else {
+            tx = ax;
+            ty = ay;
+        }
+    };
+    bool row_hidden = false;
+    for (int k = 1; k <= o.count[1] && !row_hidden; ++k) {
+        o.ball_atom[k] = std::abs(o.ball_atom[k]);
+        const int32_t a = o.ball_atom[k];
+        if (a < 1) continue;
+        float ax, ay;
+        turn(atom_table.x[a], atom_table.y[a], ax, ay);
+        const float ddy = y - ay;
+        const float w2 = std::fabs(o.ball_r2[k]) - ddy * ddy;
+        if (!(w2 > 0.0f)) continue;
+        const float w = std::sqrt(w2);
+        if (rotated != 0 && o.ball_sphere_flag[k] != 0) continue;
+        float c1 = ax - w, c2 = ax + w;
+        if (rotated == 0 && o.ball_r2[k] >= 0.0f) {
+            const float rc = s.row_radius;
+            const float l = s.own_x - ax;
+            const float f = s.own_depth - atom_table.z[a];
+            const float q = l * l + f * f;
+            if (std::fabs(l) > w + rc) continue;
+            if ((w + rc) * (w + rc) > q) {
+                if ((rc - w) * (rc - w) >= q) {
+                    if (w > rc) {
+                        row_hidden = true;
+                        break;
+                    }
+                    continue;
+                }
+                const float q2 = 2.0f * q;
+                const float m = q - rc * rc + w2;
+                const float t = m / q2 - 1.0f;
+                const float mu = std::sqrt(std::fmax(4.0f * q * w2 - m * m, 0.0f)) / q2;
+                const float o1 = t * f - mu * l, o2 = t * f + mu * l;
+                if (f > 0.0f && o1 * o2 >= 0.0f) {
+                    if (o1 >= 0.0f) {
+                        left = std::fmax(left, t * l - mu * f + s.own_x);
+                        right = std::fmin(right, t * l + mu * f + s.own_x);
+                    }
+                    continue;
+                }
+                const float g = f > 0.0f ? 0.0f : f;
+                if (g + o1 > 0.0f) c1 = t * l + mu * f + s.own_x;
+                if (g + o2 > 0.0f) c2 = t * l - mu * f + s.own_x;
+            } else if (f > 0.0f) {
+                continue;
+            }
+        }
+        const ChordResult r = apply_chord(c1, c2, left, right, spans);
+        if (r == ChordResult::kRowHidden) row_hidden = true;
+    }
+    if (!row_hidden && right <= left) row_hidden = true;
+    if (!row_hidden && o.stick_entry_count != 0) {
+        static constexpr int kEdges[4][2] = {{0, 1}, {2, 3}, {0, 2}, {1, 3}};
+        for (int k = 1; k <= o.count[5] && !row_hidden; ++k) {
+            Quadrilateral& q = o.sticks[k];
+            q.code = std::abs(q.code);
+            int crossings = 0;
+            float lo = 0.0f, hi = 0.0f;
+            for (const auto& e : kEdges) {
+                float x1, y1, x2, y2;
+                turn(q.cx[e[0]], q.cy[e[0]], x1, y1);
+                turn(q.cx[e[1]], q.cy[e[1]], x2, y2);
+                const float dyy = y2 - y1;
+                if (std::fabs(dyy) < 1e-6f) continue;
+                if ((y1 - y) * (y2 - y) > 0.0f) continue;
+                const float xc = x1 + (y - y1) * (x2 - x1) / dyy;
+                if (crossings == 0) {
+                    lo = hi = xc;
+                } else {
+                    lo = std::fmin(lo, xc);
+                    hi = std::fmax(hi, xc);
+                }
+                ++crossings;
+            }
+            if (crossings < 2) continue;
+            const ChordResult r = apply_chord(lo, hi, left, right, spans);
+            if (r != ChordResult::kGoOn) row_hidden = true;
+        }
+        if (!row_hidden && right <= left) row_hidden = true;
+    }
+    // Switch the stick-list ellipses and spheres on only for the rows they reach.
+    for (int k = 1; k <= o.count[3]; ++k) {
+        Ellipse& e = o.stick_list[k];
+        e.flag = std::abs(e.flag);
+        const float bottom = (e.f1y + e.f2y - e.focal_sum) / 2.0f;
+        if (y < bottom || y > bottom + e.focal_sum) e.flag = -e.flag;
+    }
+    for (int k = 1; k <= o.count[4]; ++k) {
+        SphereEntry& e = o.spheres[k];
+        e.flag = std::abs(e.flag);
+        const float rad = std::sqrt(std::fmax(e.r2, 0.0f));
+        if (y < e.cy - rad || y > e.cy + rad) e.flag = -e.flag;
+    }
+    if (spans > slot_limit(7)) {
+        if (spans > work_lists.needed[7]) work_lists.needed[7] = spans;
+        spans = slot_limit(7);
+    }
+    o.count[7] = spans;
+    s.row_left = left;
+    s.row_right = right;
+    p.hidden = row_hidden ? 1 : 0;
+}
+
+}  // namespace gittron

@@ -1,0 +1,17 @@
+// Visibility tests against the occluder list. They read the current point of the plot
+// layer (or the shadow point) and set its hidden flag (1 = hidden).
+#pragma once
+
+namespace gittron {
+
+void VERKUS();  // general point test for outlines and hatch lines
+void VEPKUS();  // ball shading against spheres, ellipses and ellipse occluders
+void VEQKUS();  // flagged balls in front only
+void VEVKUS();  // ellipse occluders only
+void VESKUS();  // shadow test towards the light; leaves the nearest shadow depth
+void VETKUS();  // shadow test against the object's own shadow sticks and ellipses
+void VERKAL();  // point inside another sphere of the cup model
+void VETKAL();  // point inside a neighbouring ball, in 3-D
+void VERSTR(int rotated);  // narrows the current row interval, lists hidden spans
+
+}  // namespace gittron

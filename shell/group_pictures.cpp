@@ -1,0 +1,276 @@
+#include "shell/group_pictures.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/control_block.hpp"
+#include "common/device_table.hpp"
+#include "common/file_name_block.hpp"
+#include "common/parameter_block.hpp"
+#include "devices/colour_model.hpp"
+#include "devices/text_area.hpp"
+#include "common/atom_table.hpp"
+#include "common/view_block.hpp"
+#include "devices/device_selection.hpp"
+#include "platform/record_format.hpp"
+#include "platform/system_services.hpp"
+#include "shell/command_reader.hpp"
+#include "shell/command_table.hpp"
+#include "shell/group_services.hpp"
+#include "shell/messages.hpp"
+#include "shell/text_lines.hpp"
+#include "shell/unbuilt_services.hpp"
+#include "render/picture_driver.hpp"
+#include "render/setup_services.hpp"
+#include "structure/view_transform.hpp"
+
+namespace gittron {
+
+namespace {
+
+CommandReaderBlock& R() { return command_reader; }
+
+constexpr int32_t code(char c) { return c - 'A' + 1; }
+
+constexpr int32_t kRepeatPrefixLength = 13;
+
+// The repeat line of a picture command: prefix, then columns 1-57 of the current line,
+// written into the pending command buffer without queueing it (the K group's repeat
+// command runs it). When the picture runs from a repeat line, the repeat prefix of that
+// line is skipped, so repeating again does not nest the prefixes until the picture
+// command itself falls beyond column 57.
+void prepare_repeat_line(const char* prefix) {
+    CommandReaderBlock& r = R();
+    int32_t from = 1;
+    const std::string_view head = r.card_line.slice(1, kRepeatPrefixLength);
+    if (r.line_source == kLineQueued && (head == "Y C:S C 0 -1:" || head == "y C:S C 1 -1:")) {
+        from = kRepeatPrefixLength + 1;
+    }
+    const std::string line = std::string(prefix) + std::string(r.card_line.slice(from, from + 56));
+    for (int32_t c = 1; c <= kCardLineWidth; ++c) {
+        r.pending_command.at(c) = c <= static_cast<int32_t>(line.size()) ? line[static_cast<std::size_t>(c - 1)] : ' ';
+    }
+}
+
+// The graphics window refuses graphics (text mode only).
+bool graphics_refused() {
+    int k = 0;
+    TGRBSC(k);
+    return k != 0;
+}
+
+// The words of the current command that the picture driver reads.
+void fill_picture_command(int32_t command_form) {
+    const CommandReaderBlock& r = R();
+    picture_command.first_integer = r.integer_arguments[1];
+    picture_command.selection_active = r.hide_mark != 0 ? 1 : 0;
+    picture_command.command_form = command_form;
+    picture_command.label_offset_x = r.real_arguments[1];
+    picture_command.label_offset_y = r.real_arguments[2];
+}
+
+// Drawing mode of an X picture; false when the command is refused or skipped.
+bool x_picture_mode(char letter, int32_t& mode) {
+    const CommandReaderBlock& r = R();
+    mode = 0;
+    if (letter == 'Q') {
+        if (r.argument_count > 0) {
+            const int64_t wide = -10 - static_cast<int64_t>(r.integer_arguments[1]);
+            if (wide < INT32_MIN || wide > INT32_MAX) {
+                // The code would not fit the drawing-mode word.
+                WRITS(kMessageNotPossible);
+                return false;
+            }
+            mode = static_cast<int32_t>(wide);
+        } else {
+            if (device_table.palette_class == 1) {
+                WRITS(kMessageInappropriateDevice);
+                return false;
+            }
+            mode = -1;
+        }
+    } else if (letter == 'B') {
+        if (device_table.palette_class == 1) {
+            WRITS(kMessageInappropriateDevice);
+            return false;
+        }
+        const int32_t a = r.integer_arguments[1];
+        const int32_t b = r.integer_arguments[2];
+        if (a < 0 || b < 0) {
+            mode = -10000000;
+        } else {
+            const int64_t wide = -static_cast<int64_t>(a) - 1000 * static_cast<int64_t>(b) - 2;
+            if (wide < INT32_MIN) {
+                // The code would not fit the drawing-mode word.
+                WRITS(kMessageNotPossible);
+                return false;
+            }
+            mode = static_cast<int32_t>(wide);
+            if (device_table.output_class == 1) {
+                // The S group's repeat word already drew this shading on the file device.
+                const int32_t word = parameters.repeat_word;
+                const int32_t own = word % 1000000;
+                const bool same_device = word / 1000000 == device_table.device_number;
+                if (word != 0 && ((same_device && b * 1000 + a == own) || (!same_device && b * 1000 + a == 1000))) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void RDCO23(int32_t& result) {
+    CommandReaderBlock& r = R();
+    const int32_t hand_over = result;
+    result = kGroupDone;
+    if (hand_over == -21) {
+        // The title text is set; drawing it needs the renderer.
+        WRITS(kMessageNotPossible);
+        return;
+    }
+    if (parameters.text_mode_switch != 0 || r.replay_error_state != 0) return;
+    if (graphics_refused()) {
+        result = kGroupUnrecognised;
+        return;
+    }
+    prepare_repeat_line("Y C:S C 0 -1:");
+    const CommandEntry* entry = find_command(code('W'), r.command_letters[2]);
+    if (entry != nullptr && entry->position == 0) {
+        // The text line: quoted text goes to the title text first.
+        r.command_variant_flag = 0;
+        if (stand_in_parameters.quoted_text_flag > 0) {
+            result = -11;
+            return;
+        }
+        WRITS(kMessageNotPossible);
+        return;
+    }
+    // A letter not in the table (or W #) draws in the last drawing mode.
+    if (entry != nullptr && entry->position < 16) group_words.last_w_mode = entry->position;
+    const int32_t k = group_words.last_w_mode;
+    if (k > 9 && k < 13) TRANSF(1);
+    view_block.picture_position[1] = r.real_arguments[1];
+    view_block.picture_position[2] = r.real_arguments[2];
+    if (parameters.label_reset != 0) {
+        const int32_t n = std::min(atom_table.atom_count, kAtomLimit);
+        for (int32_t i = 1; i <= n; ++i) atom_table.label_position[i] = 0;
+        WRITS(203);
+    }
+    TXTWDW(1);
+    view_block.picture_position[3] = r.command_variant_flag != 0 ? 1.0f : 0.0f;
+    if (r.integer_arguments[1] > 999) {
+        view_block.picture_position[1] = 0.0f;
+        view_block.picture_position[3] = -1.0f;
+    }
+    fill_picture_command(r.command_variant_flag);
+    note_group_call("GRAFEX", k);
+    SFINTA(-3);
+    GRAFEX(k, -1);
+    SFINTA(0);
+    if (replaying()) r.replay_error_state = picture_report.saved_status;
+}
+
+void RDCO24(int32_t& result) {
+    CommandReaderBlock& r = R();
+    result = kGroupDone;
+    if (parameters.text_mode_switch != 0 || r.replay_error_state != 0) return;
+    if (graphics_refused()) {
+        result = kGroupUnrecognised;
+        return;
+    }
+    const CommandEntry* entry = find_command(code('X'), r.command_letters[2]);
+    if (entry == nullptr) {
+        result = kGroupUnrecognised;
+        return;
+    }
+    prepare_repeat_line("y C:S C 1 -1:");
+    const char letter = r.command_letters[2] == 0 ? '\0' : static_cast<char>('A' + r.command_letters[2] - 1);
+    const bool picture = letter == '\0' || letter == 'S' || letter == 'Q' || letter == 'B';
+    if (!picture) {
+        // The 2-D additions, the pattern and the shading override are not built yet.
+        note_group_call("GRAFEX", 0);
+        WRITS(kMessageNotPossible);
+        return;
+    }
+    if (letter == '\0' || letter == 'S') WARNNG();
+    int32_t mode = 0;
+    if (!x_picture_mode(letter, mode)) return;
+    fill_picture_command(0);
+    const bool after_b = group_words.last_x_letter == code('B') && letter != 'B';
+    if (control_block.screen_mode_word != 0 && picture_command.selection_active == 0 && !after_b) {
+        MONIT(1);
+    } else {
+        TXTWDW(1);
+    }
+    note_group_call("GRAFEX", mode);
+    SFINTA(-3);
+    GRAFEX(mode, 1);
+    SFINTA(0);
+    if (replaying()) r.replay_error_state = picture_report.saved_status;
+    r.hide_mark = 3;
+    group_words.last_x_letter = r.command_letters[2];
+}
+
+void USERZ(int32_t letter, int32_t& handled) {
+    CommandReaderBlock& r = R();
+    handled = 1;
+    switch (letter) {
+        case code('A'): {
+            RecordWriter w;
+            w.x(1).a(1, std::string(1, static_cast<char>('A' + letter - 1)));
+            for (int32_t i = 1; i <= 3; ++i) w.f(8, 3, r.real_arguments[i]);
+            show_line(w.str());
+            break;
+        }
+        case code('B'):
+            if (r.real_arguments[1] < 0.01f) {
+                page_reformat.x_min = 80;
+                page_reformat.x_max = 580;
+                page_reformat.y_min = 100;
+                page_reformat.y_max = 440;
+                note_group_call("REFORM", 0);
+                REFORM(0);
+            } else {
+                page_reformat.colour_steps = 8;
+                page_reformat.main_colours = 0;
+                note_group_call("REFORM", 1);
+                REFORM(1);
+            }
+            break;
+        case code('D'): {
+            show_line(" Enter DOS command >> ");
+            WRITS(3);
+            // The answer runs as one program with its arguments, never through a shell.
+            const std::vector<std::string> words =
+                split_command_words(file_name_block.requested_file_name.slice(1, file_name_block.requested_file_name.length()));
+            if (!words.empty()) {
+                note_group_call("CISSUE", static_cast<int32_t>(words.size()));
+                CISSUE(words);
+            }
+            break;
+        }
+        case code('M'):
+            control_block.screen_mode_word = 1;
+            parameters.screen_hold_word = 0;
+            // The control panel actions are not built yet.
+            {
+                const int32_t i1 = r.integer_arguments[1];
+                if (i1 == 0 || i1 == 1 || i1 > 4) WRITS(kMessageNotPossible);
+            }
+            break;
+        case code('T'):
+            note_group_call("HLSDMO", 0);
+            HLSDMO();
+            break;
+        default:
+            handled = 0;
+            break;
+    }
+}
+
+}  // namespace gittron

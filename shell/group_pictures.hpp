@@ -1,0 +1,20 @@
+// The picture command groups: RDCO23 (group W: drawing modes and the text line), RDCO24
+// (group X: pictures and 2-D additions) and USERZ (group Z: user functions). W and X
+// pictures draw through the picture driver; the 2-D additions, the pattern, the shading
+// override and the title text answer message 316 until they are built. The repeat lines
+// that the K group runs again are prepared as designed.
+#pragma once
+
+#include <cstdint>
+
+namespace gittron {
+
+// result on entry: hand-over code (-21: the title text has just been set). On return:
+// 0 done, 1 unrecognised, -11 the text line has quoted text (the reader runs the U group's
+// title text with hand-over code -11).
+void RDCO23(int32_t& result);
+void RDCO24(int32_t& result);
+// handled := 1 when the second letter is a user function.
+void USERZ(int32_t letter, int32_t& handled);
+
+}  // namespace gittron

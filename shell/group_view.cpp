@@ -1,0 +1,164 @@
+#include "shell/group_view.hpp"
+
+#include "analysis/parameter_changer.hpp"
+#include "common/atom_table.hpp"
+#include "common/control_block.hpp"
+#include "common/view_block.hpp"
+#include "shell/command_reader.hpp"
+#include "shell/command_table.hpp"
+#include "shell/group_services.hpp"
+#include "shell/messages.hpp"
+#include "shell/unbuilt_services.hpp"
+#include "structure/bond_search.hpp"
+#include "structure/view_commands.hpp"
+#include "structure/view_geometry.hpp"
+
+namespace gittron {
+
+namespace {
+
+CommandReaderBlock& R() { return command_reader; }
+
+constexpr int32_t code(char c) { return c - 'A' + 1; }
+
+// Screen axis 1, 2, 3 of the axis letters X, Y, Z; 0 for any other letter.
+int32_t axis_of(int32_t letter) {
+    if (letter == code('X')) return 1;
+    if (letter == code('Y')) return 2;
+    if (letter == code('Z')) return 3;
+    return 0;
+}
+
+// A B: bond search for the whole model, or for the atoms a selection left visible.
+void bond_search() {
+    CommandReaderBlock& r = R();
+    if (r.replay_error_state != 0) return;
+    int32_t argument = 0;
+    if (r.argument_count > 0 || r.hide_mark != 0) {
+        if (r.hide_mark != 1) return;
+        argument = -1;
+    }
+    SFINTA(-3);
+    note_group_call("AUTBND", argument);
+    AUTBND(argument);
+    SFINTA(0);
+    keep_replay_error();
+    control_block.status = 0;
+}
+
+}  // namespace
+
+void run_i_group() {
+    const CommandEntry* entry = built_command_or_refuse();
+    if (entry == nullptr || selection_refused()) return;
+    const int32_t axis = axis_of(R().command_letters[2]);
+    const int32_t selector = axis == 0 ? 1 : axis + 1;
+    note_group_call("CHAPOS", 3);
+    mirror_model(selector);
+}
+
+void run_r_group() {
+    const CommandEntry* entry = built_command_or_refuse();
+    if (entry == nullptr || selection_refused()) return;
+    const int32_t axis = axis_of(R().command_letters[2]);
+    if (axis == 0) {
+        WRITS(kMessageLabelError);
+        return;
+    }
+    note_group_call("ROTMAT", axis);
+    turn_model(axis, R().real_arguments[1]);
+}
+
+void run_t_group() {
+    CommandReaderBlock& r = R();
+    const CommandEntry* entry = built_command_or_refuse();
+    if (entry == nullptr || selection_refused()) return;
+    const int32_t axis = axis_of(r.command_letters[2]);
+    if (axis != 0) {
+        note_group_call("CHAPOS", 2);
+        shift_model_along(axis, r.real_arguments[1]);
+    } else if (r.command_letters[2] == code('S')) {
+        note_group_call("CHAPOS", 2);
+        shift_model(r.real_arguments[1], r.real_arguments[2], r.real_arguments[3]);
+    } else {
+        WRITS(kMessageLabelError);
+    }
+}
+
+void RDCO01(int32_t& result) {
+    CommandReaderBlock& r = R();
+    result = kGroupDone;
+    bool unbuilt = false;
+    if (built_command(unbuilt) == nullptr) {
+        if (unbuilt) {
+            WRITS(kMessageNotPossible);
+        } else {
+            result = kGroupUnrecognised;
+        }
+        return;
+    }
+    switch (r.command_letters[2]) {
+        case code('T'):
+            if (stand_in_parameters.quoted_text_flag <= 0) {
+                WRITS(113);
+                WRITS(4);
+            }
+            change_parameter(71);
+            panel_changer_words.stale = 1;
+            break;
+        case code('B'):
+            bond_search();
+            break;
+        case code('R'):
+            result = 2;
+            break;
+        default:
+            result = kGroupUnrecognised;
+            break;
+    }
+}
+
+void RDCO04(int32_t& result) {
+    CommandReaderBlock& r = R();
+    result = kGroupDone;
+    bool unbuilt = false;
+    const CommandEntry* entry = built_command(unbuilt);
+    if (entry == nullptr) {
+        if (unbuilt) {
+            WRITS(kMessageNotPossible);
+        } else {
+            result = kGroupUnrecognised;
+        }
+        return;
+    }
+    const int32_t k = entry->position;
+    if (k == 2 && r.integer_arguments[1] < 0) {
+        WRITS(kMessageNotPossible);  // the least-squares plane is not built yet
+        return;
+    }
+    const bool shift = k == 1 || (k == 3 && !(r.real_arguments[1] > 0.1f));
+    if (shift) {
+        view_block.rotation_axis_selector = 0;
+        view_block.shift_vector.fill(0.0f);
+    }
+    change_parameter(k + 9);
+    const int32_t s = view_block.rotation_axis_selector;
+    if (shift && s != 0) {
+        for (int32_t i = 1; i <= 3; ++i) {
+            float v = -view_block.shift_vector[i] / static_cast<float>(s);
+            if (k == 1) v -= r.real_arguments[i];
+            view_block.shift_vector[i] = v;
+        }
+        r.hide_mark_copy = 0;
+        note_group_call("CHAPOS", 2);
+        CHAPOS(2);
+        return;
+    }
+    if (k == 5 || k == 6) {
+        FixedArray<int32_t, 3>& list0 = view_block.reference_atoms[0];
+        if (r.hide_mark == 0) list0 = FixedArray<int32_t, 3>{{1, 2, 3}};
+        view_block.reference_atoms[static_cast<std::size_t>(k - 4)] = list0;
+    }
+}
+
+}  // namespace gittron

@@ -1,0 +1,109 @@
+// Whole-program reads of structure data sets: "USE INPTF" with a quoted file name, headless.
+// Shown lines reach standard output without their control column.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/gittron_run.hpp"
+
+namespace gittron::e2e {
+namespace {
+
+std::string fixture(const std::string& name) {
+    const fs::path p = fs::path(__FILE__).parent_path().parent_path() / "structure" / "fixtures" / name;
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool has_line(const RunResult& run, const std::string& line) {
+    const auto lines = run.stdout_lines();
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+        std::string t = l;
+        while (!t.empty() && (t.back() == ' ' || t.back() == '\r')) t.pop_back();
+        return t == line;
+    });
+}
+
+TEST(ReadDataSet, BenzeneReportsAtomsCornersBondsAndEdges) {
+    RunOptions options;
+    options.files["benzene.dat"] = fixture("benzene_p1.dat");
+    const RunResult run = run_gittron({"USE INPTF \"benzene.dat\"", "Q"}, options);
+    ASSERT_EQ(run.exit_code, 0) << run.describe();
+    EXPECT_TRUE(has_line(run, "     12 atoms +   8 corners")) << run.describe();
+    EXPECT_TRUE(has_line(run, "     12 bonds +  12  edges")) << run.describe();
+    EXPECT_TRUE(has_line(run, "+++ End of  Data Processing +++")) << run.describe();
+}
+
+TEST(ReadDataSet, AppendWithPlusAndErrorsAreReported) {
+    RunOptions options;
+    options.files["benzene.dat"] = fixture("benzene_p1.dat");
+    options.files["errors.dat"] = fixture("errors.dat");
+    options.files["order.dat"] = fixture("card_order.dat");
+    const RunResult run =
+        run_gittron({"U I \"benzene.dat\"", "U I+ \"errors.dat\"", "U I \"order.dat\"", "U I \"benzene.dat\"", "Q"},
+                    options);
+    ASSERT_EQ(run.exit_code, 0) << run.describe();
+    EXPECT_TRUE(has_line(run, "*** Syntax ERROR on line no.  3 ***")) << run.describe();
+    EXPECT_TRUE(has_line(run, "*** 2nd atom on same position: rejected ***")) << run.describe();
+    // The appended set adds two atoms to the model and no corners.
+    EXPECT_TRUE(has_line(run, "     14 atoms +   8 corners")) << run.describe();
+    EXPECT_TRUE(has_line(run, "*** card order ERROR caused by line no.   3 ***")) << run.describe();
+    EXPECT_TRUE(has_line(run, "     *** Data Set Rejected ***")) << run.describe();
+    // The program reads on after the rejected set.
+    const std::string out = run.stdout_text;
+    EXPECT_NE(out.rfind("12 atoms +   8 corners"), out.find("12 atoms +   8 corners")) << run.describe();
+}
+
+TEST(ReadDataSet, RandomBytesLeaveTheProgramUsable) {
+    std::string junk;
+    unsigned x = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        x = x * 1103515245u + 12345u;
+        junk += static_cast<char>((x >> 16) & 0xff);
+    }
+    RunOptions options;
+    options.files["junk.dat"] = junk;
+    options.files["benzene.dat"] = fixture("benzene_p1.dat");
+    const RunResult run = run_gittron({"U I \"junk.dat\"", "", "", "", "U I \"benzene.dat\"", "Q"}, options);
+    ASSERT_EQ(run.exit_code, 0) << run.describe();
+    EXPECT_TRUE(has_line(run, "     12 atoms +   8 corners")) << run.describe();
+}
+
+TEST(ReadDataSet, FixedColumnsSymmetryAndTypedCards) {
+    RunOptions options;
+    options.files["water.dat"] = fixture("water_jvrs96.dat");
+    options.files["nacl.dat"] = fixture("nacl.dat");
+    options.files["part.dat"] = "TITL typed rest\nCELL 6\nME reading on from the keyboard\nATOM C1 0.1 0.1 0.1\n";
+    const RunResult run = run_gittron({"U I \"water.dat\"", "U I \"nacl.dat\"", "U I \"part.dat\"",
+                                       "ATOM O1 0.4 0.4 0.4", "", "Q"},
+                                      options);
+    ASSERT_EQ(run.exit_code, 0) << run.describe();
+    EXPECT_TRUE(has_line(run, "      3 atoms +   0 corners")) << run.describe();
+    EXPECT_TRUE(has_line(run, "      2 bonds +   0  edges")) << run.describe();
+    EXPECT_TRUE(has_line(run, "     18 atoms +   8 corners")) << run.describe();
+    EXPECT_TRUE(has_line(run, "Message: reading on from the keyboard")) << run.describe();
+    EXPECT_TRUE(has_line(run, "+++ End-of-File encountered +++")) << run.describe();
+    EXPECT_TRUE(has_line(run, "      2 atoms +   8 corners")) << run.describe();
+    // Typed cards are logged with '&' in front; the empty line ends the data set as END.
+    const auto log = run.log_lines();
+    EXPECT_NE(std::find(log.begin(), log.end(), "&ATOM O1 0.4 0.4 0.4"), log.end()) << run.describe();
+    EXPECT_NE(std::find(log.begin(), log.end(), "&END"), log.end()) << run.describe();
+}
+
+TEST(ReadDataSet, KeepPositionHandsTheRestOfTheFileToTheCommandReader) {
+    RunOptions options;
+    options.files["cmds.dat"] = "CELL 5\nATOM C1 0.1 0.1 0.1\nASSM K\nEND\n# # commands after the data set\n";
+    const RunResult run = run_gittron({"U I \"cmds.dat\"", "Q"}, options);
+    ASSERT_EQ(run.exit_code, 0) << run.describe();
+    EXPECT_TRUE(has_line(run, "      1 atoms +   8 corners")) << run.describe();
+    EXPECT_NE(run.stdout_text.find("commands after the data set"), std::string::npos) << run.describe();
+}
+
+}  // namespace
+}  // namespace gittron::e2e

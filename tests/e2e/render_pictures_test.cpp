@@ -1,0 +1,148 @@
+// Whole-program pictures: a small data set drawn with the W and X commands on the
+// PostScript device; the plot file must exist and Ghostscript must render it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/gittron_run.hpp"
+
+namespace gittron::e2e {
+namespace {
+
+std::string sample(const std::string& name) { return read_text_file(source_data_folder() / "samples" / name); }
+
+// Path of a program on PATH, "" when absent.
+std::string find_program(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return {};
+    std::stringstream dirs(path);
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        const fs::path candidate = fs::path(dir) / name;
+        if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+    return {};
+}
+
+// Runs a program with an argument vector (no shell); returns its exit status, -1 on failure.
+int run_program(const std::vector<std::string>& words, const fs::path& output) {
+    std::vector<std::string> text = words;
+    std::vector<char*> argv;
+    for (auto& w : text) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const std::string out = output.string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        FILE* sink = std::freopen(out.c_str(), "w", stdout);
+        if (sink == nullptr) ::_exit(126);
+        ::dup2(::fileno(stdout), 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    if (pid < 0) return -1;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Pixels of a raw PPM page (Ghostscript's ppmraw device) that are not near white.
+std::size_t inked_pixels(const fs::path& ppm) {
+    std::ifstream in(ppm, std::ios::binary);
+    // Header words, skipping comment lines.
+    const auto word = [&in]() {
+        std::string w;
+        while (in >> w) {
+            if (w[0] != '#') return w;
+            std::string rest;
+            std::getline(in, rest);
+        }
+        return std::string();
+    };
+    const std::string magic = word();
+    const int w = std::atoi(word().c_str()), h = std::atoi(word().c_str()), maxval = std::atoi(word().c_str());
+    in.get();
+    if (magic != "P6" || w <= 0 || h <= 0 || w > 20000 || h > 20000 || maxval != 255) return 0;
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3u);
+    in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    if (static_cast<std::size_t>(in.gcount()) != pixels.size()) return 0;
+    std::size_t inked = 0;
+    for (std::size_t i = 0; i < pixels.size(); i += 3) {
+        if (pixels[i] < 200 || pixels[i + 1] < 200 || pixels[i + 2] < 200) ++inked;
+    }
+    return inked;
+}
+
+class RenderPictures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!gittron_is_built()) {
+            if (std::getenv("CI") == nullptr) GTEST_SKIP() << "gittron is not built";
+            FAIL() << "gittron is not built";
+        }
+        gs_ = find_program("gs");
+        if (gs_.empty()) {
+            if (std::getenv("CI") == nullptr) GTEST_SKIP() << "Ghostscript (gs) is missing";
+            FAIL() << "Ghostscript (gs) is missing";
+        }
+    }
+    // Draws the lines on the PostScript device into "pic.ps" and renders the file; returns
+    // the inked pixel count of the rendering (0 when anything failed, with a test failure).
+    std::size_t draw(const std::vector<std::string>& pictures, const std::string& png_name) {
+        RunOptions options;
+        options.files["nacl.dat"] = sample("nacl.dat");
+        std::vector<std::string> lines = {"U I \"nacl.dat\"", "G D 6 \"pic.ps\""};
+        lines.insert(lines.end(), pictures.begin(), pictures.end());
+        lines.push_back("Q");
+        const RunResult run = run_gittron(lines, options);
+        EXPECT_EQ(run.exit_code, 0) << run.describe();
+        EXPECT_TRUE(run.has_file("pic.ps")) << run.describe();
+        if (!run.has_file("pic.ps")) return 0;
+        const std::string ps = run.file("pic.ps");
+        EXPECT_EQ(ps.rfind("%!", 0), 0u) << ps.substr(0, 200);
+        const fs::path ps_path = run.user_folder() / "pic.ps";
+        const fs::path png = run.user_folder() / png_name;
+        const fs::path ppm = run.user_folder() / "pic.ppm";
+        const fs::path log = run.user_folder() / "gs.log";
+        for (const auto& [device, out] : {std::pair{std::string("png16m"), png}, std::pair{std::string("ppmraw"), ppm}}) {
+            const int gs_status = run_program({gs_, "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=" + device, "-r40",
+                                               "-sOutputFile=" + out.string(), ps_path.string()},
+                                              log);
+            const std::string gs_text = read_text_file(log);
+            EXPECT_EQ(gs_status, 0) << gs_text;
+            EXPECT_EQ(gs_text.find("Error"), std::string::npos) << gs_text;
+            EXPECT_TRUE(fs::exists(out)) << gs_text;
+        }
+        EXPECT_EQ(run.stderr_text.find("runtime error"), std::string::npos) << run.stderr_text;
+        EXPECT_EQ(run.stderr_text.find("AddressSanitizer"), std::string::npos) << run.stderr_text;
+        return inked_pixels(ppm);
+    }
+    std::string gs_;
+};
+
+TEST_F(RenderPictures, OutlineAndShadedPicturesRender) {
+    // Outline balls (X, then W A over it) leave thin circles; shaded balls fill their discs,
+    // so the shaded page carries far more ink.
+    const std::size_t outline = draw({"G O", "X", "W A"}, "outline.png");
+    const std::size_t shaded = draw({"G S", "X"}, "shaded.png");
+    EXPECT_GT(outline, 100u);
+    EXPECT_GT(shaded, 3 * outline);
+}
+
+TEST_F(RenderPictures, QuickAndShadingOverrideFormsKeepTheFileReadable) {
+    // The dotted-pass forms ("X Q", "X B") between plain pictures: the program goes on and
+    // the plot file stays a valid page with the plain pictures on it.
+    EXPECT_GT(draw({"G S", "X Q", "X Q 2", "X B 2 1", "X B -1", "X"}, "forms.png"), 100u);
+}
+
+}  // namespace
+}  // namespace gittron::e2e
