@@ -173,6 +173,9 @@ void PLOTTD() {
     }
     int32_t c = parameters.current_main_colour == 100 ? 1 : parameters.current_main_colour;
     c = std::max(c, 1);
+    // A main colour beyond the palette's colours folds back, so the base stays in the palette.
+    const int32_t colours = std::max(parameters.main_colour_count, 1);
+    if (c > colours) c = (c - 1) % colours + 1;
     parameters.colour_base = (c - 1) * parameters.colour_steps + 1;
     const int32_t step = parameters.current_step;
     int32_t word = 1;

@@ -448,7 +448,8 @@ SpaceGroupLookup look_up_space_group(const FixedText<kSpaceGroupLineWidth>& card
     if (!matched) return out;
 
     out.group_number = whole(entry.values[1]);
-    if (out.group_number == 1) {
+    // Only the primitive setting of group 1 is trivial; A 1, C 1, F 1 and I 1 keep their centring.
+    if (out.group_number == 1 && out.lattice_code == lattice_code_of('P')) {
         out.result = SpaceGroupResult::trivial_group;
         return out;
     }
@@ -498,7 +499,9 @@ SpaceGroupLookup look_up_space_group(const FixedText<kSpaceGroupLineWidth>& card
                 out.result = SpaceGroupResult::file_error;
                 return out;
             }
-            out.lines.push_back(padded(card_text, kSpaceGroupCardWidth));
+            // The identity stands in the file only to give group 1 a generator line; it adds
+            // no operator (as a generator it would double every atom).
+            if (card_text != "GE x, y, z") out.lines.push_back(padded(card_text, kSpaceGroupCardWidth));
             card_text = "GE ";
             coordinate = 1;
             ++generator;

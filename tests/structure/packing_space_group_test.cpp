@@ -19,9 +19,6 @@ TEST_F(PackingReaderTest, EverySpaceGroupEntryGivesItsGeneralMultiplicity) {
     const auto& oracle = space_group_test::oracle();
     for (const auto& e : entries) {
         SCOPED_TRACE(e.symbol);
-        // The look-up answers every entry of group 1 as the trivial group, so the centred
-        // settings of P 1 (A 1, B 1, C 1, F 1, I 1) lose their centring there.
-        if (e.number == 1 && space_group_test::without_blanks(e.symbol) != "P1") continue;
         const auto it = oracle.find(space_group_test::without_blanks(e.symbol));
         ASSERT_NE(it, oracle.end());
         read("CELL 10 11 12 90 90 90\nATOM C1 0.0731 0.1913 0.3127\nSPGR " + e.symbol + "\nBOX 0 1 0 1 0 1\nEND\n");

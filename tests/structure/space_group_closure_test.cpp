@@ -38,7 +38,7 @@ TEST_F(SpaceGroupClosureTest, EveryEntryClosesToItsFullGroup) {
         const SpaceGroupLookup joined = look_up(key);
         EXPECT_EQ(joined.result, lookup.result);
         EXPECT_EQ(joined.lines, lookup.lines);
-        if (entry.number == 1) {
+        if (entry.number == 1 && key[0] == 'P') {
             EXPECT_EQ(lookup.result, SpaceGroupResult::trivial_group);
             EXPECT_EQ(joined.result, SpaceGroupResult::trivial_group);
             continue;

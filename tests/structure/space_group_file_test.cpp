@@ -238,20 +238,20 @@ TEST_F(SpaceGroupFileTest, SelectionCodesSettingLinesAndCentring) {
     lookup = look_up("Pxy", file);  // symbol form; the selection code 916 for the first generator
     ASSERT_EQ(lookup.result, SpaceGroupResult::found);
     EXPECT_EQ(lookup.lines[0], "GE -x+3/4, -y+1/3, z+1/2      ");
-    EXPECT_EQ(lookup.lines[1], "GE x, y, z                    ");
+    EXPECT_EQ(lookup.lines[1], "SG  END");  // the plain identity adds no card
 
     // A setting line serves the entries after it; the later one replaces the earlier.
     lookup = look_up("A121", file);
     ASSERT_EQ(lookup.result, SpaceGroupResult::found);
     EXPECT_EQ(lookup.lines, (std::vector<std::string>{" ", "SE  z, x, y                   ",
-                                                      "GE -x, -y, z                  ", "GE x, y, z                    ",
+                                                      "GE -x, -y, z                  ",
                                                       "GE* x, y+1/2, z+1/2", "SG  END", " ", ""}));
 
     lookup = look_up("I 1 2 1", file);
     ASSERT_EQ(lookup.result, SpaceGroupResult::found);
     EXPECT_EQ(lookup.lines[1], "SE  y, z, x                   ");
     EXPECT_EQ(lookup.lines[2], "GE -x, -y, z+1/2              ");  // code 6: z only
-    EXPECT_EQ(lookup.lines[4], "GE* x+1/2, y+1/2, z+1/2");
+    EXPECT_EQ(lookup.lines[3], "GE* x+1/2, y+1/2, z+1/2");
 
     // The next generator line ends the setting.
     lookup = look_up("P 1 2 1", file);
