@@ -12,5 +12,6 @@ cmake --build build-asan -j "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-xvfb-run -a -s "-screen 0 1600x1200x24" bash tools/run-ctest.sh "$jobs" build build-asan
+# The libFuzzer targets (clang) run for a fixed time each, then every test of both builds.
 if [ -f fuzz/run.sh ]; then bash fuzz/run.sh; fi
+xvfb-run -a -s "-screen 0 1600x1200x24" bash tools/run-ctest.sh "$jobs" build build-asan
