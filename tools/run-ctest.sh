@@ -10,5 +10,6 @@ real_window='Fltk|Xvfb|RealWindow'
 for dir in "$@"; do
   echo "== $dir"
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 900 -E "$real_window"
-  ctest --test-dir "$dir" --output-on-failure --timeout 300 -R "$real_window"
+  # A real-window test that loses its window to the shared X server once gets a second try.
+  ctest --test-dir "$dir" --output-on-failure --timeout 300 --repeat until-pass:2 -R "$real_window"
 done
