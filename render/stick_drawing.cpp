@@ -533,20 +533,7 @@ void collect_stick_occluders() {
                 return;
             if (std::fabs(ey - own_slope * ex - own_intercept) / std::sqrt(own_slope * own_slope + 1.0f) - w_own >= rr)
                 return;
-            const float ap = a + m, bp = bh + m;
-            const float q = std::sqrt(std::max(0.0f, ap * ap - bp * bp)) / std::max(g.projected_length, 1.0E-10f);
-            const int32_t k = ++o.count[6];
-            if (k > slot_limit(6)) return;
-            Ellipse& e = o.ellipses[k];
-            e.flag = 0;
-            e.cx = c.x;
-            e.cy = c.y;
-            e.f1x = c.x - q * g.dy;
-            e.f1y = c.y + q * g.dx;
-            e.f2x = c.x + q * g.dy;
-            e.f2y = c.y - q * g.dx;
-            e.focal_sum = 2.0f * ap;
-            e.half = ap;
+            push_end_ellipse(c.x, c.y, a + m, bh + m, g);
         }
     };
     std::vector<int32_t>& cand = bond_buffer();

@@ -64,22 +64,9 @@ void offer_end_ellipse(const StickGeometry& g, float margin) {
     }
     const float a = radius + margin;
     if (std::hypot(end.x - s.x, end.y - s.y) > a + s.r) return;
-    const float b = std::fabs(half) + margin;
-    const float q = std::sqrt(std::max(0.0f, a * a - b * b)) / std::max(g.projected_length, 1.0E-10f);
-    OccluderList& o = occluders;
-    const int32_t k = ++o.count[6];
-    if (k > slot_limit(6)) return;
-    Ellipse& e = o.ellipses[k];
-    e.flag = 0;
-    e.cx = end.x;
-    e.cy = end.y;
-    e.f1x = end.x - q * g.dy;
-    e.f1y = end.y + q * g.dx;
-    e.f2x = end.x + q * g.dy;
-    e.f2y = end.y - q * g.dx;
-    e.focal_sum = 2.0f * a;
-    e.half = a;
+    push_end_ellipse(end.x, end.y, a, std::fabs(half) + margin, g);
 }
+
 
 void store_stick_record(int32_t atom, int32_t near_atom, int32_t b, float margin, float rs) {
     const StickGeometry& g = stick_geometry;
@@ -171,6 +158,23 @@ std::vector<int32_t>& candidate_buffer() {
 }
 
 }  // namespace
+
+void push_end_ellipse(float cx, float cy, float a, float b, const StickGeometry& g) {
+    const float q = std::sqrt(std::max(0.0f, a * a - b * b)) / std::max(g.projected_length, 1.0E-10f);
+    OccluderList& o = occluders;
+    const int32_t k = ++o.count[6];
+    if (k > slot_limit(6)) return;
+    Ellipse& e = o.ellipses[k];
+    e.flag = 0;
+    e.cx = cx;
+    e.cy = cy;
+    e.f1x = cx - q * g.dy;
+    e.f1y = cy + q * g.dx;
+    e.f2x = cx + q * g.dy;
+    e.f2y = cy - q * g.dx;
+    e.focal_sum = 2.0f * a;
+    e.half = a;
+}
 
 float stick_fraction(float bond_radius) { return std::fmod(std::fabs(bond_radius), 1.0f); }
 

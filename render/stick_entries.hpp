@@ -37,6 +37,10 @@ extern StickListBlock stick_list;
 
 void KUBIN(int mode, int32_t atom);
 
+// Adds the ellipse of a stick end at (cx, cy) with half axes a (along the stick) and b to the
+// occluder list.
+void push_end_ellipse(float cx, float cy, float a, float b, const StickGeometry& g);
+
 // Working stick radius of a bond: the fraction of |bond radius|.
 float stick_fraction(float bond_radius);
 
