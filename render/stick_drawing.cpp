@@ -137,9 +137,14 @@ void draw_hatch_dots(Vec3 s, Vec3 e, Vec3 origin, Vec3 axis) {
     p.pen_flag = 0;
     p.previous_pen_flag = 0;
     p.earlier_pen_flag = 0;
+    // The row primitive draws the previous sample at the caller's row y; along a slanted
+    // line that is the previous sample's own y.
+    float previous_y = s.y;
     for (int32_t i = 0; i <= n; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(n);
         const Vec3 pt = s + t * (e - s);
+        p.previous_y = previous_y;
+        previous_y = pt.y;
         p.x = pt.x;
         p.y = pt.y;
         p.depth = pt.z;
@@ -188,6 +193,10 @@ void draw_hatch_dots(Vec3 s, Vec3 e, Vec3 origin, Vec3 axis) {
         }
         emit_row_sample(raster);
     }
+    // Closing sample: ends the last run of the line.
+    p.previous_y = previous_y;
+    p.pen_flag = 0;
+    emit_row_sample(raster);
 }
 
 // The rim of a dash end: from its outline point around the front of the stick until a
@@ -577,6 +586,13 @@ void UMSHAS(int k) {
     const StickRecord& rec = stick_list.record[k];
     RestoreOnExit<int32_t> keep_circle(s.circle_ellipse, s.circle_ellipse);
     s.circle_ellipse = 0;
+    // Shaded lines change colour with the step along the line; the runs start and end at
+    // their own samples.
+    RestoreOnExit<int32_t> keep_steps(parameters.colour_step_switch);
+    if (device_shading_code() != 0 && pb.shading_switch != 0) parameters.colour_step_switch = 1;
+    PlotLayer& pl = plot_layer;
+    pl.start_offset_x = pl.start_offset_y = pl.inner_offset_x = pl.inner_offset_y = 0.0f;
+    pl.end_offset_x = pl.end_offset_y = 0.0f;
     const float far = std::fabs(rec.end_radius);
     const float near = std::fabs(rec.end_radius * rec.radius_ratio);
     if (pb.shading_switch < 0 && near < pb.picture_line_width) return;
