@@ -86,6 +86,12 @@ struct RendererState {
     int32_t drawing_atom = 0;            // the atom whose primitives are being emitted
     int32_t drawing_bond = 0;            // the bond whose stick is being emitted (0: a ball)
     int32_t stick_index = 0;             // the stick of the current atom being drawn
+    // ---- sticks of one atom: words set per atom or stick for the drawing of a stick -------------
+    int32_t stick_corner_atom = 0;       // 1: the atom is a unit-cell corner
+    int32_t stick_highlight_switch = 0;  // 1: hatch lines get the extra highlight passes
+    int32_t stick_raster_switch = 0;     // >0: dot shading by raster rows; -1 during the outline pass
+    int32_t eye_ball_flag = 0;           // 1: the end ball towards the light shades the stick
+    float eye_ball_x = 0, eye_ball_y = 0, eye_ball_z = 0, eye_ball_r2 = 0;  // tilted light frame
 };
 
 extern RendererState renderer;
