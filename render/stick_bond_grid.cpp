@@ -6,6 +6,7 @@
 #include "common/atom_table.hpp"
 #include "common/bond_table.hpp"
 #include "common/parameter_block.hpp"
+#include "render/atom_grid.hpp"
 #include "render/depth_cue.hpp"
 #include "render/renderer_state.hpp"
 
@@ -20,15 +21,38 @@ struct BondGrid {
     std::vector<int32_t> start, bonds;          // cells
     std::vector<int32_t> own_start, own_bonds;  // per atom
 };
-BondGrid grid;
+BondGrid grids[2];  // [0] view frame, [1] light frame
 
-bool ends_of(int32_t b, int32_t& a1, int32_t& a2) {
+// Atoms around a stick, cell corners included: [0] view frame with the view radii, [1] light
+// frame with the radii before perspective.
+AtomGrid stick_atoms[2];
+std::vector<float> light_radii;
+
+// Projected positions of the grid being built: the view frame or the light frame.
+const float* frame_x = nullptr;
+const float* frame_y = nullptr;
+
+float px(int32_t a) { return frame_x[a - 1]; }
+float py(int32_t a) { return frame_y[a - 1]; }
+
+bool valid_ends(int32_t b, int32_t& a1, int32_t& a2) {
     const int32_t code = bond_table.bond_code[b];
     a1 = bond_first_atom(code);
     a2 = bond_second_atom(code);
-    return a1 >= 1 && a2 >= 1 && a1 <= atom_table.atom_count && a2 <= atom_table.atom_count &&
-           std::isfinite(atom_table.x[a1]) && std::isfinite(atom_table.y[a1]) && std::isfinite(atom_table.x[a2]) &&
-           std::isfinite(atom_table.y[a2]);
+    return a1 >= 1 && a2 >= 1 && a1 <= atom_table.atom_count && a2 <= atom_table.atom_count;
+}
+
+bool ends_of(int32_t b, int32_t& a1, int32_t& a2) {
+    return valid_ends(b, a1, a2) && std::isfinite(px(a1)) && std::isfinite(py(a1)) && std::isfinite(px(a2)) &&
+           std::isfinite(py(a2));
+}
+
+// Cell index of v along an axis starting at v0, clamped to 0 .. n - 1 before any conversion.
+int32_t cell_index(float v, float v0, float cell, int32_t n) {
+    const double c = std::floor((double(v) - double(v0)) / double(cell));
+    if (!(c > 0.0)) return 0;
+    if (c >= double(n - 1)) return n - 1;
+    return static_cast<int32_t>(c);
 }
 
 // Largest working stick radius any collector can use in this picture pass.
@@ -52,8 +76,14 @@ float largest_working_radius() {
     return widest + 1.0E-4f;
 }
 
-void build() {
-    BondGrid& g = grid;
+void build(BondGrid& g, bool light) {
+    if (light) {
+        frame_x = &picture_scratch.light_x[1];
+        frame_y = &picture_scratch.light_y[1];
+    } else {
+        frame_x = &atom_table.x[1];
+        frame_y = &atom_table.y[1];
+    }
     g.valid = true;
     g.start.clear();
     g.bonds.clear();
@@ -66,11 +96,12 @@ void build() {
     double length_sum = 0.0;
     for_each_bond([&](int32_t b) {
         int32_t a1, a2;
-        if (!ends_of(b, a1, a2)) return;
+        if (!valid_ends(b, a1, a2)) return;
         ++g.own_start[static_cast<size_t>(a1) + 1];
         if (a2 != a1) ++g.own_start[static_cast<size_t>(a2) + 1];
-        const float bx0 = std::min(atom_table.x[a1], atom_table.x[a2]), bx1 = std::max(atom_table.x[a1], atom_table.x[a2]);
-        const float by0 = std::min(atom_table.y[a1], atom_table.y[a2]), by1 = std::max(atom_table.y[a1], atom_table.y[a2]);
+        if (!ends_of(b, a1, a2)) return;
+        const float bx0 = std::min(px(a1), px(a2)), bx1 = std::max(px(a1), px(a2));
+        const float by0 = std::min(py(a1), py(a2)), by1 = std::max(py(a1), py(a2));
         if (used == 0) {
             lo_x = bx0, hi_x = bx1, lo_y = by0, hi_y = by1;
         } else {
@@ -85,7 +116,7 @@ void build() {
         std::vector<int32_t> fill(g.own_start.begin(), g.own_start.end() - 1);
         for_each_bond([&](int32_t b) {
             int32_t a1, a2;
-            if (!ends_of(b, a1, a2)) return;
+            if (!valid_ends(b, a1, a2)) return;
             g.own_bonds[static_cast<size_t>(fill[static_cast<size_t>(a1)]++)] = b;
             if (a2 != a1) g.own_bonds[static_cast<size_t>(fill[static_cast<size_t>(a2)]++)] = b;
         });
@@ -110,14 +141,14 @@ void build() {
     auto cell_range = [&](int32_t b, int32_t& cx0, int32_t& cx1, int32_t& cy0, int32_t& cy1) {
         int32_t a1, a2;
         ends_of(b, a1, a2);
-        const float bx0 = std::min(atom_table.x[a1], atom_table.x[a2]) - g.widening;
-        const float bx1 = std::max(atom_table.x[a1], atom_table.x[a2]) + g.widening;
-        const float by0 = std::min(atom_table.y[a1], atom_table.y[a2]) - g.widening;
-        const float by1 = std::max(atom_table.y[a1], atom_table.y[a2]) + g.widening;
-        cx0 = std::clamp(static_cast<int32_t>(std::floor((bx0 - g.x0) / g.cell)), 0, g.nx - 1);
-        cx1 = std::clamp(static_cast<int32_t>(std::floor((bx1 - g.x0) / g.cell)), 0, g.nx - 1);
-        cy0 = std::clamp(static_cast<int32_t>(std::floor((by0 - g.y0) / g.cell)), 0, g.ny - 1);
-        cy1 = std::clamp(static_cast<int32_t>(std::floor((by1 - g.y0) / g.cell)), 0, g.ny - 1);
+        const float bx0 = std::min(px(a1), px(a2)) - g.widening;
+        const float bx1 = std::max(px(a1), px(a2)) + g.widening;
+        const float by0 = std::min(py(a1), py(a2)) - g.widening;
+        const float by1 = std::max(py(a1), py(a2)) + g.widening;
+        cx0 = cell_index(bx0, g.x0, g.cell, g.nx);
+        cx1 = cell_index(bx1, g.x0, g.cell, g.nx);
+        cy0 = cell_index(by0, g.y0, g.cell, g.ny);
+        cy1 = cell_index(by1, g.y0, g.cell, g.ny);
     };
     for_each_bond([&](int32_t b) {
         int32_t a1, a2, cx0, cx1, cy0, cy1;
@@ -141,24 +172,49 @@ void build() {
 
 }  // namespace
 
-void invalidate_bond_grid() { grid.valid = false; }
+void invalidate_bond_grid() {
+    grids[0].valid = false;
+    grids[1].valid = false;
+    stick_atoms[0].invalidate();
+    stick_atoms[1].invalidate();
+}
 
-bool stick_candidates(float lo_x, float hi_x, float lo_y, float hi_y, int32_t atom, std::vector<int32_t>& out) {
+const AtomGrid* stick_atom_grid(bool light) {
+    if (renderer.use_plain_scan != 0) return nullptr;
+    AtomGrid& g = stick_atoms[light ? 1 : 0];
+    if (!g.valid()) {
+        const AtomTable& at = atom_table;
+        const int32_t n = std::max(at.atom_count, 0);
+        if (light) {
+            light_radii.assign(static_cast<size_t>(n) + 1, 0.0f);
+            for (int32_t i = 1; i <= n; ++i) light_radii[static_cast<size_t>(i) - 1] = saved_radius(i);
+            g.build(picture_scratch.light_x.data(), picture_scratch.light_y.data(), light_radii.data(),
+                    at.colour_code.data(), n, false, at.element_code.data());
+        } else {
+            g.build(at.x.data(), at.y.data(), at.radius.data(), at.colour_code.data(), n, false,
+                    at.element_code.data());
+        }
+    }
+    return &g;
+}
+
+bool stick_candidates(float lo_x, float hi_x, float lo_y, float hi_y, int32_t atom, std::vector<int32_t>& out,
+                      bool light) {
     out.clear();
     if (renderer.use_plain_scan != 0) return false;
-    if (!grid.valid) build();
-    if (!grid.valid) return false;
-    const BondGrid& g = grid;
+    BondGrid& g = grids[light ? 1 : 0];
+    if (!g.valid) build(g, light);
+    if (!g.valid) return false;
     if (atom >= 1 && static_cast<size_t>(atom) + 1 < g.own_start.size()) {
         for (int32_t k = g.own_start[static_cast<size_t>(atom)]; k < g.own_start[static_cast<size_t>(atom) + 1]; ++k)
             out.push_back(g.own_bonds[static_cast<size_t>(k)]);
     }
     if (g.nx > 0 && std::isfinite(lo_x) && std::isfinite(hi_x) && std::isfinite(lo_y) && std::isfinite(hi_y)) {
         const float band = std::max(1.0e-4f, 1.0e-4f * (std::fabs(lo_x) + std::fabs(hi_x) + std::fabs(lo_y) + std::fabs(hi_y)));
-        const int32_t cx0 = std::clamp(static_cast<int32_t>(std::floor((lo_x - band - g.x0) / g.cell)), 0, g.nx - 1);
-        const int32_t cx1 = std::clamp(static_cast<int32_t>(std::floor((hi_x + band - g.x0) / g.cell)), 0, g.nx - 1);
-        const int32_t cy0 = std::clamp(static_cast<int32_t>(std::floor((lo_y - band - g.y0) / g.cell)), 0, g.ny - 1);
-        const int32_t cy1 = std::clamp(static_cast<int32_t>(std::floor((hi_y + band - g.y0) / g.cell)), 0, g.ny - 1);
+        const int32_t cx0 = cell_index(lo_x - band, g.x0, g.cell, g.nx);
+        const int32_t cx1 = cell_index(hi_x + band, g.x0, g.cell, g.nx);
+        const int32_t cy0 = cell_index(lo_y - band, g.y0, g.cell, g.ny);
+        const int32_t cy1 = cell_index(hi_y + band, g.y0, g.cell, g.ny);
         for (int32_t cy = cy0; cy <= cy1; ++cy)
             for (int32_t cx = cx0; cx <= cx1; ++cx) {
                 const size_t c = static_cast<size_t>(cy) * g.nx + cx;

@@ -9,6 +9,7 @@
 #include "common/bond_table.hpp"
 #include "common/control_block.hpp"
 #include "common/parameter_block.hpp"
+#include "common/view_block.hpp"
 #include "devices/colour_model.hpp"
 #include "devices/depth_cue_words.hpp"
 #include "render/atom_grid.hpp"
@@ -28,6 +29,7 @@
 #include "render/stick_state.hpp"
 #include "render/visibility.hpp"
 #include "shell/keyboard.hpp"
+#include "structure/view_geometry.hpp"
 
 namespace gittron {
 
@@ -45,33 +47,99 @@ std::vector<int32_t>& bond_buffer() {
     return buffer;
 }
 
-// Ball occluders of the current stick (view frame). Returns false when a ball in front
-// covers the whole stick.
-bool collect_ball_occluders() {
+bool perspective_on() {
+    const ParameterBlock& pb = parameters;
+    return pb.perspective_flag > 0 && pb.viewing_distance != 0.0f;
+}
+
+// Box, bounding circle and axis of the current stick in the frame of one pass: corners
+// (x, y) of its quadrilateral and its two ends a (this atom) and b (the partner).
+void prepare_pass(const StickRecord& rec, const float corner_x[4], const float corner_y[4], Vec3 a, Vec3 b) {
+    const float widen = rec.end_code > 1 ? rec.end_widening : 0.0f;
+    const float mm = parameters.hiding_margin + widen;
+    float lo_x = corner_x[0], hi_x = corner_x[0], lo_y = corner_y[0], hi_y = corner_y[0], cx = 0, cy = 0;
+    for (int i = 0; i < 4; ++i) {
+        lo_x = std::min(lo_x, corner_x[i]);
+        hi_x = std::max(hi_x, corner_x[i]);
+        lo_y = std::min(lo_y, corner_y[i]);
+        hi_y = std::max(hi_y, corner_y[i]);
+        cx += corner_x[i] / 4.0f;
+        cy += corner_y[i] / 4.0f;
+    }
+    sd.cx = cx;
+    sd.cy = cy;
+    sd.box_lo_x = lo_x - mm;
+    sd.box_hi_x = hi_x + mm;
+    sd.box_lo_y = lo_y - mm;
+    sd.box_hi_y = hi_y + mm;
+    sd.bounding = std::hypot(corner_x[0] - cx, corner_y[0] - cy) + widen;
+    sd.mean_depth = (a.z + b.z) / 2.0f;
+    if (std::fabs(b.x - a.x) <= sd.vertical_step) {
+        b.x += sd.vertical_step;
+        a.x -= sd.vertical_step;
+    }
+    sd.a = a;
+    sd.b = b;
+}
+
+// Ball occluders of the current stick in the frame of the pass prepared last: balls in
+// front (view pass, slot 1) or balls casting shadows on it (light pass, slot 2, and the
+// eye-ball entry in perspective). Returns false when a ball in front covers the whole stick.
+bool collect_ball_occluders(bool light) {
     const ParameterBlock& pb = parameters;
     const AtomTable& at = atom_table;
+    const PictureScratch& ps = picture_scratch;
+    RendererState& s = renderer;
     OccluderList& o = occluders;
     const float m = pb.hiding_margin;
-    const StickRecord& rec = stick_list.record[renderer.stick_index];
+    const bool perspective = perspective_on();
+    const StickRecord& rec = stick_list.record[s.stick_index];
     const float w = std::fmod(std::fabs(rec.full_radius), 1.0f);
     const Vec3 d = sd.b - sd.a;
     const float slope = d.y / d.x, intercept = sd.a.y - slope * sd.a.x;
     bool covered = false;
     auto visit = [&](int32_t j) {
-        if (covered || j == sd.atom || j == sd.partner || at.colour_code[j] < 0) return;
-        const float rj = at.radius[j];
-        const float xj = at.x[j], yj = at.y[j], zj = at.z[j];
+        if (covered || at.colour_code[j] < 0) return;
+        bool own_end = false;
+        if (!light) {
+            if (j == sd.atom || j == sd.partner) return;
+        } else if (j == sd.atom || j == sd.partner) {
+            // Only the end ball that lies towards the light shades the stick.
+            if (j == sd.atom ? d.z > 0.0f : d.z < 0.0f) return;
+            own_end = true;
+            if (perspective) {
+                const Mat3& tm = s.tilted_light_matrix;
+                s.eye_ball_flag = 1;
+                s.eye_ball_x = tm(1, 1) * at.x[j] + tm(1, 2) * at.y[j] + tm(1, 3) * at.z[j];
+                s.eye_ball_y = tm(2, 1) * at.x[j] + tm(2, 2) * at.y[j] + tm(2, 3) * at.z[j];
+                s.eye_ball_z = tm(3, 1) * at.x[j] + tm(3, 2) * at.y[j] + tm(3, 3) * at.z[j];
+                s.eye_ball_r2 = at.radius[j] * at.radius[j];
+                return;
+            }
+        }
+        float xj, yj, zj, rj;
+        if (light) {
+            xj = ps.light_x[j];
+            yj = ps.light_y[j];
+            zj = ps.light_z[j];
+            rj = saved_radius(j);
+        } else {
+            xj = at.x[j];
+            yj = at.y[j];
+            zj = at.z[j];
+            rj = at.radius[j];
+        }
         if (xj - rj > sd.box_hi_x || xj + rj < sd.box_lo_x || yj - rj > sd.box_hi_y || yj + rj < sd.box_lo_y ||
             zj + rj < sd.a.z)
             return;
         const float t = std::fabs(d.x) < std::fabs(d.y) ? (d.z / d.y) * (yj - sd.a.y) : (d.z / d.x) * (xj - sd.a.x);
         const float dzb = zj - t - sd.a.z;
         const bool j_corner = std::abs(at.element_code[j]) == kCellCornerCode;
-        if (!(sd.corner || dzb >= 0.0f)) return;
-        const float rr = rj + m;
+        if (!(sd.corner || own_end || dzb >= 0.0f)) return;
+        const float rr = light ? rj : rj + m;
         const float R1 = rr + sd.bounding, R2 = sd.bounding - rr;
         const float q = (sd.cx - xj) * (sd.cx - xj) + (sd.cy - yj) * (sd.cy - yj);
-        if (!sd.corner && q <= R2 * R2 && R2 <= 0.0f) {
+        if (!light && !sd.corner && q <= R2 * R2 && R2 <= 0.0f) {
             covered = true;
             return;
         }
@@ -90,6 +158,14 @@ bool collect_ball_occluders() {
                 return;
             }
         }
+        if (light) {
+            if (dzb > pb.shadow_depth_limit) return;
+            const int32_t k = ++o.count[2];
+            if (k > slot_limit(2)) return;
+            o.shadow_atom[k] = j;
+            o.shadow_radius[k] = rj;
+            return;
+        }
         const int32_t k = ++o.count[1];
         if (k > slot_limit(1)) return;
         const float radius = sphere != 0 ? rj : rj + m;
@@ -99,91 +175,96 @@ bool collect_ball_occluders() {
         o.ball_r2[k] = radius * radius;
         ++o.ball_entry_flag;
     };
-    const AtomGrid& grid = view_grid();
-    if (renderer.use_plain_scan != 0 || !grid.valid()) {
+    const AtomGrid* grid = stick_atom_grid(light);
+    if (grid == nullptr || !grid->valid()) {
         for (int32_t j = 1; j <= at.atom_count && !covered; ++j) visit(j);
     } else {
         std::vector<int32_t>& cand = candidate_buffer();
-        const float h = std::max(sd.box_hi_x - sd.box_lo_x, sd.box_hi_y - sd.box_lo_y) / 2.0f + grid.largest_radius();
-        grid.candidates((sd.box_lo_x + sd.box_hi_x) / 2.0f, (sd.box_lo_y + sd.box_hi_y) / 2.0f, h, cand);
+        const float h =
+            std::max(sd.box_hi_x - sd.box_lo_x, sd.box_hi_y - sd.box_lo_y) / 2.0f + grid->largest_radius();
+        grid->candidates((sd.box_lo_x + sd.box_hi_x) / 2.0f, (sd.box_lo_y + sd.box_hi_y) / 2.0f, h, cand);
+        // The end balls of the stick are not in every cell the box covers; the light pass
+        // needs them whatever their distance.
+        if (light) {
+            for (const int32_t e : {sd.atom, sd.partner}) {
+                const auto at_e = std::lower_bound(cand.begin(), cand.end(), e);
+                if (at_e == cand.end() || *at_e != e) cand.insert(at_e, e);
+            }
+        }
         for (const int32_t j : cand) {
             if (covered) break;
             visit(j);
         }
     }
-    clamp_work_list(1, o.count[1]);
-    o.ball_entry_flag = std::min(o.ball_entry_flag, o.count[1]);
     return !covered;
 }
 
-// Balls that cast shadows on the current stick, in the light frame (perspective off).
-void collect_shadow_balls() {
+// The light tilt of perspective: the light seen from the middle of the stick instead of
+// from the axis of the picture.
+void tilt_light_for_stick() {
     const ParameterBlock& pb = parameters;
     const AtomTable& at = atom_table;
-    OccluderList& o = occluders;
+    RendererState& s = renderer;
+    ViewBlock& v = view_block;
+    RestoreOnExit<float> keep_angle(v.rotation_angle);
+    RestoreOnExit<Vector3> keep_axis(v.rotation_axis);
+    RestoreOnExit<FixedArray<float, 9>> keep_matrix(v.rotation_matrix);
+    const float mx = (at.x[sd.atom] + at.x[sd.partner]) / 2.0f;
+    const float my = (at.y[sd.atom] + at.y[sd.partner]) / 2.0f;
+    const float r = std::sqrt(std::max(mx * mx + my * my, 1.0E-8f));
+    v.rotation_axis[1] = my / r;
+    v.rotation_axis[2] = -mx / r;
+    v.rotation_axis[3] = 0.0f;
+    v.rotation_angle = -std::atan(r / pb.viewing_distance);
+    OBROT();
+    const FixedArray<float, 9> tilt = v.rotation_matrix;
+    auto turn = [&](const FixedArray<float, 3>& in, FixedArray<float, 3>& out) {
+        for (int i = 0; i < 3; ++i)
+            out[i + 1] = tilt[3 * i + 1] * in[1] + tilt[3 * i + 2] * in[2] + tilt[3 * i + 3] * in[3];
+    };
+    turn(pb.light_direction, s.tilted_light);
+    if (pb.perspective_flag >= 10) turn(pb.second_light_direction, s.second_light);
+    v.rotation_angle = -v.rotation_angle;
+    OBROT();
+    const FixedArray<float, 9>& back = v.rotation_matrix;
+    for (int c = 1; c <= 3; ++c)
+        for (int j = 1; j <= 3; ++j) {
+            float sum = 0.0f;
+            for (int l = 1; l <= 3; ++l) sum += back[3 * (l - 1) + j] * pb.light_matrix(c, l);
+            s.tilted_light_matrix(c, j) = sum;
+        }
+}
+
+// The light pass of the current stick: its quadrilateral and ends in the light frame, the
+// end ball towards the light and the balls that cast shadows on it.
+void light_pass(const StickRecord& rec) {
+    const ParameterBlock& pb = parameters;
     const PictureScratch& ps = picture_scratch;
-    const StickRecord& rec = stick_list.record[renderer.stick_index];
-    const float w = std::fmod(std::fabs(rec.full_radius), 1.0f);
+    RendererState& s = renderer;
+    s.light_pass = 1;
+    const bool applied = pb.perspective_flag != 0 && pb.viewing_distance != 0.0f;
+    const float D = pb.viewing_distance;
+    const float D2 = pb.double_viewing_distance != 0.0f ? pb.double_viewing_distance : 2.0f * D;
     const Mat3& lm = pb.light_matrix;
-    Vec3 a{ps.light_x[sd.atom], ps.light_y[sd.atom], ps.light_z[sd.atom]};
-    Vec3 b{ps.light_x[sd.partner], ps.light_y[sd.partner], ps.light_z[sd.partner]};
-    // Stick box in the light frame.
-    float lo_x = 3e38f, hi_x = -3e38f, lo_y = 3e38f, hi_y = -3e38f, cx = 0, cy = 0;
     float corner_x[4], corner_y[4];
     const int corners[4] = {3, 4, 7, 8};
     for (int i = 0; i < 4; ++i) {
-        const StickPoint& q = rec.point[corners[i]];
-        corner_x[i] = lm(1, 1) * q.x + lm(1, 2) * q.y + lm(1, 3) * q.z;
-        corner_y[i] = lm(2, 1) * q.x + lm(2, 2) * q.y + lm(2, 3) * q.z;
-        lo_x = std::min(lo_x, corner_x[i]);
-        hi_x = std::max(hi_x, corner_x[i]);
-        lo_y = std::min(lo_y, corner_y[i]);
-        hi_y = std::max(hi_y, corner_y[i]);
-        cx += corner_x[i] / 4.0f;
-        cy += corner_y[i] / 4.0f;
-    }
-    const float widen = rec.end_code > 1 ? rec.end_widening : 0.0f;
-    const float mm = pb.hiding_margin + widen;
-    lo_x -= mm, hi_x += mm, lo_y -= mm, hi_y += mm;
-    const float bounding = std::hypot(corner_x[0] - cx, corner_y[0] - cy) + widen;
-    if (std::fabs(b.x - a.x) <= sd.vertical_step) {
-        b.x += sd.vertical_step;
-        a.x -= sd.vertical_step;
-    }
-    const Vec3 d = b - a;
-    const float slope = d.y / d.x, intercept = a.y - slope * a.x;
-    for (int32_t j = 1; j <= at.atom_count; ++j) {
-        if (at.colour_code[j] < 0) continue;
-        bool own_end = false;
-        if (j == sd.atom) {
-            if (d.z > 0.0f) continue;
-            own_end = true;
-        } else if (j == sd.partner) {
-            if (d.z < 0.0f) continue;
-            own_end = true;
+        const StickPoint& p = rec.point[corners[i]];
+        float x = p.x, y = p.y, z = p.z;
+        if (applied) {
+            const float den = z + D2;
+            z = std::fabs(den) > 1.0E-12f ? z * D2 / den : z;
+            const float f = 1.0f - z / D;
+            x *= f;
+            y *= f;
         }
-        const float rj = at.radius[j];
-        const float xj = ps.light_x[j], yj = ps.light_y[j], zj = ps.light_z[j];
-        if (xj - rj > hi_x || xj + rj < lo_x || yj - rj > hi_y || yj + rj < lo_y || zj + rj < a.z) continue;
-        const float t = std::fabs(d.x) < std::fabs(d.y) ? (d.z / d.y) * (yj - a.y) : (d.z / d.x) * (xj - a.x);
-        const float dzb = zj - t - a.z;
-        if (!(own_end || dzb >= 0.0f)) continue;
-        const float R1 = rj + bounding;
-        const float q = (cx - xj) * (cx - xj) + (cy - yj) * (cy - yj);
-        if (!(q < R1 * R1)) continue;
-        if (std::fabs(yj - slope * xj - intercept) / std::sqrt(slope * slope + 1.0f) - w >= rj) continue;
-        if (std::abs(at.element_code[j]) == kCellCornerCode) {
-            const Vec3 pj = Vec3{xj, yj, zj} - a;
-            const Vec3 c = cross(pj, d);
-            if (dot(c, c) / std::max(dot(d, d), 1.0E-12f) < rj * rj) continue;
-        }
-        if (dzb > pb.shadow_depth_limit) continue;
-        const int32_t k = ++o.count[2];
-        if (k > slot_limit(2)) continue;
-        o.shadow_atom[k] = j;
-        o.shadow_radius[k] = rj;
+        corner_x[i] = lm(1, 1) * x + lm(1, 2) * y + lm(1, 3) * z;
+        corner_y[i] = lm(2, 1) * x + lm(2, 2) * y + lm(2, 3) * z;
     }
-    clamp_work_list(2, o.count[2]);
+    prepare_pass(rec, corner_x, corner_y, Vec3{ps.light_x[sd.atom], ps.light_y[sd.atom], ps.light_z[sd.atom]},
+                 Vec3{ps.light_x[sd.partner], ps.light_y[sd.partner], ps.light_z[sd.partner]});
+    if (pb.shading_code_flag == 0) collect_ball_occluders(true);
+    s.light_pass = 0;
 }
 
 struct Line2 {
@@ -208,16 +289,67 @@ float depth_at(const Line2& l, float x) {
 
 bool within(const Line2& l, float x) { return x >= std::min(l.x0, l.x1) && x <= std::max(l.x0, l.x1); }
 
-// Crossings of this stick's edges with the other stick's outline (lines 5-8).
-StickCrossing GERGER_lines(const Line2* own, int own_count, const Line2* other, bool first_only) {
+// Whether p lies on the positive side of the line: above it when the line is flatter than
+// 45 degrees, right of it otherwise.
+bool positive_side(const Line2& l, float px, float py) {
+    const float dx = l.x1 - l.x0, dy = l.y1 - l.y0;
+    if (std::fabs(dy) < std::fabs(dx)) return py - (l.y0 + (px - l.x0) * dy / dx) > 0.0f;
+    if (dy == 0.0f) return false;
+    return px - (l.x0 + (py - l.y0) * dx / dy) > 0.0f;
+}
+
+int32_t side_code_of(const Line2 lines[4], float px, float py) {
+    int32_t code = 0;
+    for (int l = 0; l < 4; ++l)
+        if (positive_side(lines[l], px, py)) code += (l + 1) * (l + 1);
+    return code;
+}
+
+// Depth of a quadrilateral (lines 1-4) at p: where the line through p parallel to its third
+// line meets its first line. False when the two lines are parallel.
+bool enclosing_depth(const Line2 lines[4], float px, float py, float& depth) {
+    const Line2& first = lines[0];
+    const Line2& third = lines[2];
+    const float ux = third.x1 - third.x0, uy = third.y1 - third.y0;
+    const float ex = first.x1 - first.x0, ey = first.y1 - first.y0;
+    const float den = ex * uy - ey * ux;
+    if (std::fabs(den) < 1.0E-12f) return false;
+    const float s = ((px - first.x0) * uy - (py - first.y0) * ux) / den;
+    depth = first.z0 + s * (first.z1 - first.z0);
+    return true;
+}
+
+}  // namespace
+
+StickCrossing GERGER(int k) {
     StickCrossing c;
+    if (k < 1 || k > kStickListCapacity) return c;
+    const StickRecord& rec = stick_list.record[k];
+    const float step = sd.vertical_step;
+    const int mode = sd.crossing_mode;
+    // This stick: lines 1 and 2 the long edges, 3 and 4 the short sides.
+    const Line2 own[4] = {make_line(sd.edge_from[0], sd.edge_to[0], step),
+                          make_line(sd.edge_from[1], sd.edge_to[1], step),
+                          make_line(sd.edge_from[2], sd.edge_to[2], step),
+                          make_line(sd.edge_from[3], sd.edge_to[3], step)};
+    // The other stick: its visible segment offset by its half-width on both sides.
+    const Vec3 d = sd.other_p2 - sd.other_p1;
+    const float L = std::max(std::hypot(d.x, d.y), 1.0E-10f);
+    const float w = sd.other_half_width;
+    const float e1 = sd.other_thin == 1 ? sd.other_e1 - w : sd.other_e1;
+    const float e2 = sd.other_thin == 2 ? sd.other_e2 - w : sd.other_e2;
+    const Vec3 s0 = sd.other_p1 + (e1 / L) * d, s1 = sd.other_p1 + (1.0f - e2 / L) * d;
+    const Vec3 n{-d.y / L * w, d.x / L * w, 0.0f};
+    const Line2 other[4] = {make_line(s0 + n, s1 + n, 2.0f * step), make_line(s0 - n, s1 - n, 2.0f * step),
+                            make_line(s0 + n, s0 - n, step), make_line(s1 + n, s1 - n, step)};
+    const int own_count = mode == 0 ? 2 : 4;
     for (int i = 0; i < own_count; ++i) {
         for (int j = 0; j < 4; ++j) {
             if (std::fabs(own[i].slope - other[j].slope) < 1.0E-6f) continue;
             const float x = (own[i].intercept - other[j].intercept) / (other[j].slope - own[i].slope);
             if (!within(own[i], x) || !within(other[j], x)) continue;
             c.flag = 1;
-            if (first_only) return c;
+            if (mode == 0) return c;
             if (c.count < 4) {
                 c.x[c.count] = x;
                 c.y[c.count] = own[i].slope * x + own[i].intercept;
@@ -227,8 +359,37 @@ StickCrossing GERGER_lines(const Line2* own, int own_count, const Line2* other, 
             }
         }
     }
+    if (mode == 0 || c.count >= 4) return c;
+    // Enclosure: the end midpoints of the narrower stick that lie inside the wider one.
+    const float this_half = std::fabs(rec.end_radius * rec.radius_ratio);
+    const bool other_wider = w > this_half;
+    const Line2* wide = other_wider ? other : own;
+    const Vec3 centre = other_wider ? 0.5f * (s0 + s1)
+                                    : 0.25f * (sd.edge_from[0] + sd.edge_to[0] + sd.edge_from[1] + sd.edge_to[1]);
+    Vec3 ends[2];
+    if (other_wider) {
+        ends[0] = 0.5f * (sd.edge_from[2] + sd.edge_to[2]);
+        ends[1] = 0.5f * (sd.edge_from[3] + sd.edge_to[3]);
+    } else {
+        ends[0] = s0;
+        ends[1] = s1;
+    }
+    const int32_t inside = side_code_of(wide, centre.x, centre.y);
+    for (const Vec3& e : ends) {
+        if (c.count >= 4) break;
+        if (side_code_of(wide, e.x, e.y) != inside) continue;
+        float enclosing = 0.0f;
+        if (!enclosing_depth(wide, e.x, e.y, enclosing)) continue;
+        c.x[c.count] = e.x;
+        c.y[c.count] = e.y;
+        c.depth_this[c.count] = other_wider ? e.z : enclosing;
+        c.depth_other[c.count] = other_wider ? enclosing : e.z;
+        ++c.count;
+    }
     return c;
 }
+
+namespace {
 
 // Other sticks in front of the current one (slot 5) and their thin-end ellipses (slot 6).
 void collect_stick_occluders() {
@@ -236,17 +397,25 @@ void collect_stick_occluders() {
     const AtomTable& at = atom_table;
     OccluderList& o = occluders;
     StickGeometry& g = stick_geometry;
-    const StickRecord& rec = stick_list.record[renderer.stick_index];
+    const int k_this = renderer.stick_index;
+    const StickRecord& rec = stick_list.record[k_this];
     const float m = pb.hiding_margin;
     const float step = sd.vertical_step;
-    const bool perspective = pb.perspective_flag > 0 && pb.viewing_distance != 0.0f;
+    const bool perspective = perspective_on();
     const float D = pb.viewing_distance;
     const float w_own = std::fmod(std::fabs(rec.full_radius), 1.0f);
-    const Vec3 p3 = from(rec.end_code >= 2 ? rec.p13 : rec.point[3]);
-    const Vec3 p4 = from(rec.end_code >= 2 ? rec.p14 : rec.point[4]);
+    // Edge lines of this stick: 3-7 and 4-8 (points 13 and 14 as near ends when the near
+    // ball is thin; they carry the depths of points 3 and 4), then the short sides 3-4, 7-8.
+    Vec3 p3 = from(rec.point[3]), p4 = from(rec.point[4]);
+    if (rec.end_code >= 2) {
+        p3 = Vec3{rec.p13.x, rec.p13.y, rec.point[3].z};
+        p4 = Vec3{rec.p14.x, rec.p14.y, rec.point[4].z};
+    }
     const Vec3 p7 = from(rec.point[7]), p8 = from(rec.point[8]);
-    const Line2 own[4] = {make_line(p3, p7, step), make_line(p4, p8, step), make_line(p3, p4, step),
-                          make_line(p7, p8, step)};
+    sd.edge_from[0] = p3, sd.edge_to[0] = p7;
+    sd.edge_from[1] = p4, sd.edge_to[1] = p8;
+    sd.edge_from[2] = p3, sd.edge_to[2] = p4;
+    sd.edge_from[3] = p7, sd.edge_to[3] = p8;
     const Vec3 axis = sd.b - sd.a;
     const float own_slope = axis.y / axis.x, own_intercept = sd.a.y - own_slope * sd.a.x;
     const float near_radius = std::fabs(rec.end_radius * rec.radius_ratio);
@@ -291,8 +460,8 @@ void collect_stick_occluders() {
             if (at.radius[a2] < 0.1f * rb) thin = 2;
         }
         const float w = m + rb;
-        float e1 = std::sqrt(std::max(0.0f, at.radius[a1] * at.radius[a1] - w * w));
-        float e2 = std::sqrt(std::max(0.0f, at.radius[a2] * at.radius[a2] - w * w));
+        const float e1 = std::sqrt(std::max(0.0f, at.radius[a1] * at.radius[a1] - w * w));
+        const float e2 = std::sqrt(std::max(0.0f, at.radius[a2] * at.radius[a2] - w * w));
         float h = (L - e2 - e1) / 2.0f;
         if (thin != 0) h += w;
         if (h <= 0.0f) return;
@@ -305,13 +474,14 @@ void collect_stick_occluders() {
         const float dist_centre = std::fabs((sd.cx - P1.x) * d.y - (sd.cy - P1.y) * d.x) / L;
         bool accept = false;
         if ((dist_mid > ws && dist_centre > ws) || mode != 0) {
-            // Outline of the other stick's visible segment.
-            const float f1 = (thin == 1 ? e1 - w : e1) / L, f2 = 1.0f - (thin == 2 ? e2 - w : e2) / L;
-            const Vec3 s0 = P1 + f1 * d, s1 = P1 + f2 * d;
-            const Vec3 n{-d.y / L * w, d.x / L * w, 0.0f};
-            const Line2 other[4] = {make_line(s0 + n, s1 + n, 2.0f * step), make_line(s0 - n, s1 - n, 2.0f * step),
-                                    make_line(s0 + n, s0 - n, step), make_line(s1 + n, s1 - n, step)};
-            const StickCrossing c = GERGER_lines(own, mode == 0 ? 2 : 4, other, mode == 0);
+            sd.crossing_mode = mode;
+            sd.other_p1 = P1;
+            sd.other_p2 = P2;
+            sd.other_half_width = w;
+            sd.other_e1 = e1;
+            sd.other_e2 = e2;
+            sd.other_thin = thin;
+            const StickCrossing c = GERGER(k_this);
             if (mode == 0) {
                 accept = c.flag != 0;
             } else if (c.count > 0) {
@@ -351,7 +521,10 @@ void collect_stick_occluders() {
                 }
             }
         }
-        if (thin != 0) {
+        // The thin end's ellipse, when the outline was made and has that end point.
+        const bool outline_made = g.hidden_code != 1 && g.hidden_code != 2;
+        const bool has_end = thin == 2 ? g.thin_end_code > 0 : (g.thin_end_code < 0 || g.thin_end_code == 2);
+        if (thin != 0 && outline_made && has_end) {
             const int32_t end_atom = thin == 2 ? a2 : a1;
             const StickPoint& c = thin == 2 ? g.point[15] : g.point[16];
             const float a = (thin == 2 ? g.near_radius : g.far_radius);
@@ -387,6 +560,7 @@ void STAEBE(int32_t atom) {
     OccluderList& o = occluders;
     StickGeometry& g = stick_geometry;
     if (atom < 1 || atom > at.atom_count) return;
+    if (status_word() != 0) return;
     g.clip_override = 0;
     g.radius_correction = 0.0f;
     g.hiding_margin = pb.hiding_margin;
@@ -397,9 +571,21 @@ void STAEBE(int32_t atom) {
     sd.corner = std::abs(at.element_code[atom]) == kCellCornerCode;
     sd.vertical_step = pb.picture_line_width / 100.0f;
     if (sd.vertical_step <= 0.0f) sd.vertical_step = 1.0E-6f;
+    // Switches of the stick drawing, fixed for the atom.
+    const int32_t shading = pb.shading_switch;
+    s.stick_corner_atom = sd.corner ? 1 : 0;
+    s.stick_highlight_switch = (device_shading_code() != 0 && shading > 0 && pb.hatch_style > 1) ? 1 : 0;
+    s.stick_raster_switch = 0;
+    if (shading > 0 && s.forced_shading_flag == 0 && (!sd.corner || raster_printer_flag() != 0))
+        s.stick_raster_switch = (pb.hatch_style < 2 || pb.dot_pass_switch != 0) ? 1 : 0;
+    const bool light_stage = pb.shading_code_flag >= 0 && shading != 0;
+    const bool perspective = perspective_on();
     const int32_t count = std::min(o.count[3], slot_limit(3));
+    // Words of the picture that a stick changes, put back on every way out (Esc included).
     RestoreOnExit<int32_t> keep_atom(s.drawing_atom, s.drawing_atom);
     RestoreOnExit<int32_t> keep_bond(s.drawing_bond, s.drawing_bond);
+    RestoreOnExit<int32_t> keep_light_pass(s.light_pass, 0);
+    RestoreOnExit<int32_t> keep_eye_ball(s.eye_ball_flag, 0);
     for (int k = 1; k <= count; ++k) {
         const StickRecord& rec = stick_list.record[k];
         if (rec.partner < 0) continue;
@@ -412,39 +598,31 @@ void STAEBE(int32_t atom) {
         o.shadow_stick_count = o.shadow_ellipse_count = 0;
         o.ball_entry_flag = 0;
         o.stick_entry_count = 0;
+        s.eye_ball_flag = 0;
         sd.partner = partner;
         s.stick_index = k;
-        sd.a = {at.x[atom], at.y[atom], at.z[atom]};
-        sd.b = {at.x[partner], at.y[partner], at.z[partner]};
-        if (pb.shading_code_flag >= 0 && pb.shading_switch != 0) FARBE(6, rec.bond);
-        // Stick box in the view frame.
-        const float widen = rec.end_code > 1 ? rec.end_widening : 0.0f;
-        const float mm = pb.hiding_margin + widen;
-        float lo_x = 3e38f, hi_x = -3e38f, lo_y = 3e38f, hi_y = -3e38f, cx = 0, cy = 0;
+        if (light_stage) {
+            for (int i = 1; i <= 3; ++i) s.second_light[i] = pb.second_light_direction[i];
+            if (perspective) tilt_light_for_stick();
+            if (!sd.corner) light_pass(rec);
+            FARBE(6, rec.bond);
+        }
+        // View pass.
+        float corner_x[4], corner_y[4];
         const int corners[4] = {3, 4, 7, 8};
-        for (int c : corners) {
-            lo_x = std::min(lo_x, rec.point[c].x);
-            hi_x = std::max(hi_x, rec.point[c].x);
-            lo_y = std::min(lo_y, rec.point[c].y);
-            hi_y = std::max(hi_y, rec.point[c].y);
-            cx += rec.point[c].x / 4.0f;
-            cy += rec.point[c].y / 4.0f;
+        for (int i = 0; i < 4; ++i) {
+            corner_x[i] = rec.point[corners[i]].x;
+            corner_y[i] = rec.point[corners[i]].y;
         }
-        sd.cx = cx;
-        sd.cy = cy;
-        sd.box_lo_x = lo_x - mm;
-        sd.box_hi_x = hi_x + mm;
-        sd.box_lo_y = lo_y - mm;
-        sd.box_hi_y = hi_y + mm;
-        sd.bounding = std::hypot(rec.point[3].x - cx, rec.point[3].y - cy) + widen;
-        sd.mean_depth = (sd.a.z + sd.b.z) / 2.0f;
-        if (std::fabs(sd.b.x - sd.a.x) <= sd.vertical_step) {
-            sd.b.x += sd.vertical_step;
-            sd.a.x -= sd.vertical_step;
-        }
-        if (pb.shading_code_flag == 0 && pb.shading_switch != 0 && !sd.corner && pb.perspective_flag <= 0)
-            collect_shadow_balls();
-        if (!collect_ball_occluders()) continue;  // a ball in front hides the whole stick
+        prepare_pass(rec, corner_x, corner_y, Vec3{at.x[atom], at.y[atom], at.z[atom]},
+                     Vec3{at.x[partner], at.y[partner], at.z[partner]});
+        s.own_x = at.x[atom];
+        s.own_depth = at.z[atom];
+        const bool visible = collect_ball_occluders(false);
+        clamp_work_list(1, o.count[1]);
+        clamp_work_list(2, o.count[2]);
+        o.ball_entry_flag = std::min(o.ball_entry_flag, o.count[1]);
+        if (!visible) continue;  // a ball in front hides the whole stick
         if (pb.stick_hiding_mode == 0) collect_stick_occluders();
         o.stick_entry_count = o.count[5] + o.count[6];
         // Near-end exclusion: the partner's ball.

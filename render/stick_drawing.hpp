@@ -11,14 +11,20 @@ void STAEBE(int32_t atom);
 // Draws stick k of the current atom's stick list.
 void UMSHAS(int k);
 
-// Crossing test of stick k of the stick list against the other stick whose outline is
-// prepared; mode 0 only reports whether the outlines cross.
+// Result of a crossing test: the crossing flag and up to 4 records (x, y, depth on this
+// stick, depth on the other stick).
 struct StickCrossing {
     int32_t flag = 0;
     int32_t count = 0;
     float x[4] = {0, 0, 0, 0}, y[4] = {0, 0, 0, 0};
     float depth_this[4] = {0, 0, 0, 0}, depth_other[4] = {0, 0, 0, 0};
 };
+
+// Crossing test of stick k of the stick list against the other stick described in the
+// stick words (ends, half-width, crossing mode). Mode 0 returns at the first crossing; other
+// modes list up to 4 crossings of all four sides, completed by the end midpoints of the
+// narrower stick that lie inside the wider one.
+StickCrossing GERGER(int k);
 
 // Dash span of dash i of n: fractions f0 (start) and f1 (left after its end) along the
 // axis, so that n equal dashes and n - 1 equal gaps fill the stick.

@@ -183,8 +183,10 @@ void KUBIN(int mode, int32_t atom) {
     const RendererState& s = renderer;
     StickGeometry& g = stick_geometry;
     const AtomTable& at = atom_table;
-    const bool light = s.shadow_stage_done == 0;
     const int32_t element = at.element_code[atom];
+    // The light stage runs only for a shown ball; a hidden atom collects its own sticks in
+    // the view stage whatever the stage word says.
+    const bool light = s.shadow_stage_done == 0 && element >= 0;
     const bool perspective = pb.perspective_flag > 0 && pb.viewing_distance != 0.0f;
     const float D = pb.viewing_distance;
     g.taper_parameter = pb.taper_parameter;
@@ -303,9 +305,18 @@ void KUBIN(int mode, int32_t atom) {
         if (light && own) {
             const float sign = atom == F ? 1.0f : -1.0f;
             dz = sign * vz;
+            if (perspective) {
+                // Depth towards the light of the view-frame ends, in the ball's light frame.
+                const Mat3& lm = s.tilted_light_matrix;
+                dz = sign * (lm(3, 1) * (at.x[E] - at.x[F]) + lm(3, 2) * (at.y[E] - at.y[F]) +
+                             lm(3, 3) * (at.z[E] - at.z[F]));
+            }
             if (dz < 0.0f) return;
             own_flag = 1;
-            if (perspective) sign_flag = 1;
+            if (perspective) {
+                sign_flag = 1;
+                ++renderer.own_stick_shadows;
+            }
             dz *= 0.75f;
             to_entry = true;
         }
@@ -367,12 +378,13 @@ void KUBIN(int mode, int32_t atom) {
                 }
                 const float zout = (-std::sqrt(delta) - B) / A + f.z[0];
                 if (zout >= s.z && zout >= f.z[0]) {
-                    const float mm = (mode <= 0 && zout - s.z < ra / 6.0f) ? 0.0f : m0;
+                    // The back part keeps the full margin, or none close behind the centre.
+                    const float mb = (mode <= 0 && zout - s.z < ra / 6.0f) ? 0.0f : m0;
                     float hx, hy;
                     axis_xy(zout, hx, hy);
                     g.clip_override = -1;
-                    g.clip_abscissa = std::max(0.0f, std::hypot(f.x[1] - hx, f.y[1] - hy) - mm);
-                    occlude(m0);
+                    g.clip_abscissa = std::max(0.0f, std::hypot(f.x[1] - hx, f.y[1] - hy) - mb);
+                    occlude(mb);
                 }
                 g.clip_override = 0;
                 return;
@@ -389,13 +401,12 @@ void KUBIN(int mode, int32_t atom) {
             offer_end_ellipse(g, m);
         } else {
             store_shadow_stick(dz, sign_flag);
-            if (sign_flag != 0) ++renderer.own_stick_shadows;
         }
     };
-    // The view stage visits the bonds of the grid near the ball and the atom's own bonds,
-    // in table order; the light stage works in the light frame and scans the table.
+    // Both stages visit the bonds of the grid near the ball (view frame or light frame) and
+    // the atom's own bonds, in table order, so the entries equal those of the plain scan.
     std::vector<int32_t>& cand = candidate_buffer();
-    if (!light && stick_candidates(s.x - box, s.x + box, s.y - box, s.y + box, atom, cand)) {
+    if (stick_candidates(s.x - box, s.x + box, s.y - box, s.y + box, atom, cand, light)) {
         for (const int32_t b : cand)
             if (bond_table.bond_code[b] != 0) visit(b);
     } else {

@@ -40,8 +40,15 @@ struct StickDraw {
     float cx = 0, cy = 0, box_lo_x = 0, box_hi_x = 0, box_lo_y = 0, box_hi_y = 0;
     float bounding = 0.0f, mean_depth = 0.0f;
     Vec3 a{}, b{};
-    // Long edges of this stick's quadrilateral (3-7, 4-8) for the crossing test.
+    // Edge lines of this stick for the crossing test: 3-7, 4-8, 3-4, 7-8.
     Vec3 edge_from[4]{}, edge_to[4]{};
+    // The other stick of a crossing test: crossing mode (corner atom + 2 for a negative style
+    // code), its ends (far, near), half-width, the lengths inside its end balls and its
+    // thin-end code (1: far end thin, 2: near end thin).
+    int32_t crossing_mode = 0;
+    Vec3 other_p1{}, other_p2{};
+    float other_half_width = 0.0f, other_e1 = 0.0f, other_e2 = 0.0f;
+    int32_t other_thin = 0;
 };
 extern StickDraw sd;
 

@@ -24,7 +24,7 @@
 #include "devices/plot_file_state.hpp"
 #include "devices/postscript.hpp"
 #include "platform/runtime_units.hpp"
-#include "png_image.hpp"
+#include "support/png_image.hpp"
 #include "shell/file_names.hpp"
 #include "shell/unbuilt_services.hpp"
 

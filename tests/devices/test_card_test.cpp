@@ -12,7 +12,7 @@
 #include "device_fixture.hpp"
 #include "devices/pen_plot.hpp"
 #include "devices/text_area.hpp"
-#include "png_image.hpp"
+#include "support/png_image.hpp"
 
 namespace gittron::test {
 namespace {

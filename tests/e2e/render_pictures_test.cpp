@@ -13,47 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "support/external_programs.hpp"
 #include "support/gittron_run.hpp"
 
 namespace gittron::e2e {
 namespace {
 
 std::string sample(const std::string& name) { return read_text_file(source_data_folder() / "samples" / name); }
-
-// Path of a program on PATH, "" when absent.
-std::string find_program(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) return {};
-    std::stringstream dirs(path);
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        const fs::path candidate = fs::path(dir) / name;
-        if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    }
-    return {};
-}
-
-// Runs a program with an argument vector (no shell); returns its exit status, -1 on failure.
-int run_program(const std::vector<std::string>& words, const fs::path& output) {
-    std::vector<std::string> text = words;
-    std::vector<char*> argv;
-    for (auto& w : text) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    const std::string out = output.string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        FILE* sink = std::freopen(out.c_str(), "w", stdout);
-        if (sink == nullptr) ::_exit(126);
-        ::dup2(::fileno(stdout), 2);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    if (pid < 0) return -1;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Pixels of a raw PPM page (Ghostscript's ppmraw device) that are not near white.
 std::size_t inked_pixels(const fs::path& ppm) {

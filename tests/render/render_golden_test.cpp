@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "../devices/device_fixture.hpp"
-#include "../devices/png_image.cpp"  // the golden-picture reader and writer of the device tests
 #include "common/atom_table.hpp"
 #include "common/bond_table.hpp"
 #include "common/control_block.hpp"
 #include "common/parameter_block.hpp"
 #include "common/scale_words.hpp"
 #include "platform/runtime_units.hpp"
+#include "support/png_image.hpp"
 #include "render/atom_grid.hpp"
 #include "render/picture_driver.hpp"
 

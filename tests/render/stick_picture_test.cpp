@@ -27,9 +27,13 @@
 #include "render/picture_driver.hpp"
 #include "render/renderer_state.hpp"
 #include "render/stick_drawing.hpp"
+#include "stick_model.hpp"
 
 namespace gittron {
 namespace {
+
+using test::put_atom;
+using test::put_bond;
 
 struct Sample {
     int32_t atom, bond;
@@ -49,24 +53,6 @@ void observe(int32_t atom, float x, float y, int32_t pen) {
         headless::inject_key(27);
         escape_on_first_stick = false;
     }
-}
-
-void put_atom(int i, float x, float y, float z, float r) {
-    atom_table.atom_count = std::max(atom_table.atom_count, i);
-    atom_table.element_code[i] = 6;
-    atom_table.label_code[i] = i;
-    atom_table.colour_code[i] = 1000 * (1 + i % 5) + 5;
-    atom_table.x[i] = x;
-    atom_table.y[i] = y;
-    atom_table.z[i] = z;
-    atom_table.radius[i] = r;
-}
-
-void put_bond(int32_t a, int32_t b, float radius) {
-    const int32_t k = ++bond_table.bond_count;
-    bond_table.bond_code[k] = make_bond_code(a, b);
-    bond_table.style_code[k] = 1000;
-    bond_table.bond_radius[k] = radius;
 }
 
 // A six-ring with hydrogens, a dashed bond, two crossing bonds and a ball in front of a

@@ -1,0 +1,90 @@
+// The cap ellipse of a dash end drawn as rings of tested points joined into polylines.
+#include <algorithm>
+#include <cmath>
+
+#include "common/parameter_block.hpp"
+#include "devices/colour_model.hpp"
+#include "devices/colour_steps.hpp"
+#include "devices/pen_plot.hpp"
+#include "render/emit.hpp"
+#include "render/picture_words.hpp"
+#include "render/renderer_state.hpp"
+#include "render/stick_illumination.hpp"
+#include "render/stick_raster.hpp"
+#include "render/visibility.hpp"
+
+namespace gittron {
+
+namespace {
+
+// Colour of a cap ring from its light factor.
+void cap_ring_colour() {
+    const StickLines& l = stick_lines;
+    const ParameterBlock& pb = parameters;
+    PlotLayer& p = plot_layer;
+    float value = shading.diffuse_level * l.light_factor + shading.base_level;
+    if (l.dark != 0) value = shading.peak_level;
+    if (pb.depth_intensity_switch != 0) value = stick_depth_intensity(l.cap_centre.z);
+    p.shade_value = value;
+    GRAD();
+    PLOTTD();
+}
+
+}  // namespace
+
+void stick_cap_ellipse() {
+    const StickLines& l = stick_lines;
+    const ParameterBlock& pb = parameters;
+    const RendererState& s = renderer;
+    PlotLayer& p = plot_layer;
+    const Vec3 centre = l.cap_centre;
+    const Vec3 u = l.axis;
+    const float full = std::sqrt(std::max(1.0E-12f, dot(l.cap_start - centre, l.cap_start - centre)));
+    const bool coloured_rings = l.light_factor_set != 0 && device_shading_code() != 0 && pb.shading_code_flag >= 0 &&
+                                (pb.shading_switch != 0 || device_shading_code() == 2);
+    const float inward = l.spacing * (l.cap == 1 ? l.far_over_near : 1.0f);
+    const int32_t segments = std::max(16, l.segments);
+    for (int ring = 0; ring < l.rings; ++ring) {
+        const float rho = l.cap_radius - static_cast<float>(ring) * inward;
+        if (rho <= 0.0f) break;
+        if (ring >= 2 && coloured_rings) cap_ring_colour();
+        const Vec3 s0 = centre + (rho / full) * (l.cap_start - centre);
+        float a = kStickTwoPi / static_cast<float>(segments);
+        // Walk towards the viewer first.
+        if (turn_about(s0, centre, u, a).z < turn_about(s0, centre, u, -a).z) a = -a;
+        VisibleRuns runs;
+        for (int32_t i = 0; i <= segments; ++i) {
+            const Vec3 pt = i == 0 ? s0 : turn_about(s0, centre, u, a * static_cast<float>(i));
+            if (l.front_only != 0 && i > 1 && pt.z < s0.z - 1.0E-6f) break;
+            p.x = pt.x;
+            p.y = pt.y;
+            p.depth = pt.z;
+            p.hidden = 0;
+            if (l.crossing != 0 && outside_drawing_limits(pt.x, pt.y)) p.hidden = 1;
+            if (p.hidden == 0) VERKUS();
+            if (p.hidden == 0 && l.use_exclusion != 0 && near_exclusion_distance(pt.x, pt.y, pt.z) < l.exclusion)
+                p.hidden = 1;
+            if (p.hidden == 0 && l.marked != 0) {
+                // The side facing the light shows only where it lies in shadow.
+                const Mat3& m = s.tilted_light_matrix;
+                const Vec3 d = pt - centre;
+                const float lz = m(3, 1) * d.x + m(3, 2) * d.y + m(3, 3) * d.z;
+                if (lz > 0.0f) {
+                    if (in_eye_ball_shadow(pt) || in_ball_shadow(pt)) {
+                        p.shade_value = stick_light.shadow_intensity;
+                        if (device_shading_code() != 0) GRAD();
+                    } else {
+                        p.hidden = 1;
+                    }
+                }
+            }
+            p.x = pt.x;
+            p.y = pt.y;
+            p.depth = pt.z;
+            runs.point(p.hidden == 0);
+        }
+        runs.finish();
+    }
+}
+
+}  // namespace gittron
