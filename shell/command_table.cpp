@@ -228,8 +228,8 @@ constexpr CommandEntry kTable[] = {
     {'W', 'T', 0, "W T", "text line", false},
     // X: pictures and 2-D additions
     {'X', '\0', 0, "X", "draw the picture", true},
-    {'X', 'B', 0, "X B", "picture with shading override by arguments", true},
-    {'X', 'Q', 0, "X Q", "quick picture (dotted pass)", true},
+    {'X', 'B', 0, "X B", "picture with shading override by arguments", false},
+    {'X', 'Q', 0, "X Q", "quick picture (dotted pass)", false},
     {'X', 'S', 0, "X S", "picture with the picture warnings", true},
     {'X', 'A', 0, "X A", "frame addition", false},
     {'X', 'C', 0, "X C", "cell outline addition", false},
