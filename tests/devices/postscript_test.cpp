@@ -69,29 +69,6 @@ int run(const std::vector<std::string>& argv, std::string& output, const fs::pat
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Binary PPM (P6, maxval 255) as Ghostscript writes it.
-bool read_ppm(const std::string& path, RgbImage& image) {
-    std::ifstream f(path, std::ios::binary);
-    std::string magic;
-    int maxval = 0;
-    f >> magic;
-    f >> std::ws;
-    while (f.peek() == '#') {  // comment lines
-        std::string comment;
-        std::getline(f, comment);
-    }
-    f >> image.width >> image.height >> maxval;
-    f.get();
-    if (!f || magic != "P6" || maxval != 255 || image.width <= 0 || image.height <= 0) return false;
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(image.width) * image.height * 3);
-    f.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!f) return false;
-    image.pixels.resize(bytes.size() / 3);
-    for (std::size_t i = 0; i < image.pixels.size(); ++i)
-        image.pixels[i] = (std::uint32_t{bytes[3 * i]} << 16) | (std::uint32_t{bytes[3 * i + 1]} << 8) | bytes[3 * i + 2];
-    return true;
-}
-
 bool have_ghostscript() { return fs::exists("/usr/bin/gs") || fs::exists("/usr/local/bin/gs"); }
 
 #define REQUIRE_GHOSTSCRIPT()                                                          \
@@ -398,7 +375,7 @@ TEST_F(PostScriptTest, GhostscriptPictureMatchesTheScreenPreview) {
     const std::string ppm = ghostscript_png(path_, output, dpi, true, "ppmraw");
     ASSERT_FALSE(ppm.empty()) << output;
     RgbImage rendered;
-    ASSERT_TRUE(read_ppm(ppm, rendered));
+    ASSERT_TRUE(test::read_ppm(ppm, rendered));
     auto inked_preview = [&](int x, int y) {
         const std::uint32_t c = device_pixel(x, y);
         return c != RGB(253, 253, 253) && c != palette_colour(13);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/external_programs.hpp"
+#include "support/png_image.hpp"
 #include "support/gittron_run.hpp"
 
 namespace gittron::e2e {
@@ -23,27 +24,11 @@ std::string sample(const std::string& name) { return read_text_file(source_data_
 
 // Pixels of a raw PPM page (Ghostscript's ppmraw device) that are not near white.
 std::size_t inked_pixels(const fs::path& ppm) {
-    std::ifstream in(ppm, std::ios::binary);
-    // Header words, skipping comment lines.
-    const auto word = [&in]() {
-        std::string w;
-        while (in >> w) {
-            if (w[0] != '#') return w;
-            std::string rest;
-            std::getline(in, rest);
-        }
-        return std::string();
-    };
-    const std::string magic = word();
-    const int w = std::atoi(word().c_str()), h = std::atoi(word().c_str()), maxval = std::atoi(word().c_str());
-    in.get();
-    if (magic != "P6" || w <= 0 || h <= 0 || w > 20000 || h > 20000 || maxval != 255) return 0;
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3u);
-    in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
-    if (static_cast<std::size_t>(in.gcount()) != pixels.size()) return 0;
+    test::RgbImage page;
+    if (!test::read_ppm(ppm.string(), page)) return 0;
     std::size_t inked = 0;
-    for (std::size_t i = 0; i < pixels.size(); i += 3) {
-        if (pixels[i] < 200 || pixels[i + 1] < 200 || pixels[i + 2] < 200) ++inked;
+    for (const uint32_t rgb : page.pixels) {
+        if (((rgb >> 16) & 255) < 200 || ((rgb >> 8) & 255) < 200 || (rgb & 255) < 200) ++inked;
     }
     return inked;
 }

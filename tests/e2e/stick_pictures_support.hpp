@@ -181,35 +181,6 @@ protected:
 
 // ---- whole-program pictures against reviewed PNGs ----------------------------------------------
 
-// Reads a raw PPM page (Ghostscript's ppmraw device).
-inline bool read_ppm_page(const fs::path& path, test::RgbImage& image) {
-    std::ifstream in(path, std::ios::binary);
-    const auto word = [&in]() {
-        std::string w;
-        while (in >> w) {
-            if (w[0] != '#') return w;
-            std::string rest;
-            std::getline(in, rest);
-        }
-        return std::string();
-    };
-    const std::string magic = word();
-    image.width = std::atoi(word().c_str());
-    image.height = std::atoi(word().c_str());
-    const int maxval = std::atoi(word().c_str());
-    in.get();
-    if (magic != "P6" || image.width <= 0 || image.height <= 0 || image.width > 20000 || image.height > 20000 ||
-        maxval != 255)
-        return false;
-    std::vector<unsigned char> bytes(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3u);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (static_cast<size_t>(in.gcount()) != bytes.size()) return false;
-    image.pixels.resize(bytes.size() / 3);
-    for (size_t i = 0; i < image.pixels.size(); ++i)
-        image.pixels[i] = (uint32_t{bytes[3 * i]} << 16) | (uint32_t{bytes[3 * i + 1]} << 8) | bytes[3 * i + 2];
-    return true;
-}
-
 inline bool is_ink(uint32_t rgb) { return ((rgb >> 16) & 255) < 240 || ((rgb >> 8) & 255) < 240 || (rgb & 255) < 240; }
 
 // The page cut to the box of its ink, widened to multiples of 16 pixels so that a small
@@ -294,7 +265,7 @@ protected:
         EXPECT_EQ(status, 0) << golden << ": " << gs_text;
         EXPECT_EQ(gs_text.find("Error"), std::string::npos) << golden << ": " << gs_text;
         test::RgbImage page;
-        if (!read_ppm_page(ppm, page)) {
+        if (!test::read_ppm(ppm.string(), page)) {
             ADD_FAILURE() << golden << ": no page from Ghostscript: " << gs_text;
             return none;
         }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/external_programs.hpp"
+#include "support/png_image.hpp"
 #include "support/gittron_run.hpp"
 
 namespace gittron::e2e {
@@ -28,25 +29,11 @@ struct Ink {
 
 Ink ink_of(const fs::path& ppm) {
     Ink ink;
-    std::ifstream in(ppm, std::ios::binary);
-    const auto word = [&in]() {
-        std::string w;
-        while (in >> w) {
-            if (w[0] != '#') return w;
-            std::string rest;
-            std::getline(in, rest);
-        }
-        return std::string();
-    };
-    const std::string magic = word();
-    const int w = std::atoi(word().c_str()), h = std::atoi(word().c_str()), maxval = std::atoi(word().c_str());
-    in.get();
-    if (magic != "P6" || w <= 0 || h <= 0 || w > 20000 || h > 20000 || maxval != 255) return ink;
-    std::vector<unsigned char> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3u);
-    in.read(reinterpret_cast<char*>(px.data()), static_cast<std::streamsize>(px.size()));
-    if (static_cast<std::size_t>(in.gcount()) != px.size()) return ink;
-    for (std::size_t i = 0; i < px.size(); i += 3) {
-        const int r = px[i], g = px[i + 1], b = px[i + 2];
+    test::RgbImage page;
+    if (!test::read_ppm(ppm.string(), page)) return ink;
+    for (const uint32_t rgb : page.pixels) {
+        const int r = static_cast<int>((rgb >> 16) & 255), g = static_cast<int>((rgb >> 8) & 255),
+                  b = static_cast<int>(rgb & 255);
         if (r < 200 || g < 200 || b < 200) ++ink.inked;
         const int hi = std::max(r, std::max(g, b)), lo = std::min(r, std::min(g, b));
         if (hi - lo > 40) ++ink.coloured;

@@ -85,27 +85,6 @@ int run(const std::vector<std::string>& argv) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool read_ppm(const std::string& path, test::RgbImage& image) {
-    std::ifstream f(path, std::ios::binary);
-    std::string magic;
-    int maxval = 0;
-    f >> magic >> std::ws;
-    while (f.peek() == '#') {  // comment lines
-        std::string comment;
-        std::getline(f, comment);
-    }
-    f >> image.width >> image.height >> maxval;
-    f.get();
-    if (!f || magic != "P6" || maxval != 255 || image.width <= 0 || image.height <= 0) return false;
-    std::vector<unsigned char> bytes(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3);
-    f.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!f) return false;
-    image.pixels.resize(bytes.size() / 3);
-    for (size_t i = 0; i < image.pixels.size(); ++i)
-        image.pixels[i] = (uint32_t{bytes[3 * i]} << 16) | (uint32_t{bytes[3 * i + 1]} << 8) | bytes[3 * i + 2];
-    return true;
-}
-
 struct Scene {
     const char* name;
     int model_code, shading_switch, shading_mode, dot_pattern, perspective, stereo;
@@ -170,7 +149,7 @@ TEST_F(RenderGolden, ScenesMatchTheReviewedPictures) {
         ASSERT_EQ(run({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-r24", "-sDEVICE=ppmraw", "-sOutputFile=" + ppm, ps}), 0)
             << s.name;
         test::RgbImage now;
-        ASSERT_TRUE(read_ppm(ppm, now)) << s.name;
+        ASSERT_TRUE(test::read_ppm(ppm, now)) << s.name;
         const std::string golden_path = std::string(GITTRON_TEST_DATA) + "/golden/render_" + s.name + ".png";
         if (update || !fs::exists(golden_path)) {
             ASSERT_TRUE(test::write_png(golden_path, now));

@@ -1,8 +1,10 @@
 #include "png_image.hpp"
 
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 namespace gittron::test {
 
@@ -128,6 +130,35 @@ bool read_png(const std::string& path, RgbImage& image) {
             image.pixels[static_cast<std::size_t>(y) * image.width + x] =
                 (std::uint32_t{row[1 + 3 * x]} << 16) | (std::uint32_t{row[2 + 3 * x]} << 8) | row[3 + 3 * x];
     }
+    return true;
+}
+
+bool read_ppm(const std::string& path, RgbImage& image) {
+    std::ifstream in(path, std::ios::binary);
+    // Header words, skipping comment lines.
+    const auto word = [&in]() {
+        std::string w;
+        while (in >> w) {
+            if (w[0] != '#') return w;
+            std::string rest;
+            std::getline(in, rest);
+        }
+        return std::string();
+    };
+    const std::string magic = word();
+    image.width = std::atoi(word().c_str());
+    image.height = std::atoi(word().c_str());
+    const int maxval = std::atoi(word().c_str());
+    in.get();
+    if (magic != "P6" || image.width <= 0 || image.height <= 0 || image.width > 20000 || image.height > 20000 ||
+        maxval != 255)
+        return false;
+    std::vector<unsigned char> bytes(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3u);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (static_cast<size_t>(in.gcount()) != bytes.size()) return false;
+    image.pixels.resize(bytes.size() / 3);
+    for (size_t i = 0; i < image.pixels.size(); ++i)
+        image.pixels[i] = (uint32_t{bytes[3 * i]} << 16) | (uint32_t{bytes[3 * i + 1]} << 8) | bytes[3 * i + 2];
     return true;
 }
 

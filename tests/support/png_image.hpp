@@ -15,5 +15,7 @@ struct RgbImage {
 
 bool write_png(const std::string& path, const RgbImage& image);
 bool read_png(const std::string& path, RgbImage& image);
+// A raw PPM page (P6, 8 bits per channel), as Ghostscript's ppmraw device writes it.
+bool read_ppm(const std::string& path, RgbImage& image);
 
 }  // namespace gittron::test
