@@ -504,23 +504,7 @@ void collect_stick_occluders() {
         g.stick_radius = rb;
         g.hiding_margin = m;
         BINKR((a1 == sd.atom || a1 == sd.partner) ? 0 : 1, a2, a1);
-        if (g.hidden_code < 1) {
-            const int32_t k = ++o.count[5];
-            if (k <= slot_limit(5)) {
-                Quadrilateral& q = o.sticks[k];
-                q.code = g.side_code;
-                q.x_min = q.y_min = 3.0e38f;
-                q.x_max = q.y_max = -3.0e38f;
-                for (int i = 0; i < 4; ++i) {
-                    q.cx[i] = g.point[9 + i].x;
-                    q.cy[i] = g.point[9 + i].y;
-                    q.x_min = std::min(q.x_min, q.cx[i]);
-                    q.x_max = std::max(q.x_max, q.cx[i]);
-                    q.y_min = std::min(q.y_min, q.cy[i]);
-                    q.y_max = std::max(q.y_max, q.cy[i]);
-                }
-            }
-        }
+        if (g.hidden_code < 1) append_front_stick(g);
         // The thin end's ellipse, when the outline was made and has that end point.
         const bool outline_made = g.hidden_code != 1 && g.hidden_code != 2;
         const bool has_end = thin == 2 ? g.thin_end_code > 0 : (g.thin_end_code < 0 || g.thin_end_code == 2);

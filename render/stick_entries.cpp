@@ -41,11 +41,15 @@ void fill_quadrilateral(Quadrilateral& q, const StickGeometry& g) {
     }
 }
 
+}  // namespace
+
 void append_front_stick(const StickGeometry& g) {
     OccluderList& o = occluders;
     const int32_t k = ++o.count[5];
     if (k <= slot_limit(5)) fill_quadrilateral(o.sticks[k], g);
 }
+
+namespace {
 
 // End ellipse of a stick in front of the ball (thin ends only).
 void offer_end_ellipse(const StickGeometry& g, float margin) {

@@ -37,6 +37,9 @@ extern StickListBlock stick_list;
 
 void KUBIN(int mode, int32_t atom);
 
+// Adds the outline of the stick just computed by BINKR to the sticks in front (slot 5).
+void append_front_stick(const StickGeometry& g);
+
 // Adds the ellipse of a stick end at (cx, cy) with half axes a (along the stick) and b to the
 // occluder list.
 void push_end_ellipse(float cx, float cy, float a, float b, const StickGeometry& g);
