@@ -13,6 +13,7 @@
 #include <string>
 
 #include "common/blocks.hpp"
+#include "common/build_paths.hpp"
 #include "common/control_block.hpp"
 #include "common/directory_table.hpp"
 #include "platform/headless.hpp"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/build_paths.hpp"
 #include "common/control_block.hpp"
 #include "common/directory_table.hpp"
 #include "common/file_name_block.hpp"
@@ -29,11 +30,7 @@ std::string default_system_folder() {
         const std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "gittron";
         if (std::filesystem::is_directory(installed, ec)) return installed.string() + kFolderSeparator;
     }
-#ifdef GITTRON_SOURCE_DATA
     return std::string(GITTRON_SOURCE_DATA) + kFolderSeparator;
-#else
-    return {};
-#endif
 }
 
 void refuse(const char* what, std::string_view text) {
