@@ -1,4 +1,4 @@
-#include "shell/main_program.hpp"
+#include "app/main_program.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +10,8 @@
 #include "platform/dialog.hpp"
 #include "platform/runtime_units.hpp"
 #include "platform/window.hpp"
-#include "shell/command_reader.hpp"
+#include "app/commands/command_reader.hpp"
+#include "app/program_hooks.hpp"
 #include "shell/file_manager.hpp"
 #include "shell/graphics_window.hpp"
 #include "shell/messages.hpp"
@@ -87,6 +88,7 @@ void stop_program(int exit_status) {
 }
 
 int GITTRON() {
+    install_program_hooks();
     start_window_system();
     set_stop_handler([] { stop_program(kExitOk); });
     set_start_words();

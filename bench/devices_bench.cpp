@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/program_hooks.hpp"
 #include "common/blocks.hpp"
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
@@ -38,6 +39,7 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 
 void start_screen() {
     headless::reset(kWidth, kHeight);
+    install_program_hooks();
     reset_all_blocks();
     set_text_echo_to_stdout(false);
     GraphicsWindowSpec spec;

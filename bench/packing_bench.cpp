@@ -2,6 +2,7 @@
 // one cell: the duplicate test through the hash grid against the plain scan it replaces.
 #include <benchmark/benchmark.h>
 
+#include "app/program_hooks.hpp"
 #include "common/atom_table.hpp"
 #include "common/blocks.hpp"
 #include "common/model_card_values.hpp"
@@ -26,6 +27,7 @@ constexpr CellAtom kNaClCell[] = {
 };
 
 void set_up_cell() {
+    install_program_hooks();
     reset_all_blocks();
     set_model_output_capture(true);
     card_values.clear();

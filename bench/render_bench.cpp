@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/program_hooks.hpp"
 #include "common/atom_table.hpp"
 #include "common/blocks.hpp"
 #include "common/bond_table.hpp"
@@ -55,6 +56,7 @@ void set_folder(int row, const std::string& path) {
 // The screen as at start-up, then the PostScript device with a file in a temporary folder.
 bool open_postscript(const fs::path& folder) {
     headless::reset();
+    install_program_hooks();
     reset_all_blocks();
     fs::remove_all(folder);
     fs::create_directories(folder / "system");

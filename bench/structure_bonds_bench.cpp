@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "app/program_hooks.hpp"
 #include "common/atom_table.hpp"
 #include "common/blocks.hpp"
 #include "common/bond_table.hpp"
@@ -33,6 +34,7 @@ constexpr CellAtom kQuartzCell[] = {
 };
 
 void build_quartz_model() {
+    install_program_hooks();
     reset_all_blocks();
     set_model_output_capture(true);
     const float a = 4.91239f, c = 5.40385f;

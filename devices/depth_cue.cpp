@@ -1,4 +1,4 @@
-#include "render/depth_cue.hpp"
+#include "devices/depth_cue.hpp"
 
 #include <cmath>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include "common/blocks.hpp"
 #include "common/parameter_block.hpp"
 #include "devices/depth_cue_words.hpp"
-#include "render/device_coordinates.hpp"
+#include "common/device_coordinates.hpp"
 
 namespace gittron {
 

@@ -14,6 +14,9 @@ struct DepthCueWords {
 };
 extern DepthCueWords depth_cue;
 
+// Sets the seed of the random-dot generator.
+void RANSTT(int n);
+
 // Light mode and the three fixed levels of the control panel that FARBE reads.
 struct PanelLightWords {
     int32_t light_mode = 0;

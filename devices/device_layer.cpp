@@ -25,7 +25,6 @@
 
 namespace gittron {
 
-GITTRON_BLOCK(PenWords, pen);
 GITTRON_BLOCK(DeviceLayerState, device_layer);
 
 namespace {

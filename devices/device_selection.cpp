@@ -19,6 +19,7 @@
 #include "platform/record_format.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/graphics_window.hpp"
+#include "shell/hooks.hpp"
 #include "shell/log_echo.hpp"
 #include "shell/messages.hpp"
 #include "shell/text_lines.hpp"
@@ -322,7 +323,7 @@ void SETDEV() {
     t.device_set = 1;
     t.selected_device = t.windows_printer != 0 ? kWindowsPrinterDevice : n;
     if (t.output_class == 1) t.previous_file_device = n;
-    SFINTA(12);
+    hooks.SFINTA(12);
     // 14. Without initialisation: show what the device holds.
     if (!initialised) {
         if (t.output_class == 1) {

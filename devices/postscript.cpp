@@ -25,6 +25,7 @@
 #include "shell/command_reader.hpp"
 #include "shell/file_manager.hpp"
 #include "shell/graphics_window.hpp"
+#include "shell/hooks.hpp"
 #include "shell/keyboard.hpp"
 #include "shell/messages.hpp"
 #include "shell/unbuilt_services.hpp"
@@ -732,7 +733,7 @@ void PSRED(int k) {
     PlotFileState& p = plot_file;
     if (k == 0 && p.mark_count <= 0) return;
     if (!unit_is_open(plot_unit())) return;
-    if (k <= 0) SFINTA(-3);
+    if (k <= 0) hooks.SFINTA(-3);
     pen.entry_index = 0;
     const int32_t code = pen.device_code;
     pen.device_code = device_table.screen_device;
@@ -770,7 +771,7 @@ void PSRED(int k) {
     }
     if (k <= 0) {
         GRAFTM(2);
-        SFINTA(0);
+        hooks.SFINTA(0);
     } else {
         int32_t n = dot_raster.pen_colour;
         GRAJ(n);

@@ -14,6 +14,7 @@
 #include "devices/screen_surface.hpp"
 #include "platform/window.hpp"
 #include "shell/graphics_window.hpp"
+#include "shell/hooks.hpp"
 #include "shell/keyboard.hpp"
 #include "shell/messages.hpp"
 #include "shell/text_lines.hpp"
@@ -210,7 +211,7 @@ void RGBTST() {
 
 void SBSOFT(int x0, int x1, int y0, int y1, int32_t c) {
     GRAFTM(2);
-    SFINTA(-3);
+    hooks.SFINTA(-3);
     const std::uint32_t background = background_rgb();
     int rows = 0;
     for (int y = y0; y <= y1; ++y) {
@@ -230,7 +231,7 @@ void SBSOFT(int x0, int x1, int y0, int y1, int32_t c) {
         }
     }
     graphics_update();
-    SFINTA(0);
+    hooks.SFINTA(0);
     GRAFTM(1);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/program_hooks.hpp"
 #include "common/blocks.hpp"
 #include "common/control_block.hpp"
 #include "platform/runtime_units.hpp"
@@ -27,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace gittron;
     static const std::string input = temp_name("input.dat");
     static const std::string scratch = temp_name("gtn99.sct");
+    install_program_hooks();
     reset_all_blocks();
     set_start_up_characters();
     set_text_echo_to_stdout(false);

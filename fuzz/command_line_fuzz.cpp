@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/program_hooks.hpp"
 #include "common/blocks.hpp"
 #include "common/build_paths.hpp"
 #include "common/control_block.hpp"
@@ -20,7 +21,7 @@
 #include "platform/runtime_units.hpp"
 #include "platform/window.hpp"
 #include "shell/character_table.hpp"
-#include "shell/command_reader.hpp"
+#include "app/commands/command_reader.hpp"
 #include "shell/text_lines.hpp"
 
 namespace {
@@ -56,6 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fwrite(input.data(), 1, input.size(), f);
         std::fclose(f);
     }
+
+    install_program_hooks();
 
     reset_all_blocks();
     headless::reset();

@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "app/program_hooks.hpp"
 #include "common/blocks.hpp"
 #include "structure/pdb_converter.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace gittron;
-    static const bool ready = (reset_all_blocks(), true);
+    static const bool ready = (install_program_hooks(), reset_all_blocks(), true);
     (void)ready;
     const PdbConversion c = convert_pdb_text(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!c.ok) return 0;

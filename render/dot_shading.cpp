@@ -5,7 +5,7 @@
 #include "devices/device_layer.hpp"
 #include "devices/pen_plot.hpp"
 #include "devices/depth_cue_words.hpp"
-#include "render/device_coordinates.hpp"
+#include "common/device_coordinates.hpp"
 #include "render/picture_words.hpp"
 #include "render/renderer_state.hpp"
 
@@ -31,8 +31,6 @@ int32_t positive_mod(int32_t a, int32_t m) {
 int32_t dither4(int index) { return kDither4[(index - 1) & 15]; }
 int32_t dither6(int index) { return kDither6[positive_mod(index - 1, 36)]; }
 int32_t dither8(int index) { return kDither8[(index - 1) & 63]; }
-
-void RANSTT(int n) { depth_cue.random_seed = n; }
 
 void RANDOM() {
     int32_t& seed = depth_cue.random_seed;

@@ -6,7 +6,6 @@
 
 namespace gittron {
 
-void RANSTT(int n);  // sets the seed of the random-dot generator
 void RANDOM();   // advances the seed (set by RANSTT) and the random value
 void ADPBRY();   // aligns the visible row range to the raster: row count, row step, low end
 void ADPBRX();   // aligns the row interval to the raster: sample count and step

@@ -10,7 +10,7 @@
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
 #include "common/parameter_block.hpp"
-#include "render/device_coordinates.hpp"
+#include "common/device_coordinates.hpp"
 
 namespace gittron {
 

@@ -13,7 +13,7 @@
 #include "devices/device_layer.hpp"
 #include "devices/depth_cue_words.hpp"
 #include "render/atom_grid.hpp"
-#include "render/depth_cue.hpp"
+#include "devices/depth_cue.hpp"
 #include "render/picture_words.hpp"
 #include "render/renderer_state.hpp"
 #include "render/setup_services.hpp"

@@ -7,7 +7,7 @@
 #include "common/bond_table.hpp"
 #include "common/parameter_block.hpp"
 #include "render/atom_grid.hpp"
-#include "render/depth_cue.hpp"
+#include "devices/depth_cue.hpp"
 #include "render/renderer_state.hpp"
 
 namespace gittron {

@@ -10,7 +10,7 @@
 #include "common/bond_table.hpp"
 #include "common/parameter_block.hpp"
 #include "devices/depth_cue_words.hpp"
-#include "render/depth_cue.hpp"
+#include "devices/depth_cue.hpp"
 #include "render/renderer_state.hpp"
 #include "render/stick_bond_grid.hpp"
 

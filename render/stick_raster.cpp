@@ -8,7 +8,7 @@
 #include "devices/colour_model.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/pen_plot.hpp"
-#include "render/device_coordinates.hpp"
+#include "common/device_coordinates.hpp"
 #include "render/dot_shading.hpp"
 #include "render/emit.hpp"
 #include "render/picture_words.hpp"

@@ -7,7 +7,7 @@
 #include "common/parameter_block.hpp"
 #include "common/work_lists.hpp"
 #include "devices/pen_plot.hpp"
-#include "render/device_coordinates.hpp"
+#include "common/device_coordinates.hpp"
 #include "render/occluder_list.hpp"
 #include "render/renderer_state.hpp"
 

@@ -12,8 +12,8 @@
 #include "devices/colour_model.hpp"
 #include "devices/pen_plot.hpp"
 #include "devices/depth_cue_words.hpp"
-#include "render/depth_cue.hpp"
-#include "render/device_coordinates.hpp"
+#include "devices/depth_cue.hpp"
+#include "common/device_coordinates.hpp"
 #include "render/emit.hpp"
 #include "render/renderer_state.hpp"
 

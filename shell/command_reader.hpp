@@ -1,6 +1,6 @@
-// The command reader: READCO, the program's main loop, with its line sources (pending
-// command buffer, kept rest, Writing text file, Echo file or keyboard), tokenizing,
-// command letters and arguments, and dispatch on the first letter.
+// The command reader's block: the line being worked on, the pending command, the kept rest,
+// the command letters and arguments of the current statement, and the small services every
+// layer uses on it. The reader itself (READCO) is app/commands/command_reader.hpp.
 #pragma once
 
 #include <cstdint>
@@ -70,15 +70,6 @@ extern CommandReaderBlock command_reader;
 inline constexpr int32_t kLineTyped = 0;
 inline constexpr int32_t kLineFromFile = 1;
 inline constexpr int32_t kLineQueued = 2;
-
-// The main loop; returns when the quit command runs.
-void READCO();
-
-// Data-line mode: reads the next line of the Writing text file (unit 11) into the title
-// buffer (a line ending in the continuation character goes on in the next record, up to
-// 160 columns) and runs the W group's text-line command on it; at the end of the file
-// data-line mode ends. Always false (no command line to tokenize).
-bool draw_next_data_line();
 
 // Queues a command line in the pending command buffer (it runs next, not logged).
 void queue_command(std::string_view text);

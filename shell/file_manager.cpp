@@ -5,16 +5,17 @@
 #include <string>
 
 #include "common/control_block.hpp"
+#include "common/pen_words.hpp"
 #include "common/directory_table.hpp"
 #include "common/file_name_block.hpp"
 #include "common/parameter_block.hpp"
-#include "devices/device_layer.hpp"
 #include "platform/byte_stream.hpp"
 #include "platform/runtime_units.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/command_table.hpp"
 #include "shell/file_categories.hpp"
 #include "shell/file_names.hpp"
+#include "shell/hooks.hpp"
 #include "shell/log_echo.hpp"
 #include "shell/messages.hpp"
 #include "shell/unbuilt_services.hpp"
@@ -196,9 +197,9 @@ void open_category_file(int n) {
         for (;;) {
             const bool panel_hint =
                 control_block.command_input_unit == control_block.keyboard_unit && stand_in_panel.system_echo_call_flag == 0;
-            if (panel_hint) SFINTA(2);
+            if (panel_hint) hooks.SFINTA(2);
             DETFIL(k);
-            if (panel_hint) SFINTA(0);
+            if (panel_hint) hooks.SFINTA(0);
             if (answer_word() < 0) {
                 // A command was typed instead of a name: it runs next, the caller returns.
                 status_word() = kStatusCommandTyped;

@@ -10,7 +10,7 @@
 #include "common/device_table.hpp"
 #include "common/directory_table.hpp"
 #include "common/file_name_block.hpp"
-#include "devices/device_layer.hpp"
+#include "common/pen_words.hpp"
 #include "platform/file_dialog.hpp"
 #include "platform/runtime_units.hpp"
 #include "shell/command_reader.hpp"

@@ -5,13 +5,11 @@
 #include "common/blocks.hpp"
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
-#include "devices/device_layer.hpp"
-#include "devices/device_selection.hpp"
-#include "devices/text_area.hpp"
+#include "common/pen_words.hpp"
 #include "platform/dialog.hpp"
 #include "shell/file_manager.hpp"
 #include "shell/keyboard.hpp"
-#include "shell/main_program.hpp"
+#include "shell/hooks.hpp"
 #include "shell/messages.hpp"
 #include "shell/sleeper.hpp"
 #include "shell/start_dialog.hpp"
@@ -147,7 +145,7 @@ void GRAWIN() {
     spec.callback = [](const WindowEvent& event) { return CLBACK(event); };
     spec.on_close = [] {
         EXITPR();
-        stop_program(kExitOk);
+        standard_stop();  // the program's stop routine, installed at start-up
         return 0;
     };
     window_callback_state.callback_seen = 0;
@@ -169,7 +167,7 @@ int CLBACK(const WindowEvent& event) {
         window_callback_state.callback_seen = 1;
         return 2;
     }
-    GRAFTM(2);
+    hooks.GRAFTM(2);
     s.window_width = multiple_of_4(event.width);
     s.window_depth = multiple_of_4(event.height);
     DeviceEntry& screen = device_table.entry[device_table.screen_device];
@@ -182,19 +180,19 @@ int CLBACK(const WindowEvent& event) {
         const int32_t status = status_word();
         device_table.device_number = device_table.screen_device;
         pen.device_code = kCodeScreen;
-        SETDEV();
+        hooks.SETDEV();
         status_word() = status;
         s.resize_flag = 1;
         if (control_block.rotation_state != 0) control_block.last_interaction_code = 1;
         WRITS(101);
     }
-    GRAFTM(1);
+    hooks.GRAFTM(1);
     return 2;
 }
 
 int EXITPR() {
     close_sleeper_indicator();
-    INTEP(-2);
+    hooks.INTEP(-2);
     MACH(2);
     return 2;
 }
@@ -246,11 +244,11 @@ void WINFUN(int k) {
             break;
         }
         case 9:
-            GRAFTM(6);
-            TXTWDW(0);
+            hooks.GRAFTM(6);
+            hooks.TXTWDW(0);
             break;
         case 10:
-            RGBTST();
+            hooks.RGBTST();
             break;
         case 12:
             show_sleeper_indicator();

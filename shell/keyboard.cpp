@@ -10,6 +10,7 @@
 #include "platform/system_services.hpp"
 #include "platform/window.hpp"
 #include "shell/graphics_window.hpp"
+#include "shell/hooks.hpp"
 #include "shell/messages.hpp"
 #include "shell/text_lines.hpp"
 #include "shell/unbuilt_services.hpp"
@@ -133,7 +134,7 @@ void MOUSEP(int mode) {
 
 void RDIN() {
     if (stand_in_panel.panel_active != 0) {
-        SURFSE();
+        hooks.SURFSE();
         return;
     }
     if (shell_words.text_area_switch != 0 && shell_words.input_enable != 0) {

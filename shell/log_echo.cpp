@@ -7,12 +7,12 @@
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
 #include "common/file_name_block.hpp"
-#include "devices/text_area.hpp"
 #include "platform/record_format.hpp"
 #include "platform/runtime_units.hpp"
 #include "shell/character_table.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/file_manager.hpp"
+#include "shell/hooks.hpp"
 #include "shell/keyboard.hpp"
 #include "shell/messages.hpp"
 #include "shell/tokenizer.hpp"
@@ -215,9 +215,9 @@ void stop_echo_recording() {
 void start_replay_level(int32_t integer_argument_1) {
     EchoBlock& e = echo_block;
     if (e.w_text_window_mark != 0) {
-        TXTWDW(1);
+        hooks.TXTWDW(1);
     } else if (e.kept_text_window_mark == 0) {
-        PCERS(0);
+        hooks.PCERS(0);
     }
     if (stand_in_parameters.window_adaptation_mark == 0) {
         e.saved_picture_extents[1] = stand_in_parameters.picture_right;
@@ -240,7 +240,7 @@ void start_replay_level(int32_t integer_argument_1) {
     if (control_block.current_input_unit == command_reader.base_replay_unit) {
         TIMCHK(0);
         e.replay_start_time = control_block.clock;
-        SFINTA(-3);
+        hooks.SFINTA(-3);
     }
 }
 
@@ -260,7 +260,7 @@ void end_command_file(bool end_of_file) {
             mark = 0;
             stand_in_parameters.picture_right = e.saved_picture_extents[1];
             stand_in_parameters.picture_top = e.saved_picture_extents[2];
-            CHAPAR(90);
+            hooks.CHAPAR(90);
         }
         control_block.next_replay_unit -= 1;
         control_block.current_input_unit -= 1;
@@ -275,16 +275,16 @@ void end_command_file(bool end_of_file) {
         message_block.message_reals[1] = static_cast<float>(control_block.clock - e.replay_start_time) / 1000.0f;
         if (e.timing_suppress_unit != control_block.next_replay_unit) {
             WRITS(201);
-            SFINTA(0);
+            hooks.SFINTA(0);
         }
         e.timing_suppress_unit = 0;
-        if (e.no_clear_flag == 0) PCERS(1);
+        if (e.no_clear_flag == 0) hooks.PCERS(1);
     }
     control_block.command_input_unit = control_block.current_input_unit;
     r.data_line_mode = e.saved_data_line_mode;
     r.kept_rest_index = std::abs(r.kept_rest_index);
     if (e.w_text_window_mark != 0) {
-        TXTWDW(0);
+        hooks.TXTWDW(0);
         e.w_text_window_mark = 0;
     }
     e.kept_text_window_mark = 0;

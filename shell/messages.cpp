@@ -6,11 +6,11 @@
 #include "common/blocks.hpp"
 #include "common/control_block.hpp"
 #include "common/file_name_block.hpp"
-#include "devices/text_area.hpp"
 #include "platform/record_format.hpp"
 #include "platform/runtime_units.hpp"
 #include "shell/character_table.hpp"
 #include "shell/command_reader.hpp"
+#include "shell/hooks.hpp"
 #include "shell/keyboard.hpp"
 #include "shell/log_echo.hpp"
 #include "shell/message_texts.hpp"
@@ -110,9 +110,9 @@ void input_entry(int e) {
     }
     std::string line;
     if (typed) {
-        if (e == 5) SFINTA(22);
+        if (e == 5) hooks.SFINTA(22);
         line = read_typed_line();
-        if (e == 5) SFINTA(-22);
+        if (e == 5) hooks.SFINTA(-22);
     } else if (!read_unit_line(unit, line)) {
         line.clear();
     }
@@ -172,7 +172,7 @@ void input_entry(int e) {
 
 void yes_no_answer(int n, const RecordWriter& prompt, bool blank_line) {
     MessageBlock& m = message_block;
-    if (m.overwrite_hint != 0) SFINTA(4);
+    if (m.overwrite_hint != 0) hooks.SFINTA(4);
     if (blank_line) WROUT(-1);
     show(prompt);
     std::string line = read_typed_line();
@@ -183,7 +183,7 @@ void yes_no_answer(int n, const RecordWriter& prompt, bool blank_line) {
     word(3) = last;
     bool taken_back = false;
     if (last < 2 && (line.empty() || line[0] == ' ')) {
-        PCERS(0);
+        hooks.PCERS(0);
         write_log_line(" ");
     } else {
         const int32_t first = first_non_blank(line);
@@ -203,7 +203,7 @@ void yes_no_answer(int n, const RecordWriter& prompt, bool blank_line) {
     if (control_block.recording_flag > 0 && answer_word() != 0 && !taken_back) {
         write_echo_line(std::string_view(line).substr(0, static_cast<std::size_t>(last)));
     }
-    if (m.overwrite_hint != 0) SFINTA(-4);
+    if (m.overwrite_hint != 0) hooks.SFINTA(-4);
     if (n < 0 && word(2) >= 1) {
         for (int i = 0; i < 4; ++i) {
             const int col = word(2) + i;
@@ -272,7 +272,7 @@ void prompt_entry(int n, int e) {
             show(w.x(1).lit("Enter ").a(4, mt::kAtomCap).lit(" Label ").a(4, mt::kPrompt));
             return;
         case 14: {
-            if (text_lines.line_counter > 23) PCERS(0);
+            if (text_lines.line_counter > 23) hooks.PCERS(0);
             WROUT(-1);
             show(w.x(1).lit("*** Existing file will be overridden !"));
             message_block.yes_no_mode = 1;
@@ -331,7 +331,7 @@ void information_entry(int n, int e, int32_t level_on_entry) {
             }
             break;
         case 2: {
-            if (control_block.current_input_unit == control_block.work_data_set_unit) TXTSV(1);
+            if (control_block.current_input_unit == control_block.work_data_set_unit) hooks.TXTSV(1);
             w.x(1).a(3, "   ");
             const int from = std::max(word(1), 1);
             const int to = std::min(word(2), 2);
@@ -340,7 +340,7 @@ void information_entry(int n, int e, int32_t level_on_entry) {
             }
             if (stand_in_panel.panel_active != 0) {
                 set_message_line(w.str());
-                SFINTA(41);
+                hooks.SFINTA(41);
                 m.message_line.clear();
                 return;
             }
@@ -349,7 +349,7 @@ void information_entry(int n, int e, int32_t level_on_entry) {
         case 3:
             if (stand_in_panel.panel_active != 0) {
                 set_message_line("LPS was cleared");
-                SFINTA(41);
+                hooks.SFINTA(41);
                 m.message_line.clear();
                 return;
             }
@@ -360,7 +360,7 @@ void information_entry(int n, int e, int32_t level_on_entry) {
             if (stand_in_panel.panel_active != 0) {
                 w.i(5, word(1)).lit(" optim., ").i(5, word(2)).lit(" from LPS");
                 set_message_line(w.str());
-                SFINTA(41);
+                hooks.SFINTA(41);
                 m.message_line.clear();
                 return;
             }
@@ -526,7 +526,7 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
             break;
         case 22:
             pause(-1);
-            PCERS(0);
+            hooks.PCERS(0);
             w.x(1).lit("build.gtm: WARNING: atom names are not unique").a(3, mt::kMild);
             break;
         case 23:
@@ -550,7 +550,7 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
         case 26:
             pause(10);
             set_message_line("Please (re-)load Inputfile now");
-            SFINTA(41);
+            hooks.SFINTA(41);
             m.message_line.clear();
             return;
         case 27:

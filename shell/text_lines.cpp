@@ -8,9 +8,9 @@
 #include "common/blocks.hpp"
 #include "common/control_block.hpp"
 #include "common/palette.hpp"
-#include "devices/text_area.hpp"
 #include "platform/window.hpp"
 #include "shell/graphics_window.hpp"
+#include "shell/hooks.hpp"
 #include "shell/log_echo.hpp"
 #include "shell/messages.hpp"
 
@@ -139,10 +139,10 @@ void WRTE(int len, int m) {
         const int bottom = y_offset + y0 + ch - 1;
         fill_rect(left, top, right, bottom, palette_colour(0));
     }
-    if (shell_words.text_area_switch == 1) TCOLRS(m);
+    if (shell_words.text_area_switch == 1) hooks.TCOLRS(m);
     const std::string_view text = message_block.message_line.slice(m + 1, len);
     draw_text(text, x0 - x_offset, y_offset + y0 + shell_words.font_scaled * ch, palette_colour(t.text_colour));
-    TCOLRS(0);
+    hooks.TCOLRS(0);
     if (m != 0) {
         if (t.line_counter >= 1 && t.line_counter <= kLineBufferRows) {
             t.line_buffer[t.line_counter].assign(message_block.message_line.slice(2, 79));
@@ -154,7 +154,7 @@ void WRTE(int len, int m) {
 void WROUT(int n) {
     TextLinesBlock& t = text_lines;
     const bool area = shell_words.text_area_switch != 0;
-    if (area && t.line_counter > 25) TXTWDW(1);
+    if (area && t.line_counter > 25) hooks.TXTWDW(1);
     if (t.line_counter <= 1) t.text_page_mark = 0.0f;
     int lines = 1;
     if (n < 0) {

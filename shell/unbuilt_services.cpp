@@ -1,4 +1,3 @@
-// STAND-INS, see unbuilt_services.hpp.
 #include "shell/unbuilt_services.hpp"
 
 #include <cmath>
@@ -12,10 +11,6 @@ namespace gittron {
 
 GITTRON_BLOCK(StandInParameterWords, stand_in_parameters);
 GITTRON_BLOCK(StandInPanelWords, stand_in_panel);
-
-void SFINTA(int /*code*/) {}
-
-void SURFSE() {}
 
 void DECAST(int /*mode*/) {
     CommandReaderBlock& r = command_reader;

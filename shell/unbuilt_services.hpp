@@ -1,13 +1,11 @@
-// STAND-INS for subsystems that are not built yet (parameters and analysis, control
-// panel, renderer). Each later issue deletes what it builds from this file and points the
-// callers at the real routine or block. Everything here does the least the shell needs:
-// the panel is never active, the menu and help answer message 316, the argument decoder
-// reads plain numbers and words only (no selection expressions).
+// Words of the parameter block and of the control panel's state block that the shell reads
+// or writes, with the panel never active; and the argument decoder, the command menu and the
+// help pages in their plain form: the decoder reads plain numbers and words only (no
+// selection expressions), the menu and help answer message 316. The routines of higher
+// layers that lower ones call are in shell/hooks.hpp.
 #pragma once
 
 #include <cstdint>
-
-#include "analysis/parameter_changer.hpp"  // CHAPAR, built
 
 namespace gittron {
 
@@ -42,10 +40,6 @@ struct StandInPanelWords {
 };
 extern StandInPanelWords stand_in_panel;
 
-// Control panel status display: nothing while the panel is not shown.
-void SFINTA(int code);
-// Control panel line input (never called while the panel is not active).
-void SURFSE();
 // Argument decoder: numbers into the command arguments, further words into the extra
 // word codes; no selection expressions.
 void DECAST(int mode);

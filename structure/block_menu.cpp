@@ -1,8 +1,8 @@
 #include "structure/block_menu.hpp"
 
-#include "devices/text_area.hpp"
 #include "platform/record_format.hpp"
 #include "shell/command_reader.hpp"
+#include "shell/hooks.hpp"
 #include "shell/messages.hpp"
 #include "shell/text_lines.hpp"
 
@@ -45,7 +45,7 @@ void MLDATS(int kind, const std::vector<CifItem>& items, int32_t& skip) {
         if (k % 20 == 0 && k < count) {
             WRITS(-107);
             if (answer_word() == 1) {
-                PCERS(0);
+                hooks.PCERS(0);
                 return;  // "n": the first block
             }
             if (answer_word() < 0) {
@@ -59,7 +59,7 @@ void MLDATS(int kind, const std::vector<CifItem>& items, int32_t& skip) {
         WRITS(116);
         WRITS(6);
     }
-    PCERS(0);
+    hooks.PCERS(0);
     // The digits among columns 1-4 of the answer, read from column 4 back.
     int32_t number = 0;
     int32_t power = 1;

@@ -1,6 +1,6 @@
 #include "structure/card_handlers.hpp"
 
-#include "analysis/zpar_fields.hpp"
+#include "structure/zpar_fields.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #include "structure/model_messages.hpp"
 
-#include "devices/text_area.hpp"
 #include "shell/graphics_window.hpp"
+#include "shell/hooks.hpp"
 #include "shell/keyboard.hpp"
 #include "shell/text_lines.hpp"
 #include "shell/unbuilt_services.hpp"
@@ -31,7 +31,7 @@ std::vector<std::string> take_model_lines() {
 }
 
 void model_make_room(int k) {
-    if (!capture().on) TXTSV(k);
+    if (!capture().on) hooks.TXTSV(k);
 }
 
 void model_show_line(std::string_view record) {
@@ -47,7 +47,7 @@ void model_show_line(std::string_view record) {
 }
 
 void model_clear_text() {
-    if (!capture().on) PCERS(0);
+    if (!capture().on) hooks.PCERS(0);
 }
 
 void model_poll(bool window) {
@@ -57,7 +57,7 @@ void model_poll(bool window) {
 }
 
 void model_panel_status(int code) {
-    if (!capture().on) SFINTA(code);
+    if (!capture().on) hooks.SFINTA(code);
 }
 
 void model_progress(float) {}

@@ -2,9 +2,9 @@
 
 #include "common/control_block.hpp"
 #include "common/file_name_block.hpp"
-#include "devices/text_area.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/file_manager.hpp"
+#include "shell/hooks.hpp"
 #include "shell/log_echo.hpp"
 #include "shell/tokenizer.hpp"
 #include "structure/dataset_reader.hpp"
@@ -48,14 +48,14 @@ void read_structure_command(int32_t second_letter, int32_t previous_letter) {
         if (r.replay_error_state != 0 && argument != 5) return;
     }
     COMSAV(-1, 0);
-    PCERS(0);
+    hooks.PCERS(0);
     const int32_t kept = r.kept_rest_index;
     const FixedText<kKeptRestWidth> kept_rest = r.kept_rest;
     int32_t call_code = 10 * argument + append;
     READPD(call_code);
     r.kept_rest_index = kept;
     r.kept_rest = kept_rest;
-    PCERS(1);
+    hooks.PCERS(1);
     if (reader_state.keep_position_flag != 0) {
         // The rest of the data file is read as command lines; its end returns here.
         echo_block.data_file_saved_next_unit = control_block.next_replay_unit;

@@ -1,4 +1,4 @@
-#include "analysis/zpar_fields.hpp"
+#include "structure/zpar_fields.hpp"
 
 #include "common/control_block.hpp"
 #include "common/parameter_block.hpp"

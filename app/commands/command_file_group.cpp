@@ -1,10 +1,11 @@
-#include "shell/command_file_group.hpp"
+#include "app/commands/command_file_group.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
+#include "analysis/parameter_changer.hpp"
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
 #include "common/file_name_block.hpp"

@@ -1,4 +1,4 @@
-#include "shell/command_reader.hpp"
+#include "app/commands/command_reader.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,22 +6,21 @@
 #include <string>
 
 #include "common/atom_table.hpp"
-#include "common/blocks.hpp"
 #include "common/bond_table.hpp"
 #include "common/control_block.hpp"
 #include "common/file_name_block.hpp"
 #include "devices/text_area.hpp"
 #include "platform/runtime_units.hpp"
 #include "shell/character_table.hpp"
-#include "shell/command_file_group.hpp"
+#include "app/commands/command_file_group.hpp"
 #include "shell/command_table.hpp"
-#include "shell/echo_commands.hpp"
+#include "app/commands/echo_commands.hpp"
 #include "shell/graphics_window.hpp"
-#include "shell/group_files.hpp"
-#include "shell/group_output.hpp"
-#include "shell/group_parameters.hpp"
-#include "shell/group_pictures.hpp"
-#include "shell/group_view.hpp"
+#include "app/commands/group_files.hpp"
+#include "app/commands/group_output.hpp"
+#include "app/commands/group_parameters.hpp"
+#include "app/commands/group_pictures.hpp"
+#include "app/commands/group_view.hpp"
 #include "shell/log_echo.hpp"
 #include "shell/messages.hpp"
 #include "shell/text_lines.hpp"
@@ -29,8 +28,6 @@
 #include "shell/unbuilt_services.hpp"
 
 namespace gittron {
-
-GITTRON_BLOCK(CommandReaderBlock, command_reader);
 
 namespace {
 
@@ -448,15 +445,6 @@ bool draw_next_data_line() {
     end_of_command();
     return false;
 }
-
-bool line_was_typed() { return command_reader.line_source == kLineTyped; }
-
-void queue_command(std::string_view text) {
-    command_reader.pending_command.assign(text);
-    command_reader.pending_length = static_cast<int32_t>(std::min<std::size_t>(text.size(), kCardLineWidth));
-}
-
-void park_kept_rest() { command_reader.kept_rest_index = -std::abs(command_reader.kept_rest_index); }
 
 void READCO() {
     CommandReaderBlock& r = command_reader;

@@ -1,4 +1,4 @@
-#include "shell/echo_commands.hpp"
+#include "app/commands/echo_commands.hpp"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "shell/group_files.hpp"
+#include "app/commands/group_files.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,10 +11,10 @@
 #include "common/parameter_block.hpp"
 #include "devices/plot_file_command.hpp"
 #include "shell/command_reader.hpp"
-#include "shell/echo_commands.hpp"
+#include "app/commands/echo_commands.hpp"
 #include "shell/file_categories.hpp"
 #include "shell/file_manager.hpp"
-#include "shell/group_services.hpp"
+#include "app/commands/group_services.hpp"
 #include "shell/log_echo.hpp"
 #include "shell/messages.hpp"
 #include "shell/tokenizer.hpp"

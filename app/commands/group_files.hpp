@@ -1,6 +1,6 @@
 // The U group as the command reader runs it: the selection switch, the title text, the font
 // label and the plot-file command ("USE Plotf") are handled here; replaying, recording and
-// reading (RDCO21 of shell/echo_commands) and the commands whose subsystem is not built yet
+// reading (RDCO21 of app/commands/echo_commands) and the commands that are not built
 // go on to RDCO21.
 #pragma once
 

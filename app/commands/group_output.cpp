@@ -1,4 +1,4 @@
-#include "shell/group_output.hpp"
+#include "app/commands/group_output.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,11 +10,12 @@
 #include "devices/text_area.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/command_table.hpp"
-#include "shell/echo_commands.hpp"
-#include "shell/group_files.hpp"
-#include "shell/group_parameters.hpp"
+#include "shell/hooks.hpp"
+#include "app/commands/echo_commands.hpp"
+#include "app/commands/group_files.hpp"
+#include "app/commands/group_parameters.hpp"
 #include "analysis/parameter_changer.hpp"
-#include "shell/group_services.hpp"
+#include "app/commands/group_services.hpp"
 #include "shell/log_echo.hpp"
 #include "shell/messages.hpp"
 #include "shell/tokenizer.hpp"
@@ -86,8 +87,8 @@ void screen_switch() {
         control_block.screen_mode_word = std::min(magnitude, 2) % 2;
         parameters.screen_hold_word = i1 > 2 ? 1 : 0;
         if (i1 < -1) echo_block.no_clear_flag = 1;
-        if (magnitude == 1) SFINTA(11);
-        if (magnitude == 3) SFINTA(-11);
+        if (magnitude == 1) hooks.SFINTA(11);
+        if (magnitude == 3) hooks.SFINTA(-11);
         if (i1 != 1) return;
     }
     if (parameters.screen_hold_word != 0) return;

@@ -1,4 +1,4 @@
-#include "shell/group_parameters.hpp"
+#include "app/commands/group_parameters.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,10 +11,11 @@
 #include "devices/device_layer.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/command_table.hpp"
-#include "shell/group_output.hpp"
+#include "shell/hooks.hpp"
+#include "app/commands/group_output.hpp"
 #include "analysis/device_parameters.hpp"
 #include "analysis/parameter_changer.hpp"
-#include "shell/group_services.hpp"
+#include "app/commands/group_services.hpp"
 #include "shell/log_echo.hpp"
 #include "shell/messages.hpp"
 #include "shell/tokenizer.hpp"
@@ -62,7 +63,7 @@ void device_choice() {
         queue_command("U C \"$devini\"");
         park_kept_rest();
         echo_block.kept_text_window_mark = 1;
-        if (stand_in_panel.panel_active != 0) SFINTA(24);
+        if (stand_in_panel.panel_active != 0) hooks.SFINTA(24);
         WRTEYW(0);
     }
 }

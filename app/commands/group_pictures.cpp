@@ -1,4 +1,4 @@
-#include "shell/group_pictures.hpp"
+#include "app/commands/group_pictures.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -18,7 +18,8 @@
 #include "platform/system_services.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/command_table.hpp"
-#include "shell/group_services.hpp"
+#include "shell/hooks.hpp"
+#include "app/commands/group_services.hpp"
 #include "shell/messages.hpp"
 #include "shell/text_lines.hpp"
 #include "shell/unbuilt_services.hpp"
@@ -169,9 +170,9 @@ void RDCO23(int32_t& result) {
     }
     fill_picture_command(r.command_variant_flag);
     note_group_call("GRAFEX", k);
-    SFINTA(-3);
+    hooks.SFINTA(-3);
     GRAFEX(k, -1);
-    SFINTA(0);
+    hooks.SFINTA(0);
     if (replaying()) r.replay_error_state = picture_report.saved_status;
 }
 
@@ -208,9 +209,9 @@ void RDCO24(int32_t& result) {
         TXTWDW(1);
     }
     note_group_call("GRAFEX", mode);
-    SFINTA(-3);
+    hooks.SFINTA(-3);
     GRAFEX(mode, 1);
-    SFINTA(0);
+    hooks.SFINTA(0);
     if (replaying()) r.replay_error_state = picture_report.saved_status;
     r.hide_mark = 3;
     group_words.last_x_letter = r.command_letters[2];

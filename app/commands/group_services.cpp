@@ -1,4 +1,4 @@
-#include "shell/group_services.hpp"
+#include "app/commands/group_services.hpp"
 
 #include <utility>
 

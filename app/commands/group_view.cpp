@@ -1,4 +1,4 @@
-#include "shell/group_view.hpp"
+#include "app/commands/group_view.hpp"
 
 #include "analysis/parameter_changer.hpp"
 #include "common/atom_table.hpp"
@@ -6,7 +6,8 @@
 #include "common/view_block.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/command_table.hpp"
-#include "shell/group_services.hpp"
+#include "shell/hooks.hpp"
+#include "app/commands/group_services.hpp"
 #include "shell/messages.hpp"
 #include "shell/unbuilt_services.hpp"
 #include "structure/bond_search.hpp"
@@ -38,10 +39,10 @@ void bond_search() {
         if (r.hide_mark != 1) return;
         argument = -1;
     }
-    SFINTA(-3);
+    hooks.SFINTA(-3);
     note_group_call("AUTBND", argument);
     AUTBND(argument);
-    SFINTA(0);
+    hooks.SFINTA(0);
     keep_replay_error();
     control_block.status = 0;
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "analysis/device_parameters.hpp"
-#include "analysis/zpar_fields.hpp"
+#include "structure/zpar_fields.hpp"
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
 #include "common/scale_words.hpp"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "analysis/zpar_fields.hpp"
+#include "structure/zpar_fields.hpp"
 #include "common/parameter_block.hpp"
 #include "tests/structure/dataset_reader_support.hpp"
 

@@ -4,8 +4,8 @@
 
 #include "common/device_table.hpp"
 #include "common/file_name_block.hpp"
-#include "shell/command_file_group.hpp"
-#include "shell/command_reader.hpp"
+#include "app/commands/command_file_group.hpp"
+#include "app/commands/command_reader.hpp"
 #include "shell/log_echo.hpp"
 #include "shell/tokenizer.hpp"
 #include "shell/unbuilt_services.hpp"

@@ -15,10 +15,10 @@
 #include "common/parameter_block.hpp"
 #include "common/view_block.hpp"
 #include "platform/headless.hpp"
-#include "shell/command_reader.hpp"
+#include "app/commands/command_reader.hpp"
 #include "shell/command_table.hpp"
-#include "shell/group_services.hpp"
-#include "shell/group_view.hpp"
+#include "app/commands/group_services.hpp"
+#include "app/commands/group_view.hpp"
 #include "shell/unbuilt_services.hpp"
 #include "tests/shell/command_reader_fixture.hpp"
 

@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "analysis/zpar_fields.hpp"
+#include "structure/zpar_fields.hpp"
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
 #include "common/directory_table.hpp"
 #include "common/scale_words.hpp"
 #include "platform/headless.hpp"
 #include "platform/runtime_units.hpp"
+#include "app/commands/command_reader.hpp"
 #include "structure/dataset_reader.hpp"
 #include "tests/analysis/parameter_fixture.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "platform/headless.hpp"
 #include "platform/runtime_units.hpp"
-#include "shell/command_reader.hpp"
+#include "app/commands/command_reader.hpp"
 #include "tests/shell/command_reader_fixture.hpp"
 #include "tests/structure/view_support.hpp"
 

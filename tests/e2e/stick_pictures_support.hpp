@@ -35,7 +35,7 @@
 #include "platform/headless.hpp"
 #include "platform/runtime_units.hpp"
 #include "render/renderer_state.hpp"
-#include "shell/command_reader.hpp"
+#include "app/commands/command_reader.hpp"
 #include "support/external_programs.hpp"
 #include "support/gittron_run.hpp"
 #include "support/png_image.hpp"

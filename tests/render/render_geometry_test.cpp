@@ -10,7 +10,7 @@
 #include "devices/pen_plot.hpp"
 #include "devices/depth_cue_words.hpp"
 #include "render/ball_surface.hpp"
-#include "render/depth_cue.hpp"
+#include "devices/depth_cue.hpp"
 #include "render/dot_shading.hpp"
 #include "render/occluder_list.hpp"
 #include "render/renderer_state.hpp"

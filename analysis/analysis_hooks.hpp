@@ -1,0 +1,8 @@
+// Puts the parameter changer into the hooks of the lower layers (shell/hooks.hpp).
+#pragma once
+
+namespace gittron {
+
+void install_analysis_hooks();
+
+}  // namespace gittron

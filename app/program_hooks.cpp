@@ -1,0 +1,13 @@
+#include "app/program_hooks.hpp"
+
+#include "analysis/analysis_hooks.hpp"
+#include "devices/device_hooks.hpp"
+
+namespace gittron {
+
+void install_program_hooks() {
+    install_device_hooks();
+    install_analysis_hooks();
+}
+
+}  // namespace gittron

@@ -1,0 +1,7 @@
+#include "shell/hooks.hpp"
+
+namespace gittron {
+
+Hooks hooks;
+
+}  // namespace gittron

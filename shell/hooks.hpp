@@ -1,0 +1,43 @@
+// Hooks: the routines of higher layers that lower layers call. Layers link downwards only
+// (platform, common, shell, then structure and devices, then render, analysis and panel,
+// then app), so a shell, structure or devices routine that must reach the text area, the
+// screen device, the parameter changer or the control panel calls it through this table.
+//
+// Each layer that provides one of these routines installs it at start-up
+// (install_device_hooks(), install_analysis_hooks(); the program calls all of them through
+// install_program_hooks() in app/). Until then a hook does the least: no text area (nothing
+// saved, cleared or paged), no screen device, no parameter changer, no control panel.
+//
+// The table is wiring, not program state: reset_all_blocks() leaves it alone, and only the
+// install routines write it. A test that wants the bare stand-ins back assigns Hooks{}.
+#pragma once
+
+namespace gittron {
+
+inline void no_action() {}
+inline void no_action(int) {}
+
+struct Hooks {
+    // Text area (devices/text_area.hpp).
+    void (*TXTWDW)(int k) = no_action;  // save, restore or clear the picture under the text area
+    void (*TXTSV)(int k) = no_action;   // paging check before writing lines
+    void (*PCERS)(int k) = no_action;   // clear the text lines
+    void (*TCOLRS)(int k) = no_action;  // text colour for the background
+    void (*RGBTST)() = no_action;       // measure how the screen shows the palette
+
+    // Screen device (devices/device_layer.hpp, devices/device_selection.hpp).
+    void (*GRAFTM)(int k) = no_action;  // graphics services
+    void (*INTEP)(int op) = no_action;  // picture control
+    void (*SETDEV)() = no_action;       // select the current device
+
+    // Parameter changer (analysis/parameter_changer.hpp).
+    void (*CHAPAR)(int code) = no_action;
+
+    // Control panel: status display and line input (never called while no panel is active).
+    void (*SFINTA)(int code) = no_action;
+    void (*SURFSE)() = no_action;
+};
+
+extern Hooks hooks;
+
+}  // namespace gittron
