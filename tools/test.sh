@@ -3,6 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
+# Layers link downwards only: refuse an include that reaches up or sideways (and check the check).
+bash tools/check_layers_test.sh
+bash tools/check_layers.sh
 jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
