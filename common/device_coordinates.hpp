@@ -24,7 +24,7 @@ inline int32_t saturating_trunc(double v) {
     return static_cast<int32_t>(v);
 }
 
-// Integer division that truncates toward zero like the design's "div", safe for d == 0.
+// Integer division that truncates toward zero; 0 when d == 0.
 inline int32_t int_div(int32_t a, int32_t d) { return d == 0 ? 0 : a / d; }
 
 }  // namespace gittron

@@ -1,6 +1,6 @@
 // The command table: the single source of every command letter of every group, for the
-// command reader, the command reference (docs/commands.md), and later the manual, the
-// control panel menu and the system Echo files.
+// command reader and the command reference (docs/commands.md); the manual, the control
+// panel menu and the system Echo files take their letters from it too.
 //
 // A command is known by the first letters of its first two words. Each entry gives the
 // group letter, the second letter ('\0' for the command without a second word), the
@@ -8,7 +8,7 @@
 // letter table (groups B, C, D, F, G, M, S and W look the second letter up and act on
 // the position; 0 elsewhere), and whether the command is built yet.
 //
-// A later group adds its letters here (and only here): set `built` to true for the
+// A group adds its letters here (and only here): set `built` to true for the
 // entries its handler runs; the command reader answers an entry that is not built with
 // message 316 and a letter that has no entry with message 303.
 #pragma once

@@ -79,7 +79,7 @@ void WSCALC(int k) {
             a = c = 4;
             b = d = 32;
         }
-        // Single-precision ratio on purpose: the window sizes follow the designed arithmetic.
+        // Single-precision ratio on purpose: the window sizes depend on its rounding.
         const float ratio = static_cast<float>(s.screen_depth - d) / static_cast<float>(std::max(s.screen_width - c, 1));
         if (s.start_width > 99 && s.start_width <= s.screen_width) s.window_width = s.start_width;
         s.window_width -= a;

@@ -15,7 +15,7 @@ inline constexpr int kMaxLetters = 4;
 inline constexpr double kWordMark = 0.1;  // a word's value is its word code + 0.1
 
 // The item list. Values are kept in double so that a word code of four letters
-// (up to 28282828) stays exact; numbers are computed in single precision as designed.
+// (up to 28282828) stays exact; numbers are computed in single precision.
 struct ItemListBlock {
     int32_t item_count = 0;
     FixedArray<double, kMaxItems> item_values{};
@@ -38,7 +38,7 @@ extern ItemListBlock item_list;
 void INTPRT(int mode);
 
 // Closes the open token of the tokenizer's work state and appends it (1 number, 2 word).
-// Exposed because the design names it; only INTPRT calls it.
+// Only INTPRT calls it.
 void STRING(int kind);
 
 // Word code of a text with the given letter limit (first letter in the lowest places).

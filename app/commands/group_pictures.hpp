@@ -1,8 +1,8 @@
 // The picture command groups: RDCO23 (group W: drawing modes and the text line), RDCO24
 // (group X: pictures and 2-D additions) and USERZ (group Z: user functions). W and X
 // pictures draw through the picture driver; the 2-D additions, the pattern, the shading
-// override and the title text answer message 316 until they are built. The repeat lines
-// that the K group runs again are prepared as designed.
+// override and the title text answer message 316 (not built). The repeat lines that the
+// K group runs again are prepared here as well.
 #pragma once
 
 #include <cstdint>
