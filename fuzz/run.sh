@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build-fuzz and runs each one for a fixed time
-# (FUZZ_SECONDS, 60 by default), seeded with the data-set fixtures of the tests.
+# (FUZZ_SECONDS, 45 by default; the converters of line-based files FUZZ_SECONDS_SHORT, 20 by
+# default), seeded with the data-set fixtures of the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-45}"
+short_seconds="${FUZZ_SECONDS_SHORT:-20}"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DGITTRON_FUZZ=ON -DGITTRON_TESTS=OFF \
   -DGITTRON_FLTK=OFF >/dev/null
 targets=()
@@ -17,10 +19,16 @@ for t in "${targets[@]}"; do
   case "$t" in
     cif_fuzz) cp tests/structure/fixtures/foreign/cif*/*.cif "$corpus/" 2>/dev/null || true ;;
     pdb_fuzz) cp tests/structure/fixtures/foreign/pdb/*.pdb "$corpus/" 2>/dev/null || true ;;
+    shelx_fuzz) cp tests/structure/fixtures/foreign/shelx/* "$corpus/" 2>/dev/null || true ;;
+    csd_fuzz) cp tests/structure/fixtures/foreign/layouts/*.csd "$corpus/" 2>/dev/null || true ;;
+    icsd_fuzz) cp tests/structure/fixtures/foreign/layouts/*.icsd "$corpus/" 2>/dev/null || true ;;
+    stn_fuzz) cp tests/structure/fixtures/foreign/layouts/*.stn "$corpus/" 2>/dev/null || true ;;
     command_line_fuzz) cp data/gtn99.ini "data/\$reset" "$corpus/" 2>/dev/null || true ;;
     *) cp tests/structure/fixtures/*.dat "$corpus/" 2>/dev/null || true ;;
   esac
-  echo "== $t for ${seconds}s"
-  "build-fuzz/fuzz/$t" -max_total_time="$seconds" -max_len=8192 -timeout=20 -rss_limit_mb=4096 \
+  time_limit="$seconds"
+  case "$t" in shelx_fuzz|csd_fuzz|icsd_fuzz|stn_fuzz) time_limit="$short_seconds" ;; esac
+  echo "== $t for ${time_limit}s"
+  "build-fuzz/fuzz/$t" -max_total_time="$time_limit" -max_len=8192 -timeout=20 -rss_limit_mb=4096 \
     -print_final_stats=1 "$corpus" </dev/null
 done

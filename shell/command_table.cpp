@@ -198,7 +198,7 @@ constexpr CommandEntry kTable[] = {
     {'U', '\0', 0, "U", "repeat the last file command (its letter is added)", true},
     {'U', 'I', 0, "USE INPTF", "read a data set ('+' behind the second word appends)", true},
     {'U', 'C', 0, "Use Commf", "replay a command file; a negative argument shows its name", true},
-    {'U', 'X', 0, "Use Xtaldataf", "read a foreign structure file (argument: format)", true},
+    {'U', 'X', 0, "Use Xtaldataf", "read a foreign structure file: 0 SHELX atoms, 1 SHELX with symmetry, 2 CSD-style, 3 ICSD-style, 4 STN, 5 PDB, 6 CIF (docs/cards.md)", true},
     {'U', 'S', 0, "USE Savefl", "save the picture in a raster file", false},
     {'U', 'P', 0, "USE Plotf", "plot file and printer", true},
     {'U', 'O', 0, "U O", "write the output data set", false},

@@ -389,8 +389,9 @@ CardResult symmetry_card(CardKind kind, bool continuation) {
     if (st.reading_mode == 1) return CardResult::next;
     if (d.running_atom_count == 0) return CardResult::order_error;
     if (kind == CardKind::duplication && item_list.item_count == 1) {
-        if (!finite_number(1)) return CardResult::syntax_error;
+        // A number, or a letter whose code names the lattice (DU F is code 6, DU X code 24).
         const double v = item_value(1);
+        if (!std::isfinite(v)) return CardResult::syntax_error;
         const int32_t code = v < -0.5 ? -1 : card_integer(v);
         const char* line = du_code_line(code);
         if (line == nullptr) return CardResult::syntax_error;

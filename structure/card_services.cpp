@@ -7,9 +7,12 @@
 #include "shell/keyboard.hpp"
 #include "shell/unbuilt_services.hpp"
 #include "structure/cif_converter.hpp"
+#include "structure/csd_converter.hpp"
 #include "structure/model_builder.hpp"
 #include "structure/model_messages.hpp"
 #include "structure/pdb_converter.hpp"
+#include "structure/record_converters.hpp"
+#include "structure/shelx_converter.hpp"
 
 namespace gittron {
 
@@ -46,9 +49,14 @@ void set_duplicate_index_stale(bool stale) { index_stale = stale; }
 
 bool run_converter(int32_t input_format) {
     switch (input_format) {
+        case 1:
+        case 2: SHELIN(input_format); return true;
+        case 3: CCSDIN(); return true;
+        case 4: ICSDIN(); return true;
+        case 5: STNIN(); return true;
         case 6: PDBIN(); return true;
         case 7: CIFIN(); return true;
-        default: return false;  // SHELX-type, CSD-style, ICSD-style and STN: not built yet
+        default: return false;
     }
 }
 

@@ -31,8 +31,8 @@ void reader_prepa(int32_t code);
 bool duplicate_index_is_stale();
 void set_duplicate_index_stale(bool stale);
 
-// Converter of a foreign input format (1-7) onto the work data-set file; false when the
-// format has no converter yet. The converter sets the status word on failure.
+// Converter of a foreign input format (1-7) onto the work data-set file; false for any
+// other format. The converter sets the status word on failure.
 bool run_converter(int32_t input_format);
 
 // Card scratch file.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "structure/foreign_records.hpp"
+
 namespace gittron {
 
 namespace {
@@ -10,7 +12,7 @@ namespace {
 constexpr CardEntry kCards[] = {
     {"AT", CardKind::atom,            "ATOM", "one atom: element and label, x y z; ## adds radius, colour, flags, label position"},
     {"SY", CardKind::symmetry,        "SYMM", "one symmetry operator; copies of the current atom block"},
-    {"DU", CardKind::duplication,     "DUPL", "one operator with copies numbered by group; one number: a centring code"},
+    {"DU", CardKind::duplication,     "DUPL", "one operator with copies numbered by group; one number or letter: a centring code (A, B, C, F, I, R; X, Y, Z translations)"},
     {"TR", CardKind::transformation,  "TRAN", "one operator applied to the atoms in place; in a, b, c: new axes"},
     {"CE", CardKind::cell,            "CELL", "cell a b c alpha beta gamma, with short forms"},
     {"EN", CardKind::end,             "END",  "end of the data set; a number after it keeps the origin and reads on"},
@@ -75,7 +77,11 @@ const CardEntry* find_card(int32_t card_code) {
 }
 
 std::string card_reference_markdown() {
-    std::string s = "## Data-set cards\n\n| code | card | what it does |\n|---|---|---|\n";
+    std::string s = "# GITTRON structure data sets\n\n";
+    s += "This file is generated from the card table in the program (structure/card_table.cpp) and the\n";
+    s += "converters' words (structure/foreign_records.cpp); a test checks that it matches\n";
+    s += "(GITTRON_WRITE_DOCS=1 test_structure --gtest_filter=CardTable* writes it again).\n\n";
+    s += "## Data-set cards\n\nA card is known by its first two letters.\n\n| code | card | what it does |\n|---|---|---|\n";
     for (const CardEntry& e : kCards) {
         s += "| ";
         s += e.code;
@@ -85,6 +91,8 @@ std::string card_reference_markdown() {
         s += e.description;
         s += " |\n";
     }
+    s += "\n";
+    s += foreign_file_reference_markdown();
     return s;
 }
 

@@ -65,7 +65,7 @@ int32_t card_code_of_letters(std::string_view letters);
 // The entry of a card code, or null.
 const CardEntry* find_card(int32_t card_code);
 
-// Card reference in Markdown (to be merged into the command reference).
+// Card reference in Markdown, with the words of the foreign structure files (docs/cards.md).
 std::string card_reference_markdown();
 
 // Letters of the option card (ASSM), face forms (FA) and fill-style words (FS).

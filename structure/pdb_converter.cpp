@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "common/control_block.hpp"
 #include "platform/record_format.hpp"
-#include "platform/runtime_units.hpp"
-#include "shell/text_lines.hpp"
 #include "structure/cif_values.hpp"
-#include "structure/cif_work_file.hpp"
+#include "structure/foreign_records.hpp"
 
 namespace gittron {
 
@@ -152,43 +149,8 @@ PdbConversion convert_pdb_records(const std::vector<std::string>& records) {
     return out;
 }
 
-PdbConversion convert_pdb_text(std::string_view text) {
-    std::vector<std::string> records;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string line(text.substr(start, end - start));
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        records.push_back(std::move(line));
-        start = end + 1;
-    }
-    return convert_pdb_records(records);
-}
+PdbConversion convert_pdb_text(std::string_view text) { return convert_pdb_records(foreign_text_records(text)); }
 
-void PDBIN() {
-    const int unit = control_block.foreign_file_unit;
-    std::vector<std::string> records;
-    std::string record;
-    for (;;) {
-        const Io io = read_record(unit, record);
-        if (io == Io::end) break;
-        if (io != Io::ok) {
-            show_line(error_line("read error"));
-            close_foreign_file();
-            status_word() = kStatusFailed;
-            return;
-        }
-        records.push_back(record);
-    }
-    const PdbConversion conversion = convert_pdb_records(records);
-    for (const std::string& line : conversion.lines) show_line(line);
-    if (!conversion.ok || !write_conversion_work_file(conversion.cards)) {
-        close_foreign_file();
-        status_word() = kStatusFailed;
-        return;
-    }
-    close_foreign_file();
-}
+void PDBIN() { run_foreign_conversion("PDB", convert_pdb_records); }
 
 }  // namespace gittron

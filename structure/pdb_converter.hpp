@@ -12,17 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "structure/foreign_records.hpp"
+
 namespace gittron {
 
 inline constexpr int32_t kPdbMaxNames = 24;
 inline constexpr int32_t kPdbMaxSerial = 9999;
 inline constexpr int32_t kPdbMaxGroup = 2140;   // group x 1,000,000 stays within int32
 
-struct PdbConversion {
-    bool ok = false;
-    std::vector<std::string> cards;
-    std::vector<std::string> lines;   // notes and errors to show
-};
+using PdbConversion = ForeignConversion;
 
 // Converts the records of a PDB file. Changes no global state: every conversion starts
 // with no group card written.

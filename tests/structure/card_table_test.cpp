@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "common/blocks.hpp"
@@ -43,6 +46,20 @@ TEST(CardTable, ThirtyTwoDistinctCodesWithinTheRules) {
         EXPECT_EQ(e->kind, kind) << code;
     }
     EXPECT_EQ(find_card(card_code_of_letters("RE")), nullptr);
+}
+
+TEST(CardTable, CardReferenceMatchesTheTable) {
+    const std::string path = std::string(GITTRON_TEST_DATA) + "/../docs/cards.md";
+    if (const char* write = std::getenv("GITTRON_WRITE_DOCS"); write != nullptr && *write == '1') {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << card_reference_markdown();
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.good()) << "docs/cards.md is missing";
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), card_reference_markdown())
+        << "docs/cards.md is out of date: regenerate it: GITTRON_WRITE_DOCS=1 test_structure --gtest_filter=CardTable*";
 }
 
 TEST(CardTable, CardCodeOfAWordValueKeepsTwoLetters) {

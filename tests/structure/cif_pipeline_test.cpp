@@ -34,43 +34,7 @@ Known known_difference(const std::string& file) {
     return Known::none;
 }
 
-// True when every site of the subset has a partner in the cell (a quick test of a frame).
-bool subset_found(const std::vector<Site>& wanted, const std::vector<Site>& cell) {
-    const std::vector<Site> probe(wanted.begin(), wanted.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(wanted.size(), 12)));
-    return multiset_difference(probe, cell, 0.002).missing.empty();
-}
-
-class CifPipelineTest : public ConverterFixture {
-protected:
-    void SetUp() override {
-        ConverterFixture::SetUp();
-        prepare();
-    }
-    void TearDown() override {
-        set_model_output_capture(false);
-        ConverterFixture::TearDown();
-    }
-    // Fresh blocks and units for one read.
-    void prepare() {
-        close_all_units();
-        reset_all_blocks();
-        set_start_up_characters();
-        shell_words.input_enable = 1;
-        shell_words.text_area_switch = 1;
-        const std::string user = folder_.string() + "/";
-        directory_table.rows[kUserFolder] = user;
-        directory_table.lengths[kUserFolder] = static_cast<int32_t>(user.size());
-        const std::string system = std::string(GITTRON_SOURCE_DATA) + "/";
-        directory_table.rows[kSystemFolder] = system;
-        directory_table.lengths[kSystemFolder] = static_cast<int32_t>(system.size());
-        set_model_output_capture(true);
-        open_unit(control_block.card_scratch_unit, path("gtn99.sct").string(), OpenMode::unknown);
-        // Cards after the end of the work file come from an empty file, never the keyboard.
-        write("more.dat", "");
-        control_block.current_input_unit = 30;
-        open_unit(30, path("more.dat").string(), OpenMode::old_file);
-    }
-};
+using CifPipelineTest = ReadPipelineFixture;
 
 TEST_F(CifPipelineTest, ModelCellMatchesGemmi) {
     std::vector<std::string> skipped;
@@ -107,22 +71,12 @@ TEST_F(CifPipelineTest, ModelCellMatchesGemmi) {
         if (unit_is_open(control_block.foreign_file_unit)) {
             GTEST_SKIP() << "the data-set reader does not call the CIF converter yet (format digit 7)";
         }
-        const std::vector<std::vector<Site>> frames = model_cell_sites(cell_of_cards(conversion.cards));
-        ASSERT_FALSE(frames.empty()) << "no cell corners in the model";
+        ASSERT_FALSE(model_cell_sites(cell_of_cards(conversion.cards)).empty()) << "no cell corners in the model";
         std::vector<Site> wanted;
         for (const Site& s : e.cell) {
             if (s.element != "X") wanted.push_back(s);
         }
-        // The best of the frames the corners allow (equal cell lengths allow several).
-        SiteDifference best;
-        bool first = true;
-        for (const std::vector<Site>& cell : frames) {
-            if (!first && !subset_found(wanted, cell)) continue;
-            SiteDifference d = multiset_difference(wanted, cell, 0.002);
-            if (first || d.size() < best.size()) best = std::move(d);
-            first = false;
-            if (best.empty()) break;
-        }
+        const SiteDifference best = best_cell_difference(wanted, cell_of_cards(conversion.cards));
         switch (known_difference(e.file)) {
             case Known::none:
                 EXPECT_TRUE(best.empty()) << best.size() << " differences of " << wanted.size() << ", first: " << best.first();
@@ -131,11 +85,7 @@ TEST_F(CifPipelineTest, ModelCellMatchesGemmi) {
                 // Only sites whose position another element holds are missing.
                 EXPECT_TRUE(best.extra.empty()) << best.first();
                 EXPECT_FALSE(best.missing.empty());
-                for (const Site& m : best.missing) {
-                    bool shared = false;
-                    for (const Site& w : wanted) shared = shared || (w.element != m.element && periodic_distance(w.x, m.x) < 0.002);
-                    EXPECT_TRUE(shared) << m.element << " " << m.x[0] << " " << m.x[1] << " " << m.x[2];
-                }
+                EXPECT_TRUE(missing_sites_not_shared(best, wanted).empty());
                 break;
             case Known::extra_hydrogens:
                 EXPECT_TRUE(best.missing.empty()) << best.first();

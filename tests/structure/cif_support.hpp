@@ -24,6 +24,8 @@
 #include "platform/window.hpp"
 #include "shell/character_table.hpp"
 #include "shell/text_lines.hpp"
+#include "structure/dataset_reader.hpp"
+#include "structure/model_messages.hpp"
 
 namespace gittron::converter_test {
 
@@ -113,6 +115,53 @@ protected:
     fs::path folder_;
 };
 
+// A converter fixture that reads foreign files through the data-set reader: the system
+// folder of the source tree (space-group file), a card scratch file, and an empty file
+// for the cards that follow a data set (never the keyboard).
+class ReadPipelineFixture : public ConverterFixture {
+protected:
+    void SetUp() override {
+        ConverterFixture::SetUp();
+        prepare();
+    }
+    void TearDown() override {
+        set_model_output_capture(false);
+        ConverterFixture::TearDown();
+    }
+    // Fresh blocks and units for one read.
+    void prepare() {
+        close_all_units();
+        reset_all_blocks();
+        set_start_up_characters();
+        shell_words.input_enable = 1;
+        shell_words.text_area_switch = 1;
+        const std::string user = folder_.string() + "/";
+        directory_table.rows[kUserFolder] = user;
+        directory_table.lengths[kUserFolder] = static_cast<int32_t>(user.size());
+        const std::string system = std::string(GITTRON_SOURCE_DATA) + "/";
+        directory_table.rows[kSystemFolder] = system;
+        directory_table.lengths[kSystemFolder] = static_cast<int32_t>(system.size());
+        set_model_output_capture(true);
+        open_unit(control_block.card_scratch_unit, path("gtn99.sct").string(), OpenMode::unknown);
+        write("more.dat", "");
+        control_block.current_input_unit = 30;
+        open_unit(30, path("more.dat").string(), OpenMode::old_file);
+    }
+    // Reads a foreign file with the call code (input format x 100) into the model as it
+    // stands (units and blocks are not reset).
+    void read_foreign(const fs::path& file, int32_t code) {
+        open_foreign(file);
+        READPD(code);
+    }
+};
+
+// Atoms of the model that are not cell corners.
+inline int32_t model_atoms() {
+    int32_t n = 0;
+    for (int32_t i = 1; i <= atom_table.atom_count; ++i) n += std::abs(atom_table.element_code[i]) == 1 ? 0 : 1;
+    return n;
+}
+
 // Position of an expanded site: element and fractional coordinates in [0, 1).
 struct Site {
     std::string element;
@@ -200,7 +249,8 @@ inline std::vector<Site> expand_cards(const std::vector<std::string>& cards, boo
     return cell;
 }
 
-// One file's entry of cif_unit_cell_sites.txt.
+// One file's entry of cif_unit_cell_sites.txt (or shelx_unit_cell_sites.txt, whose block
+// column holds the space group).
 struct ExpectedCell {
     std::string file;
     std::string block;
@@ -208,9 +258,10 @@ struct ExpectedCell {
     std::vector<Site> cell;
 };
 
-inline std::vector<ExpectedCell> expected_cells(std::vector<std::string>& skipped) {
+inline std::vector<ExpectedCell> expected_cells(std::vector<std::string>& skipped,
+                                                const std::string& fixture = "cif_unit_cell_sites.txt") {
     std::vector<ExpectedCell> out;
-    std::ifstream in(own_fixtures() / "cif_unit_cell_sites.txt");
+    std::ifstream in(own_fixtures() / fixture);
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
@@ -349,6 +400,47 @@ inline std::vector<std::vector<Site>> model_cell_sites(const std::array<double, 
                 }
             }
         }
+    }
+    return out;
+}
+
+// The model's unit cell compared with the wanted sites: the smallest difference over the
+// frames the corners allow (equal cell lengths allow several). No frame at all gives every
+// wanted site as missing.
+inline SiteDifference best_cell_difference(const std::vector<Site>& wanted, const std::array<double, 6>& cell) {
+    SiteDifference best;
+    best.missing = wanted;
+    bool first = true;
+    const std::vector<Site> probe(wanted.begin(),
+                                  wanted.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(wanted.size(), 12)));
+    for (const std::vector<Site>& sites : model_cell_sites(cell)) {
+        // A quick test of the frame on a few sites before the whole comparison.
+        if (!first && !multiset_difference(probe, sites, 0.002).missing.empty()) continue;
+        SiteDifference d = multiset_difference(wanted, sites, 0.002);
+        if (first || d.size() < best.size()) best = std::move(d);
+        first = false;
+        if (best.empty()) break;
+    }
+    return best;
+}
+
+// The cards that begin with a word, in order.
+inline std::vector<std::string> cards_starting(const std::vector<std::string>& cards, const std::string& word) {
+    std::vector<std::string> out;
+    for (const std::string& card : cards) {
+        if (card.rfind(word, 0) == 0) out.push_back(card);
+    }
+    return out;
+}
+
+// The missing sites of a difference whose position no wanted site of another element
+// holds (two elements on one site: the reader keeps the first atom of the position).
+inline std::vector<Site> missing_sites_not_shared(const SiteDifference& d, const std::vector<Site>& wanted) {
+    std::vector<Site> out;
+    for (const Site& m : d.missing) {
+        bool shared = false;
+        for (const Site& w : wanted) shared = shared || (w.element != m.element && periodic_distance(w.x, m.x) < 0.002);
+        if (!shared) out.push_back(m);
     }
     return out;
 }

@@ -200,6 +200,32 @@ TEST_F(DataSetReader, SymmetryCardForms) {
     }
 }
 
+// A DU code may be the letter whose code it is: DU F is DU 6, DU X is DU 24.
+TEST_F(DataSetReader, DuCodeAsLatticeLetter) {
+    struct Case {
+        const char* card;
+        const char* queued;
+        int32_t carbons;
+    };
+    const Case cases[] = {
+        {"DU F", "DU x,y+1/2,z+1/2;x+1/2,y,z+1/2;x+1/2,y+1/2,z", 8},
+        {"DUP  I", "DU x+1/2,y+1/2,z+1/2", 2},
+        {"DU C", "DU x+1/2,y+1/2,z", 2},
+        {"DU X", "DU 1+x,y,z", 2},
+        {"DU 9", "DU x+1/2,y+1/2,z+1/2", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        read(std::string("CELL 5\nATOM C1 0.1 0.2 0.3\n") + c.card + "\nEND 1\n");
+        EXPECT_EQ(count_element(kC), c.carbons);
+        const std::vector<std::string> scratch = scratch_lines();
+        ASSERT_GE(scratch.size(), 2u);
+        EXPECT_EQ(scratch[1], c.queued);
+    }
+    read("CELL 5\nATOM C1 0.1 0.2 0.3\nDU P\nEND 1\n");
+    EXPECT_TRUE(shown(" *** Syntax ERROR on line no.  3 ***"));
+}
+
 struct CellCase {
     const char* card;
     float a, b, c, alpha, beta, gamma;

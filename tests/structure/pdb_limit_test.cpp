@@ -53,40 +53,8 @@ std::string trimmed(std::string s) {
     return s;
 }
 
-int32_t model_atoms() {
-    int32_t atoms = 0;
-    for (int32_t i = 1; i <= atom_table.atom_count; ++i) {
-        if (std::abs(atom_table.element_code[i]) != 1) ++atoms;
-    }
-    return atoms;
-}
-
-class PdbLimitTest : public ConverterFixture {
+class PdbLimitTest : public ReadPipelineFixture {
 protected:
-    void SetUp() override {
-        ConverterFixture::SetUp();
-        close_all_units();
-        reset_all_blocks();
-        set_start_up_characters();
-        shell_words.input_enable = 1;
-        shell_words.text_area_switch = 1;
-        const std::string user = folder_.string() + "/";
-        directory_table.rows[kUserFolder] = user;
-        directory_table.lengths[kUserFolder] = static_cast<int32_t>(user.size());
-        const std::string system = std::string(GITTRON_SOURCE_DATA) + "/";
-        directory_table.rows[kSystemFolder] = system;
-        directory_table.lengths[kSystemFolder] = static_cast<int32_t>(system.size());
-        set_model_output_capture(true);
-        open_unit(control_block.card_scratch_unit, path("gtn99.sct").string(), OpenMode::unknown);
-        // Cards after the end of the work file come from an empty file, never the keyboard.
-        write("more.dat", "");
-        control_block.current_input_unit = 30;
-        open_unit(30, path("more.dat").string(), OpenMode::old_file);
-    }
-    void TearDown() override {
-        set_model_output_capture(false);
-        ConverterFixture::TearDown();
-    }
     // Reads one PDB file of the user folder through converter, reader and model builder.
     std::vector<std::string> read_pdb(const std::string& name) {
         open_foreign(path(name));

@@ -1,0 +1,59 @@
+// What the converters of line-based foreign structure files (SHELX-type, CSD-style,
+// ICSD-style, STN) share: the whole file read into memory as 80-column lines, the result
+// of a conversion, and its delivery as the work data-set file on unit 11.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gittron {
+
+inline constexpr std::size_t kForeignLineWidth = 80;
+
+struct ForeignConversion {
+    bool ok = false;
+    std::vector<std::string> cards;  // the data set, "STOP" last (only when ok)
+    std::vector<std::string> lines;  // notes and errors to show, in order
+};
+
+// Cleans one record of a foreign file: NULs become blanks and carriage returns go.
+std::string clean_foreign_record(std::string_view record);
+
+// The lines of a text held in memory, cleaned as the records of unit 12 are.
+std::vector<std::string> foreign_text_records(std::string_view text);
+
+// The record as the card line buffer holds it: cut or blank-padded to 80 columns.
+std::string foreign_line(std::string_view record);
+
+// Trailing blanks removed.
+std::string trimmed(std::string s);
+
+// Column c (1-based) of an 80-column line; blank outside it.
+char column(const std::string& line, int c);
+
+// Columns first..last (1-based, inclusive) of an 80-column line.
+std::string columns(const std::string& line, int first, int last);
+
+// The foreign file's name without its folder (for messages); "" when unit 12 is not open.
+std::string foreign_file_name();
+
+// " *** <layout>: no atoms in <file> ***": the one message of a file without atom lines.
+std::string no_atoms_line(std::string_view layout, std::string_view file_name);
+
+using ForeignConverter = std::function<ForeignConversion(const std::vector<std::string>& records)>;
+
+// The converter step of the data-set reader: reads unit 12 whole (cleaned records),
+// converts, shows the conversion's lines, and on success writes the cards as the work
+// file on unit 11 (ended and rewound). Unit 12 is rewound and closed in every case; the
+// status word is 1 after a read error or a failed conversion, else unchanged. `layout`
+// names the file kind in the read-error message.
+void run_foreign_conversion(std::string_view layout, const ForeignConverter& convert);
+
+// The words and layouts of the foreign structure files, in Markdown (part of the card
+// reference, docs/cards.md).
+std::string foreign_file_reference_markdown();
+
+}  // namespace gittron
