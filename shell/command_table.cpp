@@ -91,8 +91,8 @@ constexpr CommandEntry kTable[] = {
     {'G', 'B', 14, "G B", "raster shading form B (parameter 25 form)", true},
     {'G', 'T', 15, "G T", "tile of a Resolution Enhancement", true},
     // H: help and menu (any second letter: the help pages of that letter)
-    {'H', '\0', 0, "H", "command menu", false},
-    {'H', '*', 0, "H x", "help pages of the commands starting with x", false},
+    {'H', '\0', 0, "H", "the manual at its front page", true},
+    {'H', '*', 0, "H x", "help pages of the commands starting with x (H C R: of C R)", true},
     // I: mirror the model
     {'I', 'I', 0, "I I", "invert the model through its centre", true},
     {'I', 'X', 0, "I X", "mirror at the plane normal to x", true},

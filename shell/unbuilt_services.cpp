@@ -45,8 +45,4 @@ void DECAST(int /*mode*/) {
     }
 }
 
-void MENU() { WRITS(316); }
-
-void HELP(int /*letter*/, int /*letter2*/) { WRITS(316); }
-
 }  // namespace gittron

@@ -1,7 +1,6 @@
 // Words of the parameter block and of the control panel's state block that the shell reads
-// or writes, with the panel never active; and the argument decoder, the command menu and the
-// help pages in their plain form: the decoder reads plain numbers and words only (no
-// selection expressions), the menu and help answer message 316. The routines of higher
+// or writes, with the panel never active; and the argument decoder in its plain form: it
+// reads plain numbers and words only (no selection expressions). The routines of higher
 // layers that lower ones call are in shell/hooks.hpp.
 #pragma once
 
@@ -43,8 +42,5 @@ extern StandInPanelWords stand_in_panel;
 // Argument decoder: numbers into the command arguments, further words into the extra
 // word codes; no selection expressions.
 void DECAST(int mode);
-// Command menu and help pages: not built (message 316).
-void MENU();
-void HELP(int letter, int letter2);
 
 }  // namespace gittron

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "analysis/manual_pages.hpp"
 #include "common/atom_table.hpp"
 #include "common/bond_table.hpp"
 #include "common/control_block.hpp"

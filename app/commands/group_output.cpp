@@ -14,6 +14,7 @@
 #include "app/commands/echo_commands.hpp"
 #include "app/commands/group_files.hpp"
 #include "app/commands/group_parameters.hpp"
+#include "analysis/manual_pages.hpp"
 #include "analysis/parameter_changer.hpp"
 #include "app/commands/group_services.hpp"
 #include "shell/log_echo.hpp"
@@ -119,8 +120,12 @@ void run_h_group() {
     CommandReaderBlock& r = R();
     drop_typed_line_from_echo();
     if (r.command_letters[2] == 0) {
+        // The menu at the manual's front page.
+        item_list.item_values[1] = -1000.05;
         note_group_call("MENU", 0);
+        PCERS(0);
         MENU();
+        PCERS(1);
     } else {
         PCERS(0);
         const int32_t letter2 = item_list.item_count > 2 ? first_letter_code(item_list.item_values[3]) : 0;
@@ -181,6 +186,15 @@ void run_l_group() {
     const int32_t second = r.command_letters[2];
     const bool setting = second == code('E') || second == code('O');
     if (!setting) drop_typed_line_from_echo(control_block.recorded_line_count);
+    if (second == code('F') && r.argument_count > 0) {
+        // With arguments: the data-card table that opens the manual.
+        PCERS(0);
+        HELP(-1, 0);
+        PCERS(1);
+        int32_t moved = 0;
+        SAFIP(1, moved);
+        return;
+    }
     if (built_command_or_refuse() == nullptr) return;
     switch (second) {
         case code('I'):

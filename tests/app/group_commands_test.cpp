@@ -364,7 +364,7 @@ TEST_F(GroupCommandsTest, TextWindowAndUserFunctions) {
 TEST_F(GroupCommandsTest, UnbuiltAndUnknownGroups) {
     const std::vector<LineCase> cases = {
         {"F A", "Action not possible"}, {"F Z", "Label ERROR"},       {"E C", "Action not possible"},
-        {"E Q", "Label ERROR"},         {"H", "MENU 0,Action not possible"},
+        {"E Q", "Label ERROR"},
         {"X A", "GRAFEX 0,Action not possible"},                        {"X Y", "Label ERROR"},
         {"J", "Label ERROR"},           {"N X", "Label ERROR"},       {"V", "Label ERROR"},
         {"T P 1", "Action not possible"}, {"T Q", "Label ERROR"},     {"R A", "Action not possible"},

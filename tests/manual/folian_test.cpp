@@ -66,11 +66,11 @@ protected:
         return status;
     }
     std::string output(const std::string& name) const { return read_file(folder_ / name); }
-    // Compares an output file with its reviewed copy (GITTRON_WRITE_GOLDEN=1 writes it).
+    // Compares an output file with its reviewed copy (GITTRON_UPDATE_GOLDEN=1 writes it).
     void expect_golden(const std::string& name) {
         const fs::path golden = fs::path(GITTRON_TEST_DATA) / "golden/folian" / name;
         const std::string got = output(name);
-        if (const char* write = std::getenv("GITTRON_WRITE_GOLDEN"); write != nullptr && *write == '1') {
+        if (const char* write = std::getenv("GITTRON_UPDATE_GOLDEN"); write != nullptr && *write == '1') {
             fs::create_directories(golden.parent_path());
             std::ofstream(golden, std::ios::binary) << got;
         }
