@@ -2,8 +2,14 @@
 
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
+#include "common/file_name_block.hpp"
+#include "common/parameter_block.hpp"
 #include "devices/device_layer.hpp"
+#include "devices/device_selection.hpp"
+#include "devices/plot_file_stand_ins.hpp"
 #include "devices/plot_file_state.hpp"
+#include "shell/file_viewer.hpp"
+#include "shell/unbuilt_services.hpp"
 #include "shell/log_echo.hpp"
 #include "shell/messages.hpp"
 
@@ -11,7 +17,6 @@ namespace gittron {
 
 namespace {
 constexpr int kMessageInappropriateDevice = 312;
-constexpr int kMessageNotPossibleNow = 316;
 }  // namespace
 
 void plot_file_command(int32_t argument) {
@@ -35,7 +40,19 @@ void plot_file_command(int32_t argument) {
         WRITS(kMessageInappropriateDevice);
         return;
     }
-    WRITS(kMessageNotPossibleNow);
+    if (device_table.windows_printer == 8) {
+        WINPRT(2);
+        return;
+    }
+    // Close the plot file, send it to the printer port, and reopen it for more pictures.
+    INTEP(2);
+    const FixedText<kFileNameWidth> kept = file_name_block.requested_file_name;
+    file_name_block.requested_file_name = file_name_block.command_line_word;
+    SEDIT(1);
+    file_name_block.requested_file_name = kept;
+    if (parameters.text_mode_switch == 0) TWSIZE(2);
+    stand_in_parameters.quoted_text_flag = 10;
+    INTEP(-3);
 }
 
 }  // namespace gittron

@@ -48,12 +48,12 @@ constexpr CommandEntry kTable[] = {
     {'D', 'K', 7, "D K", "mark the selected bonds", true},
     {'D', 'V', 8, "D V", "save or clear the visibility of atoms and bonds", false},
     // E: view or edit a user file
-    {'E', '\0', 0, "E", "view the file of the last file command", false},
-    {'E', 'C', 0, "E C", "view or edit a command file", false},
-    {'E', 'I', 0, "E I", "view or edit the input data set (foreign file with argument 10 and above)", false},
-    {'E', 'W', 0, "E W", "view or edit the Writing text file", false},
-    {'E', 'P', 0, "E P", "view or edit the plot file", false},
-    {'E', 'X', 0, "E X", "view or edit a foreign structure file", false},
+    {'E', '\0', 0, "E", "view the file of the last file command", true},
+    {'E', 'C', 0, "E C", "view or edit a command file", true},
+    {'E', 'I', 0, "E I", "view or edit the input data set (foreign file with argument 10 and above)", true},
+    {'E', 'W', 0, "E W", "view or edit the Writing text file", true},
+    {'E', 'P', 0, "E P", "view or edit the plot file", true},
+    {'E', 'X', 0, "E X", "view or edit a foreign structure file", true},
     // F: selection masks (letter table of 18)
     {'F', '\0', 0, "F", "clear all selection masks", false},
     {'F', 'A', 1, "F A", "selection mask 1", false},

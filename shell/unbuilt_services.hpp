@@ -36,6 +36,7 @@ struct StandInPanelWords {
     int32_t enhancement_factor = 0, tile_column = 0, tile_row = 0;
     int32_t text_pick_word = 0;
     int32_t neighbour_words[2] = {0, 0};
+    float progress_fraction = 0.0f;     // progress bar of a long operation (0 to 1)
 };
 extern StandInPanelWords stand_in_panel;
 

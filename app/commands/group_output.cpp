@@ -5,6 +5,7 @@
 
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
+#include "common/file_name_block.hpp"
 #include "common/parameter_block.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/text_area.hpp"
@@ -14,12 +15,15 @@
 #include "app/commands/echo_commands.hpp"
 #include "app/commands/group_files.hpp"
 #include "app/commands/group_parameters.hpp"
+#include "shell/file_names.hpp"
+#include "shell/file_viewer.hpp"
 #include "analysis/manual_pages.hpp"
 #include "analysis/parameter_changer.hpp"
 #include "app/commands/group_services.hpp"
 #include "shell/log_echo.hpp"
 #include "shell/messages.hpp"
 #include "shell/tokenizer.hpp"
+#include "platform/runtime_units.hpp"
 #include "shell/unbuilt_services.hpp"
 
 namespace gittron {
@@ -112,8 +116,54 @@ void run_e_group() {
         drop_typed_line_from_echo();
         control_block.recording_flag = -1;
     }
-    // The file viewer is not built yet: the table answers 303 or 316.
-    built_command_or_refuse();
+    if (stand_in_parameters.quoted_text_flag > 0) file_name_block.requested_file_name = file_name_block.quoted_text;
+    control_block.command_input_unit = control_block.current_input_unit;
+    const int32_t i2 = r.integer_arguments[2];
+    if (i2 == 1 || i2 == 2) {
+        control_block.command_input_unit = control_block.keyboard_unit;
+    } else if (stand_in_parameters.window_adaptation_mark != 0) {
+        control_block.command_input_unit = std::abs(stand_in_parameters.window_adaptation_mark) - 1;
+    }
+    if (r.command_letters[2] == 0) {
+        r.command_letters[2] = r.remembered_file_letter;
+        stand_in_parameters.quoted_text_flag = 10;
+        CORRCO(1, 0);
+    }
+    const int32_t second = r.command_letters[2];
+    int category = 0;
+    if (second == code('C')) {
+        category = kCommand;
+    } else if (second == code('I')) {
+        if (r.integer_arguments[1] < 10) {
+            close_unit(control_block.work_data_set_unit);
+            category = kInpData;
+        } else {
+            category = kXtalDat;
+        }
+    } else if (second == code('W')) {
+        category = kWriting;
+    } else if (second == code('P')) {
+        category = kPrinter;
+    } else if (second == code('X')) {
+        category = kXtalDat;
+        r.integer_arguments[1] = 10 * (r.integer_arguments[1] + 1);
+    } else {
+        WRITS(kMessageLabelError);
+        return;
+    }
+    const bool from_keyboard = control_block.command_input_unit == control_block.keyboard_unit;
+    if (from_keyboard) SFINTA(2);
+    DETFIL(category);
+    if (from_keyboard) SFINTA(0);
+    if (file_name_block.name_outcome < 0 || answer_word() < 0) {
+        int32_t moved = 0;
+        SAFIP(1, moved);
+        return;
+    }
+    if (line_was_typed() && second != code('X')) r.remembered_file_letter = second;
+    file_viewer.category = category;
+    note_group_call("SEDIT", 0);
+    SEDIT(0);
 }
 
 void run_h_group() {

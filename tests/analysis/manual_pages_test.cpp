@@ -48,13 +48,8 @@ protected:
         ASSERT_EQ(control_block.status, 0);
         GRAFTM(5);
     }
-    // Types the lines (then Q) into a session whose start-up file only returns.
     std::vector<std::string> session(const std::vector<std::string>& typed) {
-        write("gtn99.ini", "Y R\n");
-        open_unit(25, path("gtn99.ini").string(), OpenMode::old_file);
-        for (const auto& line : typed) headless::type_line(line);
-        headless::type_line("Q");
-        READCO();
+        type_session(typed);
         return shown_lines();
     }
     static bool shows(const std::vector<std::string>& lines, const std::string& text) {

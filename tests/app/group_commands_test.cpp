@@ -363,7 +363,7 @@ TEST_F(GroupCommandsTest, TextWindowAndUserFunctions) {
 
 TEST_F(GroupCommandsTest, UnbuiltAndUnknownGroups) {
     const std::vector<LineCase> cases = {
-        {"F A", "Action not possible"}, {"F Z", "Label ERROR"},       {"E C", "Action not possible"},
+        {"F A", "Action not possible"}, {"F Z", "Label ERROR"},
         {"E Q", "Label ERROR"},
         {"X A", "GRAFEX 0,Action not possible"},                        {"X Y", "Label ERROR"},
         {"J", "Label ERROR"},           {"N X", "Label ERROR"},       {"V", "Label ERROR"},
@@ -470,8 +470,9 @@ TEST_F(GroupCommandsTest, BadArgumentsNeverFault) {
     for (const CommandEntry& e : command_table()) {
         if (e.group == 'U' || e.group == 'Q' || e.group == 'Y' || e.group == 'O' || e.group == 'H' || e.group == '#') continue;
         if (e.group == 'Z' && e.letter == 'D') continue;  // runs the next line as a program
-        // The read commands ask for a file name (the whole-program test types them).
-        if ((e.group == 'A' && e.letter == 'R') || (e.group == 'L' && e.letter == 'I')) continue;
+        // The read commands ask for a file name (the whole-program test types them), and so
+        // do the edit commands, which then open the file viewer (tests/shell/file_viewer_test).
+        if ((e.group == 'A' && e.letter == 'R') || (e.group == 'L' && e.letter == 'I') || e.group == 'E') continue;
         if (e.letter == '*') continue;
         std::string cmd(1, e.group);
         if (e.letter != '\0') cmd += std::string(" ") + e.letter;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "e2e/support/gittron_run.hpp"
+#include "support/png_image.hpp"
 
 namespace gittron::e2e {
 namespace {
@@ -131,12 +132,13 @@ struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-// Top-level windows called "GITTRON 99" (xwininfo -root -tree), with their places.
-std::vector<Rect> gittron_windows(const std::string& display) {
+// Top-level windows of a name (xwininfo -root -tree), with their places.
+std::vector<Rect> windows_named(const std::string& display, const std::string& name) {
     std::vector<Rect> found;
     const auto tree = capture({"xwininfo", "-root", "-tree"}, display);
     if (!tree) return found;
-    static const std::regex line_pattern(R"re("GITTRON 99".*?(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))re");
+    const std::regex line_pattern("\"" + std::regex_replace(name, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                                  R"re(".*?(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))re");
     std::size_t start = 0;
     while (start < tree->size()) {
         std::size_t end = tree->find('\n', start);
@@ -150,6 +152,8 @@ std::vector<Rect> gittron_windows(const std::string& display) {
     }
     return found;
 }
+
+std::vector<Rect> gittron_windows(const std::string& display) { return windows_named(display, "GITTRON 99"); }
 
 // Boxes of the connected areas of one colour inside a rectangle (areas of at least
 // min_pixels pixels), left to right, top to bottom.
@@ -277,19 +281,24 @@ protected:
         }
     }
 
-    // Starts gittron on the display and waits for its start dialog.
-    bool start(RunningGittron& program, const std::string& display, Rect& dialog) {
-        RunOptions options;
-        options.display = display;
-        if (!program.start(options)) return false;
+    // Waits for the first window of the name.
+    static bool wait_for_window(const std::string& display, const std::string& name, std::chrono::seconds limit,
+                                Rect& found) {
         return wait_for(
             [&] {
-                const auto windows = gittron_windows(display);
+                const auto windows = windows_named(display, name);
                 if (windows.empty()) return false;
-                dialog = windows.front();
+                found = windows.front();
                 return true;
             },
-            120s);
+            limit);
+    }
+
+    // Starts gittron on the display and waits for its start dialog.
+    bool start(RunningGittron& program, const std::string& display, Rect& dialog, RunOptions options = {}) {
+        options.display = display;
+        if (!program.start(options)) return false;
+        return wait_for_window(display, "GITTRON 99", 120s, dialog);
     }
 
     void click(const std::string& display, int x, int y) {
@@ -303,6 +312,20 @@ constexpr std::uint32_t kDialogBackground = 0xD2DCEB;  // RGB(210, 220, 235)
 constexpr std::uint32_t kGreenButton = 0xA0DCBE;       // RGB(160, 220, 190): Continue, Full screen
 constexpr std::uint32_t kYellowButton = 0xD2D2AA;      // RGB(210, 210, 170): Window Size, Sleeper
 constexpr std::uint32_t kRedButton = 0xF596AA;         // RGB(245, 150, 170): Quit
+
+// Clicks Continue in the start dialog; returns the screen as it was before the click
+// (nothing when there is no Continue button).
+std::optional<Image> press_continue(const std::string& display, const Rect& dialog) {
+    std::this_thread::sleep_for(1s);
+    auto first = screenshot(display);
+    if (!first) return first;
+    const auto green = colour_areas(*first, dialog, kGreenButton, 100);
+    if (green.empty()) return std::nullopt;
+    capture({"xdotool", "mousemove", std::to_string(green[0].x + green[0].width / 2),
+             std::to_string(green[0].y + green[0].height / 2), "click", "1"},
+            display);
+    return first;
+}
 
 TEST_F(XvfbRun, StartDialogShowsTheBannerAndFiveButtons) {
     // A private screen when possible: other tests may show windows on the shared one.
@@ -348,12 +371,8 @@ TEST_F(XvfbRun, ContinueOpensTheWindowOfTheExampleSizeWithThePrompt) {
     RunningGittron program;
     Rect dialog;
     ASSERT_TRUE(start(program, display, dialog)) << "no start dialog appeared";
-    std::this_thread::sleep_for(1s);
-    const auto first = screenshot(display);
-    ASSERT_TRUE(first.has_value());
-    const auto green = colour_areas(*first, dialog, kGreenButton, 100);
-    ASSERT_FALSE(green.empty()) << "no Continue button";
-    click(display, green[0].x + green[0].width / 2, green[0].y + green[0].height / 2);
+    const auto first = press_continue(display, dialog);
+    ASSERT_TRUE(first.has_value()) << "no Continue button";
 
     // Screen 1280 x 1024 and window mode 3 give a region of 1276 x 988.
     int expected_w = 1276, expected_h = 988;
@@ -401,6 +420,72 @@ TEST_F(XvfbRun, ContinueOpensTheWindowOfTheExampleSizeWithThePrompt) {
     const auto log = run.log_lines();
     ASSERT_FALSE(log.empty()) << run.describe();
     EXPECT_EQ(log.back(), "Q") << run.describe();
+}
+
+// The file viewer on the sample data set, compared with a reviewed picture
+// (tests/golden/file_viewer.png; GITTRON_UPDATE_GOLDEN=1 writes it).
+TEST_F(XvfbRun, FileViewerShowsTheSampleDataSet) {
+    PrivateXvfb own;
+    if (!have_program("Xvfb") || !own.start()) GTEST_SKIP() << "the picture needs a private Xvfb";
+    const std::string& display = own.display();
+    RunOptions options;
+    const std::string sample = read_text_file(source_data_folder() / "samples/nacl.dat");
+    options.files["nacl.dat"] = sample;
+    RunningGittron program;
+    Rect dialog;
+    ASSERT_TRUE(start(program, display, dialog, options)) << "no start dialog appeared";
+    ASSERT_TRUE(press_continue(display, dialog).has_value()) << "no Continue button";
+    Rect window;
+    ASSERT_TRUE(wait_for(
+        [&] {
+            for (const Rect& r : gittron_windows(display)) {
+                if (r.width > 600) {
+                    window = r;
+                    return true;
+                }
+            }
+            return false;
+        },
+        120s))
+        << "no graphics window";
+    std::this_thread::sleep_for(1s);
+    click(display, window.x + window.width / 2, window.y + window.height / 2);
+    capture({"xdotool", "type", "--delay", "100", "E I \"nacl.dat\""}, display);
+    capture({"xdotool", "key", "Return"}, display);
+
+    Rect viewer;
+    ASSERT_TRUE(wait_for_window(display, "nacl.dat", 60s, viewer)) << "no viewer window";
+    std::this_thread::sleep_for(2s);
+    const auto shot = screenshot(display);
+    ASSERT_TRUE(shot.has_value());
+    ASSERT_LE(viewer.x + viewer.width, shot->width);
+    ASSERT_LE(viewer.y + viewer.height, shot->height);
+    test::RgbImage now;
+    now.width = viewer.width;
+    now.height = viewer.height;
+    for (int y = viewer.y; y < viewer.y + viewer.height; ++y)
+        for (int x = viewer.x; x < viewer.x + viewer.width; ++x) now.pixels.push_back(shot->at(x, y));
+    const std::string golden_path = std::string(GITTRON_TEST_DATA) + "/golden/file_viewer.png";
+    if (std::getenv("GITTRON_UPDATE_GOLDEN") != nullptr) {
+        ASSERT_TRUE(test::write_png(golden_path, now));
+    }
+    test::RgbImage golden;
+    ASSERT_TRUE(test::read_png(golden_path, golden)) << golden_path;
+    EXPECT_EQ(golden.width, now.width);
+    EXPECT_EQ(golden.height, now.height);
+    EXPECT_TRUE(golden.pixels == now.pixels) << "the viewer differs from " << golden_path;
+
+    // Quit (the second red button) closes the viewer; Q ends the program.
+    const auto red = colour_areas(*shot, viewer, 0xE18A8A, 100);
+    ASSERT_EQ(red.size(), 2u) << "Ex/Sav and Quit";
+    click(display, red[1].x + red[1].width / 2, red[1].y + red[1].height / 2);
+    ASSERT_TRUE(wait_for([&] { return windows_named(display, "nacl.dat").empty(); }, 60s));
+    click(display, window.x + window.width / 2, window.y + window.height / 2);
+    capture({"xdotool", "type", "--delay", "100", "Q"}, display);
+    capture({"xdotool", "key", "Return"}, display);
+    const RunResult run = program.wait(60);
+    EXPECT_EQ(run.exit_code, 0) << run.describe();
+    EXPECT_EQ(run.file("nacl.dat"), sample) << "Quit saves nothing";
 }
 
 }  // namespace

@@ -1,0 +1,136 @@
+// The file viewer through the edit command: the viewer window answered by dialog scripts,
+// the file it creates, finding, saving, saving under another name, and the external editor.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/directory_table.hpp"
+#include "common/file_name_block.hpp"
+#include "platform/dialog_state.hpp"
+#include "platform/headless.hpp"
+#include "platform/text_viewer.hpp"
+#include "shell/file_viewer.hpp"
+#include "tests/shell/command_reader_fixture.hpp"
+
+namespace gittron {
+namespace {
+
+class FileViewerTest : public testing_support::ShellFixture {
+protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        const std::string folder = folder_.string() + "/";
+        for (int row : {kSystemFolder, kUserFolder, kDataFolder, kCommandFolder}) {
+            directory_table.rows[row].assign(folder);
+            directory_table.lengths[row] = static_cast<int32_t>(folder.size());
+        }
+    }
+    // The text area of the viewer being shown.
+    static TextArea& area() {
+        Dialog* viewer = open_dialogs().front();
+        for (const DialogControl& c : viewer->controls()) {
+            if (c.kind == ControlKind::text_area) return *c.area;
+        }
+        throw std::logic_error("the viewer has no text area");
+    }
+    std::string file(const std::string& name) const { return testing_support::read_file(path(name)); }
+};
+
+TEST_F(FileViewerTest, AMissingFileIsCreatedAndStaysAfterQuit) {
+    const std::string name = path("new.gtm").string();
+    headless::script_dialog().run([&] { EXPECT_EQ(area().text(), " \n"); }).press("Quit");
+    type_session({"E C \"" + name + "\""});
+    EXPECT_EQ(file("new.gtm"), " \n");
+    EXPECT_EQ(headless::pending_dialog_scripts(), 0u);
+    EXPECT_EQ(file_viewer.filter_pattern.str(), folder_.string() + "/*.gtm");
+}
+
+TEST_F(FileViewerTest, FindNextAndStringNotFound) {
+    write("job.gtm", "X\nROT X 10\nX\nROT Y 20\n");
+    std::vector<std::size_t> found;
+    auto note = [&] { found.push_back(area().selection_start()); };
+    headless::script_dialog()
+        .press("Find")  // the find dialog below
+        .run(note)
+        .press("Next")
+        .run(note)
+        .press("Next")  // no third ROT: "String not found"
+        .run(note)
+        .press("Top")
+        .run([&] { EXPECT_EQ(area().position(), 0u); })
+        .press("Quit");
+    headless::script_dialog().expect_caption("please specify string").set_text(1, "ROT").press("OK");
+    headless::script_dialog().press("OK");
+    type_session({"E C \"" + path("job.gtm").string() + "\""});
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0], 2u);
+    EXPECT_EQ(found[1], 13u);
+    EXPECT_EQ(headless::pending_dialog_scripts(), 0u);
+    EXPECT_EQ(shell_words.find_string.str(), "ROT") << "the find string is kept";
+    EXPECT_EQ(file("job.gtm"), "X\nROT X 10\nX\nROT Y 20\n") << "Quit saves nothing";
+}
+
+TEST_F(FileViewerTest, ExSavWritesTheEditAndSavasSetsTheCategoryName) {
+    write("job.gtm", "X\n");
+    headless::script_dialog()
+        .run([&] {
+            area().move_bof();
+            text_clipboard() = "ROT X 90\n";
+            area().paste();
+        })
+        .press("Ex/Sav");
+    type_session({"E C \"" + path("job.gtm").string() + "\""});
+    EXPECT_EQ(file("job.gtm"), "X\nROT X 90\n");
+
+    const std::string copy = path("copy.gtm").string();
+    headless::answer_file_dialog(copy);
+    headless::script_dialog().press("Savas").run([&] { EXPECT_EQ(area().path(), copy); }).press("Quit");
+    type_session({"E C \"" + path("job.gtm").string() + "\""});
+    EXPECT_EQ(file("copy.gtm"), "X\nROT X 90\n");
+    EXPECT_EQ(file_name_block.full_names[kCommand].str(), copy);
+    ASSERT_FALSE(headless::file_dialog_requests().empty());
+    EXPECT_EQ(headless::file_dialog_requests().back().first_filter, folder_.string() + "/*.gtm");
+}
+
+TEST_F(FileViewerTest, TheExternalEditorGetsTheNameAsOneArgument) {
+    // An editor that writes its arguments, one to a line.
+    const std::string editor = path("editor.sh").string();
+    write("editor.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + path("args.txt").string() + "\"\n");
+    ::chmod(editor.c_str(), 0755);
+    shell_words.editor_flag = 1;
+    shell_words.editor_command.assign(editor + " -w");
+    const std::string name = path("my cell;1.dat").string();
+    write("my cell;1.dat", "TITL x\n");
+    type_session({"E I \"" + name + "\""});
+    EXPECT_EQ(file("args.txt"), "-w\n" + name + "\n");
+    EXPECT_TRUE(headless::dialog_captions().empty()) << "no viewer window";
+
+    // Editor command and name longer than 164 columns together: the built-in viewer.
+    std::filesystem::remove(path("args.txt"));
+    std::string command = editor + " -w";
+    command.resize(78, ' ');
+    shell_words.editor_command.assign(command + "-x");
+    const std::string long_name = path(std::string(100, 'a') + ".gtm").string();
+    write(std::string(100, 'a') + ".gtm", "X\n");
+    file_name_block.requested_file_name.assign(long_name);
+    headless::script_dialog().press("Quit");
+    SEDIT(0);
+    EXPECT_EQ(headless::dialog_captions().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(path("args.txt")));
+}
+
+TEST_F(FileViewerTest, FilterPatternKeepsTheFolderAndTheExtension) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/u/job.gtm", "/home/u/*.gtm"}, {"job", "*"},          {"dir.d/job", "dir.d/*"},
+        {"a/b.c/d.tar.gz", "a/b.c/*.gz"},     {"/x/.hidden", "/x/*.hidden"}, {"job.", "*."},
+    };
+    for (const auto& [name, pattern] : cases) EXPECT_EQ(filter_pattern_of(name), pattern) << name;
+    const std::string deep = std::string(90, 'f') + "/job.gtm";
+    EXPECT_EQ(filter_pattern_of(deep), "*.gtm") << "a folder that does not fit is left out";
+}
+
+}  // namespace
+}  // namespace gittron
