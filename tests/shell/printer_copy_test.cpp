@@ -62,6 +62,19 @@ TEST_F(PrinterCopyTest, CopiesByteForByteWithProgressPointsAboveTwentyThousandBy
     EXPECT_TRUE(error_lines().empty());
 }
 
+TEST_F(PrinterCopyTest, AFileOfMoreThanAMillionBlocksIsCopiedToItsEnd) {
+    // A sparse file just over 1,000,000 blocks of 256 bytes, sent to the null device.
+    write("big.ps", "");
+    const std::string big = path("big.ps").string();
+    std::filesystem::resize_file(big, 256000000 + 300);
+    file_name_block.requested_file_name = big;
+    set_port("/dev/null");
+    SEDIT(1);
+    EXPECT_EQ(file_viewer.stage, 6);
+    EXPECT_EQ(file_viewer.bytes_copied, int64_t{1000002} * 256) << "every block up to the last, short one";
+    EXPECT_TRUE(error_lines().empty());
+}
+
 TEST_F(PrinterCopyTest, EscCancelsAtTheFirstProgressPoint) {
     const std::string bytes = plot_file(50000);
     headless::inject_key(key_escape);
