@@ -75,11 +75,16 @@ TEST_F(ManualPagesTest, PageHistoryKeepsTheFrontPage) {
     EXPECT_FALSE(MENSTK(2, page, sub));
     EXPECT_EQ(page, 0);
 
-    // Through the command reader: back from chapter 3 to the front page.
-    const auto shown = session({"H", "3", "<"});
-    const auto front = std::count_if(shown.begin(), shown.end(),
-                                     [](const std::string& l) { return l.find("++++  Info   0  Front page") != std::string::npos; });
-    EXPECT_EQ(front, 2) << ::testing::PrintToString(shown);
+    // Through the command reader: back from chapter 3 to the front page ('<'), the page
+    // before the last one ('*'), the last one again ('='); a digit on the front page goes
+    // down from page 0.
+    const auto shown = session({"H", "3", "<", "1", "*", "="});
+    auto count = [&](const std::string& text) {
+        return std::count_if(shown.begin(), shown.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(count("++++  Info   0  Front page"), 4) << ::testing::PrintToString(shown);
+    EXPECT_EQ(count("***  Table   3  Graphics"), 1);
+    EXPECT_EQ(count("***  Table   1  Commands"), 1);
 }
 
 TEST_F(ManualPagesTest, APageInTheGraphicsWindowMatchesTheReviewedPicture) {

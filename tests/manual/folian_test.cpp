@@ -192,6 +192,16 @@ TEST_F(FolianTest, MissingManualFilesAndAnUnwritableOutputEndWithStatusOne) {
     EXPECT_EQ(screen_.find("Number of pages"), std::string::npos);
 }
 
+TEST_F(FolianTest, APartOneWithoutItemHeadsIsAllDataCardTable) {
+    std::ofstream(folder_ / "gtn97.mn1") << "TITL  the title\n;2\nEND   the end\n";
+    std::ofstream(folder_ / "gtn97.mn2") << ". 9999\n";
+    EXPECT_EQ(run("t\n\n"), 0);
+    const std::string table = output("gtn97.tab");
+    EXPECT_NE(table.find("     TITL  the title"), std::string::npos);
+    EXPECT_NE(table.find("     END   the end"), std::string::npos);
+    EXPECT_NE(screen_.find(" Number of pages:   1"), std::string::npos) << screen_;
+}
+
 // The built program in a folder of its own, on the real manual, with piped answers.
 TEST_F(FolianTest, TheProgramPrintsTheRealManualAsItsBannerSays) {
     const fs::path program = fs::path(GITTRON_BINARY_DIR) / "folian";

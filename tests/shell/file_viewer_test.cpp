@@ -91,6 +91,17 @@ TEST_F(FileViewerTest, ExSavWritesTheEditAndSavasSetsTheCategoryName) {
     type_session({"E C \"" + path("job.gtm").string() + "\""});
     EXPECT_EQ(file("copy.gtm"), "X\nROT X 90\n");
     EXPECT_EQ(file_name_block.full_names[kCommand].str(), copy);
+
+    // Open shows another file under its name.
+    write("other.gtm", "ROT Y 5\n");
+    headless::answer_file_dialog(path("other.gtm").string());
+    headless::script_dialog()
+        .press("Open")
+        .run([&] { EXPECT_EQ(area().text(), "ROT Y 5\n"); })
+        .press("Quit");
+    type_session({"E C \"" + path("job.gtm").string() + "\""});
+    EXPECT_EQ(file_name_block.full_names[kCommand].str(), path("other.gtm").string());
+    EXPECT_EQ(headless::dialog_captions().back(), path("job.gtm").string()) << "the caption when the viewer opened";
     ASSERT_FALSE(headless::file_dialog_requests().empty());
     EXPECT_EQ(headless::file_dialog_requests().back().first_filter, folder_.string() + "/*.gtm");
 }
