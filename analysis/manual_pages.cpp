@@ -8,6 +8,7 @@
 #include "common/control_block.hpp"
 #include "platform/runtime_units.hpp"
 #include "shell/file_manager.hpp"
+#include "shell/hooks.hpp"
 #include "shell/messages.hpp"
 #include "shell/text_lines.hpp"
 #include "shell/tokenizer.hpp"
@@ -254,7 +255,7 @@ bool MENSTK(int code, int32_t& page, int32_t& sub) {
 void MENU() {
     ManualPageState& s = S();
     s.line_count = 0;
-    if (control_block.current_input_unit == control_block.keyboard_unit) SFINTA(1);
+    if (control_block.current_input_unit == control_block.keyboard_unit) hooks.SFINTA(1);
 
     int32_t page = 0, sub = 0;
     bool from_stack = false;

@@ -10,6 +10,7 @@
 #include "platform/byte_stream.hpp"
 #include "shell/file_viewer.hpp"
 #include "shell/graphics_window.hpp"
+#include "shell/hooks.hpp"
 #include "shell/log_echo.hpp"
 #include "shell/messages.hpp"
 #include "shell/unbuilt_services.hpp"
@@ -82,8 +83,8 @@ void copy_to_printer_port() {
     c.progress_counter = 1;
     if (c.file_size > kProgressFromBytes) {
         c.progress_step = c.file_size / kProgressSteps;
-        SFINTA(3);
-        SFINTA(35);
+        hooks.SFINTA(3);
+        hooks.SFINTA(35);
         WINFUN(-1);
     }
     c.stage = 3;
@@ -101,7 +102,7 @@ void copy_to_printer_port() {
             c.progress_counter += 1;
             stand_in_panel.progress_fraction =
                 static_cast<float>(static_cast<double>(c.bytes_copied) / static_cast<double>(c.file_size));
-            SFINTA(38);
+            hooks.SFINTA(38);
             WINFUN(1);
             if (control_block.status != 0) break;  // Esc or a resize: cancelled
         }
@@ -110,8 +111,8 @@ void copy_to_printer_port() {
 
     c.stage = 5;
     if (c.progress_step != 0) {
-        SFINTA(39);
-        SFINTA(0);
+        hooks.SFINTA(39);
+        hooks.SFINTA(0);
     }
     CLOSEF(port, c.error_code);
     port = -1;

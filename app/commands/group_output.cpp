@@ -152,9 +152,9 @@ void run_e_group() {
         return;
     }
     const bool from_keyboard = control_block.command_input_unit == control_block.keyboard_unit;
-    if (from_keyboard) SFINTA(2);
+    if (from_keyboard) hooks.SFINTA(2);
     DETFIL(category);
-    if (from_keyboard) SFINTA(0);
+    if (from_keyboard) hooks.SFINTA(0);
     if (file_name_block.name_outcome < 0 || answer_word() < 0) {
         int32_t moved = 0;
         SAFIP(1, moved);

@@ -496,8 +496,15 @@ TEST_F(PostScriptTest, PlotFileCommandBeginsOrContinuesOnFileDevicesOnly) {
     plot_file_command(1);  // finishes next.ps and continues it at once
     EXPECT_EQ(plot_file.append_mark, 1);
     EXPECT_EQ(plot_file.mark_count, 1);
+    // 2 sends the closed file to the printer port of the device (here a file) and goes on.
+    const std::string port = (folder_ / "user" / "port.out").string();
+    file_name_block.printer_port_texts[4] = port;
     plot_file_command(2);
-    EXPECT_NE(take_shown_text().find("Action not possible right now"), std::string::npos);
+    const std::vector<std::string> sent = read_lines(port);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front().substr(0, 4), "%!PS");
+    EXPECT_EQ(sent, read_lines(name));
+    EXPECT_EQ(unit_path(control_block.plot_file_unit), name) << "the plot file is open again";
 }
 
 TEST_F(PostScriptTest, ContinuedFilesDefinePaletteEntriesByTheirNames) {

@@ -60,14 +60,13 @@ TEST_F(LogSessionTest, SeveralStatementsOnOneLine) {
 TEST_F(LogSessionTest, SemicolonAndCommaKeepCommandLetters) {
     // ';' keeps the first letter (R J is unknown: 303), ',' keeps both (S C twice, no message;
     // a bare "2" would open the menu), a line starting with a number or holding only a
-    // separator opens the menu (not built: 316).
+    // separator opens the menu: page 3 of the manual, then one level up, page 0.
     const auto run = run_gittron({"ROT X 90; J 45", "S C 1,2", "3", "+", "Q"});
     ASSERT_EQ(run.exit_code, 0) << run.describe();
     const std::string& out = run.stdout_text;
-    const std::string expected =
-        ">>> ROT X 90; J 45\nLabel ERROR !!\n>>> S C 1,2\n>>> 3\nAction not possible right now !!\n"
-        ">>> +\nAction not possible right now !!\n>>> Q\n";
+    const std::string expected = ">>> ROT X 90; J 45\nLabel ERROR !!\n>>> S C 1,2\n>>> 3\n\n ***  Table   3  ";
     EXPECT_NE(out.find(expected), std::string::npos) << out;
+    EXPECT_NE(out.find(">>> +\n\n ***  Table   0  "), std::string::npos) << out;
 }
 
 TEST_F(LogSessionTest, QuitInsideACommandFileNeedsItsSecondWord) {

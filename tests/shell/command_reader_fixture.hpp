@@ -18,7 +18,6 @@
 #include "platform/system_services.hpp"
 #include "platform/window.hpp"
 #include "shell/character_table.hpp"
-#include "shell/command_reader.hpp"
 #include "shell/text_lines.hpp"
 
 namespace gittron::testing_support {
@@ -74,14 +73,6 @@ protected:
     }
     std::vector<std::string> shown_lines() { return split(take_shown_text()); }
     fs::path path(const std::string& name) const { return folder_ / name; }
-    // Types the lines (then Q) into the command reader, whose start-up file only returns.
-    void type_session(const std::vector<std::string>& typed) {
-        write("gtn99.ini", "Y R\n");
-        open_unit(25, path("gtn99.ini").string(), OpenMode::old_file);
-        for (const auto& line : typed) headless::type_line(line);
-        headless::type_line("Q");
-        READCO();
-    }
     void write(const std::string& name, const std::string& text) {
         std::ofstream out(folder_ / name, std::ios::binary);
         out << text;

@@ -18,17 +18,17 @@
 #include "platform/window.hpp"
 #include "shell/command_reader.hpp"
 #include "support/png_image.hpp"
-#include "tests/shell/command_reader_fixture.hpp"
+#include "tests/app/command_session_fixture.hpp"
 
 namespace gittron {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ManualPagesTest : public testing_support::ShellFixture {
+class ManualPagesTest : public testing_support::CommandSessionFixture {
 protected:
     void SetUp() override {
-        ShellFixture::SetUp();
+        CommandSessionFixture::SetUp();
         const fs::path fixtures = fs::path(GITTRON_TEST_DATA) / "manual/fixtures";
         fs::copy_file(fixtures / "gtn97.mn1", path("gtn99.mn1"));
         fs::copy_file(fixtures / "gtn97.mn2", path("gtn99.mn2"));

@@ -13,15 +13,15 @@
 #include "platform/headless.hpp"
 #include "platform/text_viewer.hpp"
 #include "shell/file_viewer.hpp"
-#include "tests/shell/command_reader_fixture.hpp"
+#include "tests/app/command_session_fixture.hpp"
 
 namespace gittron {
 namespace {
 
-class FileViewerTest : public testing_support::ShellFixture {
+class FileViewerTest : public testing_support::CommandSessionFixture {
 protected:
     void SetUp() override {
-        ShellFixture::SetUp();
+        CommandSessionFixture::SetUp();
         const std::string folder = folder_.string() + "/";
         for (int row : {kSystemFolder, kUserFolder, kDataFolder, kCommandFolder}) {
             directory_table.rows[row].assign(folder);
