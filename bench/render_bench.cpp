@@ -89,6 +89,19 @@ bool open_postscript(const fs::path& folder) {
     return control_block.status == 0;
 }
 
+// With GITTRON_BENCH_KEEP_PS=<folder>, the PostScript files of the picture are copied there
+// as <name>-<n>.ps (to compare the files of two builds byte for byte).
+void keep_postscript(const fs::path& folder, const std::string& name) {
+    const char* keep = std::getenv("GITTRON_BENCH_KEEP_PS");
+    if (keep == nullptr || *keep == '\0') return;
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(folder / "user")) {
+        if (entry.path().extension() != ".ps") continue;
+        fs::copy_file(entry.path(), fs::path(keep) / (name + "-" + std::to_string(++n) + ".ps"),
+                      fs::copy_options::overwrite_existing);
+    }
+}
+
 void nacl_supercell(int n) {
     const float a = 2.82f;
     int32_t k = 0;
@@ -162,6 +175,7 @@ void shaded_protein(benchmark::State& state) {
         state.PauseTiming();
         INTEP(2);
         close_all_units();
+        keep_postscript(folder, "shaded_protein-" + std::to_string(state.range(0)));
         close_graphics_window();
         state.ResumeTiming();
     }
@@ -188,6 +202,7 @@ void shaded_picture(benchmark::State& state) {
         state.PauseTiming();
         INTEP(2);
         close_all_units();
+        keep_postscript(folder, "shaded_picture-" + std::to_string(state.range(0)));
         close_graphics_window();
         state.ResumeTiming();
     }
@@ -399,6 +414,7 @@ void stick_picture(benchmark::State& state, const char* tag, Build build) {
         for (char c : stick_seen) drawn += c;
         INTEP(2);
         close_all_units();
+        keep_postscript(folder, std::string("stick_") + tag + "-" + std::to_string(state.range(0)));
         close_graphics_window();
         state.ResumeTiming();
     }

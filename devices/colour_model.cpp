@@ -12,6 +12,7 @@
 #include "common/device_table.hpp"
 #include "common/palette.hpp"
 #include "common/parameter_block.hpp"
+#include "common/projected_model.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/depth_cue_words.hpp"
@@ -403,7 +404,7 @@ int32_t object_code(int kind, int n) {
 
 float atom_depth(int a) {
     if (a < 1 || a > kAtomLimit) return 0.0f;
-    return parameters.perspective_flag != 0 ? atom_table.tolerance_factor[a] : atom_table.z[a];
+    return parameters.perspective_flag != 0 ? atom_table.tolerance_factor[a] : projected_model.z[a];
 }
 
 int fold(int c) {

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "common/atom_table.hpp"
 #include "common/control_block.hpp"
 #include "common/parameter_block.hpp"
+#include "common/projected_model.hpp"
 #include "devices/colour_model.hpp"
 #include "devices/depth_cue_words.hpp"
 #include "render/atom_grid.hpp"
@@ -24,7 +24,7 @@ namespace {
 
 constexpr int32_t kCellCorner = 1;
 
-bool is_cell_corner(int32_t i) { return std::abs(atom_table.element_code[i]) == kCellCorner; }
+bool is_cell_corner(int32_t i) { return std::abs(projected_model.element_code[i]) == kCellCorner; }
 
 std::vector<int32_t>& candidate_buffer() {
     static std::vector<int32_t> buffer;
@@ -32,22 +32,20 @@ std::vector<int32_t>& candidate_buffer() {
 }
 
 void ensure_grids() {
+    const ProjectedModel& m = projected_model;
     AtomGrid& v = view_grid();
-    const int32_t n = atom_table.atom_count;
-    if (!v.valid()) {
-        v.build(atom_table.x.data(), atom_table.y.data(), atom_table.radius.data(), atom_table.colour_code.data(), n,
-                false, atom_table.element_code.data());
-    }
+    const int32_t n = m.atom_count;
+    if (!v.valid()) v.build(m.x.data(), m.y.data(), m.radius.data(), m.colour_code.data(), n, false, m.element_code.data());
     AtomGrid& l = light_grid();
     if (!l.valid()) {
         const float d = parameters.viewing_distance;
         for (int32_t i = 1; i <= n; ++i) {
-            float r = atom_table.radius[i];
+            float r = m.radius[i];
             if (parameters.perspective_flag != 0 && d != 0.0f) r *= 1.0f - saved_depth(i) / d;
             picture_scratch.light_radius[i] = r;
         }
         l.build(picture_scratch.light_x.data(), picture_scratch.light_y.data(), picture_scratch.light_radius.data(),
-                atom_table.colour_code.data(), n, true, atom_table.element_code.data());
+                m.colour_code.data(), n, true, m.element_code.data());
     }
 }
 
@@ -74,8 +72,8 @@ void append_ball(int32_t j, int32_t sphere_flag, float rr, float sign) {
 }
 
 void hide_ball(Collection& c) {
-    if (c.hidden_code == 0) c.hidden_code = atom_table.element_code[c.atom];
-    atom_table.element_code[c.atom] = -std::abs(atom_table.element_code[c.atom]);
+    if (c.hidden_code == 0) c.hidden_code = projected_model.element_code[c.atom];
+    projected_model.element_code[c.atom] = -std::abs(projected_model.element_code[c.atom]);
     c.stop = true;
 }
 
@@ -111,7 +109,7 @@ void disc_test(Collection& c, int32_t j, float margin, float dx, float dy, float
 void visit_other_atom(Collection& c, int32_t j) {
     RendererState& s = renderer;
     const ParameterBlock& pb = parameters;
-    float xj, yj, zj, rj = atom_table.radius[j];
+    float xj, yj, zj, rj = projected_model.radius[j];
     if (c.light) {
         if (is_cell_corner(j)) return;
         xj = picture_scratch.light_x[j];
@@ -119,9 +117,9 @@ void visit_other_atom(Collection& c, int32_t j) {
         zj = picture_scratch.light_z[j];
         rj = picture_scratch.light_radius[j];
     } else {
-        xj = atom_table.x[j];
-        yj = atom_table.y[j];
-        zj = atom_table.z[j];
+        xj = projected_model.x[j];
+        yj = projected_model.y[j];
+        zj = projected_model.z[j];
     }
     const float dx = s.x - xj, dy = s.y - yj;
     const float rs = s.r + rj, lim = rs + c.margin;
@@ -194,7 +192,7 @@ void visit_other_atom(Collection& c, int32_t j) {
         return;
     }
     if (pb.model_code != 0 && pb.shading_switch != 0 && pb.colour_mode < 0 &&
-        atom_table.colour_code[j] / 1000 != s.object_main_colour)
+        projected_model.colour_code[j] / 1000 != s.object_main_colour)
         margin = 0.0f;
     disc_test(c, j, margin, dx, dy, q2, dz2, d, rj);
 }
@@ -225,7 +223,7 @@ int32_t run_collection(int32_t atom, bool light) {
     c.atom = atom;
     c.light = light;
     c.margin = parameters.hiding_margin;
-    if (atom_table.element_code[atom] < 0) return 0;
+    if (projected_model.element_code[atom] < 0) return 0;
     if (!light && parameters.section_plane_flag != 0) {
         const FixedArray<float, 3>& n = parameters.second_light_direction;
         if (std::fabs(n[1] * s.x + n[2] * s.y + n[3] * s.z - parameters.section_offset) > s.r) {
@@ -235,11 +233,11 @@ int32_t run_collection(int32_t atom, bool light) {
     }
     parameters.visible_row_low = std::fmax(s.y - s.r, parameters.window_y_lo);
     parameters.visible_row_high = std::fmin(s.y + s.r, parameters.window_y_hi);
-    const int32_t n = atom_table.atom_count;
+    const int32_t n = projected_model.atom_count;
     ensure_grids();  // also the light-frame radii that both scans read
     if (renderer.use_plain_scan != 0) {
         for (int32_t j = 1; j <= n && !c.stop; ++j) {
-            if (j == atom || atom_table.colour_code[j] < 0) continue;
+            if (j == atom || projected_model.colour_code[j] < 0) continue;
             visit_other_atom(c, j);
         }
     } else {
@@ -248,7 +246,7 @@ int32_t run_collection(int32_t atom, bool light) {
         g.candidates(s.x, s.y, s.r + g.largest_radius() + c.margin, cand);
         for (const int32_t j : cand) {
             if (c.stop) break;
-            if (j == atom || atom_table.colour_code[j] < 0) continue;
+            if (j == atom || projected_model.colour_code[j] < 0) continue;
             visit_other_atom(c, j);
         }
     }
@@ -268,7 +266,7 @@ void tilt_light_frame(int32_t atom) {
     s.light_ball_centre[2] = picture_scratch.light_y[atom];
     s.light_ball_centre[3] = picture_scratch.light_z[atom];
     if (pb.perspective_flag > 0 && pb.viewing_distance != 0.0f) {
-        const float x = atom_table.x[atom], y = atom_table.y[atom], z = atom_table.z[atom];
+        const float x = projected_model.x[atom], y = projected_model.y[atom], z = projected_model.z[atom];
         const float rho = std::fmax(std::sqrt(x * x + y * y), 1.0e-6f);
         const float u[3] = {y / rho, -x / rho, 0.0f};
         const float a = -std::atan(rho / pb.viewing_distance);
@@ -306,10 +304,10 @@ void tilt_light_frame(int32_t atom) {
 void set_up_ball(int32_t atom) {
     RendererState& s = renderer;
     s.atom = atom;
-    s.x = atom_table.x[atom];
-    s.y = atom_table.y[atom];
-    s.z = atom_table.z[atom];
-    s.r = atom_table.radius[atom];
+    s.x = projected_model.x[atom];
+    s.y = projected_model.y[atom];
+    s.z = projected_model.z[atom];
+    s.r = projected_model.radius[atom];
     s.r2 = s.r * s.r;
     s.radius_test = saved_radius(atom);
     s.light_centre[1] = picture_scratch.light_x[atom];
@@ -335,14 +333,14 @@ void collect_ball_occluders(int32_t atom, int light) {
         s.r2 = s.r * s.r;
     }
     const int32_t kept = run_collection(atom, light != 0);
-    if (kept != 0) atom_table.element_code[atom] = kept;
+    if (kept != 0) projected_model.element_code[atom] = kept;
 }
 
 void KUGEL(int mode, int32_t atom) {
     RendererState& s = renderer;
     ParameterBlock& pb = parameters;
     if (mode != 0) return;  // label placement: not drawn by this routine yet
-    if (atom < 1 || atom > atom_table.atom_count) return;
+    if (atom < 1 || atom > projected_model.atom_count) return;
     s.drawing_atom = atom;
     s.stick_flag = 0;
     s.shaded_ball_drawn = 0;
@@ -351,7 +349,7 @@ void KUGEL(int mode, int32_t atom) {
     s.shaded = (pb.shading_switch != 0 && s.forced_shading_flag == 0) ? 1 : 0;
     if (is_cell_corner(atom) && pb.shading_switch < 0) return;
     int32_t kept_code = 0;
-    if (atom_table.element_code[atom] < 0) {
+    if (projected_model.element_code[atom] < 0) {
         // Only its stick entries are collected, into emptied stick slots.
         occluders.count[3] = occluders.count[4] = occluders.count[5] = occluders.count[6] = 0;
         occluders.stick_entry_count = 0;
@@ -362,7 +360,7 @@ void KUGEL(int mode, int32_t atom) {
     pb.section_plane_flag = pb.shading_switch < -90 ? 1 : 0;
     s.outline_reduction = pb.width_parameter_1 >= 1.0f ? pb.hiding_margin : 0.0f;
     FARBE(1, atom);
-    s.object_main_colour = std::abs(atom_table.colour_code[atom]) / 1000;
+    s.object_main_colour = std::abs(projected_model.colour_code[atom]) / 1000;
     s.outline_copies = 1;
     if (!(pb.shading_switch >= 1 && s.forced_shading_flag == 0)) {
         float w = pb.ball_line_width;
@@ -393,9 +391,9 @@ void KUGEL(int mode, int32_t atom) {
     // View stage.
     kept_code = run_collection(atom, false);
     collect_stick_entries(mode, atom);
-    if (atom_table.element_code[atom] < 0) {
+    if (projected_model.element_code[atom] < 0) {
         if (occluders.count[3] > 0) s.stick_flag = 1;
-        if (kept_code != 0) atom_table.element_code[atom] = kept_code;
+        if (kept_code != 0) projected_model.element_code[atom] = kept_code;
         return;
     }
     occluders.stick_entry_count = occluders.count[4] + occluders.count[5] + occluders.count[6];
@@ -423,7 +421,7 @@ void KUGEL(int mode, int32_t atom) {
         }
     }
     if (occluders.count[3] > 0) s.stick_flag = 1;
-    if (kept_code != 0) atom_table.element_code[atom] = kept_code;
+    if (kept_code != 0) projected_model.element_code[atom] = kept_code;
 }
 
 }  // namespace gittron

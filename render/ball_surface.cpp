@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "common/atom_table.hpp"
 #include "common/control_block.hpp"
 #include "common/parameter_block.hpp"
+#include "common/projected_model.hpp"
 #include "devices/colour_model.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/pen_plot.hpp"
@@ -491,9 +491,9 @@ void SHAKKS(int32_t atom) {
 void ELKR(int32_t i, int32_t j) {
     RendererState& s = renderer;
     s.cut_code = 0;
-    const float xi = atom_table.x[i], yi = atom_table.y[i], zi = atom_table.z[i], ri = atom_table.radius[i];
-    const float rj = atom_table.radius[j];
-    const float vx = atom_table.x[j] - xi, vy = atom_table.y[j] - yi, dz = atom_table.z[j] - zi;
+    const float xi = projected_model.x[i], yi = projected_model.y[i], zi = projected_model.z[i], ri = projected_model.radius[i];
+    const float rj = projected_model.radius[j];
+    const float vx = projected_model.x[j] - xi, vy = projected_model.y[j] - yi, dz = projected_model.z[j] - zi;
     if (s.projected_distance <= 0.0001f) {
         s.cut_code = 1;
         return;

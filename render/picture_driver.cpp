@@ -10,6 +10,7 @@
 #include "common/bond_table.hpp"
 #include "common/control_block.hpp"
 #include "common/parameter_block.hpp"
+#include "common/projected_model.hpp"
 #include "common/scale_words.hpp"
 #include "common/work_lists.hpp"
 #include "devices/colour_steps.hpp"
@@ -37,20 +38,20 @@ namespace {
 
 int32_t atoms() { return std::clamp(atom_table.atom_count, 0, kAtomLimit); }
 
-// Pen group of a colour or style code.
-int32_t pen_group(int32_t code) {
-    int32_t g = std::abs(code) / 1000;
-    if (g == 100) g = 1;
-    if (colour_class() == 1 && parameters.pen_group_mode > 1) g %= 10;
-    g = std::max(g, 1);
-    const int32_t count = std::max(main_colour_count(), 1);
-    return (g - 1) % count + 1;
+// Element and bond codes as the picture shows them: the command's temporary selection is
+// shown inverted.
+int32_t shown_element_code(int32_t i) {
+    const int32_t e = atom_table.element_code[i];
+    return picture_command.selection_active != 0 ? -e : e;
+}
+int32_t shown_bond_code(int32_t b) {
+    const int32_t c = bond_table.bond_code[b];
+    return picture_command.selection_active != 0 ? -c : c;
 }
 
-bool bond_atoms_shown(int32_t b, int32_t& a1, int32_t& a2) {
+bool bond_atoms_shown(int32_t b) {
     const int32_t bc = bond_table.bond_code[b];
-    a1 = bond_first_atom(bc);
-    a2 = bond_second_atom(bc);
+    const int32_t a1 = bond_first_atom(bc), a2 = bond_second_atom(bc);
     if (a1 < 1 || a1 > atoms() || a2 < 1 || a2 > atoms()) return false;
     return atom_table.colour_code[a1] > 0 && atom_table.colour_code[a2] > 0;
 }
@@ -70,41 +71,32 @@ void one_sub_pass(int mode, int origin) {
     }
 }
 
+// One sub-pass per pen group: the set-up hides what belongs to the other pens.
 void pen_group_sub_passes(int mode, int origin) {
     const int32_t n = atoms();
     for (int32_t i = 1; i <= n; ++i) {
         picture_scratch.picture_flags[i] &= ~(kPictureShown | kPictureBondShown);
-        if (atom_table.colour_code[i] > 0 && atom_table.element_code[i] >= 0)
-            picture_scratch.picture_flags[i] |= kPictureShown;
+        if (atom_table.colour_code[i] > 0 && shown_element_code(i) >= 0) picture_scratch.picture_flags[i] |= kPictureShown;
     }
     // Bond flags live beside the atom flags, one entry per bond number.
     for_each_bond([&](int32_t b) {
-        int32_t a1, a2;
         picture_scratch.picture_flags[b] &= ~kPictureBondShown;
-        if (bond_atoms_shown(b, a1, a2) && bond_table.bond_code[b] >= 0)
-            picture_scratch.picture_flags[b] |= kPictureBondShown;
+        if (bond_atoms_shown(b) && shown_bond_code(b) >= 0) picture_scratch.picture_flags[b] |= kPictureBondShown;
     });
     const int32_t groups = std::max(main_colour_count(), 1);
     for (int32_t g = 1; g <= groups && status_word() == 0; ++g) {
         int32_t counted = 0;
-        for (int32_t i = 1; i <= n; ++i) {
-            if ((picture_scratch.picture_flags[i] & kPictureShown) == 0) continue;
-            if (pen_group(atom_table.colour_code[i]) != g) atom_table.element_code[i] = -std::abs(atom_table.element_code[i]);
-            else ++counted;
-        }
-        for_each_bond([&](int32_t b) {
-            if ((picture_scratch.picture_flags[b] & kPictureBondShown) == 0) return;
-            if (pen_group(bond_table.style_code[b]) != g) bond_table.bond_code[b] = -std::abs(bond_table.bond_code[b]);
-            else ++counted;
-        });
-        if (counted > 0) one_sub_pass(mode, origin);
         for (int32_t i = 1; i <= n; ++i)
-            if ((picture_scratch.picture_flags[i] & kPictureShown) != 0)
-                atom_table.element_code[i] = std::abs(atom_table.element_code[i]);
+            if ((picture_scratch.picture_flags[i] & kPictureShown) != 0 && pen_group_of(atom_table.colour_code[i]) == g)
+                ++counted;
         for_each_bond([&](int32_t b) {
-            if ((picture_scratch.picture_flags[b] & kPictureBondShown) != 0)
-                bond_table.bond_code[b] = std::abs(bond_table.bond_code[b]);
+            if ((picture_scratch.picture_flags[b] & kPictureBondShown) != 0 && pen_group_of(bond_table.style_code[b]) == g)
+                ++counted;
         });
+        if (counted == 0) continue;
+        renderer.pen_group_pass = g;
+        one_sub_pass(mode, origin);
+        renderer.pen_group_pass = 0;
     }
     for (int32_t i = 1; i <= kAtomLimit && i <= std::max(n, bond_slots_in_use()); ++i)
         picture_scratch.picture_flags[i] &= ~(kPictureShown | kPictureBondShown);
@@ -183,12 +175,6 @@ void GRAFEX(int mode, int origin) {
         p.line_width_cue_b *= p.frame_fit_x;
     }
     DETJWO();
-    if (picture_command.selection_active != 0) {
-        // The command's temporary selection is shown inverted; the command reader takes
-        // its marks off after the command.
-        for (int32_t i = 1; i <= atoms(); ++i) atom_table.element_code[i] = -atom_table.element_code[i];
-        for_each_bond([](int32_t b) { bond_table.bond_code[b] = -bond_table.bond_code[b]; });
-    }
     const int32_t kept_stereo = p.stereo_code;
     const int32_t passes = (kept_stereo != 0 && (scale_factor() < 0.001f || scale_words.scale_lock != 0)) ? 2 : 1;
 
@@ -277,9 +263,9 @@ void KUSTA(int mode) {
     const float f = scale_factor() > 0.0f ? scale_factor() : 1.0f;
     picture_command.label_offset_x /= f;
     picture_command.label_offset_y /= f;
-    const int32_t n = atoms();
-    for (int32_t i = 1; i <= n; ++i) {
-        if (atom_table.colour_code[i] < 0) continue;
+    const ProjectedModel& m = projected_model;
+    for (int32_t i = 1; i <= m.atom_count; ++i) {
+        if (m.colour_code[i] < 0) continue;
         ++picture_report.balls_visited;
         KUGEL(mode, i);
         if (status_word() != 0) return;

@@ -1,7 +1,7 @@
 #include "render/renderer_state.hpp"
 
-#include "common/atom_table.hpp"
 #include "common/blocks.hpp"
+#include "common/projected_model.hpp"
 #include "common/work_lists.hpp"
 #include "render/occluder_list.hpp"
 
@@ -13,15 +13,9 @@ GITTRON_BLOCK(OccluderList, occluders);
 
 PointObserver point_observer = nullptr;
 
-float saved_depth(int32_t i) {
-    return (picture_scratch.picture_flags[i] & kPicturePerspective) != 0 ? picture_scratch.saved_z[i]
-                                                                       : atom_table.z[i];
-}
+float saved_depth(int32_t i) { return projected_model.depth[i]; }
 
-float saved_radius(int32_t i) {
-    return (picture_scratch.picture_flags[i] & kPicturePerspective) != 0 ? picture_scratch.saved_radius[i]
-                                                                       : atom_table.radius[i];
-}
+float saved_radius(int32_t i) { return projected_model.plain_radius[i]; }
 
 namespace {
 constexpr int32_t kCapacity[8] = {kBallSlotCapacity, kShadowBallCapacity, kStickListCapacity, kSphereCapacity,

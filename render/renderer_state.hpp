@@ -20,6 +20,7 @@ struct RendererState {
     float pen_offset = 0.0f, pen_offset_device = 0.0f;
     FixedArray<float, 3> light_reference{{0.0f, 0.0f, 1.0f}};
     int32_t automatic_scale = 0;          // the scale was fitted for this picture
+    int32_t pen_group_pass = 0;           // pen group drawn by this sub-pass, 0 = all
     float point_tolerance = 0.0f;         // point-suppression tolerance (model units x scale)
     // ---- current ball -------------------------------------------------------------------
     int32_t atom = 0;
@@ -96,29 +97,24 @@ struct RendererState {
 
 extern RendererState renderer;
 
-// Per-atom scratch arrays owned by the picture: light-frame coordinates and the exact
-// perspective and stereo saves. Separate from every other subsystem's scratch.
+// Per-atom scratch arrays owned by the picture: light-frame coordinates and the picture's
+// flags. Separate from every other subsystem's scratch.
 struct PictureScratch {
     FixedArray<float, kAtomLimit> light_x{}, light_y{}, light_z{};
-    FixedArray<float, kAtomLimit> saved_x{}, saved_y{}, saved_z{}, saved_radius{};
     FixedArray<int32_t, kAtomLimit> picture_flags{};  // bit flags of the picture (below)
     FixedArray<float, kAtomLimit> light_radius{};     // radius in the light frame
-    int32_t saved_count = 0;
 };
 extern PictureScratch picture_scratch;
 
 // Bits of picture_flags.
 inline constexpr int32_t kPictureShown = 1;        // atom shown when a pen-group picture began
 inline constexpr int32_t kPictureBondShown = 2;    // bond shown when a pen-group picture began
-inline constexpr int32_t kPictureLimitHidden = 4;  // element code negated by the limit test
-inline constexpr int32_t kPictureEyeHidden = 8;    // colour code negated: too close to the eye
+inline constexpr int32_t kPictureLimitHidden = 4;  // hidden by the drawing limits in this pass
+inline constexpr int32_t kPictureEyeHidden = 8;    // not drawn: too close to the eye
 inline constexpr int32_t kPictureWireDone = 16;    // atom done by the depth-ordered wire model
 inline constexpr int32_t kPictureBondDrawn = 32;   // bond drawn by the depth-ordered wire model
-inline constexpr int32_t kPicturePerspective = 64; // coordinates divided by perspective
-inline constexpr int32_t kPictureBondLimitHidden = 128;  // bond code negated by the limit test
 
-// Saved depth (z before perspective) and radius of atom i: the saved values while
-// perspective is applied, else the current ones.
+// Depth (z before perspective) and radius before perspective of atom i in the pass.
 float saved_depth(int32_t i);
 float saved_radius(int32_t i);
 

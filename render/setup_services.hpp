@@ -13,8 +13,7 @@
 namespace gittron {
 
 // Asks the command reader to make every element and bond code positive after the
-// command (its selection state 3). The picture's own negations are undone by the
-// finish regardless.
+// command (its selection state 3). The picture itself marks only its projected copy.
 void request_positive_codes_after_command();
 
 // Words of the current drawing command, set by the W and X groups before GRAFEX.

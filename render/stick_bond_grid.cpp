@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/atom_table.hpp"
 #include "common/bond_table.hpp"
 #include "common/parameter_block.hpp"
+#include "common/projected_model.hpp"
 #include "render/atom_grid.hpp"
 #include "devices/depth_cue.hpp"
 #include "render/renderer_state.hpp"
@@ -36,10 +36,10 @@ float px(int32_t a) { return frame_x[a - 1]; }
 float py(int32_t a) { return frame_y[a - 1]; }
 
 bool valid_ends(int32_t b, int32_t& a1, int32_t& a2) {
-    const int32_t code = bond_table.bond_code[b];
+    const int32_t code = projected_model.bond_code[b];
     a1 = bond_first_atom(code);
     a2 = bond_second_atom(code);
-    return a1 >= 1 && a2 >= 1 && a1 <= atom_table.atom_count && a2 <= atom_table.atom_count;
+    return a1 >= 1 && a2 >= 1 && a1 <= projected_model.atom_count && a2 <= projected_model.atom_count;
 }
 
 bool ends_of(int32_t b, int32_t& a1, int32_t& a2) {
@@ -61,10 +61,10 @@ float largest_working_radius() {
     const bool perspective = pb.perspective_flag > 0 && pb.viewing_distance != 0.0f;
     const float cue = std::max({depth_cue_block.line_width_high, depth_cue_block.line_width_low, 1.0f}) - 1.0f;
     float widest = std::max(0.0f, (pb.stick_line_width - 1.0f) * pb.half_line_width);
-    for_each_bond([&](int32_t b) {
+    for_each_projected_bond([&](int32_t b) {
         int32_t a1, a2;
         if (!ends_of(b, a1, a2)) return;
-        float r = std::fmod(std::fabs(bond_table.bond_radius[b]), 1.0f);
+        float r = std::fmod(std::fabs(projected_model.bond_radius[b]), 1.0f);
         if (perspective) {
             const float f = std::min(1.0f - saved_depth(a1) / pb.viewing_distance,
                                      1.0f - saved_depth(a2) / pb.viewing_distance);
@@ -81,20 +81,20 @@ void build(BondGrid& g, bool light) {
         frame_x = &picture_scratch.light_x[1];
         frame_y = &picture_scratch.light_y[1];
     } else {
-        frame_x = &atom_table.x[1];
-        frame_y = &atom_table.y[1];
+        frame_x = &projected_model.x[1];
+        frame_y = &projected_model.y[1];
     }
     g.valid = true;
     g.start.clear();
     g.bonds.clear();
-    const int32_t n = atom_table.atom_count;
+    const int32_t n = projected_model.atom_count;
     g.own_start.assign(static_cast<size_t>(std::max(n, 0)) + 2, 0);
     g.own_bonds.clear();
     g.widening = largest_working_radius();
     float lo_x = 0, hi_x = 0, lo_y = 0, hi_y = 0;
     int32_t used = 0;
     double length_sum = 0.0;
-    for_each_bond([&](int32_t b) {
+    for_each_projected_bond([&](int32_t b) {
         int32_t a1, a2;
         if (!valid_ends(b, a1, a2)) return;
         ++g.own_start[static_cast<size_t>(a1) + 1];
@@ -114,7 +114,7 @@ void build(BondGrid& g, bool light) {
     g.own_bonds.assign(static_cast<size_t>(g.own_start.back()), 0);
     {
         std::vector<int32_t> fill(g.own_start.begin(), g.own_start.end() - 1);
-        for_each_bond([&](int32_t b) {
+        for_each_projected_bond([&](int32_t b) {
             int32_t a1, a2;
             if (!valid_ends(b, a1, a2)) return;
             g.own_bonds[static_cast<size_t>(fill[static_cast<size_t>(a1)]++)] = b;
@@ -150,7 +150,7 @@ void build(BondGrid& g, bool light) {
         cy0 = cell_index(by0, g.y0, g.cell, g.ny);
         cy1 = cell_index(by1, g.y0, g.cell, g.ny);
     };
-    for_each_bond([&](int32_t b) {
+    for_each_projected_bond([&](int32_t b) {
         int32_t a1, a2, cx0, cx1, cy0, cy1;
         if (!ends_of(b, a1, a2)) return;
         cell_range(b, cx0, cx1, cy0, cy1);
@@ -160,7 +160,7 @@ void build(BondGrid& g, bool light) {
     for (size_t c = 1; c <= cells; ++c) g.start[c] += g.start[c - 1];
     g.bonds.assign(static_cast<size_t>(g.start[cells]), 0);
     std::vector<int32_t> fill(g.start.begin(), g.start.end() - 1);
-    for_each_bond([&](int32_t b) {
+    for_each_projected_bond([&](int32_t b) {
         int32_t a1, a2, cx0, cx1, cy0, cy1;
         if (!ends_of(b, a1, a2)) return;
         cell_range(b, cx0, cx1, cy0, cy1);
@@ -183,7 +183,7 @@ const AtomGrid* stick_atom_grid(bool light) {
     if (renderer.use_plain_scan != 0) return nullptr;
     AtomGrid& g = stick_atoms[light ? 1 : 0];
     if (!g.valid()) {
-        const AtomTable& at = atom_table;
+        const ProjectedModel& at = projected_model;
         const int32_t n = std::max(at.atom_count, 0);
         if (light) {
             light_radii.assign(static_cast<size_t>(n) + 1, 0.0f);

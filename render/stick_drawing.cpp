@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "common/atom_table.hpp"
 #include "common/bond_table.hpp"
 #include "common/control_block.hpp"
 #include "common/parameter_block.hpp"
+#include "common/projected_model.hpp"
 #include "common/view_block.hpp"
 #include "devices/colour_model.hpp"
 #include "devices/depth_cue_words.hpp"
@@ -87,7 +87,7 @@ void prepare_pass(const StickRecord& rec, const float corner_x[4], const float c
 // eye-ball entry in perspective). Returns false when a ball in front covers the whole stick.
 bool collect_ball_occluders(bool light) {
     const ParameterBlock& pb = parameters;
-    const AtomTable& at = atom_table;
+    const ProjectedModel& at = projected_model;
     const PictureScratch& ps = picture_scratch;
     RendererState& s = renderer;
     OccluderList& o = occluders;
@@ -203,7 +203,7 @@ bool collect_ball_occluders(bool light) {
 // from the axis of the picture.
 void tilt_light_for_stick() {
     const ParameterBlock& pb = parameters;
-    const AtomTable& at = atom_table;
+    const ProjectedModel& at = projected_model;
     RendererState& s = renderer;
     ViewBlock& v = view_block;
     RestoreOnExit<float> keep_angle(v.rotation_angle);
@@ -394,7 +394,7 @@ namespace {
 // Other sticks in front of the current one (slot 5) and their thin-end ellipses (slot 6).
 void collect_stick_occluders() {
     const ParameterBlock& pb = parameters;
-    const AtomTable& at = atom_table;
+    const ProjectedModel& at = projected_model;
     OccluderList& o = occluders;
     StickGeometry& g = stick_geometry;
     const int k_this = renderer.stick_index;
@@ -420,14 +420,14 @@ void collect_stick_occluders() {
     const float own_slope = axis.y / axis.x, own_intercept = sd.a.y - own_slope * sd.a.x;
     const float near_radius = std::fabs(rec.end_radius * rec.radius_ratio);
     auto visit = [&](int32_t b) {
-        const int32_t code = bond_table.bond_code[b];
+        const int32_t code = projected_model.bond_code[b];
         int32_t a1 = bond_first_atom(code), a2 = bond_second_atom(code);
         if (a1 < 1 || a2 < 1 || a1 > at.atom_count || a2 > at.atom_count || a1 == a2) return;
         if ((a1 == sd.atom && a2 == sd.partner) || (a2 == sd.atom && a1 == sd.partner)) return;
         if (at.colour_code[a1] < 0 || at.colour_code[a2] < 0) return;
         if (at.z[a2] < at.z[a1]) std::swap(a1, a2);
         Vec3 P1{at.x[a1], at.y[a1], at.z[a1]}, P2{at.x[a2], at.y[a2], at.z[a2]};
-        float rb = stick_fraction(bond_table.bond_radius[b]);
+        float rb = stick_fraction(projected_model.bond_radius[b]);
         g.taper_ratio = 1.0f;
         if (perspective) {
             const float f1 = 1.0f - saved_depth(a1) / D, f2 = 1.0f - saved_depth(a2) / D;
@@ -445,7 +445,7 @@ void collect_stick_occluders() {
         if (std::min(P1.x, P2.x) - rb > sd.box_hi_x || std::max(P1.x, P2.x) + rb < sd.box_lo_x ||
             std::min(P1.y, P2.y) - rb > sd.box_hi_y || std::max(P1.y, P2.y) + rb < sd.box_lo_y)
             return;
-        const int32_t style = bond_table.style_code[b];
+        const int32_t style = projected_model.style_code[b];
         const int mode = (sd.corner ? 1 : 0) + (style < 0 ? 2 : 0);
         if (!(mode != 0 || sd.mean_depth < (P1.z + P2.z) / 2.0f)) return;
         if (std::fabs(P2.x - P1.x) <= step) {
@@ -526,9 +526,9 @@ void collect_stick_occluders() {
     std::vector<int32_t>& cand = bond_buffer();
     if (stick_candidates(sd.box_lo_x, sd.box_hi_x, sd.box_lo_y, sd.box_hi_y, 0, cand)) {
         for (const int32_t b : cand)
-            if (bond_table.bond_code[b] != 0) visit(b);
+            if (projected_model.bond_code[b] != 0) visit(b);
     } else {
-        for_each_bond(visit);
+        for_each_projected_bond(visit);
     }
     clamp_work_list(6, o.count[6]);
     clamp_work_list(5, o.count[5]);
@@ -540,7 +540,7 @@ void collect_stick_occluders() {
 void STAEBE(int32_t atom) {
     const ParameterBlock& pb = parameters;
     RendererState& s = renderer;
-    const AtomTable& at = atom_table;
+    const ProjectedModel& at = projected_model;
     OccluderList& o = occluders;
     StickGeometry& g = stick_geometry;
     if (atom < 1 || atom > at.atom_count) return;

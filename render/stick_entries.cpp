@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "common/atom_table.hpp"
 #include "common/blocks.hpp"
 #include "common/bond_table.hpp"
 #include "common/parameter_block.hpp"
+#include "common/projected_model.hpp"
 #include "devices/depth_cue_words.hpp"
 #include "devices/depth_cue.hpp"
 #include "render/renderer_state.hpp"
@@ -77,14 +77,14 @@ void store_stick_record(int32_t atom, int32_t near_atom, int32_t b, float margin
     OccluderList& o = occluders;
     const int32_t k = ++o.count[3];
     if (k > slot_limit(3)) return;
-    const float bond_radius = bond_table.bond_radius[b];
+    const float bond_radius = projected_model.bond_radius[b];
     StickRecord& r = stick_list.record[k];
-    r.partner = bond_table.bond_code[b] < 0 ? -near_atom : near_atom;
+    r.partner = projected_model.bond_code[b] < 0 ? -near_atom : near_atom;
     r.bond = b;
     for (int i = 1; i <= 8; ++i) r.point[i] = g.point[i];
     r.far_radius = g.far_radius;
     r.end_radius = bond_radius < 0.0f ? -g.far_radius : g.far_radius;
-    r.end_code = std::abs(atom_table.element_code[atom]) == kCellCornerCode ? 1 : g.end_code;
+    r.end_code = std::abs(projected_model.element_code[atom]) == kCellCornerCode ? 1 : g.end_code;
     r.radius_ratio = static_cast<float>(2 * (g.end_code % 2) - 1) * g.near_radius / std::max(g.far_radius, 1.0E-10f);
     r.full_radius = std::floor(std::fabs(bond_radius)) + margin + rs;
     r.end_widening = g.near_half_axis;
@@ -186,7 +186,7 @@ void KUBIN(int mode, int32_t atom) {
     const ParameterBlock& pb = parameters;
     const RendererState& s = renderer;
     StickGeometry& g = stick_geometry;
-    const AtomTable& at = atom_table;
+    const ProjectedModel& at = projected_model;
     const int32_t element = at.element_code[atom];
     // The light stage runs only for a shown ball; a hidden atom collects its own sticks in
     // the view stage whatever the stage word says.
@@ -203,18 +203,18 @@ void KUBIN(int mode, int32_t atom) {
     const int32_t n = at.atom_count;
 
     auto visit = [&](int32_t b) {
-        const int32_t code = bond_table.bond_code[b];
+        const int32_t code = projected_model.bond_code[b];
         if (!(code > 0 || element >= 0)) return;
         const int32_t a1 = bond_first_atom(code), a2 = bond_second_atom(code);
         if (a1 < 1 || a1 > n || a2 < 1 || a2 > n || a1 == a2) return;
         if (at.colour_code[a1] < 0 || at.colour_code[a2] < 0) return;
         if (element <= 0 && a1 != atom && a2 != atom) return;
-        const int32_t style = bond_table.style_code[b];
+        const int32_t style = projected_model.style_code[b];
         if (style >= 1 && units != 0) return;
         if (style <= 0 && light) return;
         const int32_t F = at.z[a2] < at.z[a1] ? a2 : a1;
         const int32_t E = F == a1 ? a2 : a1;
-        const float rho = stick_fraction(bond_table.bond_radius[b]);
+        const float rho = stick_fraction(projected_model.bond_radius[b]);
         float rs = rho;
         g.taper_ratio = 1.0f;
         if (perspective) {
@@ -412,9 +412,9 @@ void KUBIN(int mode, int32_t atom) {
     std::vector<int32_t>& cand = candidate_buffer();
     if (stick_candidates(s.x - box, s.x + box, s.y - box, s.y + box, atom, cand, light)) {
         for (const int32_t b : cand)
-            if (bond_table.bond_code[b] != 0) visit(b);
+            if (projected_model.bond_code[b] != 0) visit(b);
     } else {
-        for_each_bond(visit);
+        for_each_projected_bond(visit);
     }
     clamp_work_list(3, occluders.count[3]);
     clamp_work_list(4, occluders.count[4]);

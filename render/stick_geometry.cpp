@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/atom_table.hpp"
 #include "common/blocks.hpp"
 #include "common/parameter_block.hpp"
+#include "common/projected_model.hpp"
 #include "render/occluder_list.hpp"
 #include "render/renderer_state.hpp"
 
@@ -85,7 +85,7 @@ int32_t stick_side_code(const StickGeometry& g, float px, float py) {
 
 void BINKR(int mode, int32_t p, int32_t q) {
     StickGeometry& g = stick_geometry;
-    const AtomTable& at = atom_table;
+    const ProjectedModel& at = projected_model;
     g.hidden_code = 0;
     g.end_code = 0;
     g.entry_circle = 0.0f;

@@ -4,10 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "common/atom_table.hpp"
-#include "common/bond_table.hpp"
 #include "common/control_block.hpp"
 #include "common/parameter_block.hpp"
+#include "common/projected_model.hpp"
 #include "common/view_block.hpp"
 #include "devices/colour_model.hpp"
 #include "devices/colour_steps.hpp"
@@ -86,7 +85,7 @@ void set_up_grid(const StickRecord& rec) {
     if (factor < 0.001f) factor = 1.0f;
     const int32_t spacing_mode = (code / 10000) % 10;
     const int32_t offset_switch = code / 100000;
-    const float rs = std::fmod(std::fabs(bond_table.bond_radius[rec.bond]), 1.0f);
+    const float rs = std::fmod(std::fabs(projected_model.bond_radius[rec.bond]), 1.0f);
     const float lw = pb.picture_line_width > 0.0f ? pb.picture_line_width : 1.0f;
     int32_t g = spacing_mode == 0 ? saturating_trunc(((rs / lw) * factor * 1.5f + 0.5f) * 0.66f)
                                   : saturating_trunc(rs * factor * kTwoPi * device_resolution());
@@ -261,7 +260,7 @@ bool draw_caps(const StickRecord& rec, bool rims) {
         l.marked = pb.shading_switch < 0 && l.grid_mode != 2 ? 1 : 0;
         if (shaded) {
             // Light of the end face: d from the far atom to the near one.
-            const AtomTable& at = atom_table;
+            const ProjectedModel& at = projected_model;
             const RendererState& rs = renderer;
             const Vec3 d{at.x[sd.partner] - at.x[sd.atom], at.y[sd.partner] - at.y[sd.atom],
                          at.z[sd.partner] - at.z[sd.atom]};
@@ -384,8 +383,8 @@ float stick_grid_start_angle(const float d[3], const float v[3], const float q[3
 void set_stick_switches(int32_t atom) {
     const ParameterBlock& pb = parameters;
     RendererState& s = renderer;
-    const bool corner = atom >= 1 && atom <= atom_table.atom_count &&
-                        std::abs(atom_table.element_code[atom]) == kCellCornerCode;
+    const bool corner = atom >= 1 && atom <= projected_model.atom_count &&
+                        std::abs(projected_model.element_code[atom]) == kCellCornerCode;
     s.stick_corner_atom = corner ? 1 : 0;
     s.stick_highlight_switch = (device_shading_code() != 0 && pb.shading_switch > 0 && pb.hatch_style > 1) ? 1 : 0;
     s.stick_raster_switch = 0;
@@ -413,7 +412,7 @@ void UMSHAS(int k) {
     l.near_radius = std::fabs(rec.end_radius * rec.radius_ratio);
     l.far_over_near = l.near_radius > 1.0E-12f ? l.far_radius / l.near_radius : 1.0f;
     if (pb.shading_switch < 0 && l.near_radius < pb.picture_line_width) return;
-    const AtomTable& at = atom_table;
+    const ProjectedModel& at = projected_model;
     const int32_t partner = sd.partner;
     if (partner >= 1 && partner <= at.atom_count) {
         l.near_centre = {at.x[partner], at.y[partner], at.z[partner]};
@@ -450,7 +449,7 @@ void UMSHAS(int k) {
     light.maximum_intensity = 0.0f;
     light.intensity = 1.0f;  // full colour until a point is lit
     light.raster_switch = s.stick_raster_switch;
-    light.signed_style_code = bond_table.style_code[rec.bond];
+    light.signed_style_code = projected_model.style_code[rec.bond];
     light.lighting_switch = 1;
     if (pb.shading_switch == 0 || (pb.shading_switch < 0 && device_shading_code() != 2) ||
         (pb.shading_switch > 0 && pb.shading_code_flag < 0))

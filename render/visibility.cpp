@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "common/atom_table.hpp"
 #include "common/parameter_block.hpp"
+#include "common/projected_model.hpp"
 #include "common/work_lists.hpp"
 #include "devices/pen_plot.hpp"
 #include "common/device_coordinates.hpp"
@@ -20,12 +20,12 @@ bool ball_hides(int k, float px, float py, float pdepth, bool signed_square) {
     const int32_t a = o.ball_atom[k];
     if (a < 0) return false;
     const float rad = o.ball_radius[k];
-    const float dx = px - atom_table.x[a];
-    const float dy = py - atom_table.y[a];
+    const float dx = px - projected_model.x[a];
+    const float dy = py - projected_model.y[a];
     if (std::fabs(dx) > rad || std::fabs(dy) > rad) return false;
     float q = dx * dx + dy * dy;
-    if (o.ball_sphere_flag[k] != 0 && pdepth - atom_table.z[a] > 0.0f) {
-        const float dz = pdepth - atom_table.z[a];
+    if (o.ball_sphere_flag[k] != 0 && pdepth - projected_model.z[a] > 0.0f) {
+        const float dz = pdepth - projected_model.z[a];
         q += dz * dz;
     }
     const float r2 = signed_square ? o.ball_r2[k] : std::fabs(o.ball_r2[k]);
@@ -205,7 +205,7 @@ void VERKAL() {
     for (int k = 1; k <= o.count[8]; ++k) {
         if (k == o.current_cut) continue;
         const int32_t a = o.cuts[k].atom;
-        const float dx = p.x - atom_table.x[a], dy = p.y - atom_table.y[a], dz = p.depth - atom_table.z[a];
+        const float dx = p.x - projected_model.x[a], dy = p.y - projected_model.y[a], dz = p.depth - projected_model.z[a];
         if (dx * dx + dy * dy + dz * dz < o.cuts[k].r2) return;
     }
     p.hidden = 0;
@@ -219,9 +219,9 @@ void VETKAL() {
         const int32_t a = std::abs(o.ball_atom[k]);
         if (a < 1) continue;
         const float rad = o.ball_radius[k];
-        const float dx = p.x - atom_table.x[a], dy = p.y - atom_table.y[a];
+        const float dx = p.x - projected_model.x[a], dy = p.y - projected_model.y[a];
         if (std::fabs(dx) > rad || std::fabs(dy) > rad) continue;
-        const float dz = p.depth - atom_table.z[a];
+        const float dz = p.depth - projected_model.z[a];
         if (dx * dx + dy * dy + dz * dz < std::fabs(o.ball_r2[k])) return;
     }
     p.hidden = 0;
@@ -277,7 +277,7 @@ void VERSTR(int rotated) {
         const int32_t a = o.ball_atom[k];
         if (a < 1) continue;
         float ax, ay;
-        turn(atom_table.x[a], atom_table.y[a], ax, ay);
+        turn(projected_model.x[a], projected_model.y[a], ax, ay);
         const float ddy = y - ay;
         const float w2 = std::fabs(o.ball_r2[k]) - ddy * ddy;
         if (!(w2 > 0.0f)) continue;
@@ -287,7 +287,7 @@ void VERSTR(int rotated) {
         if (rotated == 0 && o.ball_r2[k] >= 0.0f) {
             const float rc = s.row_radius;
             const float l = s.own_x - ax;
-            const float f = s.own_depth - atom_table.z[a];
+            const float f = s.own_depth - projected_model.z[a];
             const float q = l * l + f * f;
             if (std::fabs(l) > w + rc) continue;
             if ((w + rc) * (w + rc) > q) {

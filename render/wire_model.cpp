@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "common/atom_table.hpp"
 #include "common/bond_table.hpp"
 #include "common/parameter_block.hpp"
+#include "common/projected_model.hpp"
 #include "common/scale_words.hpp"
 #include "devices/colour_model.hpp"
 #include "devices/pen_plot.hpp"
@@ -23,7 +23,7 @@ namespace {
 
 constexpr float kTwoPi = 6.28318531f;
 
-int32_t atoms() { return std::clamp(atom_table.atom_count, 0, kAtomLimit); }
+int32_t atoms() { return std::clamp(projected_model.atom_count, 0, kAtomLimit); }
 
 bool valid_atom(int32_t a) { return a >= 1 && a <= atoms(); }
 
@@ -77,16 +77,17 @@ void draw_bond(int32_t a, int32_t b) {
     }
     const int32_t n = std::max(saturating_trunc(w + 0.9f), 1);
     const float d = n >= 2 ? (w - 1.0f) / static_cast<float>(n - 1) * p.picture_line_width : p.picture_line_width;
-    const float ax = atom_table.x[a], ay = atom_table.y[a], bx = atom_table.x[b], by = atom_table.y[b];
+    const ProjectedModel& m = projected_model;
+    const float ax = m.x[a], ay = m.y[a], bx = m.x[b], by = m.y[b];
     const float dx = bx - ax, dy = by - ay;
     const float len = std::sqrt(dx * dx + dy * dy);
     if (len < 1.0e-6f) return;
     struct Piece { int32_t atom; float x1, y1, x2, y2; };
     Piece pieces[2];
     int count = 1;
-    if (p.colour_mode < 0 && std::abs(atom_table.colour_code[a]) / 1000 != std::abs(atom_table.colour_code[b]) / 1000) {
-        const float r = std::fmax(atom_table.radius[a], 0.0001f);
-        const float t = r / (atom_table.radius[b] + r);
+    if (p.colour_mode < 0 && std::abs(m.colour_code[a]) / 1000 != std::abs(m.colour_code[b]) / 1000) {
+        const float r = std::fmax(m.radius[a], 0.0001f);
+        const float t = r / (m.radius[b] + r);
         const float mx = ax + t * dx, my = ay + t * dy;
         pieces[0] = {a, ax, ay, mx, my};
         pieces[1] = {b, mx, my, bx, by};
@@ -97,7 +98,7 @@ void draw_bond(int32_t a, int32_t b) {
     const float ox = (d / len) * dy, oy = (d / len) * -dx;
     const float back = static_cast<float>(n + 1) / 2.0f;
     const bool may_clip = scale_words.automatic_scale_flag == 0 &&
-                          (atom_table.element_code[a] < 1 || atom_table.element_code[b] < 1);
+                          (m.element_code[a] < 1 || m.element_code[b] < 1);
     for (int k = 0; k < count; ++k) {
         Piece pc = pieces[k];
         pc.x1 -= ox * back;
@@ -125,7 +126,7 @@ void draw_rings(int32_t m, int kind) {
     w = w / 2.0f + 2.0f;
     const int32_t n = std::max(saturating_trunc(w + 0.8f), 1);
     const float d = n >= 2 ? (w - 1.0f) / static_cast<float>(n - 1) * p.picture_line_width : p.picture_line_width;
-    const float cx = atom_table.x[m], cy = atom_table.y[m];
+    const float cx = projected_model.x[m], cy = projected_model.y[m];
     move_to(cx, cy);
     for (int r = 1; r <= n; ++r) {
         const float radius = static_cast<float>(r - 1) * d;
@@ -141,11 +142,12 @@ void draw_rings(int32_t m, int kind) {
 }
 
 bool bond_drawable(int32_t b, int32_t& a1, int32_t& a2) {
-    const int32_t bc = bond_table.bond_code[b];
+    const int32_t bc = projected_model.bond_code[b];
     if (bc < 0) return false;
     a1 = bond_first_atom(bc);
     a2 = bond_second_atom(bc);
-    return valid_atom(a1) && valid_atom(a2) && atom_table.colour_code[a1] >= 0 && atom_table.colour_code[a2] >= 0;
+    const ProjectedModel& m = projected_model;
+    return valid_atom(a1) && valid_atom(a2) && m.colour_code[a1] >= 0 && m.colour_code[a2] >= 0;
 }
 
 }  // namespace
@@ -161,9 +163,10 @@ void WIREHR() {
 
 void WIRE() {
     RendererState& s = renderer;
+    const ProjectedModel& m = projected_model;
     const int32_t k = parameters.model_code / 10;
     if (k == 2) {
-        for_each_bond([&](int32_t b) {
+        for_each_projected_bond([&](int32_t b) {
             int32_t a1, a2;
             if (!bond_drawable(b, a1, a2)) return;
             s.element_kind = 1;
@@ -180,15 +183,15 @@ void WIRE() {
         std::vector<int32_t> order;
         order.reserve(static_cast<size_t>(n));
         for (int32_t i = 1; i <= n; ++i)
-            if (atom_table.colour_code[i] >= 0) order.push_back(i);
+            if (m.colour_code[i] >= 0) order.push_back(i);
         // Among equal depths the later atom comes first, as the search for the nearest
         // remaining atom took it.
-        std::sort(order.begin(), order.end(), [](int32_t a, int32_t b) {
-            return atom_table.z[a] < atom_table.z[b] || (atom_table.z[a] == atom_table.z[b] && a > b);
+        std::sort(order.begin(), order.end(), [&m](int32_t a, int32_t b) {
+            return m.z[a] < m.z[b] || (m.z[a] == m.z[b] && a > b);
         });
         // Per atom, its bonds in bond order.
         std::vector<std::pair<int32_t, int32_t>> ends;
-        for_each_bond([&](int32_t b) {
+        for_each_projected_bond([&](int32_t b) {
             int32_t a1, a2;
             if (!bond_drawable(b, a1, a2)) return;
             ends.emplace_back(a1, b);
@@ -204,18 +207,18 @@ void WIRE() {
             end[static_cast<size_t>(a)] = e;
         }
         for (const int32_t atom : order) {
-            if ((k == 4 || k == 5) && atom_table.element_code[atom] >= 0) {
+            if ((k == 4 || k == 5) && m.element_code[atom] >= 0) {
                 s.element_kind = k - 2;
                 s.element_first = atom;
                 WIREHR();
             }
-            const float z = atom_table.z[atom];
+            const float z = m.z[atom];
             for (size_t i = begin[static_cast<size_t>(atom)]; i < end[static_cast<size_t>(atom)]; ++i) {
                 const int32_t b = ends[i].second;
                 if (drawn[static_cast<size_t>(b)] != 0) continue;
-                const int32_t a1 = bond_first_atom(bond_table.bond_code[b]), a2 = bond_second_atom(bond_table.bond_code[b]);
+                const int32_t a1 = bond_first_atom(m.bond_code[b]), a2 = bond_second_atom(m.bond_code[b]);
                 const int32_t other = a1 == atom ? a2 : a1;
-                if (atom_table.z[other] < z) continue;
+                if (m.z[other] < z) continue;
                 drawn[static_cast<size_t>(b)] = 1;
                 s.element_kind = 1;
                 s.element_first = a1;
@@ -225,12 +228,12 @@ void WIRE() {
         }
         return;
     }
-    for_each_bond([&](int32_t b) {
+    for_each_projected_bond([&](int32_t b) {
         int32_t a1, a2;
         if (!bond_drawable(b, a1, a2)) return;
         renderer.drawing_atom = a1;
-        move_to(atom_table.x[a1], atom_table.y[a1]);
-        draw_to(atom_table.x[a2], atom_table.y[a2]);
+        move_to(m.x[a1], m.y[a1]);
+        draw_to(m.x[a2], m.y[a2]);
     });
 }
 

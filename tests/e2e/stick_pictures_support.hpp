@@ -7,7 +7,7 @@
 // - PictureRunTest: runs the built program, renders its PostScript with Ghostscript and
 //   compares the page (cropped to its drawing) with a reviewed PNG in tests/golden/;
 //   GITTRON_UPDATE_GOLDEN=1 rewrites the PNGs instead, GITTRON_PICTURE_OUT=<folder> keeps
-//   a copy of every rendered picture there.
+//   a copy of every rendered picture and its PostScript there.
 // GITTRON_SESSION_ECHO=1 shows the in-process session's text on standard output.
 #pragma once
 
@@ -274,8 +274,10 @@ protected:
             ADD_FAILURE() << golden << ": the page is empty";
             return none;
         }
-        if (const char* keep = std::getenv("GITTRON_PICTURE_OUT"); keep != nullptr && *keep != '\0')
+        if (const char* keep = std::getenv("GITTRON_PICTURE_OUT"); keep != nullptr && *keep != '\0') {
             test::write_png((fs::path(keep) / (golden + ".png")).string(), now);
+            std::ofstream(fs::path(keep) / (golden + ".ps"), std::ios::binary) << ps;
+        }
         const fs::path golden_path = fs::path(GITTRON_TEST_DATA) / "golden" / (golden + ".png");
         if (std::getenv("GITTRON_UPDATE_GOLDEN") != nullptr || !fs::exists(golden_path)) {
             EXPECT_TRUE(test::write_png(golden_path.string(), now));

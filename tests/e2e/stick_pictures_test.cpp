@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -248,6 +250,47 @@ TEST_F(StickPictureSession, RealStructuresShowNoStickThroughABall) {
             EXPECT_TRUE(faults.empty()) << c.file << " " << style.name << ": " << (faults.empty() ? "" : faults.front());
         }
     }
+}
+
+// The atom and bond tables as they are when the picture draws its first point.
+std::unique_ptr<AtomTable> first_atoms;
+std::unique_ptr<BondTable> first_bonds;
+int32_t table_checks = 0, tables_changed = 0;
+
+void compare_tables(int32_t atom, float x, float y, int32_t pen) {
+    record_point(atom, x, y, pen);
+    if (first_atoms == nullptr) {
+        first_atoms = std::make_unique<AtomTable>(atom_table);
+        first_bonds = std::make_unique<BondTable>(bond_table);
+        return;
+    }
+    if (++table_checks % 16 != 0) return;
+    if (std::memcmp(first_atoms.get(), &atom_table, sizeof(AtomTable)) != 0 ||
+        std::memcmp(first_bonds.get(), &bond_table, sizeof(BondTable)) != 0)
+        ++tables_changed;
+}
+
+TEST_F(StickPictureSession, PicturesLeaveTheTablesAsTheyAreWhileDrawing) {
+    // Perspective and a stereo pair turn and enlarge what is drawn; the tables stay as they
+    // are from the first drawn point to the last and after the picture.
+    for (const char* style : {"G O", "G S"}) {
+        TearDown();
+        SetUp();
+        write("cscl_cell.dat", fixture_text("cscl_cell.dat"));
+        first_atoms.reset();
+        first_bonds.reset();
+        table_checks = tables_changed = 0;
+        point_observer = compare_tables;
+        session({"USE INPTF \"cscl_cell.dat\"", "ROT Y 25: ROT X 15", "G D 6 \"pic.ps\"", style, "MGN Modl 1.5",
+                 "SET View 1 60", "GEN View 1", "X"});
+        ASSERT_NE(first_atoms, nullptr) << style;
+        EXPECT_GT(table_checks, 100) << style;
+        EXPECT_EQ(tables_changed, 0) << style;
+        EXPECT_EQ(std::memcmp(first_atoms.get(), &atom_table, sizeof(AtomTable)), 0) << style;
+        EXPECT_EQ(std::memcmp(first_bonds.get(), &bond_table, sizeof(BondTable)), 0) << style;
+    }
+    first_atoms.reset();
+    first_bonds.reset();
 }
 
 // ---- the built program and the reviewed pictures ----------------------------------------------

@@ -13,6 +13,7 @@
 #include "devices/depth_cue.hpp"
 #include "render/dot_shading.hpp"
 #include "render/occluder_list.hpp"
+#include "render/picture_setup.hpp"
 #include "render/renderer_state.hpp"
 #include "render/visibility.hpp"
 
@@ -30,6 +31,7 @@ protected:
         atom_table.y[i] = y;
         atom_table.z[i] = z;
         atom_table.radius[i] = r;
+        copy_model_for_picture();  // the drawers read the copy of the pass
     }
 };
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../devices/device_fixture.hpp"
+#include "postscript_fixture.hpp"
 #include "common/atom_table.hpp"
 #include "common/bond_table.hpp"
 #include "common/control_block.hpp"
@@ -90,26 +90,11 @@ struct Scene {
     int model_code, shading_switch, shading_mode, dot_pattern, perspective, stereo;
 };
 
-class RenderGolden : public test::DeviceTest {
+class RenderGolden : public test::PostScriptPictureTest {
 protected:
-    void SetUp() override {
-        width_ = 1280;
-        height_ = 1024;
-        DeviceTest::SetUp();
-    }
-    void TearDown() override {
-        if (parameters.open_plot_file_device != 0) INTEP(2);
-        close_all_units();
-        DeviceTest::TearDown();
-    }
     // Draws the scene into a fresh PostScript file; returns its path.
     std::string draw(const Scene& s) {
-        TearDown();
-        SetUp();
-        device_table.shading_tens = 1;
-        select_device(6, 1, 3);
-        EXPECT_EQ(control_block.status, 0);
-        const std::string path = unit_path(control_block.plot_file_unit);
+        const std::string path = fresh_postscript_file();
         scene();
         scale_factor() = 0.0f;
         parameters.model_code = s.model_code;

@@ -10,9 +10,11 @@
 #include "common/atom_table.hpp"
 #include "common/blocks.hpp"
 #include "common/parameter_block.hpp"
+#include "common/projected_model.hpp"
 #include "common/work_lists.hpp"
 #include "render/atom_grid.hpp"
 #include "render/ball.hpp"
+#include "render/picture_setup.hpp"
 #include "render/occluder_list.hpp"
 #include "render/renderer_state.hpp"
 
@@ -93,7 +95,7 @@ TEST_F(RenderOccluders, GridMatchesPlainScanOnRandomModels) {
         picture_scratch.light_x[4] = 3.0e5f;
         parameters.shading_switch = c.shading;
         renderer.shaded = c.shading;
-        invalidate_atom_grids();
+        copy_model_for_picture();
         for (int atom = 1; atom <= 2000; atom += 1) {
             if (atom_table.colour_code[atom] < 0) continue;
             for (int light = 0; light <= 1; ++light) {
@@ -131,6 +133,7 @@ TEST_F(RenderOccluders, OverflowDropsTheSameEntriesInBothScans) {
     }
     atom_table.radius[1] = 30.0f;  // big ball at the back
     atom_table.z[1] = -40.0f;
+    copy_model_for_picture();
     renderer.use_plain_scan = 1;
     collect_ball_occluders(1, 0);
     const Snapshot plain = snapshot(1);
@@ -151,8 +154,9 @@ TEST_F(RenderOccluders, HiddenBallKeepsItsElementCode) {
     atom_table.radius[1] = 0.5f;  // small ball right behind a big one
     atom_table.radius[2] = 1.5f;
     atom_table.z[2] = 2.0f;
+    copy_model_for_picture();
     collect_ball_occluders(1, 0);
-    EXPECT_EQ(atom_table.element_code[1], 8);
+    EXPECT_EQ(projected_model.element_code[1], 8);
 }
 
 }  // namespace

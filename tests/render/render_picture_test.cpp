@@ -17,6 +17,7 @@
 #include "common/bond_table.hpp"
 #include "common/control_block.hpp"
 #include "common/parameter_block.hpp"
+#include "common/projected_model.hpp"
 #include "common/scale_words.hpp"
 #include "common/work_lists.hpp"
 #include "devices/pen_plot.hpp"
@@ -43,15 +44,16 @@ float violation_tolerance = 0.0f;
 // Checks each drawn point against every ball in front of its own ball, in the
 // coordinates of the pass being drawn.
 void check_point(int32_t atom, float x, float y, float depth) {
-    const float zi = atom_table.z[atom];
-    for (int32_t j = 1; j <= atom_table.atom_count; ++j) {
-        if (j == atom || atom_table.colour_code[j] < 0 || atom_table.element_code[j] < 0) continue;
-        if (atom_table.z[j] <= zi) continue;
-        const float r = atom_table.radius[j] - violation_tolerance;
+    const ProjectedModel& m = projected_model;
+    const float zi = m.z[atom];
+    for (int32_t j = 1; j <= m.atom_count; ++j) {
+        if (j == atom || m.colour_code[j] < 0 || m.element_code[j] < 0) continue;
+        if (m.z[j] <= zi) continue;
+        const float r = m.radius[j] - violation_tolerance;
         if (r <= 0.0f) continue;
-        const float dx = x - atom_table.x[j], dy = y - atom_table.y[j];
+        const float dx = x - m.x[j], dy = y - m.y[j];
         float q = dx * dx + dy * dy;
-        if (depth > atom_table.z[j]) q += (depth - atom_table.z[j]) * (depth - atom_table.z[j]);
+        if (depth > m.z[j]) q += (depth - m.z[j]) * (depth - m.z[j]);
         if (q < r * r) ++hidden_violations;
     }
 }

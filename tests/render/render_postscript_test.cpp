@@ -2,12 +2,10 @@
 // and two runs of the same picture write the same bytes.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 
-#include "../devices/device_fixture.hpp"
+#include "postscript_fixture.hpp"
 #include "common/atom_table.hpp"
 #include "common/control_block.hpp"
 #include "common/parameter_block.hpp"
@@ -36,26 +34,11 @@ void random_model(int n, unsigned seed) {
     }
 }
 
-class RenderPostScript : public test::DeviceTest {
+class RenderPostScript : public test::PostScriptPictureTest {
 protected:
-    void SetUp() override {
-        width_ = 1280;
-        height_ = 1024;
-        DeviceTest::SetUp();
-    }
-    void TearDown() override {
-        if (parameters.open_plot_file_device != 0) INTEP(2);
-        close_all_units();
-        DeviceTest::TearDown();
-    }
     // One picture of a fresh random model into a fresh PostScript file; its text.
     std::string picture(int plain_scan, int shading, int model_code, unsigned seed, int atoms) {
-        TearDown();
-        SetUp();
-        device_table.shading_tens = 1;
-        select_device(6, 1, 3);
-        EXPECT_EQ(control_block.status, 0);
-        const std::string path = unit_path(control_block.plot_file_unit);
+        const std::string path = fresh_postscript_file();
         random_model(atoms, seed);
         scale_factor() = 0.0f;
         parameters.shading_switch = shading;
@@ -64,11 +47,7 @@ protected:
         invalidate_atom_grids();
         GRAFEX(0, 1);
         EXPECT_EQ(picture_report.saved_status, 0);
-        INTEP(2);
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return finish_postscript_file(path);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "render/ball_surface.hpp"
 #include "render/model_slots.hpp"
 #include "render/picture_driver.hpp"
+#include "render/picture_setup.hpp"
 #include "render/occluder_list.hpp"
 #include "render/renderer_state.hpp"
 #include "render/wire_model.hpp"
@@ -94,6 +95,7 @@ TEST_F(RenderSlots, RowPreTestEndsAtAnyMagnification) {
     atom_table.atom_count = 2;
     atom_table.x[2] = 0.0f;
     atom_table.radius[2] = 0.5f;
+    copy_model_for_picture();
     renderer.r = 1.0f;
     renderer.r2 = 1.0f;
     parameters.window_x_lo = parameters.window_y_lo = -10.0f;
@@ -140,6 +142,7 @@ TEST_F(RenderSlots, DepthOrderedWireDrawsEachBondWithItsFartherAtom) {
     parameters.model_code = 30;
     parameters.picture_line_width = 0.01f;
     parameters.stick_line_width = 1.0f;
+    copy_model_for_picture();
     WIRE();
     // Three single strokes: one move and one draw each.
     ASSERT_EQ(seen.size(), 6u);

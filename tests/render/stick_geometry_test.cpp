@@ -6,6 +6,7 @@
 
 #include "common/atom_table.hpp"
 #include "common/blocks.hpp"
+#include "render/picture_setup.hpp"
 #include "render/stick_geometry.hpp"
 
 namespace gittron {
@@ -25,6 +26,7 @@ protected:
         atom_table.y[i] = y;
         atom_table.z[i] = z;
         atom_table.radius[i] = r;
+        copy_model_for_picture();  // the drawers read the copy of the pass
     }
     static float distance(const StickPoint& a, const StickPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
     static bool all_finite(int first, int last) {

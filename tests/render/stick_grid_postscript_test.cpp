@@ -7,13 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 
-#include "../devices/device_fixture.hpp"
+#include "postscript_fixture.hpp"
 #include "common/atom_table.hpp"
 #include "common/bond_table.hpp"
 #include "common/control_block.hpp"
@@ -121,28 +119,16 @@ struct Style {
     int32_t shading, hatch, hiding, cue;  // cue: line-width depth-cue mode
 };
 
-class StickGridPostScript : public test::DeviceTest {
+class StickGridPostScript : public test::PostScriptPictureTest {
 protected:
-    void SetUp() override {
-        width_ = 1280;
-        height_ = 1024;
-        DeviceTest::SetUp();
-    }
     void TearDown() override {
-        if (parameters.open_plot_file_device != 0) INTEP(2);
-        close_all_units();
         renderer.use_plain_scan = 0;
         point_observer = nullptr;
-        DeviceTest::TearDown();
+        PostScriptPictureTest::TearDown();
     }
     // One ball-and-stick picture of a fresh random model into a fresh PostScript file; its text.
     std::string picture(int32_t plain_scan, const Style& st, int32_t perspective, uint32_t seed, int32_t atoms) {
-        TearDown();
-        SetUp();
-        device_table.shading_tens = 1;
-        select_device(6, 1, 3);
-        EXPECT_EQ(control_block.status, 0);
-        const std::string path = unit_path(control_block.plot_file_unit);
+        const std::string path = fresh_postscript_file();
         random_stick_model(seed, atoms);
         scale_factor() = 0.0f;
         parameters.model_code = 0;
@@ -164,11 +150,7 @@ protected:
         point_observer = nullptr;
         EXPECT_EQ(picture_report.saved_status, 0);
         for (int i = 1; i <= kWorkLists; ++i) EXPECT_EQ(work_lists.needed[i], 0) << "work list " << i;
-        INTEP(2);
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return finish_postscript_file(path);
     }
 };
 

@@ -27,6 +27,7 @@
 #include "render/atom_grid.hpp"
 #include "render/occluder_list.hpp"
 #include "render/picture_driver.hpp"
+#include "render/picture_setup.hpp"
 #include "render/picture_words.hpp"
 #include "render/renderer_state.hpp"
 #include "render/stick_drawing.hpp"
@@ -382,6 +383,7 @@ TEST_F(StickOccluders, ShadowBallsNeedTheShadingCodeFlagZero) {
 
 // The stick entries of one ball, collected as the ball drawer does in the view stage.
 void view_entries(int32_t atom) {
+    copy_model_for_picture();
     RendererState& s = renderer;
     s.atom = atom;
     s.x = atom_table.x[atom];

@@ -14,12 +14,14 @@
 #include "common/bond_table.hpp"
 #include "common/control_block.hpp"
 #include "common/parameter_block.hpp"
+#include "common/projected_model.hpp"
 #include "common/scale_words.hpp"
 #include "devices/pen_plot.hpp"
 #include "platform/headless.hpp"
 #include "render/atom_grid.hpp"
 #include "render/occluder_list.hpp"
 #include "render/picture_driver.hpp"
+#include "render/picture_setup.hpp"
 #include "render/renderer_state.hpp"
 #include "render/stick_drawing.hpp"
 #include "render/stick_entries.hpp"
@@ -83,6 +85,7 @@ protected:
         put_atom(1, length + 0.3f, 0.0f, 0.0f, 0.3f);  // far atom
         put_atom(2, -0.3f, 0.0f, 0.0f, end_code > 1 ? 0.001f : 0.3f);  // near atom
         put_bond(1, 2, radius);
+        copy_model_for_picture();
         ParameterBlock& pb = parameters;
         pb.shading_switch = 0;
         pb.stick_hiding_mode = 0;
@@ -316,7 +319,7 @@ void observe_hiding(int32_t, float x, float y, int32_t pen) {
         const int32_t j = std::abs(o.ball_atom[k]);
         if (j < 1 || o.ball_sphere_flag[k] != 0) continue;
         const float r = o.ball_radius[k] - violation_tolerance;
-        const float dx = x - atom_table.x[j], dy = y - atom_table.y[j];
+        const float dx = x - projected_model.x[j], dy = y - projected_model.y[j];
         if (r > 0.0f && dx * dx + dy * dy < r * r) ++hidden_violations;
     }
 }
