@@ -27,7 +27,7 @@ struct AtomTable {
     FixedArray<float, kAtomLimit> y{};
     FixedArray<float, kAtomLimit> z{};
     // Model-building work arrays (bond tolerance factor and signed element radius of the
-    // bond criterion); the renderer reuses them as its saved z and saved radius.
+    // bond criterion).
     FixedArray<float, kAtomLimit> tolerance_factor{};
     FixedArray<float, kAtomLimit> element_radius{};
 };

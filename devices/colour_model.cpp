@@ -402,9 +402,11 @@ int32_t object_code(int kind, int n) {
     return kind > 4 ? std::abs(bond_table.style_code[n]) : std::abs(atom_table.colour_code[n]);
 }
 
+// Depth of an atom in the picture being drawn, before perspective (the depth-cue maps
+// are made for that depth).
 float atom_depth(int a) {
     if (a < 1 || a > kAtomLimit) return 0.0f;
-    return parameters.perspective_flag != 0 ? atom_table.tolerance_factor[a] : projected_model.z[a];
+    return projected_model.depth[a];
 }
 
 int fold(int c) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
+#include <set>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "common/projected_model.hpp"
 #include "common/scale_words.hpp"
 #include "common/work_lists.hpp"
+#include "devices/depth_cue_words.hpp"
 #include "devices/pen_plot.hpp"
 #include "platform/headless.hpp"
 #include "render/atom_grid.hpp"
@@ -242,6 +245,39 @@ TEST_F(RenderPicture, EscapeStopsThePictureAndRestoresTheModel) {
         EXPECT_EQ(shown.find("Complete"), std::string::npos) << c.name;
         EXPECT_NE(shown.find("Stopped"), std::string::npos) << c.name;
     }
+}
+
+// The colour depth cue of each ball at its first drawn point.
+std::map<int32_t, float>* cue_of_ball = nullptr;
+void observe_cue(int32_t atom, float, float, int32_t) {
+    if (cue_of_ball != nullptr && cue_of_ball->count(atom) == 0) (*cue_of_ball)[atom] = depth_cue.colour_cue;
+}
+
+TEST_F(RenderPicture, ColourDepthCueFollowsTheDepthUnderPerspective) {
+    // Perspective enlarges and moves the balls but keeps their depth order: every ball gets
+    // the colour cue of its depth, as without perspective.
+    bond_table.bond_count = 0;
+    point_observer = observe_cue;
+    std::map<int32_t, float> flat, perspective;
+    for (auto* cues : {&flat, &perspective}) {
+        apply(kCases[0]);
+        parameters.colour_cue_mode = 1;
+        parameters.colour_cue_a = 2.0f;
+        parameters.colour_cue_b = 8.0f;
+        parameters.perspective_flag = cues == &perspective ? 1 : 0;
+        cue_of_ball = cues;
+        GRAFEX(0, 1);
+        cue_of_ball = nullptr;
+    }
+    ASSERT_GT(flat.size(), 20u);
+    std::set<float> distinct;
+    for (const auto& [atom, cue] : flat) {
+        distinct.insert(cue);
+        if (perspective.count(atom) != 0) {
+            EXPECT_FLOAT_EQ(perspective[atom], cue) << "ball " << atom;
+        }
+    }
+    EXPECT_GT(distinct.size(), 10u) << "the balls lie at many depths";
 }
 
 TEST_F(RenderPicture, OverflowInTheFirstStereoEyeIsReported) {
