@@ -7,15 +7,27 @@
 
 namespace gittron {
 
-// One polyline point: drawn when the hidden flag of the plot layer is 0.
+// One polyline point: drawn when the hidden flag of the plot layer is 0. A hidden point
+// lifts the pen; once it is up, further hidden points only move it (finishing the run
+// again would draw a line of no length, a dot, at every hidden point), and the end of a
+// line that was last lifted draws nothing.
 inline void emit_polyline_point() {
     PlotLayer& p = plot_layer;
-    if (p.polyline_control != -1) {
-        p.pen_flag = p.hidden == 0 ? 1 : 0;
-        // The first point of a line is a move whatever its visibility.
-        const int32_t pen = p.polyline_control > 0 ? 0 : p.pen_flag;
-        if (point_observer != nullptr) point_observer(renderer.drawing_atom, p.x, p.y, pen);
+    RendererState& s = renderer;
+    if (p.polyline_control == -1) {
+        if (s.polyline_pen_up != 0) {
+            p.polyline_control = 0;
+            return;
+        }
+        PLOTTC();
+        return;
     }
+    p.pen_flag = p.hidden == 0 ? 1 : 0;
+    // The first point of a line is a move whatever its visibility.
+    const int32_t pen = p.polyline_control > 0 ? 0 : p.pen_flag;
+    if (point_observer != nullptr) point_observer(s.drawing_atom, p.x, p.y, pen);
+    if (p.pen_flag == 0 && s.polyline_pen_up != 0) p.polyline_control = 1;
+    s.polyline_pen_up = p.pen_flag == 0 ? 1 : 0;
     PLOTTC();
 }
 

@@ -45,6 +45,7 @@ struct RendererState {
     int32_t object_main_colour = 0;
     int32_t clip_or_dash = 0;
     int32_t circle_ellipse = 0;          // non-zero: VERKUS also tests slots 3 and 4
+    int32_t polyline_pen_up = 0;         // 1: the last polyline point was hidden (the pen is up)
     // ---- current point and rows (plot-layer words the devices layer does not keep) --------
     float shadow_x = 0, shadow_y = 0, shadow_depth = 0;
     float nearest_shadow = 0.0f;
