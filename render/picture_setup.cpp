@@ -15,6 +15,7 @@
 #include "devices/depth_cue_words.hpp"
 #include "render/atom_grid.hpp"
 #include "devices/depth_cue.hpp"
+#include "devices/segment_clip.hpp"
 #include "render/picture_words.hpp"
 #include "render/renderer_state.hpp"
 #include "render/setup_services.hpp"
@@ -382,10 +383,7 @@ void limits_in_model_units(float f) {
     p.window_y_lo = (std::fmax(area_lo_y, p.window_y_lo) - picture_origin_y()) / f;
     p.window_x_hi = (std::fmin(area_hi_x, p.window_x_hi) - picture_origin_x()) / f;
     p.window_y_hi = (std::fmin(area_hi_y, p.window_y_hi) - picture_origin_y()) / f;
-    s.clip_low_x = p.window_x_lo;
-    s.clip_low_y = p.window_y_lo;
-    s.clip_high_x = p.window_x_hi;
-    s.clip_high_y = p.window_y_hi;
+    clip_rectangle = {p.window_x_lo, p.window_y_lo, p.window_x_hi, p.window_y_hi};
     s.automatic_scale = scale_words.automatic_scale_flag;
 }
 
@@ -393,6 +391,7 @@ void limits_in_model_units(float f) {
 void hide_outside_limits(int k) {
     const ParameterBlock& p = parameters;
     const RendererState& s = renderer;
+    const ClipRectangle& c = clip_rectangle;
     ProjectedModel& m = projected_model;
     const int32_t n = m.atom_count;
     const float e = k > 0 ? 0.0f : 1.0f;
@@ -413,7 +412,7 @@ void hide_outside_limits(int k) {
         bool out = z < p.window_z_lo || z > p.window_z_hi;
         if (!out && s.automatic_scale == 0) {
             const float x = m.x[i], y = m.y[i];
-            out = x + half < s.clip_low_x || x - half > s.clip_high_x || y + half < s.clip_low_y || y - half > s.clip_high_y;
+            out = x + half < c.low_x || x - half > c.high_x || y + half < c.low_y || y - half > c.high_y;
         }
         if (out && code > 0) {
             code = -code;
@@ -431,8 +430,8 @@ void hide_outside_limits(int k) {
         const float mz = (m.depth[a1] + m.depth[a2]) / 2.0f;
         bool out = mz < p.window_z_lo || mz > p.window_z_hi;
         if (!out && s.automatic_scale == 0)
-            out = !segment_meets_rectangle(m.x[a1], m.y[a1], m.x[a2], m.y[a2], s.clip_low_x, s.clip_low_y,
-                                           s.clip_high_x, s.clip_high_y);
+            out = !segment_meets_rectangle(m.x[a1], m.y[a1], m.x[a2], m.y[a2], c.low_x, c.low_y,
+                                           c.high_x, c.high_y);
         if (out) m.bond_code[b] = -bc;
     });
 }

@@ -15,7 +15,6 @@ struct RendererState {
     // ---- picture (set-up) ---------------------------------------------------------------
     int32_t picture_shading_switch = 0;   // shading switch before forcing
     int32_t forced_shading_flag = 0;
-    float clip_low_x = 0, clip_low_y = 0, clip_high_x = 0, clip_high_y = 0;
     float eye_cut_depth = 0.0f;
     float pen_offset = 0.0f, pen_offset_device = 0.0f;
     FixedArray<float, 3> light_reference{{0.0f, 0.0f, 1.0f}};
