@@ -65,6 +65,7 @@ struct FileNameBlock {
     int32_t wildcard_length = 1;
 
     int32_t name_outcome = 0;    // 0 a file name, -1 no file, 1 a wildcard pattern
+    int32_t name_only_mark = 0;  // 1: the file manager asks for a name and opens nothing
 
     FixedText<kFileNameWidth> quoted_text;   // text between quotes of a command line
     FixedText<6> label_text;

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -184,6 +185,15 @@ void ERASE(std::string_view path, std::int32_t& error) {
         return;
     }
     error = ::unlink(std::string(path).c_str()) == 0 ? 0 : errno;
+}
+
+void RENAME(std::string_view from, std::string_view to, std::int32_t& error) {
+    if (!valid_path(from) || !valid_path(to)) {
+        error = ENOENT;
+        return;
+    }
+    flush_all_units();
+    error = std::rename(std::string(from).c_str(), std::string(to).c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace gittron

@@ -19,5 +19,7 @@ void WRITEF(std::span<const char> bytes, std::int32_t handle, std::int32_t& erro
 void WRITEFA(std::string_view line, std::int32_t handle, std::int32_t& error);  // the text and a line end
 void CLOSEF(std::int32_t handle, std::int32_t& error);
 void ERASE(std::string_view path, std::int32_t& error);
+// Gives a file another name (in the same file system), replacing a file of that name.
+void RENAME(std::string_view from, std::string_view to, std::int32_t& error);
 
 }  // namespace gittron

@@ -351,4 +351,10 @@ Io write_direct(int unit, int record_number, std::span<const std::uint8_t, 1024>
     return write_all(u->fd, reinterpret_cast<const char*>(in.data()), in.size(), offset) ? Io::ok : Io::error;
 }
 
+Io truncate_direct(int unit, std::int64_t size) {
+    Unit* u = find_unit(unit);
+    if (!u || u->access != Access::direct || !u->writable || size < 0) return Io::error;
+    return ::ftruncate(u->fd, static_cast<off_t>(size)) == 0 ? Io::ok : Io::error;
+}
+
 }  // namespace gittron

@@ -60,5 +60,7 @@ void flush_all_units();
 // bytes. Writing beyond the end extends the file; a rewrite replaces in place.
 Io read_direct(int unit, int record_number, std::span<std::uint8_t, 1024> out);
 Io write_direct(int unit, int record_number, std::span<const std::uint8_t, 1024> in);
+// Cuts a direct-access file after its first size bytes (a file whose last record is partial).
+Io truncate_direct(int unit, std::int64_t size);
 
 }  // namespace gittron

@@ -244,7 +244,7 @@ void open_category_file(int n) {
                         return;
                     }
                 }
-                if (k == kSaveImg || (k == kPrinter && pen.device_code == kCodeMetafile)) {
+                if (names.name_only_mark == 0 && (k == kSaveImg || (k == kPrinter && pen.device_code == kCodeMetafile))) {
                     if (k == kPrinter) parameters.open_plot_file_device = 0;
                     close_unit(unit);
                     int32_t error = 0;
@@ -256,6 +256,7 @@ void open_category_file(int n) {
         }
         if (k == kPrinter && preset < 0) return;
     }
+    if (names.name_only_mark != 0) return;
 
     // Opens skipped while a replayed command failed report failure, so callers skip too.
     if (command_reader.replay_error_state != 0 && unit != control_block.work_data_set_unit &&

@@ -17,6 +17,8 @@ namespace gittron {
 // kStatusCommandTyped (-2) a command was typed in place of a name (the caller returns;
 // the command runs next). While the replay error state is set, opens other than units
 // 10 and 11 are skipped with status 1.
+// While the file-name block's name-only mark is set, actions 10 + k only ask for the name
+// (the requested file name holds it afterwards) and neither erase nor open a file.
 // A fixed system file missing during a command is refused with message 301 and status 1
 // (the program goes on); begin files are opened read-only and a missing one counts as
 // empty (status 0, unit not open).

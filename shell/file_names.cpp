@@ -273,6 +273,10 @@ void store_prefix_and_suffix(int k) {
         names.extension_table[entry] = suffix;
         names.extension_lengths[entry] = static_cast<int32_t>(suffix.size());
     }
+    // Pictures are saved as PCX by default when the first SaveImg extension set is ".pcx".
+    if (k == kSaveImg && !had_prefix && names.stored_extensions[k].view() == std::string_view(".pcx")) {
+        stand_in_panel.pcx_default_flag = 1;
+    }
     if (k == kXtalDat && a < 0) {
         const int f = static_cast<int>(std::min<int64_t>(abs_a, kFormatRows));
         names.format_prefixes[f] = names.stored_names[k].full();

@@ -34,6 +34,7 @@ struct StandInPanelWords {
     int32_t pictures_per_page = 0;
     int32_t page_counter_1 = 0, page_counter_2 = 0;
     int32_t enhancement_factor = 0, tile_column = 0, tile_row = 0;
+    int32_t pcx_default_flag = 0;       // 1 when the SaveImg extension set first was ".pcx"
     int32_t text_pick_word = 0;
     int32_t neighbour_words[2] = {0, 0};
     float progress_fraction = 0.0f;     // progress bar of a long operation (0 to 1)

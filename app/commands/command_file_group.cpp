@@ -9,6 +9,7 @@
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
 #include "common/file_name_block.hpp"
+#include "devices/raster/raster_commands.hpp"
 #include "platform/record_format.hpp"
 #include "shell/character_table.hpp"
 #include "shell/command_reader.hpp"
@@ -250,7 +251,8 @@ void RDCO25(int32_t& result) {
             window_line();
             return;
         case letter('J'):
-            return;  // merging needs a Resolution Enhancement, which is not built yet
+            merge_tiles_command();
+            return;
         case letter('S'): {
             int32_t& flag = stand_in_panel.system_echo_call_flag;
             if (flag > 1) {

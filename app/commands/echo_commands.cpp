@@ -4,6 +4,7 @@
 
 #include "common/control_block.hpp"
 #include "common/file_name_block.hpp"
+#include "devices/raster/raster_commands.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/command_table.hpp"
 #include "shell/file_manager.hpp"
@@ -121,6 +122,10 @@ void RDCO21(int32_t& result) {
         echo_recording();
     } else if (second == letter('I') || second == letter('X')) {
         read_structure_command(second, previous_letter);
+    } else if (second == letter('S')) {
+        save_picture_command(r.integer_arguments[1]);
+    } else if (second == letter('R')) {
+        restore_picture_command(r.integer_arguments[1]);
     } else if (find_command(letter('U'), second) != nullptr) {
         WRITS(316);  // the other file commands are not built yet
         r.remembered_file_letter = previous_letter;
