@@ -51,6 +51,13 @@ std::int32_t surface_pixel(int x, int y) {
         0xFFFFFFu);
 }
 
+std::uint32_t* surface_row(int y, int& width) {
+    const Surface s = selected_surface();
+    width = s.width;
+    if (s.pixels == nullptr || y < 0 || y >= s.height) return nullptr;
+    return s.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width);
+}
+
 void surface_line(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
     const Surface s = selected_surface();
     if (s.pixels == nullptr || s.width <= 0 || s.height <= 0) return;

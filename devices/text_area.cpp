@@ -164,13 +164,15 @@ void RWLINE(int k) {
     RasterRowWords& r = raster_rows;
     const DeviceEntry& e = device_table.entry[device_table.screen_device];
     const int x_min = limit_min(e.x_limit);
+    int width = 0;
     if (k == 1) {
         const int first = std::max(r.first_column, 1);
         const int last = std::min(r.last_column, kRasterRowLength);
+        const int row = r.current_row;
+        const std::uint32_t* pixels = surface_row(row, width);
         for (int i = first; i <= last; ++i) {
             const int x = i + x_min - 1;
-            const int row = r.current_row;
-            std::int32_t c = surface_pixel(x, row);
+            std::int32_t c = pixels != nullptr && x >= 0 && x < width ? static_cast<std::int32_t>(pixels[x] & 0xFFFFFFu) : -1;
             if (c < 0) {
                 control_block.pixel_error_word = -1;
                 if (row != r.last_row) c = surface_pixel(x - 1, i == first ? row + 1 : row - 1);
@@ -184,9 +186,13 @@ void RWLINE(int k) {
         const int n = std::min(r.last_index_b - r.first_index_b, x_max - x_min) + 1;
         const int first = std::max(r.first_index_b, 1);
         const int last = std::min(n, kRasterRowLength);
+        std::uint32_t* pixels = surface_row(r.drawing_row, width);
+        if (pixels == nullptr) return;
         for (int i = first; i <= last; ++i) {
+            const int x = i + x_min - 1;
+            if (x < 0 || x >= width) continue;
             const int index = std::clamp(r.row_b[i], 0, kPaletteEntries - 1);
-            surface_dot(i + x_min - 1, r.drawing_row, static_cast<std::uint32_t>(palette.packed[index + 1]));
+            pixels[x] = static_cast<std::uint32_t>(palette.packed[index + 1]);
         }
     }
 }

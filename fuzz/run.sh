@@ -24,6 +24,9 @@ for t in "${targets[@]}"; do
     icsd_fuzz) cp tests/structure/fixtures/foreign/layouts/*.icsd "$corpus/" 2>/dev/null || true ;;
     stn_fuzz) cp tests/structure/fixtures/foreign/layouts/*.stn "$corpus/" 2>/dev/null || true ;;
     command_line_fuzz) cp data/gtn99.ini "data/\$reset" "$corpus/" 2>/dev/null || true ;;
+    raster_own_fuzz) cp tests/devices/fixtures/raster/*.gvr "$corpus/" ;;
+    raster_pcx_fuzz) cp tests/devices/fixtures/raster/*.pcx "$corpus/" ;;
+    raster_tiff_fuzz) cp tests/devices/fixtures/raster/*.tif "$corpus/" ;;
     *) cp tests/structure/fixtures/*.dat "$corpus/" 2>/dev/null || true ;;
   esac
   time_limit="$seconds"

@@ -78,7 +78,7 @@ bool FOPEN(std::string_view prefix, int i, int j) {
         show_line(" File  " + shown(name) + " is no TIFF file !!");
         return false;
     }
-    start_stream(slot.stream, unit);
+    start_input_stream(slot.stream, unit);
     bool ok = false;
     if (slot.type == 1) {
         ok = read_own_header(slot.stream, slot.header) && read_own_palette(slot.stream, slot.header.palette_size, m.palette);
@@ -115,7 +115,7 @@ int32_t read_tile_row(int i, int32_t r) {
     TileSlot& slot = m.tiles[i + 1];
     if (slot.type == 1) {
         // Own-format rows are stored bottom row first.
-        const uint32_t at = slot.row_offsets[m.tile_height - r];
+        const uint32_t at = slot.row_offsets[m.tile_height - r + 1];
         return read_own_row_at(slot.stream, at, slot.header.plain, m.tile_width, m.coded, m.placement, m.row);
     }
     int32_t overlong = 0;

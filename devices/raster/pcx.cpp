@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "platform/byte_stream.hpp"
 #include "platform/runtime_units.hpp"
 
 namespace gittron {
@@ -65,14 +64,11 @@ bool read_pcx_palette(RecordStream& s, FilePalette& palette) {
 }
 
 bool read_pcx_end_palette(int unit, FilePalette& palette) {
-    int64_t size = 0;
-    int32_t error = 0;
-    FILE_SIZE(unit_path(unit), size, error);
-    if (error != 0 || size < kPcxHeaderBytes + 769) return false;
     RecordStream end;
-    start_stream(end, unit);
+    start_input_stream(end, unit);
+    const int64_t size = end.file_size;
     std::array<std::uint8_t, 1> marker{};
-    if (!UNFMN1(end, size - 769, marker) || marker[0] != kPaletteMarker) return false;
+    if (size < kPcxHeaderBytes + 769 || !UNFMN1(end, size - 769, marker) || marker[0] != kPaletteMarker) return false;
     return UNFMN1(end, size - 768, palette.rgb);
 }
 

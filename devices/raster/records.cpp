@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/byte_stream.hpp"
 #include "platform/runtime_units.hpp"
 
 namespace gittron {
@@ -10,6 +11,14 @@ namespace gittron {
 void start_stream(RecordStream& s, int unit) {
     s = RecordStream{};
     s.unit = unit;
+}
+
+void start_input_stream(RecordStream& s, int unit) {
+    start_stream(s, unit);
+    int64_t size = 0;
+    int32_t error = 0;
+    FILE_SIZE(unit_path(unit), size, error);
+    s.file_size = error == 0 ? size : 0;
 }
 
 namespace {
@@ -73,20 +82,21 @@ bool read_next_record(RecordStream& s) {
     if (s.failed != 0) return false;
     s.record_number += 1;
     s.random_record = 0;
-    if (read_direct(s.unit, s.record_number, std::span<std::uint8_t, kRecordBytes>(s.buffer)) != Io::ok) {
+    const int64_t start = static_cast<int64_t>(s.record_number - 1) * kRecordBytes;
+    const int64_t left = s.file_size < 0 ? kRecordBytes : s.file_size - start;
+    if (left <= 0 || read_direct(s.unit, s.record_number, std::span<std::uint8_t, kRecordBytes>(s.buffer)) != Io::ok) {
         s.failed = 1;
         return false;
     }
+    s.valid = static_cast<int32_t>(std::min<int64_t>(left, kRecordBytes));
     s.position = 0;
     return true;
 }
 
 bool UNFMIN(RecordStream& s, std::span<std::uint8_t> bytes) {
     while (!bytes.empty()) {
-        if (s.position == 0 || s.position >= kRecordBytes) {
-            if (!read_next_record(s)) return false;
-        }
-        const std::size_t n = std::min(static_cast<std::size_t>(kRecordBytes - s.position), bytes.size());
+        if (s.position >= s.valid && !read_next_record(s)) return false;
+        const std::size_t n = std::min(static_cast<std::size_t>(s.valid - s.position), bytes.size());
         std::memcpy(bytes.data(), s.buffer.data() + s.position, n);
         s.position += static_cast<int32_t>(n);
         bytes = bytes.subspan(n);
@@ -95,7 +105,7 @@ bool UNFMIN(RecordStream& s, std::span<std::uint8_t> bytes) {
 }
 
 bool UNFMN1(RecordStream& s, int64_t offset, std::span<std::uint8_t> bytes) {
-    if (offset < 0) {
+    if (offset < 0 || (s.file_size >= 0 && offset + static_cast<int64_t>(bytes.size()) > s.file_size)) {
         s.failed = 1;
         return false;
     }

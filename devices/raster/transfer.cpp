@@ -132,7 +132,45 @@ void mark_incomplete(RasterTransfer& t) {
     rewrite_record(t.stream, 1, first);
 }
 
-void save_rows(RasterTransfer& t, int32_t& outcome);
+void save_rows(RasterTransfer& t, int32_t& outcome) {
+    const bool bottom_first = (t.file_type == kRasterOwnPacked || t.file_type == kRasterOwn) !=
+                              (command_reader.command_variant_flag != 0);
+    const int32_t first = bottom_first ? t.bottom_row : t.top_row;
+    const int32_t direction = bottom_first ? -1 : 1;
+    const int32_t total = t.area_height;
+    const int32_t step = total / 10;
+    if (rotation_off()) SFINTA(31);
+    const std::span<const int32_t> row(raster_rows.row_a.data(), static_cast<std::size_t>(t.area_width));
+    for (int32_t done = 0; done < total; ++done) {
+        const int32_t r = first + direction * done;
+        if (r % 5 == 0) {
+            KEYCHK(0);
+            if (control_block.status != 0) {
+                outcome = 1;
+                return;
+            }
+        }
+        if (step >= 1 && done % step == 1 &&
+            progress_interrupted(static_cast<float>(done) / static_cast<float>(total))) {
+            outcome = 1;
+            return;
+        }
+        raster_rows.current_row = r;
+        RWLINE(1);
+        if (t.file_type == kRasterTiff) {
+            write_tiff_piece(t.stream, t.tiff_out, row, true, t.coded);
+        } else if (t.file_type == kRasterPcx) {
+            write_pcx_piece(t.stream, row, t.coded);
+        } else {
+            t.row_error = write_own_row(t.stream, t.plain_rows, row, t.coded);
+            if (t.row_error != 0) {
+                outcome = 2;
+                return;
+            }
+        }
+        observe_row(done + 1);
+    }
+}
 
 void save(int code, int32_t start) {
     RasterTransfer& t = raster_transfer;
@@ -189,46 +227,6 @@ void save(int code, int32_t start) {
     }
     show_elapsed(start);
     if (outcome == 1) control_block.status = kStatusFailed;
-}
-
-void save_rows(RasterTransfer& t, int32_t& outcome) {
-    const bool bottom_first = (t.file_type == kRasterOwnPacked || t.file_type == kRasterOwn) !=
-                              (command_reader.command_variant_flag != 0);
-    const int32_t first = bottom_first ? t.bottom_row : t.top_row;
-    const int32_t direction = bottom_first ? -1 : 1;
-    const int32_t total = t.area_height;
-    const int32_t step = total / 10;
-    if (rotation_off()) SFINTA(31);
-    const std::span<const int32_t> row(raster_rows.row_a.data(), static_cast<std::size_t>(t.area_width));
-    for (int32_t done = 0; done < total; ++done) {
-        const int32_t r = first + direction * done;
-        if (r % 5 == 0) {
-            KEYCHK(0);
-            if (control_block.status != 0) {
-                outcome = 1;
-                return;
-            }
-        }
-        if (step >= 1 && done % step == 1 &&
-            progress_interrupted(static_cast<float>(done) / static_cast<float>(total))) {
-            outcome = 1;
-            return;
-        }
-        raster_rows.current_row = r;
-        RWLINE(1);
-        if (t.file_type == kRasterTiff) {
-            write_tiff_piece(t.stream, t.tiff_out, row, true, t.coded);
-        } else if (t.file_type == kRasterPcx) {
-            write_pcx_piece(t.stream, row, t.coded);
-        } else {
-            t.row_error = write_own_row(t.stream, t.plain_rows, row, t.coded);
-            if (t.row_error != 0) {
-                outcome = 2;
-                return;
-            }
-        }
-        observe_row(done + 1);
-    }
 }
 
 // ---- Restoring ------------------------------------------------------------------------
@@ -358,6 +356,7 @@ void restore(int code, int32_t start) {
     t.restore_code = std::abs(code) / 10;
     const int32_t sx = static_cast<int32_t>(std::clamp(shift_slots.x[1], -1.0e6f, 1.0e6f));
     const int32_t sy = static_cast<int32_t>(std::clamp(shift_slots.y[1], -1.0e6f, 1.0e6f));
+    start_input_stream(t.stream, raster_unit());
     std::array<std::uint8_t, kRecordBytes> first{};
     if (read_direct(raster_unit(), 1, first) != Io::ok || std::memcmp(first.data(), "ERROR", 5) == 0) {
         show_line(kIncompleteFile);
@@ -428,11 +427,11 @@ void restore(int code, int32_t start) {
         observe_row(r - first_row + 1);
     }
     if (!interrupted && t.file_type == kRasterPcx && t.palette_loaded == 0) {
-        if (read_pcx_palette(t.stream, t.palette)) {
-            load_palette(t.palette, kPaletteEntries);
-        } else {
-            show_line(kReadError);
+        if (!read_pcx_palette(t.stream, t.palette)) {
+            fail_restore();
+            return;
         }
+        load_palette(t.palette, kPaletteEntries);
     }
     TXTWDW(0);
     const int32_t code_now = parameters.colour_steps * 1000 + parameters.main_colour_count;
@@ -484,7 +483,10 @@ void SAVRES(int code, int mode) {
     take_area(t);
     WINFUN(-2);
     control_block.status = kStatusOk;
-    if (mode == 2) {
+    if (t.area_width < 1 || t.area_height < 1) {
+        WRITS(316);  // no drawing area
+        control_block.status = kStatusFailed;
+    } else if (mode == 2) {
         save(code, start);
     } else if (mode == 1) {
         restore(code, start);

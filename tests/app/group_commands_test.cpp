@@ -368,7 +368,7 @@ TEST_F(GroupCommandsTest, UnbuiltAndUnknownGroups) {
         {"X A", "GRAFEX 0,Action not possible"},                        {"X Y", "Label ERROR"},
         {"J", "Label ERROR"},           {"N X", "Label ERROR"},       {"V", "Label ERROR"},
         {"T P 1", "Action not possible"}, {"T Q", "Label ERROR"},     {"R A", "Action not possible"},
-        {"U S", "Action not possible"}, {"Y K 1 2 3", ""},
+        {"U O", "Action not possible"}, {"Y K 1 2 3", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

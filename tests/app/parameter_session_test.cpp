@@ -32,22 +32,7 @@ protected:
     // Types the lines (then Q) into a session whose start-up file only returns.
     void SetUp() override {
         ParameterFixture::SetUp();
-        // Every file of the session (Echo files, plot files) goes to the temporary folder.
-        const std::string folder = folder_.string() + "/";
-        for (int row = kUserFolder; row <= kCommandFolder; ++row) {
-            directory_table.rows[row].assign(folder);
-            directory_table.lengths[row] = static_cast<int32_t>(folder.size());
-        }
-        // The system files (the system Echo files among them) of the source tree.
-        const std::string system = std::string(GITTRON_SOURCE_DATA) + "/";
-        directory_table.rows[kSystemFolder].assign(system);
-        directory_table.lengths[kSystemFolder] = static_cast<int32_t>(system.size());
-        saved_cwd_ = fs::current_path();
-        fs::current_path(folder_);
-    }
-    void TearDown() override {
-        fs::current_path(saved_cwd_);
-        ParameterFixture::TearDown();
+        use_session_folders();
     }
     void session(const std::vector<std::string>& typed) {
         write("gtn99.ini", "Y R\n");
@@ -56,7 +41,6 @@ protected:
         headless::type_line("Q");
         READCO();
     }
-    fs::path saved_cwd_;
 };
 
 ParameterBlock& P() { return parameters; }

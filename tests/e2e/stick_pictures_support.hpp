@@ -97,18 +97,7 @@ class StickSession : public testing_support::ShellFixture {
 protected:
     void SetUp() override {
         ShellFixture::SetUp();
-        // Every file of the session goes to the temporary folder; the system files (device
-        // set-up file, space-group file) come from the source tree.
-        const std::string folder = folder_.string() + "/";
-        for (int row = kUserFolder; row <= kCommandFolder; ++row) {
-            directory_table.rows[row].assign(folder);
-            directory_table.lengths[row] = static_cast<int32_t>(folder.size());
-        }
-        const std::string system = std::string(GITTRON_SOURCE_DATA) + "/";
-        directory_table.rows[kSystemFolder].assign(system);
-        directory_table.lengths[kSystemFolder] = static_cast<int32_t>(system.size());
-        saved_cwd_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_);
+        use_session_folders();
         points_.clear();
         recorded_points = &points_;
         point_observer = record_point;
@@ -116,7 +105,6 @@ protected:
     void TearDown() override {
         point_observer = nullptr;
         recorded_points = nullptr;
-        std::filesystem::current_path(saved_cwd_);
         ShellFixture::TearDown();
     }
     // Runs the lines as the session's start-up command file, ending with Q X. (Lines typed
@@ -176,7 +164,6 @@ protected:
     }
 
     std::vector<DrawnPoint> points_;
-    std::filesystem::path saved_cwd_;
 };
 
 // ---- whole-program pictures against reviewed PNGs ----------------------------------------------

@@ -13,6 +13,7 @@
 
 #include "common/blocks.hpp"
 #include "common/control_block.hpp"
+#include "common/directory_table.hpp"
 #include "platform/headless.hpp"
 #include "platform/runtime_units.hpp"
 #include "platform/system_services.hpp"
@@ -60,6 +61,7 @@ protected:
         open_unit(control_block.log_unit, (folder_ / "gtn99.pro").string(), OpenMode::unknown);
     }
     void TearDown() override {
+        if (!saved_cwd_.empty()) fs::current_path(saved_cwd_);
         close_all_units();
         set_keep_shown_text(false);
         take_shown_text();
@@ -78,7 +80,23 @@ protected:
         out << text;
     }
 
+    // Every file of a whole session goes to the temporary folder, which becomes the working
+    // folder; the system files (device set-up file, space-group file) come from the source tree.
+    void use_session_folders() {
+        const std::string folder = folder_.string() + "/";
+        for (int row = kUserFolder; row <= kCommandFolder; ++row) {
+            directory_table.rows[row].assign(folder);
+            directory_table.lengths[row] = static_cast<int32_t>(folder.size());
+        }
+        const std::string system = std::string(GITTRON_SOURCE_DATA) + "/";
+        directory_table.rows[kSystemFolder].assign(system);
+        directory_table.lengths[kSystemFolder] = static_cast<int32_t>(system.size());
+        saved_cwd_ = fs::current_path();
+        fs::current_path(folder_);
+    }
+
     fs::path folder_;
+    fs::path saved_cwd_;
 };
 
 }  // namespace gittron::testing_support

@@ -28,8 +28,9 @@ inline std::string find_program(const std::string& name) {
     return {};
 }
 
-// Runs a program, its output and errors into `output`; returns its exit status, -1 on failure.
-inline int run_program(const std::vector<std::string>& words, const std::filesystem::path& output) {
+// Runs a program, its output and (unless errors is false) its errors into `output`; returns
+// its exit status, -1 on failure.
+inline int run_program(const std::vector<std::string>& words, const std::filesystem::path& output, bool errors = true) {
     std::vector<std::string> text = words;
     std::vector<char*> argv;
     for (auto& w : text) argv.push_back(w.data());
@@ -39,7 +40,11 @@ inline int run_program(const std::vector<std::string>& words, const std::filesys
     if (pid == 0) {
         FILE* sink = std::freopen(out.c_str(), "w", stdout);
         if (sink == nullptr) ::_exit(126);
-        ::dup2(::fileno(stdout), 2);
+        if (errors) {
+            ::dup2(::fileno(stdout), 2);
+        } else if (std::freopen("/dev/null", "w", stderr) == nullptr) {
+            ::_exit(126);
+        }
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }

@@ -1,0 +1,276 @@
+// Raster files through the command language: quartz drawn shaded on the screen, saved with
+// "U S" as TIFF, PCX and the own format, read by libtiff, netpbm and the program itself,
+// restored with "U R"; and a Resolution Enhancement whose 2 x 2 tiles "Y J" merges.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/device_table.hpp"
+#include "common/directory_table.hpp"
+#include "common/palette.hpp"
+#include "common/parameter_block.hpp"
+#include "devices/device_layer.hpp"
+#include "devices/device_selection.hpp"
+#include "devices/text_area.hpp"
+#include "platform/runtime_units.hpp"
+#include "shell/command_reader.hpp"
+#include "shell/graphics_window.hpp"
+#include "support/external_programs.hpp"
+#include "support/gittron_run.hpp"
+#include "tests/shell/command_reader_fixture.hpp"
+
+namespace gittron::e2e {
+namespace {
+
+// An RGB picture as a P6 PPM reader gives it.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> rgb;
+    bool operator==(const Picture&) const = default;
+};
+
+bool parse_ppm(const std::string& text, Picture& p) {
+    std::size_t at = 0;
+    std::vector<int> numbers;
+    if (text.compare(0, 2, "P6") != 0) return false;
+    at = 2;
+    while (numbers.size() < 3 && at < text.size()) {
+        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+        std::size_t end = at;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+        if (end == at) return false;
+        numbers.push_back(std::stoi(text.substr(at, end - at)));
+        at = end;
+    }
+    ++at;
+    p.width = numbers[0];
+    p.height = numbers[1];
+    const std::size_t n = static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height);
+    if (text.size() < at + 3 * n) return false;
+    p.rgb.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = [&](int k) { return static_cast<unsigned char>(text[at + 3 * i + static_cast<std::size_t>(k)]); };
+        p.rgb[i] = RGB(c(0), c(1), c(2));
+    }
+    return true;
+}
+
+class RasterSession : public testing_support::ShellFixture {
+protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        use_session_folders();
+        // The screen as at start-up: a 640 x 480 drawing area on a black background.
+        shell_words.window_width = 640;
+        shell_words.window_depth = 480;
+        SYSCHK();
+        select_region(1);
+        WSCALC(1);
+        SETDEV();
+        pen.entry_index = 0;
+        pen.entry_r = pen.entry_g = pen.entry_b = 0;
+        GRAFTM(5);
+        write("q.cif", read_text_file(source_data_folder() / "samples" / "SiO2-Quartz-alpha.cif"));
+    }
+    // Runs the lines as the session's start-up command file, ending with Q X; the text is
+    // then taken off the picture.
+    void session(const std::vector<std::string>& lines) {
+        std::string text;
+        for (const auto& line : lines) text += line + "\n";
+        write("gtn99.ini", text + "Q X\n");
+        // Each session starts as the program does: the start-up file on the first Echo unit.
+        close_all_units();
+        open_unit(control_block.log_unit, path("gtn99.pro").string(), OpenMode::unknown);
+        control_block.next_replay_unit = kBaseReplayUnit;
+        control_block.current_input_unit = control_block.keyboard_unit;
+        open_unit(kBaseReplayUnit, path("gtn99.ini").string(), OpenMode::old_file);
+        control_block.status = 0;
+        READCO();
+        TXTWDW(1);
+    }
+    void draw_quartz() { session({"USE XTALDATAF 6 \"q.cif\"", "Y", "ROT Y 25: ROT X 15", "G S", "X"}); }
+    // The drawing area as RGB.
+    Picture screen() const {
+        Picture p;
+        p.width = 640;
+        p.height = 480;
+        const std::uint32_t* px = region_pixels(1);
+        p.rgb.assign(px, px + 640 * 480);
+        return p;
+    }
+    // The screen as a reader of a file sees it: the background's stored substitute reads
+    // back as the colour given for it.
+    Picture as_read(const Picture& p) const {
+        Picture out = p;
+        const auto background = static_cast<std::uint32_t>(palette.packed[1]);
+        const std::uint32_t given = background == RGB(2, 2, 2) ? RGB(0, 0, 0) : background == RGB(253, 253, 253) ? RGB(255, 255, 255) : background;
+        for (auto& c : out.rgb) {
+            if (c == background) c = given;
+        }
+        return out;
+    }
+    // The picture an outside program decodes from a file (PPM on its standard output).
+    bool decode(const std::string& program, const std::string& name, Picture& p) {
+        const std::string tool = find_program(program);
+        if (tool.empty()) {
+            if (std::getenv("CI") != nullptr) ADD_FAILURE() << program << " is missing";
+            return false;
+        }
+        const fs::path out = folder_ / (name + ".ppm");
+        EXPECT_EQ(run_program({tool, path(name).string()}, out, false), 0) << program << " refused " << name;
+        return parse_ppm(read_text_file(out), p);
+    }
+    std::string tool_output(const std::vector<std::string>& words) {
+        const fs::path out = folder_ / "tool.txt";
+        run_program(words, out);
+        return read_text_file(out);
+    }
+};
+
+TEST_F(RasterSession, QuartzSavedInEveryTypeReadsBackAsTheScreen) {
+    draw_quartz();
+    session({"U S 0 \"q0.tif\"", "U S 1 \"q1.pcx\"", "U S 2 \"q2.gvr\"", "U S 3 \"q3.gvr\""});
+    const Picture picture = screen();
+    const auto colours = palette.packed;
+    const int32_t steps = parameters.colour_steps, mains = parameters.main_colour_count;
+    // Not a blank screen: the balls and sticks are drawn in many colours.
+    std::set<std::uint32_t> seen(picture.rgb.begin(), picture.rgb.end());
+    ASSERT_GT(seen.size(), 40u);
+
+    Picture decoded;
+    if (decode("tifftopnm", "q0.tif", decoded)) {
+        EXPECT_TRUE(decoded == as_read(picture));
+    }
+    if (decode("pcxtoppm", "q1.pcx", decoded)) {
+        EXPECT_TRUE(decoded == as_read(picture));
+    }
+    const std::string tiffinfo = find_program("tiffinfo");
+    if (!tiffinfo.empty()) {
+        const std::string info = tool_output({tiffinfo, "-s", path("q0.tif").string()});
+        for (const char* line : {"Image Width: 640 Image Length: 480", "Resolution: 93, 93 pixels/inch", "Bits/Sample: 8",
+                                 "Compression Scheme: PackBits", "Photometric Interpretation: palette color",
+                                 "Rows/Strip: 7", "Color Map: (present)", "Software: GITTRON99", "DateTime: 2026:12:16 05:30:00",
+                                 "Tag 34620: 71,84,78,57,57,83,0,0,2,127,0,0,1,223,19,13", "69 Strips:"}) {
+            EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
+        }
+    }
+    // Each file restored into a cleared window: the same screen and colour words.
+    for (const char* name : {"q0.tif", "q1.pcx", "q2.gvr", "q3.gvr"}) {
+        SCOPED_TRACE(name);
+        session({"K S", std::string("U R 0 \"") + name + "\""});
+        EXPECT_TRUE(screen() == picture);
+        EXPECT_TRUE(palette.packed.data_ == colours.data_);
+        EXPECT_EQ(parameters.colour_steps, steps);
+        EXPECT_EQ(parameters.main_colour_count, mains);
+    }
+    // A file saved with other colour steps brings them back with message 324.
+    session({"G C 10 8", "X", "U S 0 \"k.tif\"", "G C 19 13", "X"});
+    take_shown_text();
+    session({"U R 0 \"k.tif\""});
+    EXPECT_NE(take_shown_text().find("New Colour Palette: 10 steps per  8 main colours"), std::string::npos);
+    EXPECT_EQ(parameters.colour_steps, 10);
+}
+
+// The tiles of a picture twice the screen's size, merged.
+class RasterEnhancement : public RasterSession {
+protected:
+    void draw_tiles(const std::string& save, const std::vector<std::pair<int, int>>& tiles = {{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
+        std::string file = "G D 1 2\n";
+        for (const auto& [i, j] : tiles) {
+            const std::string t = std::to_string(i) + std::to_string(j);
+            file += "G T " + std::to_string(i) + " " + std::to_string(j) + "\nX\n" + save + " \"gtn99_" + t + "\"\n";
+        }
+        write("tiles.gtm", file + "Y R\n");
+        session({"USE XTALDATAF 6 \"q.cif\"", "Y", "ROT Y 25: ROT X 15", "G S", "U C \"tiles.gtm\""});
+    }
+    void merge(const std::string& target) {
+        write("merge.gtm", "Y J \"" + target + "\"\nY R\n");
+        session({"U C \"merge.gtm\""});
+    }
+    // The 2 x 2 mosaic of the tiles as tifftopnm decodes them (tile row 1 on top).
+    bool mosaic(Picture& m) {
+        Picture t[2][2];
+        for (int i = 0; i < 2; ++i) {
+            for (int j = 0; j < 2; ++j) {
+                if (!decode("tifftopnm", "gtn99_" + std::to_string(i) + std::to_string(j) + ".tif", t[i][j])) return false;
+            }
+        }
+        const int w = t[0][0].width, h = t[0][0].height;
+        m.width = 2 * w;
+        m.height = 2 * h;
+        m.rgb.assign(static_cast<std::size_t>(4 * w * h), 0);
+        for (int i = 0; i < 2; ++i) {
+            for (int j = 0; j < 2; ++j) {
+                for (int y = 0; y < h; ++y) {
+                    for (int x = 0; x < w; ++x) {
+                        m.rgb[static_cast<std::size_t>(((1 - j) * h + y) * 2 * w + i * w + x)] =
+                            t[i][j].rgb[static_cast<std::size_t>(y * w + x)];
+                    }
+                }
+            }
+        }
+        return true;
+    }
+};
+
+TEST_F(RasterEnhancement, TwoByTwoTilesMergeIntoTiffAndPcx) {
+    draw_tiles("U S 0");
+    Picture whole;
+    if (!mosaic(whole)) GTEST_SKIP() << "tifftopnm is missing";
+    // Each quarter shows its part of the picture.
+    for (int q = 0; q < 4; ++q) {
+        std::set<std::uint32_t> seen;
+        for (int y = 0; y < 480; ++y) {
+            const auto row = whole.rgb.begin() + ((q / 2) * 480 + y) * 1280 + (q % 2) * 640;
+            seen.insert(row, row + 640);
+        }
+        EXPECT_GT(seen.size(), 20u) << q;
+    }
+    const auto colours = palette.packed;
+    const int32_t steps = parameters.colour_steps, code = device_table.entry[1].colour_code;
+    merge("big.tif");
+    EXPECT_TRUE(palette.packed.data_ == colours.data_);
+    EXPECT_EQ(parameters.colour_steps, steps);
+    EXPECT_EQ(device_table.entry[1].colour_code, code);
+    Picture big;
+    ASSERT_TRUE(decode("tifftopnm", "big.tif", big));
+    EXPECT_EQ(big.width, 1280);
+    EXPECT_EQ(big.height, 960);
+    EXPECT_TRUE(big == whole);
+    const std::string info = tool_output({find_program("tiffinfo"), path("big.tif").string()});
+    EXPECT_NE(info.find("Rows/Strip: 15"), std::string::npos) << info;
+    // With the PCX default (the SaveImg extension ".pcx") the target is a PCX file.
+    session({"U S -1 \"./ .pcx\""});
+    merge("big");
+    Picture pcx;
+    if (decode("pcxtoppm", "big.pcx", pcx)) {
+        EXPECT_TRUE(pcx == whole);
+    }
+}
+
+TEST_F(RasterEnhancement, OwnFormatTilesMergeTheSameWay) {
+    draw_tiles("U S 0");
+    Picture whole;
+    if (!mosaic(whole)) GTEST_SKIP() << "tifftopnm is missing";
+    draw_tiles("U S 2");
+    EXPECT_EQ(read_text_file(path("gtn99_11.tif")).substr(0, 6), "GTN99S");
+    merge("own.tif");
+    Picture own;
+    ASSERT_TRUE(decode("tifftopnm", "own.tif", own));
+    EXPECT_TRUE(own == whole);
+}
+
+TEST_F(RasterEnhancement, AMissingTileGivesItsMessageAndNoFile) {
+    draw_tiles("U S 0", {{0, 0}, {1, 0}, {1, 1}});
+    take_shown_text();
+    merge("big.tif");
+    EXPECT_NE(take_shown_text().find("Missing file gtn99_01.tif !"), std::string::npos);
+    EXPECT_FALSE(fs::exists(path("big.tif")));
+}
+
+}  // namespace
+}  // namespace gittron::e2e
