@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/program_hooks.hpp"
 #include "common/blocks.hpp"
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
@@ -33,6 +34,7 @@ fs::path folder() { return fs::temp_directory_path() / ("gtraster-" + std::to_st
 // A window of w x h pixels showing shaded balls on a black background.
 void start_picture(int w, int h) {
     headless::reset(std::max(w, 1280), std::max(h, 1024));
+    install_program_hooks();
     reset_all_blocks();
     set_text_echo_to_stdout(false);
     GraphicsWindowSpec spec;

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/program_hooks.hpp"
 #include "common/blocks.hpp"
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
@@ -39,6 +40,7 @@ inline void write_file(const std::string& path, std::string_view bytes) {
 }
 
 inline void set_up_screen() {
+    install_program_hooks();
     reset_all_blocks();
     headless::reset();
     set_text_echo_to_stdout(false);

@@ -16,6 +16,7 @@
 #include "platform/byte_stream.hpp"
 #include "platform/runtime_units.hpp"
 #include "shell/graphics_window.hpp"
+#include "shell/hooks.hpp"
 #include "shell/keyboard.hpp"
 #include "shell/log_echo.hpp"
 #include "shell/messages.hpp"
@@ -164,7 +165,7 @@ bool SAVREX(std::string_view prefix, const std::string& temporary, const std::st
         missing_file(target);
         return false;
     }
-    SFINTA(31);
+    hooks.SFINTA(31);
     const int32_t h = m.tile_height;
     const int32_t total = h * n;
     const int32_t step = total / 20;
@@ -183,7 +184,7 @@ bool SAVREX(std::string_view prefix, const std::string& temporary, const std::st
             const int32_t d = r + h * count;
             if (step >= 1 && d % step == step - 1) {
                 stand_in_panel.progress_fraction = static_cast<float>(d) / static_cast<float>(total);
-                SFINTA(38);
+                hooks.SFINTA(38);
                 WINFUN(1);
                 if (control_block.status != 0) return false;
             }
@@ -256,7 +257,7 @@ void MERGER(std::string_view prefix, std::string_view target_name, int32_t pcx_f
         ERASE(temporary, error);
         control_block.status = status != 0 ? status : kStatusFailed;
     }
-    SFINTA(39);
+    hooks.SFINTA(39);
 }
 
 }  // namespace gittron

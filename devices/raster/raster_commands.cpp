@@ -12,6 +12,7 @@
 #include "shell/command_reader.hpp"
 #include "shell/file_manager.hpp"
 #include "shell/graphics_window.hpp"
+#include "shell/hooks.hpp"
 #include "shell/messages.hpp"
 #include "shell/unbuilt_services.hpp"
 
@@ -60,9 +61,9 @@ void transfer_command(int32_t argument, int mode) {
         return;
     }
     control_block.pixel_error_word = 0;
-    SFINTA(-3);
+    hooks.SFINTA(-3);
     SAVRES(argument, mode);
-    SFINTA(0);
+    hooks.SFINTA(0);
     if (saving && control_block.pixel_error_word < 0 && std::abs(argument) < 10) WINFUN(5);
     after_transfer();
 }

@@ -21,6 +21,7 @@
 #include "platform/runtime_units.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/graphics_window.hpp"
+#include "shell/hooks.hpp"
 #include "shell/keyboard.hpp"
 #include "shell/log_echo.hpp"
 #include "shell/messages.hpp"
@@ -70,7 +71,7 @@ void show_elapsed(int32_t start) {
 bool progress_interrupted(float fraction) {
     stand_in_panel.progress_fraction = fraction;
     raster_transfer.progress = fraction;
-    if (rotation_off()) SFINTA(38);
+    if (rotation_off()) hooks.SFINTA(38);
     WINFUN(1);
     return control_block.status != 0;
 }
@@ -139,7 +140,7 @@ void save_rows(RasterTransfer& t, int32_t& outcome) {
     const int32_t direction = bottom_first ? -1 : 1;
     const int32_t total = t.area_height;
     const int32_t step = total / 10;
-    if (rotation_off()) SFINTA(31);
+    if (rotation_off()) hooks.SFINTA(31);
     const std::span<const int32_t> row(raster_rows.row_a.data(), static_cast<std::size_t>(t.area_width));
     for (int32_t done = 0; done < total; ++done) {
         const int32_t r = first + direction * done;
@@ -324,7 +325,7 @@ void report_picture(const RasterTransfer& t, const char* type_text) {
         std::snprintf(line, sizeof line, " %s:%6d x%6d", type_text, static_cast<int>(t.file_width),
                       static_cast<int>(t.file_height));
         set_message_line(line);
-        SFINTA(41);
+        hooks.SFINTA(41);
     }
 }
 
@@ -388,7 +389,7 @@ void restore(int code, int32_t start) {
     const int32_t last_row = t.top_row + t.file_height - 1;
     const int32_t h = t.file_height;
     const int32_t step = h / 20;
-    if (rotation_off()) SFINTA(-31);
+    if (rotation_off()) hooks.SFINTA(-31);
     int32_t row_drops = 0;
     bool interrupted = false;
     for (int32_t r = first_row; r <= last_row; ++r) {
@@ -492,7 +493,7 @@ void SAVRES(int code, int mode) {
         restore(code, start);
     }
     const int32_t status = control_block.status;
-    if (rotation_off()) SFINTA(39);
+    if (rotation_off()) hooks.SFINTA(39);
     WINFUN(2);
     close_unit(raster_unit());
     control_block.status = status;

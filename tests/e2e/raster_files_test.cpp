@@ -17,7 +17,7 @@
 #include "devices/device_selection.hpp"
 #include "devices/text_area.hpp"
 #include "platform/runtime_units.hpp"
-#include "shell/command_reader.hpp"
+#include "app/commands/command_reader.hpp"
 #include "shell/graphics_window.hpp"
 #include "support/external_programs.hpp"
 #include "support/gittron_run.hpp"
