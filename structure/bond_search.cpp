@@ -569,6 +569,31 @@ void AUTBND(int32_t& argument) {
     bond_table.bond_count = std::min(data_set.running_bond_count, kAtomLimit);
 }
 
+void add_bond_partner(int32_t atom, int32_t b, int32_t mode) {
+    const int32_t code = bond_table.bond_code[b];
+    const int32_t a1 = bond_first_atom(code), a2 = bond_second_atom(code);
+    const int32_t k = ++bond_partners.count;
+    if (k > kPartnerLimit) return;
+    const int32_t other = a1 == atom ? a2 : a1;
+    if (other < 1 || other > kAtomLimit) return;
+    bond_partners.atom[k] = other;
+    bond_partners.bond[k] = b;
+    if (mode < 0) return;
+    float dx = atom_table.x[other] - atom_table.x[atom];
+    float dy = atom_table.y[other] - atom_table.y[atom];
+    float dz = atom_table.z[other] - atom_table.z[atom];
+    if (mode == 0) {
+        const float d = std::sqrt(std::max(dx * dx + dy * dy + dz * dz, 1e-8f));
+        bond_partners.distance[k] = d;
+        dx /= d;
+        dy /= d;
+        dz /= d;
+    }
+    bond_partners.dx[k] = dx;
+    bond_partners.dy[k] = dy;
+    bond_partners.dz[k] = dz;
+}
+
 void BPART(int32_t& atom, int32_t& mode) {
     bond_partners.count = 0;
     if (atom < 1 || atom > kAtomLimit) return;
@@ -578,26 +603,7 @@ void BPART(int32_t& atom, int32_t& mode) {
         if (code == 0) continue;
         const int32_t a1 = bond_first_atom(code), a2 = bond_second_atom(code);
         if (a1 != atom && a2 != atom) continue;
-        const int32_t k = ++bond_partners.count;
-        if (k > kPartnerLimit) continue;
-        const int32_t other = a1 == atom ? a2 : a1;
-        if (other < 1 || other > kAtomLimit) continue;
-        bond_partners.atom[k] = other;
-        bond_partners.bond[k] = b;
-        if (mode < 0) continue;
-        float dx = atom_table.x[other] - atom_table.x[atom];
-        float dy = atom_table.y[other] - atom_table.y[atom];
-        float dz = atom_table.z[other] - atom_table.z[atom];
-        if (mode == 0) {
-            const float d = std::sqrt(std::max(dx * dx + dy * dy + dz * dz, 1e-8f));
-            bond_partners.distance[k] = d;
-            dx /= d;
-            dy /= d;
-            dz /= d;
-        }
-        bond_partners.dx[k] = dx;
-        bond_partners.dy[k] = dy;
-        bond_partners.dz[k] = dz;
+        add_bond_partner(atom, b, mode);
     }
 }
 

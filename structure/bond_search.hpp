@@ -24,5 +24,9 @@ void AUTBND(int32_t& argument);
 // Bond partners of one atom into the bond partner list (mode > 0 difference vectors,
 // 0 unit vectors and distances, < 0 partners and bond numbers only).
 void BPART(int32_t& atom, int32_t& mode);
+// One step of BPART: bond b, which touches the atom, adds its partner to the list. Callers
+// that know an atom's bonds in table order call it for each of them (count cleared first)
+// and get the same list as BPART.
+void add_bond_partner(int32_t atom, int32_t b, int32_t mode);
 
 }  // namespace gittron
