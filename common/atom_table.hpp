@@ -34,4 +34,19 @@ struct AtomTable {
 
 extern AtomTable atom_table;
 
+// A selection marks atom set B by adding this to the absolute element code (keeping the sign).
+inline constexpr int32_t kSetBMark = 100000000;
+
+// Number of atoms in use, bounded by the table's capacity.
+inline int32_t atoms_in_use() {
+    return atom_table.atom_count < 0 ? 0 : (atom_table.atom_count > kAtomLimit ? kAtomLimit : atom_table.atom_count);
+}
+
+// The element code of an atom without the selection sign and without a set-B mark, so that
+// element tests (hydrogen, carbon, corner) hold while a selection is being made.
+inline int32_t element_of(int32_t atom) {
+    const int64_t code = atom_table.element_code[atom];
+    return static_cast<int32_t>((code < 0 ? -code : code) % kSetBMark);
+}
+
 }  // namespace gittron

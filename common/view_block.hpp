@@ -50,6 +50,7 @@ struct SelectionWords {
     int32_t reference_atom_count = 0;         // atoms found for reference atom list 0
     int32_t mask_count = 0;                   // 0..5
     int32_t mask_kind = 0;                    // |kind| 1..18, sign = direction
+    int32_t mask_continuation = 0;            // repeat mark when the last mask was stored (2: ',')
     FixedArray<float, kSelectionMaskCapacity> mask_real_min{};
     FixedArray<float, kSelectionMaskCapacity> mask_real_max{};
     FixedArray<int32_t, kSelectionMaskCapacity> mask_integer_min{};
@@ -84,7 +85,8 @@ struct ViewBlock {
     // is zero or negative (those the current selection marked). The command reader clears
     // it before every command.
     int32_t move_selection_word = 0;
-    // Selection word of the axis save command (the hide mark of that command).
+    // Saved-visibility filter: the selection state of the last visibility-save command
+    // (0 off, 1 atoms, 2 bonds, 3 both); later selections stay within the saved set.
     int32_t selection_word = 0;
     // Picture position words of the W group (two positions and a third word).
     FixedArray<float, 3> picture_position{};

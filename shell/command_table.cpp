@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+#include "shell/selection_keywords.hpp"
+
 namespace gittron {
 
 namespace {
@@ -46,7 +48,7 @@ constexpr CommandEntry kTable[] = {
     {'D', 'A', 5, "D A", "reference atom list 1 from the selection", true},
     {'D', 'B', 6, "D B", "reference atom list 2 from the selection", true},
     {'D', 'K', 7, "D K", "mark the selected bonds", true},
-    {'D', 'V', 8, "D V", "save or clear the visibility of atoms and bonds", false},
+    {'D', 'V', 8, "D V", "save the selection as the visible set (later selections stay within it); without a selection clear it", true},
     // E: view or edit a user file
     {'E', '\0', 0, "E", "view the file of the last file command", true},
     {'E', 'C', 0, "E C", "view or edit a command file", true},
@@ -55,25 +57,25 @@ constexpr CommandEntry kTable[] = {
     {'E', 'P', 0, "E P", "view or edit the plot file", true},
     {'E', 'X', 0, "E X", "view or edit a foreign structure file", true},
     // F: selection masks (letter table of 18)
-    {'F', '\0', 0, "F", "clear all selection masks", false},
-    {'F', 'A', 1, "F A", "selection mask 1", false},
-    {'F', 'B', 2, "F B", "selection mask 2", false},
-    {'F', 'C', 3, "F C", "selection mask 3", false},
-    {'F', 'D', 4, "F D", "selection mask 4", false},
-    {'F', 'E', 5, "F E", "selection mask 5", false},
-    {'F', 'F', 6, "F F", "selection mask 6", false},
-    {'F', 'G', 7, "F G", "selection mask 7", false},
-    {'F', 'H', 8, "F H", "selection mask 8", false},
-    {'F', 'I', 9, "F I", "selection mask 9", false},
-    {'F', 'J', 10, "F J", "selection mask 10", false},
-    {'F', 'K', 11, "F K", "selection mask 11", false},
-    {'F', 'L', 12, "F L", "selection mask 12", false},
-    {'F', 'M', 13, "F M", "selection mask 13", false},
-    {'F', 'N', 14, "F N", "selection mask 14", false},
-    {'F', 'O', 15, "F O", "selection mask 15", false},
-    {'F', 'P', 16, "F P", "selection mask 16", false},
-    {'F', 'Q', 17, "F Q", "selection mask 17", false},
-    {'F', 'R', 18, "F R", "selection mask 18", false},
+    {'F', '\0', 0, "F", "clear all selection masks", true},
+    {'F', 'A', 1, "F A", "mask: serial number (bonds: of both atoms)", true},
+    {'F', 'B', 2, "F B", "mask: main colour (bonds: of the stick)", true},
+    {'F', 'C', 3, "F C", "mask: shade: colour code mod 20 (bonds: style mod 1000)", true},
+    {'F', 'D', 4, "F D", "mask: radius (bonds pass)", true},
+    {'F', 'E', 5, "F E", "mask: group (bonds: of both atoms)", true},
+    {'F', 'F', 6, "F F", "mask: visible atoms (bonds: both atoms visible); F -F hidden ones", true},
+    {'F', 'G', 7, "F G", "mask: x in the view frame (bonds: the midpoint)", true},
+    {'F', 'H', 8, "F H", "mask: y in the view frame (bonds: the midpoint)", true},
+    {'F', 'I', 9, "F I", "mask: z in the view frame (bonds: the midpoint)", true},
+    {'F', 'J', 10, "F J", "mask: crystal coordinate x (needs the cell corners)", true},
+    {'F', 'K', 11, "F K", "mask: crystal coordinate y (needs the cell corners)", true},
+    {'F', 'L', 12, "F L", "mask: crystal coordinate z (needs the cell corners)", true},
+    {'F', 'M', 13, "F M", "mask: stick radius (atoms pass)", true},
+    {'F', 'N', 14, "F N", "mask: bond length (atoms pass)", true},
+    {'F', 'O', 15, "F O", "mask: atom flag 7 set (F -O: clear)", true},
+    {'F', 'P', 16, "F P", "mask: atom flag 8 set (F -P: clear)", true},
+    {'F', 'Q', 17, "F Q", "mask: atom flag 9 set (F -Q: clear)", true},
+    {'F', 'R', 18, "F R", "mask: atoms of the $ group (flag word negative)", true},
     // G: model, shading, device and colours (letter table of 15)
     {'G', 'R', 1, "G R", "reduced radii (parameter 21)", true},
     {'G', 'F', 2, "G F", "full radii (parameter 22)", true},
@@ -121,6 +123,7 @@ constexpr CommandEntry kTable[] = {
     {'L', 'C', 0, "L C", "list the colour ramp of a main colour", false},
     {'L', 'F', 0, "L F", "list file names and device; with arguments a help page", false},
     {'L', 'S', 0, "L S", "neighbour search around atoms, or ligands", false},
+    {'L', 'G', 0, "L G", "with '?': pick atoms with the cursor and list distances, angles and dihedrals", false},
     {'L', 'D', 0, "L D", "list data set and counts", false},
     {'L', 'L', 0, "L L", "page length", true},
     {'L', 'O', 0, "L O", "screen output level and protocol switch", true},
@@ -362,6 +365,7 @@ std::string command_reference_markdown() {
         if (!e.built) out += " (not yet)";
         out += " |\n";
     }
+    out += selection_keywords_markdown();
     return out;
 }
 

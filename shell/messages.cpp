@@ -6,6 +6,7 @@
 #include "common/blocks.hpp"
 #include "common/control_block.hpp"
 #include "common/file_name_block.hpp"
+#include "common/view_block.hpp"
 #include "platform/record_format.hpp"
 #include "platform/runtime_units.hpp"
 #include "shell/character_table.hpp"
@@ -332,7 +333,10 @@ void information_entry(int n, int e, int32_t level_on_entry) {
             break;
         case 2: {
             if (control_block.current_input_unit == control_block.work_data_set_unit) hooks.TXTSV(1);
-            w.x(1).a(3, "   ");
+            // Marker: selection masks are set (F), the saved visibility filters (T), or both.
+            const bool masks = view_block.selection.mask_count != 0;
+            const bool kept = view_block.selection_word != 0;
+            w.x(1).a(3, masks && kept ? "TF:" : masks ? "F: " : kept ? "T: " : "   ");
             const int from = std::max(word(1), 1);
             const int to = std::min(word(2), 2);
             for (int i = from; i <= to; ++i) {
@@ -557,6 +561,14 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
             pause(5);
             w.x(1).lit("Echo files nested more than 10 deep").a(3, mt::kMild);
             break;
+        case 28:
+            pause(5);
+            w.x(1).lit("Selection too long: more than 60 items").a(3, mt::kMild);
+            break;
+        case 29:
+            pause(5);
+            w.x(1).lit("Range end without a range start").a(3, mt::kMild);
+            break;
         default:
             warning_entry(n, 1, level_on_entry);
             return;
@@ -590,7 +602,7 @@ void WRITS(int n) {
         information_entry(n, e < 1 || e > 10 ? 1 : e, level_on_entry);
     } else {
         level = 0;
-        warning_entry(n, e < 1 || e > 27 ? 1 : e, level_on_entry);
+        warning_entry(n, e < 1 || e > 29 ? 1 : e, level_on_entry);
     }
     level = level_on_entry;
 }

@@ -1,7 +1,6 @@
 // Words of the parameter block and of the control panel's state block that the shell reads
-// or writes, with the panel never active; and the argument decoder in its plain form: it
-// reads plain numbers and words only (no selection expressions). The routines of higher
-// layers that lower ones call are in shell/hooks.hpp.
+// or writes, with the panel never active. The routines of higher layers that lower ones call
+// are in shell/hooks.hpp.
 #pragma once
 
 #include <cstdint>
@@ -36,13 +35,8 @@ struct StandInPanelWords {
     int32_t enhancement_factor = 0, tile_column = 0, tile_row = 0;
     int32_t pcx_default_flag = 0;       // 1 when the SaveImg extension set first was ".pcx"
     int32_t text_pick_word = 0;
-    int32_t neighbour_words[2] = {0, 0};
     float progress_fraction = 0.0f;     // progress bar of a long operation (0 to 1)
 };
 extern StandInPanelWords stand_in_panel;
-
-// Argument decoder: numbers into the command arguments, further words into the extra
-// word codes; no selection expressions.
-void DECAST(int mode);
 
 }  // namespace gittron

@@ -10,8 +10,10 @@
 #include "common/bond_table.hpp"
 #include "common/control_block.hpp"
 #include "common/file_name_block.hpp"
+#include "common/selection_lists.hpp"
 #include "devices/text_area.hpp"
 #include "platform/runtime_units.hpp"
+#include "analysis/selection.hpp"
 #include "shell/character_table.hpp"
 #include "app/commands/command_file_group.hpp"
 #include "shell/command_table.hpp"
@@ -129,7 +131,7 @@ After dispatch(int32_t slot) {
             return After::end_of_command;
         }
         case kSlotE: run_e_group(); return After::end_of_command;
-        case kSlotF: unbuilt_command(); return After::end_of_command;  // selection masks: not built yet
+        case kSlotF: run_f_group(); return After::end_of_command;
         case kSlotG: run_g_group(); return After::end_of_command;
         case kSlotH: run_h_group(); return After::end_of_command;
         case kSlotI: run_i_group(); return After::end_of_command;
@@ -294,8 +296,9 @@ After run_statement() {
     const bool has_arguments = count >= r.first_argument_index;
     const bool asks = r.command_letters[2] != 0 && has_separator(item_list.item_types[count], 20);
     if (has_arguments || asks) {
-        stand_in_panel.neighbour_words[0] = 0;
-        stand_in_panel.neighbour_words[1] = 0;
+        // Picking starts with an empty chain; the picking listing command lists it.
+        picked_chain.length = 0;
+        picked_chain.listing_switch = first == kSlotL && r.command_letters[2] == 'G' - 'A' + 1 && !has_arguments ? 1 : 0;
         if (first == kSlotH) return dispatch(first);
         control_block.status = 0;
         DECAST(0);

@@ -258,6 +258,8 @@ void run_l_group() {
             parameters.page_length = n == 0 ? 20 : n < 0 ? 10000000 : n;
             break;
         }
+        case code('G'):
+            break;  // picking with the listing happened in the selection
         case code('O'):
             control_block.screen_output_level = r.integer_arguments[1];
             if (r.argument_count >= 2) control_block.protocol_switch = r.integer_arguments[2];

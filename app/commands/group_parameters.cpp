@@ -15,6 +15,7 @@
 #include "app/commands/group_output.hpp"
 #include "analysis/device_parameters.hpp"
 #include "analysis/parameter_changer.hpp"
+#include "analysis/selection.hpp"
 #include "app/commands/group_services.hpp"
 #include "shell/log_echo.hpp"
 #include "shell/messages.hpp"
@@ -221,6 +222,17 @@ void run_s_group() {
         }
     }
     change_parameter(k == 19 ? 67 : 40 + k);
+}
+
+// F: one selection mask by the second letter's table position (F alone clears them all).
+void run_f_group() {
+    CommandReaderBlock& r = R();
+    int32_t k = 0;
+    if (r.command_letters[2] != 0) {
+        k = table_position();
+        if (k == 0) return;
+    }
+    MASKE(r.negated_word_flag != 0 ? -k : k);
 }
 
 }  // namespace gittron

@@ -1,6 +1,7 @@
 #include "app/commands/group_view.hpp"
 
 #include "analysis/parameter_changer.hpp"
+#include "analysis/selection.hpp"
 #include "common/atom_table.hpp"
 #include "common/control_block.hpp"
 #include "common/view_block.hpp"
@@ -133,6 +134,12 @@ void RDCO04(int32_t& result) {
         return;
     }
     const int32_t k = entry->position;
+    if (k == 8) {
+        // Save (or clear) the visibility; later selections stay within the saved set.
+        view_block.selection_word = r.hide_mark;
+        ABCSAV(r.hide_mark != 0 ? 2 : -2);
+        return;
+    }
     if (k == 2 && r.integer_arguments[1] < 0) {
         WRITS(kMessageNotPossible);  // the least-squares plane is not built yet
         return;

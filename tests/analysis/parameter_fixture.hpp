@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "analysis/parameter_changer.hpp"
+#include "analysis/selection.hpp"
 #include "common/atom_table.hpp"
 #include "common/bond_table.hpp"
+#include "common/directory_table.hpp"
 #include "common/element_table.hpp"
 #include "common/file_name_block.hpp"
 #include "common/parameter_block.hpp"
@@ -88,6 +91,16 @@ protected:
     void mark_bonds(std::initializer_list<int32_t> bonds) {
         for (int32_t b : bonds) bond_table.bond_code[b] = -std::abs(bond_table.bond_code[b]);
         command_reader.hide_mark = command_reader.hide_mark == 1 ? 3 : 2;
+    }
+};
+
+// A session of the command reader: the user files (Echo files, plot files, data sets) go to
+// the temporary folder, the system files come from the source tree.
+class SessionFixture : public ParameterFixture {
+protected:
+    void SetUp() override {
+        ParameterFixture::SetUp();
+        use_session_folders();
     }
 };
 

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/selection.hpp"
 #include "common/device_table.hpp"
 #include "common/file_name_block.hpp"
 #include "app/commands/command_file_group.hpp"
@@ -135,11 +136,12 @@ TEST_F(CommandFileGroupTest, WindowLineAdaptsTheExtents) {
     const auto shown = shown_lines();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], "Some parameters will be multiplied by 2.00");
-    // A window line of garbage is refused with a message and changes nothing.
+    // A window line of garbage is refused with a message and changes nothing (its words
+    // are atom names that no atom bears: the selection line shows no atoms and no bonds).
     stand_in_parameters.window_adaptation_mark = 0;
     run_y("Y Window  xx  yy");
     EXPECT_EQ(stand_in_parameters.window_adaptation_mark, 0);
-    EXPECT_EQ(shown_lines(), std::vector<std::string>{"READ or File ERROR !!"});
+    EXPECT_EQ(shown_lines(), (std::vector<std::string>{"        0A     0B", "READ or File ERROR !!"}));
 }
 
 }  // namespace
@@ -161,12 +163,12 @@ protected:
 
 TEST_F(ReaderLoopTest, ReplayedLinesAreLoggedPerStatementWhileTheEchoModeIsNegative) {
     control_block.line_echo_mode = -1;
-    run("F A:JJ\n# # note\nY R\n", {"Q"});
+    run("T P:JJ\n# # note\nY R\n", {"Q"});
     const auto log = log_lines();
     ASSERT_EQ(log.size(), 9u);
-    EXPECT_EQ(log[2], "% F A:JJ");
+    EXPECT_EQ(log[2], "% T P:JJ");
     EXPECT_EQ(log[3], "###  Action not possible right now !!");
-    EXPECT_EQ(log[4], "% F A:JJ");
+    EXPECT_EQ(log[4], "% T P:JJ");
     EXPECT_EQ(log[5], "###  Label ERROR !!");
     EXPECT_EQ(log[6], "% # # note");
     EXPECT_EQ(log[7], "% Y R");

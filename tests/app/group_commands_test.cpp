@@ -112,7 +112,7 @@ TEST_F(GroupCommandsTest, ParameterGroupsPassTheirCodes) {
         {"K L", "CHAPAR 85"},            {"A T \"C1\"", "CHAPAR 71"},     {"A B", "AUTBND 0"},
         {"A B 5", ""},                   {"A Q", "Action not possible"},  {"A J", "Label ERROR"},
         {"D S", "CHAPAR 10"},            {"D C 1", "CHAPAR 12"},          {"D Z 1 2", "CHAPAR 13"},
-        {"D K", "CHAPAR 16"},            {"D G -1", "Action not possible"}, {"D V", "Action not possible"},
+        {"D K", "CHAPAR 16"},            {"D G -1", "Action not possible"}, {"D V", ""},
         {"D J", "Label ERROR"},
     };
     for (const auto& c : cases) {
@@ -363,7 +363,7 @@ TEST_F(GroupCommandsTest, TextWindowAndUserFunctions) {
 
 TEST_F(GroupCommandsTest, UnbuiltAndUnknownGroups) {
     const std::vector<LineCase> cases = {
-        {"F A", "Action not possible"}, {"F Z", "Label ERROR"},
+        {"F A", ""},                    {"F Z", "Label ERROR"},
         {"E Q", "Label ERROR"},
         {"X A", "GRAFEX 0,Action not possible"},                        {"X Y", "Label ERROR"},
         {"J", "Label ERROR"},           {"N X", "Label ERROR"},       {"V", "Label ERROR"},

@@ -24,16 +24,12 @@
 namespace gittron {
 namespace {
 
-using testing_support::ParameterFixture;
+using testing_support::SessionFixture;
 namespace fs = std::filesystem;
 
-class ParameterSessionTest : public ParameterFixture {
+class ParameterSessionTest : public SessionFixture {
 protected:
     // Types the lines (then Q) into a session whose start-up file only returns.
-    void SetUp() override {
-        ParameterFixture::SetUp();
-        use_session_folders();
-    }
     void session(const std::vector<std::string>& typed) {
         write("gtn99.ini", "Y R\n");
         open_unit(25, path("gtn99.ini").string(), OpenMode::old_file);

@@ -44,7 +44,7 @@ TEST_F(GroupsCommandsTest, TypedCommandsAndTheirAnswers) {
         {"L O 0", ""},
         {"L L 30", ""},
         {"L A", "Action not possible right now !!\n"},
-        {"F A", "Action not possible right now !!\n"},
+        {"F A 1 3", ""},
         {"X A", "Action not possible right now !!\n"},
         {"J 1", "Label ERROR !!\n"},
         {"C Q", "Label ERROR !!\n"},
