@@ -34,7 +34,6 @@ GITTRON_BLOCK(DistanceSearchSwitch, distance_search_switch);
 
 namespace {
 
-constexpr int kFlagSavedName = 10;
 constexpr int kFlagCopy = 11;       // atom is a copy made by the contact search
 constexpr int kFlagContact = 12;    // atom takes part in a found contact
 constexpr int kFlagOnCarbon = 15;   // hydrogen bonded to carbon
@@ -49,7 +48,6 @@ void set_flag(int32_t atom, int flag, bool on) {
     atom_table.flag_word[atom] = with_flag(atom_table.flag_word[atom], flag, on);
 }
 bool in_set_a(int32_t atom) { return atom_table.label_code[atom] < 0; }
-bool in_set_b(int32_t atom) { return std::abs(atom_table.element_code[atom]) > kSetBMark; }
 int32_t group_of(int32_t atom) {
     return static_cast<int32_t>(std::llabs(static_cast<int64_t>(atom_table.label_code[atom])) / kGroupFactor);
 }
@@ -97,13 +95,13 @@ public:
 
     bool joined(int32_t i, int32_t j) const {
         if (!plain_) return pairs_.count(pair_key(i, j)) != 0;
-        bool found = false;
-        for_each_bond([&](int32_t b) {
-            const int32_t code = bond_table.bond_code[b];
-            const int32_t a1 = bond_first_atom(code), a2 = bond_second_atom(code);
-            if ((a1 == i && a2 == j) || (a1 == j && a2 == i)) found = true;
-        });
-        return found;
+        const int32_t* code = bond_table.bond_code.data();
+        for (int32_t b = 0, n = bond_slots_in_use(); b < n; ++b) {
+            if (code[b] == 0) continue;
+            const int32_t a1 = bond_first_atom(code[b]), a2 = bond_second_atom(code[b]);
+            if ((a1 == i && a2 == j) || (a1 == j && a2 == i)) return true;
+        }
+        return false;
     }
 
     // Some atom has bonds to both i and j.
@@ -114,15 +112,13 @@ public:
             }
             return false;
         }
-        bool found = false;
-        for_each_bond([&](int32_t b) {
-            if (found) return;
-            const int32_t code = bond_table.bond_code[b];
-            const int32_t a1 = bond_first_atom(code), a2 = bond_second_atom(code);
-            if (a1 == i) found = joined(a2, j);
-            else if (a2 == i) found = joined(a1, j);
-        });
-        return found;
+        const int32_t* code = bond_table.bond_code.data();
+        for (int32_t b = 0, n = bond_slots_in_use(); b < n; ++b) {
+            if (code[b] == 0) continue;
+            const int32_t a1 = bond_first_atom(code[b]), a2 = bond_second_atom(code[b]);
+            if ((a1 == i && joined(a2, j)) || (a2 == i && joined(a1, j))) return true;
+        }
+        return false;
     }
 
     void add(int32_t code) {
@@ -288,15 +284,15 @@ private:
         return !(carbon_rule_ && element_of(i) == carbon());
     }
     bool partner_usable(int32_t j) const {
-        if (q_ >= 3 && has_flag(j, kFlagCopy)) return false;
-        if (!in_set_b(j) || (carbon_rule_ && element_of(j) == carbon())) return false;
-        return !(atom_table.radius[j] < kNoRadius);
+        // The tables are read through plain pointers here: every pair of the plain scan comes by.
+        if (!(std::abs(element_[j - 1]) > kSetBMark) || (q_ >= 3 && has_flag(j, kFlagCopy))) return false;
+        if (carbon_rule_ && element_of(j) == carbon()) return false;
+        return !(radius_of_[j - 1] < kNoRadius);
     }
 
     void visit(int32_t i, int32_t j, int32_t group) {
         if (j == i || !partner_usable(j)) return;
-        const float dx = atom_table.x[j] - atom_table.x[i], dy = atom_table.y[j] - atom_table.y[i],
-                    dz = atom_table.z[j] - atom_table.z[i];
+        const float dx = x_[j - 1] - x_[i - 1], dy = y_[j - 1] - y_[i - 1], dz = z_[j - 1] - z_[i - 1];
         if (!(std::fabs(dx) <= reach_ && std::fabs(dy) <= reach_ && std::fabs(dz) <= reach_)) return;
         const float d2 = dx * dx + dy * dy + dz * dz;
         if (!(d2 <= max2_ && d2 >= min2_)) return;
@@ -377,6 +373,11 @@ private:
     }
 
     BondLookup lookup_;
+    const int32_t* element_ = atom_table.element_code.data();
+    const float* radius_of_ = atom_table.radius.data();
+    const float* x_ = atom_table.x.data();
+    const float* y_ = atom_table.y.data();
+    const float* z_ = atom_table.z.data();
     int32_t p_ = 0, q_ = 0;
     float max2_ = 0.0f, min2_ = 0.0f, reach_ = 0.0f;
     bool carbon_rule_ = false;

@@ -10,14 +10,17 @@
 #include "analysis/selection.hpp"
 #include "common/atom_table.hpp"
 #include "common/bond_table.hpp"
+#include "common/control_block.hpp"
 #include "common/directory_table.hpp"
 #include "common/element_table.hpp"
 #include "common/file_name_block.hpp"
 #include "common/parameter_block.hpp"
+#include "platform/runtime_units.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/tokenizer.hpp"
 #include "shell/unbuilt_services.hpp"
 #include "tests/shell/command_reader_fixture.hpp"
+#include "tests/support/statement.hpp"
 
 namespace gittron::testing_support {
 
@@ -25,13 +28,7 @@ class ParameterFixture : public ShellFixture {
 protected:
     // Tokenizes one statement and decodes its arguments (the first argument is item 3).
     void decode(const std::string& text) {
-        command_reader.card_line.assign(text);
-        item_list.scan_column = 1;
-        item_list.letter_limit = 2;
-        item_list.comma_statement_flag = 1;
-        file_name_block.quoted_text.clear();
-        INTPRT(0);
-        command_reader.first_argument_index = 3;
+        tokenize_statement(text);
         command_reader.real_arguments.fill(0.0f);
         command_reader.integer_arguments.fill(0);
         command_reader.argument_operators.fill(0);
@@ -101,6 +98,9 @@ protected:
     void SetUp() override {
         ParameterFixture::SetUp();
         use_session_folders();
+        // The two scratch files (the data-set reader keeps its cards in the first).
+        open_unit(control_block.card_scratch_unit, path("gtn99.sct").string(), OpenMode::unknown);
+        open_unit(control_block.second_scratch_unit, path("gtn99.sto").string(), OpenMode::unknown);
     }
 };
 

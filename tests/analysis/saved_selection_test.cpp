@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/selection.hpp"
+#include "analysis/selection_words.hpp"
 #include "common/selection_lists.hpp"
 #include "structure/atom_flags.hpp"
 #include "tests/analysis/parameter_fixture.hpp"
@@ -75,6 +76,25 @@ TEST_F(SavedSelectionTest, CellOutlineSelection) {
     EXPECT_GT(atom_table.element_code[1], 0);
     EXPECT_GT(bond_table.bond_code[plain], 0);
     EXPECT_LT(bond_table.bond_code[e], 0);
+}
+
+// The slot left when every bond was deleted (bond count 1, code 0) is no bond of atom 0.
+TEST_F(SavedSelectionTest, TheEmptyBondSlotIsSkipped) {
+    small_model();
+    bond_table.bond_count = 1;
+    for (int32_t b = 1; b <= 4; ++b) bond_table.bond_code[b] = 0;
+    region_polygon.count = 3;
+    region_polygon.x[1] = 0.0f, region_polygon.y[1] = 0.0f;
+    region_polygon.x[2] = 1000.0f, region_polygon.y[2] = 0.0f;
+    region_polygon.x[3] = 0.0f, region_polygon.y[3] = 1000.0f;
+    decode("C C 5 ZONE = ZONE ZONE");
+    EXPECT_EQ(selection_reader.selected_bonds, 0);
+    XUNIT();
+    ABCSAV(2);
+    decode("C C 5 # = #");
+    EXPECT_EQ(selection_reader.selected_bonds, 0);
+    EXPECT_EQ(bond_table.bond_code[1], 0);
+    EXPECT_EQ(bond_table.kind_flag[1], 1);
 }
 
 // The found-atom list keeps 499 atoms; its count goes on, and the overflow is said once.

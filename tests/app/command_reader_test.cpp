@@ -11,6 +11,7 @@
 #include "shell/tokenizer.hpp"
 #include "shell/unbuilt_services.hpp"
 #include "tests/shell/command_reader_fixture.hpp"
+#include "tests/support/statement.hpp"
 
 namespace gittron {
 namespace {
@@ -27,13 +28,7 @@ protected:
     }
     // Tokenizes and decodes line as one statement, then runs the Y group.
     int32_t run_y(const std::string& line) {
-        command_reader.card_line.assign(line);
-        item_list.scan_column = 1;
-        item_list.letter_limit = 2;
-        item_list.comma_statement_flag = 1;
-        file_name_block.quoted_text.clear();
-        INTPRT(0);
-        command_reader.first_argument_index = 3;
+        testing_support::tokenize_statement(line);
         command_reader.negated_word_flag = item_list.item_values[1] < 0 ? 1 : 0;
         command_reader.command_letters[1] = first_letter_code(item_list.item_values[1]);
         command_reader.command_letters[2] = first_letter_code(item_list.item_values[2]);
