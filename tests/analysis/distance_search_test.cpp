@@ -12,14 +12,15 @@
 #include "analysis/selection.hpp"
 #include "analysis/selection_words.hpp"
 #include "structure/atom_flags.hpp"
-#include "tests/analysis/selection_fixture.hpp"
+#include "structure/dataset_reader.hpp"
+#include "tests/analysis/parameter_fixture.hpp"
 #include "tests/support/random_model.hpp"
 
 namespace gittron {
 namespace {
 
 using testing_support::ParameterFixture;
-using testing_support::SelectionSession;
+using testing_support::SessionFixture;
 
 // What a search leaves behind.
 struct Outcome {
@@ -29,8 +30,16 @@ struct Outcome {
     int32_t selected_bonds = 0;
 };
 
-class DistanceSearchTest : public SelectionSession {
+class DistanceSearchTest : public SessionFixture {
 protected:
+    // Reads a data set with the data-set reader (into the model).
+    void read_data_set(const std::string& text) {
+        write("input.dat", text);
+        open_unit(control_block.work_data_set_unit, path("input.dat").string(), OpenMode::old_file);
+        control_block.card_input_unit = control_block.work_data_set_unit;
+        int32_t code = 0;
+        READPD(code);
+    }
     void keep_model() {
         *model_atoms_ = atom_table;
         *model_bonds_ = bond_table;
@@ -116,9 +125,8 @@ TEST_F(DistanceSearchTest, GridAndPlainScanAgreeUntilTheTablesAreFull) {
 }
 
 TEST_F(DistanceSearchTest, GridAndPlainScanAgreeOnPackedNaCl) {
-    write("nacl.dat", "TITL NaCl\nCELL 5.64\nATOM Na1 0 0 0\nATOM Cl1 1/2 1/2 1/2\nSPGR F m -3 m\nBOX 0 3 0 3 0 3\nEND\n");
-    session({"USE INPTF \"nacl.dat\""});
-    ASSERT_GT(atom_table.atom_count, 300) << testing::PrintToString(shown_);
+    read_data_set("TITL NaCl\nCELL 5.64\nATOM Na1 0 0 0\nATOM Cl1 1/2 1/2 1/2\nSPGR F m -3 m\nBOX 0 3 0 3 0 3\nEND\n");
+    ASSERT_GT(atom_table.atom_count, 300) << testing::PrintToString(shown_lines());
     keep_model();
     EXPECT_GT(expect_same_search("A B NA = CL < 5 0"), 1000);
     EXPECT_GT(expect_same_search("A B NA = CL < 5 1"), 500);

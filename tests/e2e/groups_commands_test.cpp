@@ -22,16 +22,6 @@ protected:
     }
 };
 
-// The messages shown after one typed line (up to the next prompt).
-std::string answer_to(const std::string& out, const std::string& line) {
-    const std::string prompt = ">>> " + line + "\n";
-    const std::size_t at = out.find(prompt);
-    if (at == std::string::npos) return "<line not shown>";
-    const std::size_t from = at + prompt.size();
-    const std::size_t next = out.find(">>> ", from);
-    return out.substr(from, next == std::string::npos ? std::string::npos : next - from);
-}
-
 TEST_F(GroupsCommandsTest, TypedCommandsAndTheirAnswers) {
     struct Case {
         const char* line;
@@ -58,7 +48,7 @@ TEST_F(GroupsCommandsTest, TypedCommandsAndTheirAnswers) {
     ASSERT_EQ(run.exit_code, 0) << run.describe();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(answer_to(run.stdout_text, c.line), c.answer);
+        EXPECT_EQ(e2e::answer_to(run.stdout_text, c.line), c.answer);
     }
     EXPECT_EQ(run.stderr_text.find("runtime error"), std::string::npos) << run.stderr_text;
 }
@@ -77,7 +67,7 @@ TEST_F(GroupsCommandsTest, TitleTextFromACommandFile) {
     options.files["title.gtm"] = "U T \"first part\"\nU T+ \" and more\"\nY R\n";
     const auto run = run_gittron({"U C", "title.gtm", "W T", "Q"}, options);
     ASSERT_EQ(run.exit_code, 0) << run.describe();
-    EXPECT_EQ(answer_to(run.stdout_text, "W T"), "Action not possible right now !!\n");
+    EXPECT_EQ(e2e::answer_to(run.stdout_text, "W T"), "Action not possible right now !!\n");
 }
 
 // Every command of the table with bad arguments, in one session; the program must end

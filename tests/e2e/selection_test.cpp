@@ -11,14 +11,6 @@ namespace gittron::e2e {
 namespace {
 
 // The lines shown after one typed line (up to the next prompt).
-std::string answer_to(const std::string& out, const std::string& line) {
-    const std::string prompt = ">>> " + line + "\n";
-    const std::size_t at = out.find(prompt);
-    if (at == std::string::npos) return "<line not shown>";
-    const std::size_t from = at + prompt.size();
-    const std::size_t next = out.find(">>> ", from);
-    return out.substr(from, next == std::string::npos ? std::string::npos : next - from);
-}
 
 TEST(SelectionRun, TypedSelectionsAndTheirCounts) {
     if (!gittron_is_built()) GTEST_SKIP() << "gittron is not built";

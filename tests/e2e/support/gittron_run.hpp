@@ -408,6 +408,16 @@ private:
     RunResult result_;
 };
 
+// The lines the program wrote after a typed line (up to the next prompt) in standard output.
+inline std::string answer_to(const std::string& out, const std::string& line) {
+    const std::string prompt = ">>> " + line + "\n";
+    const std::size_t at = out.find(prompt);
+    if (at == std::string::npos) return "<line not shown>";
+    const std::size_t from = at + prompt.size();
+    const std::size_t next = out.find(">>> ", from);
+    return out.substr(from, next == std::string::npos ? std::string::npos : next - from);
+}
+
 // True when the built program exists (tests skip outside CI when it does not).
 inline bool gittron_is_built() { return fs::exists(gittron_binary()); }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/selection_lists.hpp"
-#include "tests/analysis/selection_fixture.hpp"
+#include "tests/app/selection_fixture.hpp"
 
 namespace gittron {
 namespace {

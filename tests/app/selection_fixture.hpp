@@ -18,8 +18,9 @@
 #include "common/bond_table.hpp"
 #include "common/control_block.hpp"
 #include "platform/runtime_units.hpp"
+#include "app/commands/command_reader.hpp"
 #include "shell/command_reader.hpp"
-#include "shell/group_services.hpp"
+#include "app/commands/group_services.hpp"
 #include "structure/atom_flags.hpp"
 #include "tests/analysis/parameter_fixture.hpp"
 

@@ -8,7 +8,7 @@
 
 #include "common/view_block.hpp"
 #include "structure/atom_flags.hpp"
-#include "tests/analysis/selection_fixture.hpp"
+#include "tests/app/selection_fixture.hpp"
 
 namespace gittron {
 namespace {
