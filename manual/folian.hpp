@@ -22,7 +22,7 @@ namespace gittron {
 
 // Page counts of the program's manual as the banner states them (a test prints the
 // manual and compares).
-inline constexpr int kWholeManualPages = 105;
+inline constexpr int kWholeManualPages = 106;
 inline constexpr int kFewestChapterPages = 4;
 inline constexpr int kMostChapterPages = 23;
 inline constexpr int kTablesOnlyPages = 49;
