@@ -2,17 +2,76 @@
 // for every picture a fresh start with the PostScript device and a new plot file.
 #pragma once
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../devices/device_fixture.hpp"
 #include "common/control_block.hpp"
 #include "common/parameter_block.hpp"
 #include "devices/device_layer.hpp"
 #include "platform/runtime_units.hpp"
+#include "support/png_image.hpp"
+
+extern char** environ;
 
 namespace gittron::test {
+
+// Runs an outside program (argument vector, output discarded); its exit code, -1 on failure.
+inline int run_tool(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline bool ghostscript_present() {
+    return std::filesystem::exists("/usr/bin/gs") || std::filesystem::exists("/usr/local/bin/gs");
+}
+
+// Renders a PostScript file with Ghostscript at `dpi` and compares it with the reviewed
+// picture tests/golden/<name>.png (written for review when missing or when
+// GITTRON_UPDATE_GOLDEN is set).
+inline void expect_matches_golden(const std::string& ps, const std::string& name, int dpi) {
+    const std::string ppm = ps + ".ppm";
+    ASSERT_EQ(run_tool({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-r" + std::to_string(dpi), "-sDEVICE=ppmraw",
+                        "-sOutputFile=" + ppm, ps}),
+              0)
+        << name;
+    RgbImage now;
+    ASSERT_TRUE(read_ppm(ppm, now)) << name;
+    const std::string golden_path = std::string(GITTRON_TEST_DATA) + "/golden/" + name + ".png";
+    if (std::getenv("GITTRON_UPDATE_GOLDEN") != nullptr || !std::filesystem::exists(golden_path)) {
+        ASSERT_TRUE(write_png(golden_path, now));
+        ADD_FAILURE() << "wrote " << golden_path << ": review it and run again";
+        return;
+    }
+    RgbImage golden;
+    ASSERT_TRUE(read_png(golden_path, golden)) << golden_path;
+    ASSERT_EQ(golden.width, now.width) << name;
+    ASSERT_EQ(golden.height, now.height) << name;
+    int differing = 0;
+    for (size_t i = 0; i < now.pixels.size(); ++i) differing += now.pixels[i] != golden.pixels[i];
+    EXPECT_EQ(differing, 0) << name;
+}
 
 class PostScriptPictureTest : public DeviceTest {
 protected:

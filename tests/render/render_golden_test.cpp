@@ -25,8 +25,6 @@
 #include "render/atom_grid.hpp"
 #include "render/picture_driver.hpp"
 
-extern char** environ;
-
 namespace gittron {
 namespace {
 
@@ -66,23 +64,6 @@ void scene() {
         }
     }
     bond_table.bond_count = b;
-}
-
-int run(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 struct Scene {
@@ -131,7 +112,7 @@ TEST_F(RenderGolden, ScenesMatchTheReviewedPictures) {
         const std::string ps = draw(s);
         const std::string ppm = ps + ".ppm";
         if (const char* keep = std::getenv("GITTRON_KEEP_PS")) fs::copy_file(ps, std::string(keep) + "/" + s.name + ".ps", fs::copy_options::overwrite_existing);
-        ASSERT_EQ(run({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-r24", "-sDEVICE=ppmraw", "-sOutputFile=" + ppm, ps}), 0)
+        ASSERT_EQ(test::run_tool({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-r24", "-sDEVICE=ppmraw", "-sOutputFile=" + ppm, ps}), 0)
             << s.name;
         test::RgbImage now;
         ASSERT_TRUE(test::read_ppm(ppm, now)) << s.name;
