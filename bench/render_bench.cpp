@@ -183,7 +183,8 @@ void shaded_protein(benchmark::State& state) {
     fs::remove_all(folder);
 }
 
-void shaded_picture(benchmark::State& state) {
+// The supercell in one ball style: shading switch 1 shaded, -1 grid balls.
+void nacl_picture(benchmark::State& state, int32_t shading_switch, const std::string& name) {
     const fs::path folder = fs::temp_directory_path() / ("gtrender-bench-" + std::to_string(::getpid()));
     for (auto _ : state) {
         state.PauseTiming();
@@ -193,7 +194,7 @@ void shaded_picture(benchmark::State& state) {
         }
         nacl_supercell(34);
         scale_factor() = 0.0f;
-        parameters.shading_switch = 1;
+        parameters.shading_switch = shading_switch;
         parameters.model_code = 1;
         renderer.use_plain_scan = static_cast<int32_t>(state.range(0));
         invalidate_atom_grids();
@@ -202,13 +203,18 @@ void shaded_picture(benchmark::State& state) {
         state.PauseTiming();
         INTEP(2);
         close_all_units();
-        keep_postscript(folder, "shaded_picture-" + std::to_string(state.range(0)));
+        keep_postscript(folder, name + "-" + std::to_string(state.range(0)));
         close_graphics_window();
         state.ResumeTiming();
     }
     state.SetLabel(state.range(0) != 0 ? "plain scan" : "grid");
     fs::remove_all(folder);
 }
+
+void shaded_picture(benchmark::State& state) { nacl_picture(state, 1, "shaded_picture"); }
+
+// Grid balls (both line sets, shadow grid) of the same supercell.
+void grid_ball_picture(benchmark::State& state) { nacl_picture(state, -1, "grid_ball_picture"); }
 
 // ---- ball-and-stick pictures ---------------------------------------------------------------
 
@@ -440,6 +446,7 @@ void stick_protein(benchmark::State& state) {
 }
 
 BENCHMARK(shaded_picture)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(grid_ball_picture)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(shaded_protein)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(stick_nacl)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(stick_nacl_small)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);

@@ -11,6 +11,7 @@
 #include "devices/depth_cue_words.hpp"
 #include "render/atom_grid.hpp"
 #include "render/ball_surface.hpp"
+#include "render/grid_ball.hpp"
 #include "devices/depth_cue.hpp"
 #include "common/device_coordinates.hpp"
 #include "render/occluder_list.hpp"
@@ -406,10 +407,12 @@ void KUGEL(int mode, int32_t atom) {
         }
         bool shaded_drawn = false;
         for (;;) {
-            if (pb.shading_switch == 0 || s.forced_shading_flag != 0 || pb.shading_switch < 0) {
-                // Grid balls are drawn as outlines until the grid-ball drawer exists.
+            if (pb.shading_switch == 0 || s.forced_shading_flag != 0) {
                 UMKKS(atom);
                 if (occluders.count[8] > 0) UMKAL();
+            } else if (pb.shading_switch < 0) {
+                GRIDS(atom);
+                if (status_word() != 0) break;
             } else {
                 SHAKKS(atom);
                 if (status_word() != 0) break;

@@ -1,6 +1,7 @@
 #include "render/ball_surface.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "common/control_block.hpp"
@@ -10,6 +11,7 @@
 #include "devices/colour_steps.hpp"
 #include "devices/pen_plot.hpp"
 #include "common/device_coordinates.hpp"
+#include "render/axis_rotation.hpp"
 #include "render/dot_shading.hpp"
 #include "shell/keyboard.hpp"
 #include "render/emit.hpp"
@@ -28,22 +30,6 @@ constexpr float kTwoPi = 6.28318531f;
 
 ObjectShading object_shading;
 
-// Rotation matrix about the unit axis u by angle a (a private buffer: the view block's
-// rotation words belong to the view commands and the rotation mode).
-struct Rotation {
-    float m[3][3];
-    Rotation(const float u[3], float a) {
-        const float c = std::cos(a), s = std::sin(a), t = 1.0f - c;
-        m[0][0] = t * u[0] * u[0] + c;        m[0][1] = t * u[0] * u[1] - s * u[2]; m[0][2] = t * u[0] * u[2] + s * u[1];
-        m[1][0] = t * u[0] * u[1] + s * u[2]; m[1][1] = t * u[1] * u[1] + c;        m[1][2] = t * u[1] * u[2] - s * u[0];
-        m[2][0] = t * u[0] * u[2] - s * u[1]; m[2][1] = t * u[1] * u[2] + s * u[0]; m[2][2] = t * u[2] * u[2] + c;
-    }
-    void apply(const float c[3], float p[3]) const {
-        const float v[3] = {p[0] - c[0], p[1] - c[1], p[2] - c[2]};
-        for (int i = 0; i < 3; ++i) p[i] = c[i] + m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
-    }
-};
-
 float dot3(const FixedArray<float, 3>& a, float x, float y, float z) { return a[1] * x + a[2] * y + a[3] * z; }
 
 float row_dot(const Mat3& m, int row, float x, float y, float z) { return m(row, 1) * x + m(row, 2) * y + m(row, 3) * z; }
@@ -61,6 +47,61 @@ void test_ring_point() {
 }
 
 void poll_escape() { KEYCHK(-1); }
+
+// Points of a grid circle near the poles whose lit part is left out (gap count g2).
+struct GapRanges {
+    int32_t low = 0, high = -1, end = INT32_MAX;
+};
+
+// A visible point of a plain grid line (d = point - centre in the renderer's dx, dy, dz).
+// The shadow grid draws the dark side and the parts in cast shadows; on the lit side the
+// line is left out when the lit-side-off switch is set or the point lies in a pole gap.
+// No line is drawn inside the highlight spot.
+void grid_line_point(int32_t i, const GapRanges& gaps) {
+    RendererState& s = renderer;
+    PlotLayer& p = plot_layer;
+    p.hidden = 0;
+    if (s.shadow_grid != 0) {
+        const float lz = row_dot(s.tilted_light_matrix, 3, s.dx, s.dy, s.dz);
+        if (lz < 0.0f) return;
+        if (s.shadow_occluders == 0 && s.lit_side_off != 0) {
+            p.hidden = 1;
+            return;
+        }
+        const float lx = row_dot(s.tilted_light_matrix, 1, s.dx, s.dy, s.dz);
+        const float ly = row_dot(s.tilted_light_matrix, 2, s.dx, s.dy, s.dz);
+        const float f = s.perspective_factor;
+        s.shadow_x = lx * f + s.light_centre[1];
+        s.shadow_y = ly * f + s.light_centre[2];
+        s.shadow_depth = lz * f + s.light_centre[3];
+        VESKUS();
+        if (p.hidden != 0) {
+            p.hidden = 0;
+            return;
+        }
+        if (s.own_stick_shadows != 0) {
+            s.shadow_x = lx + s.light_ball_centre[1];
+            s.shadow_y = ly + s.light_ball_centre[2];
+            s.shadow_depth = lz + s.light_ball_centre[3];
+            VETKUS();
+            if (p.hidden != 0) {
+                p.hidden = 0;
+                return;
+            }
+        }
+        if (s.lit_side_off != 0 ||
+            (s.gap2 != 0 && (i < s.gap2 || (i >= gaps.low && i <= gaps.high) || i > gaps.end))) {
+            p.hidden = 1;
+            return;
+        }
+    }
+    if (object_shading.highlight_gap - 1.0f < 1.0f) {
+        const float hd = s.perspective_or_stereo != 0 ? dot3(s.highlight_vector, s.dx, s.dy, s.dz)
+                                                      : s.highlight_vector[3] * s.dz;
+        const float dl = dot3(s.tilted_light, s.dx, s.dy, s.dz);
+        if (s.highlight_offset - hd * dl < object_shading.reflection) p.hidden = 1;
+    }
+}
 
 }  // namespace
 
@@ -605,10 +646,16 @@ void ELKKS(int kind) {
     const Rotation turn(axis, angle);
     const float centre[3] = {s.x, s.y, s.z};
     int32_t range_a_lo = 0, range_a_hi = -1;
+    GapRanges lit_gaps;
     if (s.gap1 != 0) {
         const int32_t half = steps / 2;
         range_a_lo = half - s.gap1;
         range_a_hi = half + s.gap1;
+        if (s.gap2 != 0) {
+            lit_gaps.low = half - s.gap2;
+            lit_gaps.high = half + s.gap2;
+            lit_gaps.end = steps - s.gap2;
+        }
         steps = steps - s.gap1 - 1;
     }
     for (int k = 1; k <= n; ++k) {
@@ -656,7 +703,12 @@ void ELKKS(int kind) {
                     VETKAL();
                 } else {
                     test_ring_point();
-                    if (p.hidden == 0 && (kind != 1 || device_shading_code() < 0) && device_shading_code() < 0) {
+                    if (p.hidden == 0 && kind != 1 && device_shading_code() >= 0) {
+                        s.dx = x - s.x;
+                        s.dy = y - s.y;
+                        s.dz = depth - s.z;
+                        grid_line_point(i, lit_gaps);
+                    } else if (p.hidden == 0 && device_shading_code() < 0) {
                         s.dx = x - s.x;
                         s.dy = y - s.y;
                         s.dz = depth - s.z;

@@ -87,7 +87,7 @@ constexpr CommandEntry kTable[] = {
     {'G', 'L', 8, "G L", "line width scale and stick hiding (parameter 28)", true},
     {'G', 'V', 9, "GEN View", "stereo (parameter 29)", true},
     {'G', 'D', 10, "G D", "output device choice; replays \"$devini\"", true},
-    {'G', 'H', 11, "G H", "hatched shading (parameter 25 form)", true},
+    {'G', 'H', 11, "G H", "section mode (parameter 25 form)", true},
     {'G', 'C', 12, "G C", "screen colours", true},
     {'G', 'A', 13, "G A", "raster shading form A (parameter 25 form)", true},
     {'G', 'B', 14, "G B", "raster shading form B (parameter 25 form)", true},
