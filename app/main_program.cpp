@@ -20,6 +20,7 @@
 #include "shell/switches.hpp"
 #include "shell/text_lines.hpp"
 #include "shell/window_settings.hpp"
+#include "shell/write_failures.hpp"
 
 namespace gittron {
 
@@ -67,24 +68,34 @@ void set_start_words() {
     s.window_depth = s.screen_depth;
 }
 
+// Writes out every open file and names those that could not be written.
+void finish_files() {
+    flush_all_units();
+    report_write_failures();
+}
+
+int final_exit_status(int exit_status) {
+    return exit_status == kExitOk && any_write_failed() ? kExitFilesNotWritten : exit_status;
+}
+
 }  // namespace
 
 void shut_down() {
     INTEP(-2);
     MACH(2);
+    finish_files();
     shell_words.window_control = 0;
     close_graphics_window();
-    flush_all_units();
     close_all_units();
 }
 
 void stop_program(int exit_status) {
+    finish_files();
     close_graphics_window();
-    flush_all_units();
     close_all_units();
     std::fflush(stdout);
     std::fflush(stderr);
-    std::exit(exit_status);
+    std::exit(final_exit_status(exit_status));
 }
 
 int GITTRON() {
@@ -141,7 +152,7 @@ int GITTRON() {
     READCO();
 
     shut_down();
-    return kExitOk;
+    return final_exit_status(kExitOk);
 }
 
 }  // namespace gittron

@@ -22,19 +22,35 @@ constexpr std::size_t write_chunk = 64 * 1024;
 // Longer lines (a foreign binary file read as text) are cut; the rest of the
 // line is skipped, so the record still ends at its line end.
 constexpr std::size_t max_record_length = 1 << 20;
+// A unit stops reading after this many cut records, or when one line runs on for
+// longer than the skip limit: such a file is no text file of ours.
+constexpr int max_cut_records = 64;
+constexpr std::int64_t max_line_scan = std::int64_t{64} << 20;
 
-bool write_all(int fd, const char* data, std::size_t size, std::int64_t offset) {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+struct FailureHookHolder {
+    UnitFailureHook hook = nullptr;
+};
+
+FailureHookHolder& failure_hook() {
+    static FailureHookHolder holder;
+    return holder;
+}
+
+// Writes at offset (seekable files) or at the file's own position (devices, pipes).
+// Returns the bytes written before an error (size when all were written).
+std::size_t write_all(int fd, bool seekable, const char* data, std::size_t size, std::int64_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = seekable ? ::pwrite(fd, data + done, size - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)))
+                                   : ::write(fd, data + done, size - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return false;
+            return done;
         }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        offset += n;
+        if (n == 0) return done;
+        done += static_cast<std::size_t>(n);
     }
-    return true;
+    return done;
 }
 
 ssize_t read_some(int fd, char* data, std::size_t size, std::int64_t offset) {
@@ -46,11 +62,17 @@ ssize_t read_some(int fd, char* data, std::size_t size, std::int64_t offset) {
 }
 
 struct Unit {
+    int unit = 0;
     int fd = -1;
     std::string path;
     Access access = Access::sequential;
     bool writable = false;
+    bool seekable = true;   // a plain file: positioned writes, cutting
     bool flush_each = false;
+    bool write_failed = false;  // a write failed: nothing more is written
+    bool read_stopped = false;  // too many cut records: nothing more is read
+    bool failure_reported = false;
+    int cut_records = 0;
 
     // Sequential position: starts[k] is the offset of record k (from 0); the
     // last entry is the end of the last record known. `current` is the index of
@@ -76,18 +98,65 @@ struct Unit {
         if (fd >= 0) ::close(fd);
     }
 
+    void report(UnitFailure what) {
+        if (failure_reported) return;
+        failure_reported = true;
+        if (UnitFailureHook hook = failure_hook().hook) hook(unit, path, what);
+    }
+
+    // A write failed after `written` bytes of the buffer at `offset`: a sequential file
+    // is cut back to the end of its last whole record, and the unit writes nothing more.
+    void fail_write(const char* data, std::size_t written, std::int64_t offset) {
+        write_failed = true;
+        if (seekable && access == Access::sequential) {
+            std::size_t keep = 0;
+            for (std::size_t i = written; i > 0; --i) {
+                if (data[i - 1] == '\n') {
+                    keep = i;
+                    break;
+                }
+            }
+            const std::int64_t end = offset + static_cast<std::int64_t>(keep);
+            file_end = ::ftruncate(fd, static_cast<off_t>(end)) == 0 ? end : -1;
+        }
+        report(UnitFailure::write);
+    }
+
     bool flush() {
-        if (write_buffer.empty()) return true;
-        const bool ok = write_all(fd, write_buffer.data(), write_buffer.size(), write_offset);
-        if (ok) file_end = write_offset + static_cast<std::int64_t>(write_buffer.size());
-        else file_end = -1;
+        if (write_buffer.empty()) return !write_failed;
+        if (write_failed) {
+            write_buffer.clear();
+            return false;
+        }
+        const std::size_t written = write_all(fd, seekable, write_buffer.data(), write_buffer.size(), write_offset);
+        const bool ok = written == write_buffer.size();
+        if (ok) {
+            file_end = write_offset + static_cast<std::int64_t>(write_buffer.size());
+        } else {
+            fail_write(write_buffer.data(), written, write_offset);
+        }
         write_buffer.clear();
         return ok;
     }
 
+    // Cuts a plain file at offset; devices and pipes are not cut.
+    bool cut_at(std::int64_t offset) {
+        if (!seekable || file_end == offset) return true;
+        if (::ftruncate(fd, static_cast<off_t>(offset)) != 0) return false;
+        file_end = offset;
+        return true;
+    }
+
+    Io stop_reading() {
+        read_stopped = true;
+        report(UnitFailure::overlong_lines);
+        return Io::error;
+    }
+
     Io read(std::string& record) {
         record.clear();
-        if (!flush()) return Io::error;
+        if (read_stopped) return Io::error;
+        flush();  // a failed unit still reads what reached the file
         if (at_end) return Io::end;
         if (read_buffer.empty()) read_buffer.resize(read_chunk);
         const std::int64_t offset = starts[current];
@@ -118,10 +187,15 @@ struct Unit {
                 line_end = true;
                 break;
             }
+            if (pos - offset > max_line_scan) return stop_reading();
         }
         if (!found) {
             at_end = true;
             return Io::end;
+        }
+        if (pos - offset - (line_end ? 1 : 0) > static_cast<std::int64_t>(max_record_length) &&
+            ++cut_records > max_cut_records) {
+            return stop_reading();
         }
         if (line_end && !record.empty() && record.back() == '\r') record.pop_back();
         if (current + 1 < starts.size()) {
@@ -134,13 +208,14 @@ struct Unit {
     }
 
     Io write(std::string_view record) {
-        if (!writable) return Io::error;
+        if (!writable || write_failed) return Io::error;
         at_end = false;
         const std::int64_t offset = starts[current];
         if (write_buffer.empty()) {
-            if (file_end != offset) {
-                if (::ftruncate(fd, static_cast<off_t>(offset)) != 0) return Io::error;
-                file_end = offset;
+            if (!cut_at(offset)) {
+                write_failed = true;
+                report(UnitFailure::write);
+                return Io::error;
             }
             write_offset = offset;
         }
@@ -225,8 +300,10 @@ Io open_unit(int unit, std::string_view path, OpenMode mode, Access access) {
         return Io::error;
     }
     auto u = std::make_unique<Unit>();
+    u->unit = unit;
     u->fd = fd;
     u->path = name;
+    u->seekable = S_ISREG(st.st_mode);
     u->access = access;
     u->writable = writable;
     u->file_end = S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : -1;
@@ -283,13 +360,10 @@ Io backspace_unit(int unit) {
 
 Io endfile_unit(int unit) {
     Unit* u = sequential_unit(unit);
-    if (!u || !u->writable) return Io::error;
+    if (!u || !u->writable || u->write_failed) return Io::error;
     if (!u->flush()) return Io::error;
     const std::int64_t offset = u->starts[u->current];
-    if (u->file_end != offset) {
-        if (::ftruncate(u->fd, static_cast<off_t>(offset)) != 0) return Io::error;
-        u->file_end = offset;
-    }
+    if (!u->cut_at(offset)) return Io::error;
     u->starts.resize(u->current + 1);
     if (u->read_offset + static_cast<std::int64_t>(u->read_length) > offset) u->read_length = 0;
     u->at_end = true;
@@ -323,6 +397,24 @@ Io flush_unit(int unit) {
     return u->flush() ? Io::ok : Io::error;
 }
 
+UnitFailureHook set_unit_failure_hook(UnitFailureHook hook) {
+    const UnitFailureHook previous = failure_hook().hook;
+    failure_hook().hook = hook;
+    return previous;
+}
+
+bool unit_write_failed(int unit) {
+    const Unit* u = find_unit(unit);
+    return u != nullptr && u->write_failed;
+}
+
+bool is_regular_file(std::string_view path) {
+    path = trim_file_name(path);
+    if (path.empty() || path.find('\0') != std::string_view::npos) return false;
+    struct stat st {};
+    return ::stat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 void flush_all_units() {
     for (auto& [number, u] : units()) u->flush();
 }
@@ -346,9 +438,13 @@ Io read_direct(int unit, int record_number, std::span<std::uint8_t, 1024> out) {
 
 Io write_direct(int unit, int record_number, std::span<const std::uint8_t, 1024> in) {
     Unit* u = find_unit(unit);
-    if (!u || u->access != Access::direct || !u->writable || record_number < 1) return Io::error;
+    if (!u || u->access != Access::direct || !u->writable || u->write_failed || record_number < 1) return Io::error;
     const std::int64_t offset = static_cast<std::int64_t>(record_number - 1) * direct_record_bytes;
-    return write_all(u->fd, reinterpret_cast<const char*>(in.data()), in.size(), offset) ? Io::ok : Io::error;
+    const char* data = reinterpret_cast<const char*>(in.data());
+    const std::size_t written = write_all(u->fd, u->seekable, data, in.size(), offset);
+    if (written == in.size()) return Io::ok;
+    u->fail_write(data, written, offset);
+    return Io::error;
 }
 
 Io truncate_direct(int unit, std::int64_t size) {

@@ -15,6 +15,14 @@
 // Writes are buffered; a unit with set_unit_flush(unit, true) is flushed after
 // every record. Buffers are also flushed on close, rewind, backspace, end-file,
 // before reading, and before an external program is started.
+//
+// Failures: the first write or flush of a unit that fails (a full disk, /dev/full)
+// makes the unit refuse every later write, rewrite and end-file, so nothing is ever
+// written behind the failure (no zero-filled gaps); the file is cut back to its last
+// whole record where it can be. A record longer than 1 MB is cut (the rest of its line
+// is skipped); a unit that meets too many such records, or a line without end, stops
+// reading (Io::error from then on). Both are reported once per open unit to the
+// failure hook.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +66,14 @@ void flush_all_units();
 // Direct access, records counted from 1. Reading a record beyond the end of the
 // file gives Io::error; a partial last record (a foreign file) is padded with zero
 // bytes. Writing beyond the end extends the file; a rewrite replaces in place.
+// What went wrong on a unit (reported once per open unit).
+enum class UnitFailure { write, overlong_lines };
+using UnitFailureHook = void (*)(int unit, std::string_view path, UnitFailure what);
+// The routine told about failures (nullptr: nobody); returns the one it replaces.
+UnitFailureHook set_unit_failure_hook(UnitFailureHook hook);
+bool unit_write_failed(int unit);  // a write of the open unit failed
+bool is_regular_file(std::string_view path);  // an existing plain file (no device, pipe, folder)
+
 Io read_direct(int unit, int record_number, std::span<std::uint8_t, 1024> out);
 Io write_direct(int unit, int record_number, std::span<const std::uint8_t, 1024> in);
 // Cuts a direct-access file after its first size bytes (a file whose last record is partial).

@@ -155,6 +155,9 @@ enum : int {
 int GET_WKEY1();             // next key, 0 when none
 bool WKEY_WAITING();         // a key waits
 void FEED_WKEYBOARD(int key);  // puts a key into the queue (after those waiting)
+// Takes the first waiting key of this code out of the queue (true when there was one);
+// the other keys stay queued in their order.
+bool take_waiting_key(int key);
 // Return is held down (GetKeyState(13) below -125) and its press went to another window
 // than the graphics window (which queues its keys itself): only such a press needs feeding.
 bool return_key_held();
@@ -169,6 +172,8 @@ void poll_window();
 
 // Headless batch runs read typed lines from standard input; they are taken only while the
 // program reads a typed line (between these calls), one key per poll that found no key.
+// The end of standard input arrives as one Esc key (it cancels a line being answered);
+// a read after that finds the input closed, which closes the window (the program ends).
 void begin_typed_line();
 void end_typed_line();
 

@@ -51,6 +51,7 @@ struct ModelessWindow {
 
 struct WindowSystem {
     bool real = false;        // the FLTK backend is running
+    bool headless_build_noted = false;  // a build without windows said so (once)
     bool test_mode = false;   // headless::reset was called
     int screen_w = 1280, screen_h = 1024;
 
@@ -76,6 +77,7 @@ struct WindowSystem {
     bool previous_read_empty = true;
     int typed_line_depth = 0;
     bool stdin_done = false;
+    bool stdin_close_sent = false;
     bool return_held = false;
     bool return_in_graphics = false;  // the press went into the graphics window's key queue
 

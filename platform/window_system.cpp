@@ -32,6 +32,14 @@ bool start_window_system() {
             }
         }
     }
+#else
+    // A build without the window backend: a display is of no use, and the user is told why.
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display && !s.headless_build_noted) {
+        s.headless_build_noted = true;
+        std::cerr << "This build has no window (headless only, built without FLTK): it runs as a batch job "
+                     "and reads its command lines from standard input.\n";
+    }
 #endif
     return false;
 }
@@ -211,8 +219,9 @@ void deliver_one(const PendingEvent& e) {
 void read_standard_input_line(WindowSystem& s) {
     std::string line;
     if (!std::getline(std::cin, line)) {
+        // The end of input first cancels the line being typed; the next read ends the run.
         s.stdin_done = true;
-        queue_event({PendingEvent::close, 0, 0});
+        s.typed.push_back(key_escape);
         return;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -224,8 +233,13 @@ void read_standard_input_line(WindowSystem& s) {
 // so that a reader that drains the queue behind each key sees every key alone.
 void take_paced_key(WindowSystem& s) {
     if (!s.previous_read_empty) return;
-    if (s.typed.empty() && !s.test_mode && !s.real && s.typed_line_depth > 0 && !s.stdin_done) {
-        read_standard_input_line(s);
+    if (s.typed.empty() && !s.test_mode && !s.real && s.typed_line_depth > 0) {
+        if (!s.stdin_done) {
+            read_standard_input_line(s);
+        } else if (!s.stdin_close_sent) {
+            s.stdin_close_sent = true;
+            queue_event({PendingEvent::close, 0, 0});
+        }
         if (s.events_pending) deliver_events();
     }
     if (!s.typed.empty()) {
@@ -285,6 +299,18 @@ bool WKEY_WAITING() {
 }
 
 void FEED_WKEYBOARD(int key) { window_system().keys.push_back(key); }
+
+bool take_waiting_key(int key) {
+    poll_window();
+    WindowSystem& s = window_system();
+    for (auto it = s.keys.begin(); it != s.keys.end(); ++it) {
+        if (*it == key) {
+            s.keys.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
 
 bool return_key_held() {
     poll_window();

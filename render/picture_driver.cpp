@@ -17,6 +17,7 @@
 #include "devices/device_layer.hpp"
 #include "devices/pen_plot.hpp"
 #include "devices/text_area.hpp"
+#include "platform/runtime_units.hpp"
 #include "render/ball.hpp"
 #include "render/occluder_list.hpp"
 #include "render/picture_setup.hpp"
@@ -29,6 +30,7 @@
 #include "shell/graphics_window.hpp"
 #include "shell/messages.hpp"
 #include "shell/text_lines.hpp"
+#include "shell/write_failures.hpp"
 
 namespace gittron {
 
@@ -239,10 +241,17 @@ void GRAFEX(int mode, int origin) {
         show_line(format_counters(" * maximum: ", limits));
         show_line(" ** D r a w i n g   m a y   b e   i n c o r r e c t **");
     }
-    if (picture_report.saved_status != 0) {
-        // An interrupted picture says so instead of "Complete".
-        char line[64];
-        std::snprintf(line, sizeof line, " %-8s: %7.2f sec.", "Stopped", static_cast<double>(picture_report.drawing_time));
+    // The picture is on disk once it is drawn; a plot file that could not be written
+    // makes the picture a failed one.
+    const int32_t plot = control_block.plot_file_unit;
+    if (unit_is_open(plot)) flush_unit(plot);
+    const bool file_failed = unit_is_open(plot) && unit_write_failed(plot);
+    if (file_failed) report_write_failures();
+    if (picture_report.saved_status != 0 || file_failed) {
+        // An interrupted or unsaved picture says so instead of "Complete".
+        char line[80];
+        std::snprintf(line, sizeof line, " %-8s: %7.2f sec.%s", file_failed ? "Failed" : "Stopped",
+                      static_cast<double>(picture_report.drawing_time), file_failed ? "  (picture file not written)" : "");
         show_line(line);
     } else {
         message_block.message_reals[1] = picture_report.drawing_time;

@@ -180,6 +180,31 @@ void open_fixed_file(int n) {
     if (result != 0) report_system_file(name, true);
 }
 
+// What choosing a name of category k remembers; a name that turns out missing is
+// forgotten again, so that an empty answer does not repeat it.
+struct RememberedName {
+    FixedText<kFileNameWidth> full_name;
+    int32_t name_flag = 0;
+    FixedArray<FixedText<kPrefixWidth>, 4> previous_names{};
+    FixedArray<int32_t, 4> previous_name_lengths{};
+    FixedArray<FixedText<kEchoParameterWidth>, 3> saved_echo_parameters{};
+};
+
+RememberedName remembered_name(int k) {
+    const FileNameBlock& names = file_name_block;
+    return {names.full_names[k], control_block.category_name_flags[k], names.previous_names,
+            names.previous_name_lengths, names.saved_echo_parameters};
+}
+
+void forget_name(int k, const RememberedName& before) {
+    FileNameBlock& names = file_name_block;
+    names.full_names[k] = before.full_name;
+    control_block.category_name_flags[k] = before.name_flag;
+    names.previous_names = before.previous_names;
+    names.previous_name_lengths = before.previous_name_lengths;
+    names.saved_echo_parameters = before.saved_echo_parameters;
+}
+
 // Actions 10 + k and -(10 + k): asks for the name of a file of category k and opens it.
 void open_category_file(int n) {
     const int k = std::abs(n) % 10;
@@ -198,6 +223,7 @@ void open_category_file(int n) {
             const bool panel_hint =
                 control_block.command_input_unit == control_block.keyboard_unit && stand_in_panel.system_echo_call_flag == 0;
             if (panel_hint) hooks.SFINTA(2);
+            const RememberedName before = remembered_name(k);
             DETFIL(k);
             if (panel_hint) hooks.SFINTA(0);
             if (answer_word() < 0) {
@@ -213,11 +239,15 @@ void open_category_file(int n) {
             int32_t missing = 0;
             OPENF(kExistenceCheck, unit, name, status, missing);
             const bool adaptation = stand_in_parameters.window_adaptation_mark != 0;
-            if (is_old(status) && missing != 0) {
+            // A file to be read must be a plain file: a device or a pipe (/dev/zero) never ends.
+            const bool special = is_old(status) && missing == 0 && !is_regular_file(name);
+            if (is_old(status) && (missing != 0 || special)) {
                 if (control_block.recording_flag > 0 && control_block.command_input_unit == control_block.keyboard_unit &&
                     unit_is_open(control_block.echo_record_unit)) {
                     backspace_unit(control_block.echo_record_unit);
                 }
+                forget_name(k, before);
+                show_file_message(special ? -kMessageFileNotFound : kMessageFileNotFound, name);
                 if (panel_hint || adaptation) {
                     // Ask again; a name given in quotes would only be found missing again.
                     stand_in_parameters.quoted_text_flag = 0;

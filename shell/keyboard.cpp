@@ -25,6 +25,19 @@ void idle_pause() { std::this_thread::sleep_for(std::chrono::microseconds(300));
 
 }  // namespace
 
+namespace {
+
+// The next waiting key in typing order (0 when none), with the two-part codes joined.
+int next_key() {
+    int key = GET_WKEY1();
+    if (key == 367 || key == 342) key = GET_WKEY1();
+    if (key == 1110) key = GET_WKEY1() - 512;
+    if (key != 0) WINFUN(-7);  // a key resets the sleeper
+    return key;
+}
+
+}  // namespace
+
 void KEYCHK(int mode) {
     int32_t& status = control_block.status;
     status = 0;
@@ -35,24 +48,18 @@ void KEYCHK(int mode) {
         status = 1;
         return;
     }
-    int key = GET_WKEY1();
-    if (key == 367 || key == 342) key = GET_WKEY1();
-    if (key == 1110) key = GET_WKEY1() - 512;
-    if (keyboard_block.drain_mark != 0) {
-        keyboard_block.drain_mark = 0;
-        if (key == 72) {
-            shell_words.key_code = 0;
-            return;
+    if (mode < 0 || mode == 2) {
+        // Polls during work look for Esc only: keys typed ahead stay queued, in order,
+        // for the next line read.
+        if (take_waiting_key(27)) {
+            WINFUN(-7);
+            shell_words.key_code = 27;
+            status = 1;
+            control_block.last_interaction_code = 1;
         }
+        return;
     }
-    if (key != 0) {
-        WINFUN(-7);
-        // A key counts only when no further key waits behind it.
-        while (GET_WKEY1() != 0) {
-            key = 0;
-            keyboard_block.drain_mark = 1;
-        }
-    }
+    int key = next_key();
     if (key == 27) status = 1;
     if (key == 353) key = '8';
     if (key == 356) key = '4';
@@ -73,7 +80,6 @@ void KEYCHK(int mode) {
     else if (key == ' ') status = 12;
     else if (key == 'm' || key == 'M') status = 13;
     if (status != 0) control_block.last_interaction_code = status;
-    if ((mode < 0 || mode == 2) && status != 1) status = 0;
 }
 
 void MOUSEP(int mode) {
@@ -133,6 +139,9 @@ void MOUSEP(int mode) {
 }
 
 void RDIN() {
+    KeyboardBlock& k = keyboard_block;
+    k.line_cancelled = 0;
+    k.line_overflow = 0;
     if (stand_in_panel.panel_active != 0) {
         hooks.SURFSE();
         return;
@@ -142,26 +151,44 @@ void RDIN() {
         int pos = 0;
         begin_typed_line();
         for (;;) {
-            shell_words.key_code = 0;
-            KEYCHK(2);
-            const int key = shell_words.key_code;
+            const int key = next_key();
+            shell_words.key_code = key;
             if (key == 13) break;
             if (key == 0) {
                 idle_pause();
                 continue;
+            }
+            if (key == 27) {
+                // Esc (or the end of a batch run's input) cancels the line.
+                for (int c = 1; c <= pos; ++c) line.at(c) = ' ';
+                WRTE(pos, 0);
+                pos = 0;
+                k.line_cancelled = 1;
+                break;
             }
             if (key == 8) {
                 // Backspace never leaves the line.
                 if (pos >= 1) line.at(pos) = ' ';
                 WRTE(pos, 0);
                 pos = std::max(pos - 1, 0);
-            } else if (key >= 32 && key <= 255) {
-                // Characters beyond column 80 are not stored.
-                if (pos >= kMessageLineWidth) continue;
-                pos += 1;
-                line.at(pos) = static_cast<char>(key);
-                WRTE(pos, 0);
+                continue;
             }
+            // Keypad digits type digits; other special keys (arrows, function keys,
+            // Home, Delete ...) have no meaning in a typed line and type nothing.
+            int c = key;
+            if (c == key_keypad_8) c = '8';
+            if (c == key_keypad_4) c = '4';
+            if (c == key_keypad_6) c = '6';
+            if (c == key_keypad_2) c = '2';
+            if (c < 32 || c > 255) continue;
+            if (pos >= kMessageLineWidth) {
+                // Characters beyond column 80 are not stored; the line is marked too long.
+                k.line_overflow = 1;
+                continue;
+            }
+            pos += 1;
+            line.at(pos) = static_cast<char>(c);
+            WRTE(pos, 0);
         }
         end_typed_line();
         echo_typed_line(line.slice(1, pos));
@@ -191,6 +218,8 @@ void SOUNDG() { BEEP(); }
 
 void WAITSL(float s) {
     if (std::fabs(s) > 0.4f) WINFUN(-1);
+    // Without a display nobody reads the screen during a pause: batch runs go straight on.
+    if (window_system_is_headless()) return;
     if (s < 0.0f && control_block.machine_speed != 0) {
         const double n = std::trunc(-static_cast<double>(s) * control_block.machine_speed);
         volatile double sink = 0.0;
@@ -198,8 +227,6 @@ void WAITSL(float s) {
         return;
     }
     if (s < 0.0f) return;
-    // Without a display nobody reads the screen during a pause: batch runs go straight on.
-    if (window_system_is_headless()) return;
     TIMCHK(0);
     if (control_block.clock == 0) return;
     const int32_t mark = control_block.clock;

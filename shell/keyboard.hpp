@@ -8,7 +8,10 @@
 namespace gittron {
 
 struct KeyboardBlock {
-    int32_t drain_mark = 0;
+    // What RDIN met while reading the last line: Esc (or the end of a batch run's
+    // input) cancelled it; characters were typed beyond column 80 and not stored.
+    int32_t line_cancelled = 0;
+    int32_t line_overflow = 0;
     // Mouse bounds and previous state of MOUSEP.
     int32_t mouse_x_min = 0, mouse_x_max = 0, mouse_y_min = 0, mouse_y_max = 0;
     int32_t previous_buttons = 0;
@@ -21,11 +24,13 @@ struct KeyboardBlock {
 extern KeyboardBlock keyboard_block;
 
 // Status word from the next key: 1 Esc or resize, 2-13 interaction keys; mode 0 does
-// nothing; mode < 0 and 2 report only 1.
+// nothing. Mode < 0 and 2 poll for Esc only: they take an Esc out of the key queue and
+// leave every other key waiting in its order.
 void KEYCHK(int mode);
 // 0 initialise bounds, 3 poll the pointer (and the sleeper), 5 move the pointer.
 void MOUSEP(int mode);
 // One typed line into the message line (through the control panel while it is active).
+// Esc cancels the line (blank, line_cancelled set); special keys type nothing.
 void RDIN();
 // Clock of the control block := milliseconds.
 void TIMCHK(int k);
@@ -34,7 +39,8 @@ void DATCHK();
 // Text cell under the mouse.
 void CHRPOS(int32_t& col, int32_t& row);
 void SOUNDG();
-// Waits s seconds; negative: calibrated busy wait without the clock.
+// Waits s seconds; negative: calibrated busy wait without the clock. Without a display
+// nothing waits.
 void WAITSL(float s);
 
 }  // namespace gittron

@@ -187,6 +187,8 @@ void start_echo_recording() {
     if (control_block.status != 0 || !unit_is_open(control_block.echo_record_unit) || r.replay_error_state != 0) {
         return;
     }
+    // Each record reaches the file at once, as the log's do: a crash keeps the recording.
+    set_unit_flush(control_block.echo_record_unit, true);
     DATCHK();
     RecordWriter w;
     w.lit("# A GITTRON 99 echo file;").x(10).lit("created at ").a(8, keyboard_block.date_text.full()).x(2)

@@ -9,6 +9,7 @@
 #include "common/view_block.hpp"
 #include "platform/record_format.hpp"
 #include "platform/runtime_units.hpp"
+#include "platform/window.hpp"
 #include "shell/character_table.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/hooks.hpp"
@@ -16,6 +17,7 @@
 #include "shell/log_echo.hpp"
 #include "shell/message_texts.hpp"
 #include "shell/text_lines.hpp"
+#include "shell/write_failures.hpp"
 #include "shell/unbuilt_services.hpp"
 
 namespace gittron {
@@ -92,6 +94,8 @@ void record_typed(std::string_view line, bool positive_only) {
 // ---- Class 0: input ----
 
 void input_entry(int e) {
+    // Files that failed during the last command are named before the next one is read.
+    if (e <= 1) report_write_failures();
     MessageBlock& m = message_block;
     m.message_pause = 0;
     m.pause_flag = 0;
@@ -110,16 +114,32 @@ void input_entry(int e) {
         SOUNDG();
     }
     std::string line;
+    bool too_long = false;
     if (typed) {
         if (e == 5) hooks.SFINTA(22);
         line = read_typed_line();
         if (e == 5) hooks.SFINTA(-22);
+        too_long = keyboard_block.line_overflow != 0;
+        // Esc at a file-name prompt means no file, as the answer n does.
+        if (e == 3 && keyboard_block.line_cancelled != 0) line = "n";
     } else if (!read_unit_line(unit, line)) {
         line.clear();
+    } else {
+        too_long = last_non_blank(line) > kMessageLineWidth;
     }
+    // Comment lines run nothing, whatever their length.
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first != std::string::npos && line[first] == '#') too_long = false;
     FixedText<80>& card = command_reader.card_line;
     switch (e) {
         case 1:
+            if (too_long) {
+                // A command line cut at column 80 would run something else than was
+                // written (a name cut off behind its quote): nothing of it runs.
+                card.clear();
+                WRITS(kMessageLineTooLong);
+                break;
+            }
             card.assign(line);
             if (typed && !card.blank()) {
                 write_log_line(card.view());
@@ -177,6 +197,8 @@ void yes_no_answer(int n, const RecordWriter& prompt, bool blank_line) {
     if (blank_line) WROUT(-1);
     show(prompt);
     std::string line = read_typed_line();
+    // Esc (or the end of a batch run's input) answers no.
+    if (keyboard_block.line_cancelled != 0) line = "n";
     if (line.size() > 78) line.resize(78);
     file_name_block.requested_file_name.assign(line);
     answer_word() = 0;
@@ -190,7 +212,9 @@ void yes_no_answer(int n, const RecordWriter& prompt, bool blank_line) {
         const int32_t first = first_non_blank(line);
         word(2) = first;
         answer_word() = first - last - 1;
-        if (last == first && (line[static_cast<std::size_t>(first - 1)] == 'n' || line[static_cast<std::size_t>(first - 1)] == 'N')) {
+        // Any answer that begins with n or N ("n", "no", "No", "NO") means no.
+        const char initial = line[static_cast<std::size_t>(first - 1)];
+        if (initial == 'n' || initial == 'N') {
             answer_word() = 1;
             if (m.yes_no_mode != 0 && control_block.recording_flag > 0) {
                 backspace_unit(control_block.echo_record_unit);
@@ -218,6 +242,7 @@ void prompt_entry(int n, int e) {
     const std::string_view name7 = file_name_block.requested_file_name.slice(1, 7);
     switch (e) {
         case 1:
+            report_write_failures();
             if (n < 0) {
                 w.x(1);
             } else {
@@ -246,6 +271,11 @@ void prompt_entry(int n, int e) {
         case 6: {
             WROUT(-1);
             show(w.x(1).lit("Press RETURN to continue ... ").a(4, mt::kPrompt));
+            // Without a display no pause waits: a batch run's next line is not taken.
+            if (window_system_is_headless()) {
+                echo_typed_line("");  // the prompt line ends here
+                return;
+            }
             std::string line = read_typed_line();
             if (line.size() > 78) line.resize(78);
             file_name_block.requested_file_name.assign(line);
@@ -412,6 +442,16 @@ void information_entry(int n, int e, int32_t level_on_entry) {
     finish_message(n, 2, level_on_entry);
 }
 
+constexpr int kLastWarning = 34;
+
+// Appends the file named by the message (its end, when the whole name does not fit).
+RecordWriter& named_file(RecordWriter& w) {
+    const std::string_view name = message_block.message_file_name.view();
+    const std::size_t room = static_cast<std::size_t>(kMessageLineWidth) - w.str().size();
+    if (name.size() <= room) return w.a(name);
+    return w.lit("...").a(name.substr(name.size() - (room - 3)));
+}
+
 // Last up to 9 characters of the requested file name (within its first 78 columns).
 std::string file_name_tail() {
     const std::string_view name = file_name_block.requested_file_name.slice(1, 78);
@@ -569,6 +609,30 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
             pause(5);
             w.x(1).lit("Range end without a range start").a(3, mt::kMild);
             break;
+        case 30:
+            pause(5);
+            named_file(w.x(1).lit(n < 0 ? "Not a regular file: " : "File not found: "));
+            break;
+        case 31:
+            pause(5);
+            named_file(w.x(1).lit(n < 0 ? "Read stopped, lines too long: " : "Write ERROR on file "));
+            break;
+        case 32:
+            pause(5);
+            w.x(1).lit("Line longer than 80 columns: not run").a(3, mt::kMild);
+            break;
+        case 33:
+            pause(5);
+            if (n < 0) {
+                w.x(1).lit("System command: ").a(std::string_view(m.message_file_name.view()).substr(0, 62));
+            } else {
+                w.x(1).lit("System command not run from a data set").a(3, mt::kMild);
+            }
+            break;
+        case 34:
+            pause(5);
+            w.x(1).lit("Echo recording stopped").a(3, mt::kMild);
+            break;
         default:
             warning_entry(n, 1, level_on_entry);
             return;
@@ -578,6 +642,12 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
 }
 
 }  // namespace
+
+void show_file_message(int n, std::string_view name) {
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    message_block.message_file_name.assign(name.substr(0, std::min<std::size_t>(name.size(), 164)));
+    WRITS(n);
+}
 
 void WRITS(int n) {
     if (n == 0) n = 1;
@@ -602,7 +672,7 @@ void WRITS(int n) {
         information_entry(n, e < 1 || e > 10 ? 1 : e, level_on_entry);
     } else {
         level = 0;
-        warning_entry(n, e < 1 || e > 29 ? 1 : e, level_on_entry);
+        warning_entry(n, e < 1 || e > kLastWarning ? 1 : e, level_on_entry);
     }
     level = level_on_entry;
 }

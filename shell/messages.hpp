@@ -32,6 +32,7 @@ struct MessageBlock {
     int32_t view_message_flag = 0;  // alternates with every -305
 
     FixedText<6> atom_label_text;   // label shown by message 207
+    FixedText<164> message_file_name;  // the file (or command) named by messages 330, 331, -333
 };
 
 extern MessageBlock message_block;
@@ -45,5 +46,19 @@ void WRITS(int n);
 
 // Message 327 (an addition): a command file called more than 10 levels deep.
 inline constexpr int kMessageNestingTooDeep = 327;
+// Further additions, each naming its file or line:
+// 330 "File not found: <file>", -330 "Not a regular file: <file>";
+// 331 "Write ERROR on file <file>", -331 "Read stopped, lines too long: <file>";
+// 332 "Line longer than 80 columns: not run !!" (a command line, nothing of it runs);
+// 333 "System command not run from a data set !!", -333 "System command: <line>";
+// 334 "Echo recording stopped !!" (its file could not be written).
+inline constexpr int kMessageFileNotFound = 330;
+inline constexpr int kMessageWriteError = 331;
+inline constexpr int kMessageLineTooLong = 332;
+inline constexpr int kMessageSystemCommand = 333;
+inline constexpr int kMessageRecordingStopped = 334;
+
+// Shows message n naming a file (messages 330, 331, -333).
+void show_file_message(int n, std::string_view name);
 
 }  // namespace gittron

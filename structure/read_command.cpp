@@ -29,14 +29,16 @@ void read_structure_command(int32_t second_letter, int32_t previous_letter) {
     const bool replaying = replay_level() > 0;
     if (r.integer_arguments[2] >= 0) {
         if ((argument % 100) / 10 != 0) {
+            // The converter writes its cards into the program's own work file and reads
+            // them from there: no data-set name is asked, and nothing asks before that
+            // scratch file is overwritten.
             MACH(10 + kXtalDat);
             if (status_word() != 0) {
                 r.remembered_file_letter = previous_letter;
                 return;
             }
-            shell_words.new_input_file_flag = 1;
-            MACH(-(10 + kInpData));
-            shell_words.new_input_file_flag = 0;
+            // As for every open of the work data-set unit, an output data set is closed.
+            CLOSEF(control_block.output_data_set_unit);
         } else {
             MACH(10 + kInpData);
         }

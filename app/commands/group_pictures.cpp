@@ -246,6 +246,23 @@ void USERZ(int32_t letter, int32_t& handled) {
         case code('D'): {
             show_line(" Enter DOS command >> ");
             WRITS(3);
+            const std::string_view line = file_name_block.requested_file_name.slice(1, file_name_block.requested_file_name.length());
+            // Only what is typed runs at once. A data set never starts a program; a command
+            // file's line is shown and runs only when the user answers the question.
+            const int32_t source = control_block.current_input_unit;
+            if (source == control_block.work_data_set_unit) {
+                WRITS(kMessageSystemCommand);
+                break;
+            }
+            if (source != control_block.keyboard_unit && !line.empty()) {
+                const std::string kept(line);
+                show_file_message(-kMessageSystemCommand, kept);
+                WRITS(107);
+                const bool no = answer_word() == 1;  // n, no, Esc
+                answer_word() = 0;
+                if (no) break;
+                file_name_block.requested_file_name.assign(kept);
+            }
             // The answer runs as one program with its arguments, never through a shell.
             const std::vector<std::string> words =
                 split_command_words(file_name_block.requested_file_name.slice(1, file_name_block.requested_file_name.length()));

@@ -55,8 +55,9 @@ TEST_F(ReplayBadInputTest, TenThousandLongLines) {
     const auto run = run_gittron({"U C", "long.gtm", "Q"}, options);
     ASSERT_EQ(run.exit_code, 0) << run.describe().substr(0, 4000);
     EXPECT_EQ(run.stderr_text.find("runtime error"), std::string::npos) << run.stderr_text.substr(0, 2000);
-    // Every line was read and reported: a command word followed by a digit.
-    EXPECT_EQ(count_of(run.log_text, "###  Label ERROR !!\n"), 10000u);
+    // Every line was read and refused: longer than 80 columns, nothing of it runs.
+    EXPECT_EQ(count_of(run.log_text, "###  Line longer than 80 columns: not run !!\n"), 10000u);
+    EXPECT_EQ(count_of(run.log_text, "###  Label ERROR !!\n"), 0u);
     EXPECT_EQ(run.log_lines().back(), "Q");
 }
 

@@ -3,8 +3,10 @@
 #include "platform/record_format.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <array>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -332,6 +334,143 @@ TEST_F(UnitsTest, DirectAccessExtendsAndRewritesInPlace) {
     EXPECT_EQ(in[0], 'b');
     EXPECT_EQ(in[1], 'c');
     EXPECT_EQ(in[2], 0);
+}
+
+namespace failures {
+
+struct Seen {
+    int unit;
+    std::string path;
+    UnitFailure what;
+};
+std::vector<Seen>& seen() {
+    static std::vector<Seen> list;
+    return list;
+}
+void note(int unit, std::string_view path, UnitFailure what) { seen().push_back({unit, std::string(path), what}); }
+
+// Records the failures reported while it lives.
+class Watch {
+public:
+    Watch() : previous_(set_unit_failure_hook(&note)) { seen().clear(); }
+    ~Watch() { set_unit_failure_hook(previous_); }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+private:
+    UnitFailureHook previous_;
+};
+
+// A limit on the size of files this process writes: writes beyond it fail, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_ {};
+    void (*old_handler_)(int) = SIG_DFL;
+};
+
+}  // namespace failures
+
+TEST_F(UnitsTest, AFailedWriteStopsTheUnitWithoutGapsAndIsReportedOnce) {
+    failures::Watch watch;
+    // A regular file that cannot grow beyond 10 kB: the buffered records go out at close.
+    const fs::path p = file("full.ps");
+    {
+        failures::FileSizeLimit limit(10 * 1024);
+        ASSERT_EQ(open_unit(8, p.string(), OpenMode::unknown), Io::ok);
+        for (int k = 1; k <= 3000; ++k) ASSERT_EQ(write_record(8, "record " + std::to_string(k)), Io::ok);
+        EXPECT_EQ(flush_unit(8), Io::error);
+        EXPECT_TRUE(unit_write_failed(8));
+        // Nothing more is written, cut or extended.
+        EXPECT_EQ(write_record(8, "after"), Io::error);
+        EXPECT_EQ(endfile_unit(8), Io::error);
+        close_unit(8);
+    }
+    const std::string text = slurp(p);
+    EXPECT_LE(text.size(), 10u * 1024u);
+    EXPECT_EQ(text.find('\0'), std::string::npos) << "no zero-filled gap";
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n') << "the file ends with a whole record";
+    std::istringstream lines(text);
+    std::string line;
+    int k = 0;
+    while (std::getline(lines, line)) EXPECT_EQ(line, "record " + std::to_string(++k));
+    EXPECT_GT(k, 100);
+
+    // A device that takes nothing, with records flushed one by one.
+    ASSERT_EQ(open_unit(22, "/dev/full", OpenMode::unknown), Io::ok);
+    set_unit_flush(22, true);
+    EXPECT_EQ(write_record(22, "# echo"), Io::error);
+    EXPECT_EQ(write_record(22, "G S"), Io::error);
+    std::array<std::uint8_t, 1024> block{};
+    ASSERT_EQ(open_unit(12, "/dev/full", OpenMode::unknown, Access::direct), Io::ok);
+    EXPECT_EQ(write_direct(12, 1, block), Io::error);
+    EXPECT_EQ(write_direct(12, 2, block), Io::error);
+
+    ASSERT_EQ(failures::seen().size(), 3u) << "once per unit";
+    EXPECT_EQ(failures::seen()[0].unit, 8);
+    EXPECT_EQ(failures::seen()[0].path, p.string());
+    EXPECT_EQ(failures::seen()[1].unit, 22);
+    EXPECT_EQ(failures::seen()[1].path, "/dev/full");
+    EXPECT_EQ(failures::seen()[2].unit, 12);
+    for (const auto& s : failures::seen()) EXPECT_EQ(s.what, UnitFailure::write);
+}
+
+TEST_F(UnitsTest, ReadingStopsOnEndlessLinesAndOnTooManyCutRecords) {
+    failures::Watch watch;
+    // 80 MB of zero bytes without a line end (a sparse file: no disk space is used).
+    const fs::path endless = file("endless.cif");
+    {
+        std::ofstream out(endless, std::ios::binary);
+    }
+    fs::resize_file(endless, std::uintmax_t{80} << 20);
+    ASSERT_EQ(open_unit(12, endless.string(), OpenMode::read_only), Io::ok);
+    std::string record;
+    EXPECT_EQ(read_record(12, record), Io::error);
+    EXPECT_EQ(read_record(12, record), Io::error);
+
+    // Lines of 1 MB and a little more: the first 64 are cut, then reading stops.
+    const fs::path wide = file("wide.txt");
+    {
+        std::ofstream out(wide, std::ios::binary);
+    }
+    constexpr std::uintmax_t line = (std::uintmax_t{1} << 20) + 8;
+    fs::resize_file(wide, 70 * line);
+    {
+        std::fstream out(wide, std::ios::binary | std::ios::in | std::ios::out);
+        for (int k = 1; k <= 70; ++k) {
+            out.seekp(static_cast<std::streamoff>(k * line - 1));
+            out.put('\n');
+        }
+    }
+    ASSERT_EQ(open_unit(13, wide.string(), OpenMode::read_only), Io::ok);
+    int read = 0;
+    while (read_record(13, record) == Io::ok) ++read;
+    EXPECT_EQ(read, 64);
+
+    ASSERT_EQ(failures::seen().size(), 2u);
+    EXPECT_EQ(failures::seen()[0].unit, 12);
+    EXPECT_EQ(failures::seen()[0].what, UnitFailure::overlong_lines);
+    EXPECT_EQ(failures::seen()[1].unit, 13);
+    EXPECT_EQ(failures::seen()[1].what, UnitFailure::overlong_lines);
+    EXPECT_TRUE(is_regular_file(wide.string()));
+    EXPECT_FALSE(is_regular_file("/dev/zero"));
+    EXPECT_FALSE(is_regular_file(dir_.string()));
+    EXPECT_FALSE(is_regular_file(file("missing").string()));
 }
 
 }  // namespace

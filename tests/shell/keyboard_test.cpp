@@ -40,32 +40,70 @@ TEST_F(KeyboardTest, KeyToStatusMapping) {
     }
 }
 
-TEST_F(KeyboardTest, ModesAndDrainAndResize) {
-    // Mode 2 and negative modes report only Esc and resize; the key code stays.
+TEST_F(KeyboardTest, EscPollsLeaveTypedKeysQueuedAndModesAndResize) {
+    // Mode 2 and negative modes poll for Esc only: they take the Esc from among the keys
+    // typed ahead and leave those waiting, in their order.
+    headless::inject_keys("ab");
+    headless::inject_key(key_escape);
     headless::inject_key(key_right);
-    KEYCHK(2);
-    EXPECT_EQ(control_block.status, 0);
-    EXPECT_EQ(shell_words.key_code, 77);
-    headless::inject_key(27);
     KEYCHK(-1);
     EXPECT_EQ(control_block.status, 1);
+    KEYCHK(2);
+    EXPECT_EQ(control_block.status, 0);
+    const std::vector<KeyCase> in_order = {{'a', 0, 'a'}, {'b', 0, 'b'}, {key_right, 2, 77}, {0, 0, 0}};
+    for (const auto& c : in_order) {
+        KEYCHK(1);
+        EXPECT_EQ(control_block.status, c.status);
+        EXPECT_EQ(shell_words.key_code, c.key_code);
+    }
     // Mode 0 reads nothing.
     headless::inject_key('x');
     KEYCHK(0);
     EXPECT_EQ(control_block.status, 0);
     KEYCHK(1);
     EXPECT_EQ(control_block.status, 11);
-    // Two keys waiting together: neither counts.
+    // Two keys waiting together: each counts, in turn.
     headless::inject_keys("xm");
     KEYCHK(1);
-    EXPECT_EQ(control_block.status, 0);
-    EXPECT_EQ(shell_words.key_code, 0);
+    EXPECT_EQ(control_block.status, 11);
+    KEYCHK(1);
+    EXPECT_EQ(control_block.status, 13);
     // A resize is reported once as status 1.
     shell_words.resize_flag = 1;
     KEYCHK(1);
     EXPECT_EQ(control_block.status, 1);
     KEYCHK(1);
     EXPECT_EQ(control_block.status, 0);
+}
+
+struct TypedLineCase {
+    const char* name;
+    std::vector<int> keys;  // all waiting at once, as fast typing leaves them
+    std::string line;
+    bool cancelled;
+    bool too_long;
+};
+
+TEST_F(KeyboardTest, TypedLineKeepsEveryKeyAndSpecialKeysTypeNothing) {
+    std::vector<int> long_line(85, 'q');
+    long_line.push_back(key_enter);
+    const std::vector<TypedLineCase> cases = {
+        {"fast typing", {'U', ' ', 'X', ' ', '6', ' ', '"', 'a', '.', 'c', 'i', 'f', '"', key_enter}, "U X 6 \"a.cif\"", false, false},
+        {"arrows, function keys", {'R', key_up, key_left, key_right, key_down, key_f1, key_f1 + 9, 'O', key_enter}, "RO", false, false},
+        {"home, end, pages, insert, delete", {'a', key_home, key_end, key_page_up, key_page_down, key_insert, key_delete, 'b', key_enter}, "ab", false, false},
+        {"keypad digits", {key_keypad_8, key_keypad_4, key_keypad_6, key_keypad_2, key_keypad_centre, key_enter}, "8462", false, false},
+        {"Esc cancels", {'X', ' ', 'Y', key_escape}, "", true, false},
+        {"beyond column 80", long_line, std::string(80, 'q'), false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        message_block.message_line.clear();
+        for (int key : c.keys) headless::inject_key(key);
+        RDIN();
+        EXPECT_EQ(message_block.message_line.str(), c.line);
+        EXPECT_EQ(keyboard_block.line_cancelled != 0, c.cancelled);
+        EXPECT_EQ(keyboard_block.line_overflow != 0, c.too_long);
+    }
 }
 
 TEST_F(KeyboardTest, BackspaceAtColumnZeroAndLongLines) {

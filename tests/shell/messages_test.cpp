@@ -104,10 +104,16 @@ struct AnswerCase {
 };
 
 TEST_F(MessagesTest, YesNoAnswers) {
-    const std::vector<AnswerCase> cases = {{"n", 1}, {"N", 1}, {"no", -2}, {"", 0}, {"  y", -1}, {"S C 3", -5}};
+    // Any answer whose first letter is n or N means no; Esc answers no as well.
+    const std::vector<AnswerCase> cases = {{"n", 1},  {"N", 1},   {"no", 1},    {"", 0},     {"  y", -1},
+                                           {"S C 3", -5}, {" No", 1}, {"NO  ", 1}, {"nope", 1}, {"\x1b", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        headless::type_line(c.typed);
+        if (std::string_view(c.typed) == "\x1b") {
+            headless::inject_key(key_escape);  // Esc alone, no Return
+        } else {
+            headless::type_line(c.typed);
+        }
         WRITS(107);
         EXPECT_EQ(answer_word(), c.answer);
     }
@@ -115,6 +121,16 @@ TEST_F(MessagesTest, YesNoAnswers) {
     ASSERT_EQ(log.size(), cases.size());
     EXPECT_EQ(log[2], "no");
     EXPECT_EQ(log[3], "");
+    EXPECT_EQ(log[9], "n");
+    // In yes/no mode (the overwrite question) every answer but a no means yes.
+    for (const char* typed : {"no", "NO", " No"}) {
+        headless::type_line(typed);
+        WRITS(114);
+        EXPECT_EQ(answer_word(), 1) << typed;
+    }
+    headless::type_line("yes");
+    WRITS(114);
+    EXPECT_EQ(answer_word(), 0);
 }
 
 TEST_F(MessagesTest, OverwriteQuestionTakesBackTheRecordedLine) {

@@ -1,0 +1,37 @@
+// Files that could not be written (a full disk, a device that takes nothing) and files
+// whose reading stopped on endless lines. The run-time layer reports each failing unit
+// once; report_write_failures() shows them at safe points (before the next command line,
+// at the end of a picture, at the end of the run), and a run in which a file could not be
+// written ends with a non-zero exit status.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/fixed_array.hpp"
+#include "common/fixed_text.hpp"
+
+namespace gittron {
+
+inline constexpr int kKeptFailures = 8;
+
+struct WriteFailureBlock {
+    int32_t pending = 0;           // failures kept and not yet shown (at most kKeptFailures)
+    int32_t dropped = 0;           // failures beyond those kept, not yet shown
+    FixedArray<int32_t, kKeptFailures> units{};
+    FixedArray<int32_t, kKeptFailures> read_stops{};  // 1: reading stopped, 0: a write failed
+    FixedArray<FixedText<164>, kKeptFailures> names{};
+    int32_t any_write_failed = 0;  // a file could not be written during the run
+};
+
+extern WriteFailureBlock write_failures;
+
+// Lets the run-time layer report failing units to this block (done at start-up).
+void install_write_failure_reporting();
+// Shows every failure not shown yet (messages 331 and -331 with the file's name); a failed
+// Echo recording is stopped and said so. True when a write failure was among them.
+bool report_write_failures();
+// A file could not be written during this run.
+bool any_write_failed();
+
+}  // namespace gittron
