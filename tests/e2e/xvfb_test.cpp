@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -486,6 +487,91 @@ TEST_F(XvfbRun, FileViewerShowsTheSampleDataSet) {
     const RunResult run = program.wait(60);
     EXPECT_EQ(run.exit_code, 0) << run.describe();
     EXPECT_EQ(run.file("nacl.dat"), sample) << "Quit saves nothing";
+}
+
+// Lines of the log file that the program wrote so far.
+std::vector<std::string> log_so_far(const RunningGittron& program) {
+    return split_lines(read_text_file(program.user_folder() / "gtn99.pro"));
+}
+
+// Types each line at xdotool's own speed, each followed by Return (xdotool types a line
+// end in the text as the Linefeed key).
+void type_lines(const std::string& display, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        capture({"xdotool", "type", line}, display);
+        capture({"xdotool", "key", "Return"}, display);
+    }
+}
+
+// A 60-character comment line with its number: comments are logged as typed and run nothing.
+std::string typed_line(int n) {
+    std::string line = "# line " + std::to_string(100 + n).substr(1) + " ";
+    for (char c = 'a'; line.size() < 60; c = c == 'z' ? 'a' : static_cast<char>(c + 1)) line += c;
+    line.back() = '/';
+    return line;
+}
+
+TEST_F(XvfbRun, TypedLinesArriveWholeAtTypingSpeedAndWhileAPictureDraws) {
+    const fs::path big = fs::path(GITTRON_SHARED_DATA) / "pdb" / "4JSV_22194-atoms.pdb";
+    if (!fs::exists(big)) {
+        if (std::getenv("CI") == nullptr) GTEST_SKIP() << "no shared structure data";
+        FAIL() << "no shared structure data: " << big;
+    }
+    PrivateXvfb own;
+    const std::string display = have_program("Xvfb") && own.start() ? own.display() : display_;
+    RunningGittron program;
+    RunOptions options;
+    options.files["big.pdb"] = read_text_file(big);
+    Rect dialog;
+    ASSERT_TRUE(start(program, display, dialog, options)) << "no start dialog appeared";
+    ASSERT_TRUE(press_continue(display, dialog).has_value()) << "no Continue button";
+    Rect window;
+    ASSERT_TRUE(wait_for(
+        [&] {
+            for (const Rect& r : gittron_windows(display)) {
+                if (r.width > dialog.width && r.height > dialog.height) {
+                    window = r;
+                    return true;
+                }
+            }
+            return false;
+        },
+        120s))
+        << "no graphics window";
+    // The prompt comes once the start-up file has run and the log is begun.
+    ASSERT_TRUE(wait_for([&] { return !log_so_far(program).empty(); }, 60s));
+    std::this_thread::sleep_for(1s);
+    click(display, window.x + window.width / 2, window.y + window.height / 2);
+
+    // Twenty lines of 60 characters at xdotool's own typing speed.
+    std::vector<std::string> lines;
+    for (int n = 1; n <= 20; ++n) lines.push_back(typed_line(n));
+    type_lines(display, lines);
+    // The big model, then a line typed while its pictures draw.
+    type_lines(display, {"U X 5 \"big.pdb\""});
+    ASSERT_TRUE(wait_for([&] { return log_so_far(program).size() >= 23; }, 60s))
+        << read_text_file(program.user_folder() / "gtn99.pro");
+    std::this_thread::sleep_for(2s);  // the model is built
+    const std::string during = std::string("# typed while the pictures draw, every key kept in its order").substr(0, 60);
+    type_lines(display, {"G S", "X: X: X: X: X: X: X: X", during});
+    // Special keys type nothing into the line.
+    capture({"xdotool", "type", "# special keys"}, display);
+    capture({"xdotool", "key", "Up", "Left", "Right", "Down", "F1", "Home", "Delete"}, display);
+    type_lines(display, {" typed nothing", "Q"});
+    const RunResult run = program.wait(300);
+    ASSERT_EQ(run.exit_code, 0) << run.describe();
+
+    const auto log = run.log_lines();
+    std::vector<std::string> typed;
+    for (const auto& line : log) {
+        if (!line.empty() && line[0] == '#' && line.rfind("# A GITTRON", 0) != 0) typed.push_back(line);
+    }
+    ASSERT_EQ(typed.size(), 22u) << run.describe();
+    for (int n = 1; n <= 20; ++n) EXPECT_EQ(typed[static_cast<std::size_t>(n - 1)], typed_line(n));
+    EXPECT_EQ(typed[20], during);
+    EXPECT_EQ(typed[21], "# special keys typed nothing");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "X: X: X: X: X: X: X: X"), 1) << run.describe();
+    EXPECT_EQ(log.back(), "Q");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,6 +123,8 @@ struct RunOptions {
     std::shared_ptr<TempFolder> folder;         // reuse a user folder (e.g. a second run)
     bool raw_input = false;                     // send `input` as it stands, no line ends added
     std::string input;                          // with raw_input
+    long file_size_limit = 0;                   // > 0: files the program writes cannot grow
+                                                // beyond this many bytes (as on a full disk)
 };
 
 struct RunResult {
@@ -222,6 +225,13 @@ inline RunResult run_gittron(const std::vector<std::string>& lines, RunOptions o
         ::dup2(err_pipe[1], 2);
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) ::close(fd);
         if (::chdir(folder_text.c_str()) != 0) ::_exit(126);
+        if (options.file_size_limit > 0) {
+            ::signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails instead
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = static_cast<rlim_t>(options.file_size_limit);
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
+        }
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
