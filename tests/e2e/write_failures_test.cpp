@@ -67,8 +67,11 @@ protected:
         const RunResult run = run_gittron({"U X 6 \"q.cif\"", "G D 6 \"" + target + "\"", "G S", "X", "Q"}, options);
         EXPECT_EQ(run.exit_code, kExitFilesNotWritten) << run.describe();
         EXPECT_TRUE(contains(run.stdout_text, "Write ERROR on file " + target)) << run.describe();
-        EXPECT_TRUE(contains(run.stdout_text, "Failed  :")) << run.describe();
-        EXPECT_FALSE(contains(run.stdout_text, "Complete:")) << run.describe();
+        // The picture says it failed (the start-up replay may have said "Complete" before).
+        const std::size_t picture = run.stdout_text.find(">>> X\n");
+        ASSERT_NE(picture, std::string::npos) << run.describe();
+        EXPECT_TRUE(contains(run.stdout_text.substr(picture), "Failed  :")) << run.describe();
+        EXPECT_FALSE(contains(run.stdout_text.substr(picture), "Complete")) << run.describe();
         EXPECT_TRUE(contains(run.stderr_text, "could not write " + target)) << run.stderr_text;
         if (target.rfind("/dev/", 0) == 0) return;
         const std::string written = read_text_file(target);
