@@ -23,10 +23,6 @@ namespace {
 
 void idle_pause() { std::this_thread::sleep_for(std::chrono::microseconds(300)); }
 
-}  // namespace
-
-namespace {
-
 // The next waiting key in typing order (0 when none), with the two-part codes joined.
 int next_key() {
     int key = GET_WKEY1();
@@ -51,9 +47,9 @@ void KEYCHK(int mode) {
     if (mode < 0 || mode == 2) {
         // Polls during work look for Esc only: keys typed ahead stay queued, in order,
         // for the next line read.
-        if (take_waiting_key(27)) {
+        if (take_waiting_key(key_escape)) {
             WINFUN(-7);
-            shell_words.key_code = 27;
+            shell_words.key_code = key_escape;
             status = 1;
             control_block.last_interaction_code = 1;
         }
@@ -158,7 +154,7 @@ void RDIN() {
                 idle_pause();
                 continue;
             }
-            if (key == 27) {
+            if (key == key_escape) {
                 // Esc (or the end of a batch run's input) cancels the line.
                 for (int c = 1; c <= pos; ++c) line.at(c) = ' ';
                 WRTE(pos, 0);
