@@ -25,10 +25,10 @@ std::string foreign_text(const std::string& name) {
 
 bool may_skip_shared() { return !fs::exists(GITTRON_SHARED_DATA) && std::getenv("CI") == nullptr; }
 
-// The command lines of one foreign read: the command and the answer that lets the
-// conversion work file be written.
+// The command lines of one foreign read (the conversion work file is written without a
+// question).
 std::vector<std::string> foreign_read(int format, const std::string& file) {
-    return {"U X " + std::to_string(format) + " \"" + file + "\"", "Y"};
+    return {"U X " + std::to_string(format) + " \"" + file + "\""};
 }
 
 // The model reports ("N atoms + M corners") in the order shown.
