@@ -328,6 +328,24 @@ std::optional<Image> press_continue(const std::string& display, const Rect& dial
     return first;
 }
 
+// Waits for the GITTRON window that `accept` takes for the graphics window.
+template <class Accept>
+std::optional<Rect> wait_for_graphics_window(const std::string& display, Accept accept) {
+    std::optional<Rect> found;
+    wait_for(
+        [&] {
+            for (const Rect& r : gittron_windows(display)) {
+                if (accept(r)) {
+                    found = r;
+                    return true;
+                }
+            }
+            return false;
+        },
+        120s);
+    return found;
+}
+
 TEST_F(XvfbRun, StartDialogShowsTheBannerAndFiveButtons) {
     // A private screen when possible: other tests may show windows on the shared one.
     PrivateXvfb own;
@@ -383,19 +401,10 @@ TEST_F(XvfbRun, ContinueOpensTheWindowOfTheExampleSizeWithThePrompt) {
         expected_w = (sw - 4) / 4 * 4;
         expected_h = static_cast<int>(static_cast<double>(sw - 4) * static_cast<double>(ratio)) / 4 * 4;
     }
-    Rect window;
-    const bool opened = wait_for(
-        [&] {
-            for (const Rect& r : gittron_windows(display)) {
-                if (r.width == expected_w && r.height == expected_h) {
-                    window = r;
-                    return true;
-                }
-            }
-            return false;
-        },
-        120s);
+    const auto opened = wait_for_graphics_window(
+        display, [&](const Rect& r) { return r.width == expected_w && r.height == expected_h; });
     ASSERT_TRUE(opened) << "no graphics window of " << expected_w << " x " << expected_h;
+    const Rect window = *opened;
 
     // The prompt: text drawn in the upper left corner of the graphics region.
     bool prompt = wait_for(
@@ -436,19 +445,9 @@ TEST_F(XvfbRun, FileViewerShowsTheSampleDataSet) {
     Rect dialog;
     ASSERT_TRUE(start(program, display, dialog, options)) << "no start dialog appeared";
     ASSERT_TRUE(press_continue(display, dialog).has_value()) << "no Continue button";
-    Rect window;
-    ASSERT_TRUE(wait_for(
-        [&] {
-            for (const Rect& r : gittron_windows(display)) {
-                if (r.width > 600) {
-                    window = r;
-                    return true;
-                }
-            }
-            return false;
-        },
-        120s))
-        << "no graphics window";
+    const auto opened = wait_for_graphics_window(display, [](const Rect& r) { return r.width > 600; });
+    ASSERT_TRUE(opened) << "no graphics window";
+    const Rect window = *opened;
     std::this_thread::sleep_for(1s);
     click(display, window.x + window.width / 2, window.y + window.height / 2);
     capture({"xdotool", "type", "--delay", "100", "E I \"nacl.dat\""}, display);
@@ -525,19 +524,10 @@ TEST_F(XvfbRun, TypedLinesArriveWholeAtTypingSpeedAndWhileAPictureDraws) {
     Rect dialog;
     ASSERT_TRUE(start(program, display, dialog, options)) << "no start dialog appeared";
     ASSERT_TRUE(press_continue(display, dialog).has_value()) << "no Continue button";
-    Rect window;
-    ASSERT_TRUE(wait_for(
-        [&] {
-            for (const Rect& r : gittron_windows(display)) {
-                if (r.width > dialog.width && r.height > dialog.height) {
-                    window = r;
-                    return true;
-                }
-            }
-            return false;
-        },
-        120s))
-        << "no graphics window";
+    const auto opened = wait_for_graphics_window(
+        display, [&](const Rect& r) { return r.width > dialog.width && r.height > dialog.height; });
+    ASSERT_TRUE(opened) << "no graphics window";
+    const Rect window = *opened;
     // The prompt comes once the start-up file has run and the log is begun.
     ASSERT_TRUE(wait_for([&] { return !log_so_far(program).empty(); }, 60s));
     std::this_thread::sleep_for(1s);
