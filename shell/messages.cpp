@@ -161,6 +161,12 @@ void input_entry(int e) {
             break;
         }
         case 3:
+            if (typed && (too_long || last_non_blank(line) > 78)) {
+                // A typed name is kept to 78 columns; a longer one cut there would name
+                // another file: it is refused, and the prompt is answered as by Esc.
+                WRITS(-kMessageLineTooLong);
+                line = "n";
+            }
             file_name_block.requested_file_name.assign(typed ? std::string_view(line).substr(0, std::min<std::size_t>(line.size(), 78))
                                                              : std::string_view(line));
             if (typed) {
@@ -619,7 +625,7 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
             break;
         case 32:
             pause(5);
-            w.x(1).lit("Line longer than 80 columns: not run").a(3, mt::kMild);
+            w.x(1).lit(n < 0 ? "Name longer than 78 columns: not taken" : "Line longer than 80 columns: not run").a(3, mt::kMild);
             break;
         case 33:
             pause(5);

@@ -49,7 +49,8 @@ inline constexpr int kMessageNestingTooDeep = 327;
 // Further additions, each naming its file or line:
 // 330 "File not found: <file>", -330 "Not a regular file: <file>";
 // 331 "Write ERROR on file <file>", -331 "Read stopped, lines too long: <file>";
-// 332 "Line longer than 80 columns: not run !!" (a command line, nothing of it runs);
+// 332 "Line longer than 80 columns: not run !!" (a command line, nothing of it runs),
+// -332 "Name longer than 78 columns: not taken !!" (a typed file name);
 // 333 "System command not run from a data set !!", -333 "System command: <line>";
 // 334 "Echo recording stopped !!" (its file could not be written).
 inline constexpr int kMessageFileNotFound = 330;

@@ -145,6 +145,13 @@ TEST_F(BatchInput, ALineLongerThanEightyColumnsRunsNothing) {
     EXPECT_FALSE(run.has_file("gittron.ps"));
     // The lines behind the refused ones ran as commands, not as answers.
     EXPECT_TRUE(contains(run.stdout_text, "End of  Data Processing")) << run.describe();
+
+    // A typed file name beyond column 78 is refused, not cut to another name.
+    const RunResult typed = run_gittron({"U E 0", long_name + ".gtm", "U X 6 \"q.cif\"", "Q"}, options);
+    EXPECT_EQ(typed.exit_code, 0) << typed.describe();
+    EXPECT_TRUE(contains(typed.stdout_text, "Name longer than 78 columns: not taken !!")) << typed.describe();
+    EXPECT_FALSE(typed.has_file(long_name.substr(0, 78))) << typed.describe();
+    EXPECT_TRUE(contains(typed.stdout_text, "End of  Data Processing")) << typed.describe();
 }
 
 TEST_F(BatchInput, APauseForReturnTakesNoLineWithoutADisplay) {
