@@ -13,13 +13,17 @@
 #include "common/scale_words.hpp"
 #include "devices/colour_model.hpp"
 #include "devices/colour_steps.hpp"
+#include "devices/cursor.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/device_selection.hpp"
 #include "devices/pen_plot.hpp"
-#include "devices/plot_file_stand_ins.hpp"
+#include "devices/text_area.hpp"
+#include "devices/windows_printer.hpp"
+#include "shell/hooks.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/messages.hpp"
 #include "shell/tokenizer.hpp"
+#include "shell/unbuilt_services.hpp"
 #include "structure/picture_scale.hpp"
 
 namespace gittron::changer {
@@ -358,15 +362,26 @@ void perspective(Arguments& c) {
     }
 }
 
+// A position taken with the cursor, in cm from the device's origin; false when the cursor
+// was left with Esc.
+bool cursor_position(float& x, float& y) {
+    TXTWDW(1);
+    hooks.SFINTA(3);
+    CURSOR(0);
+    if (control_block.status == 1) return false;
+    hooks.RENCUR(1);
+    const float scale = device_table.picture_scale > 0.0f ? device_table.picture_scale : 1.0f;
+    x = static_cast<float>(device_table.cursor_device_x) / scale;
+    y = static_cast<float>(device_table.cursor_device_y) / scale;
+    return true;
+}
+
 void picture_origin(Arguments& c) {
     ParameterBlock& p = P();
-    if (c.n == 0) {
-        // The cursor form needs the interactive cursor, which is not built yet.
-        WRITS(316);
-        return;
-    }
     float x = 0.0f, y = 0.0f;
-    if (c.op == kOpPlus || c.op2 == kOpPlus || c.r1 < 0.0f || c.r2 < 0.0f) {
+    if (c.n == 0) {
+        if (!cursor_position(x, y)) return;
+    } else if (c.op == kOpPlus || c.op2 == kOpPlus || c.r1 < 0.0f || c.r2 < 0.0f) {
         x = picture_origin_x() + c.r1;
         y = picture_origin_y() + c.r2;
     } else {
@@ -486,14 +501,16 @@ void multi_parameter(Arguments& c) {
 // Drawing limits in x (axis 1) or y (axis 2).
 void drawing_limits(Arguments& c, int axis) {
     ParameterBlock& p = P();
-    if (c.n == 0) {
-        WRITS(316);  // the cursor form needs the interactive cursor, not built yet
-        return;
-    }
     const float b0 = axis == 1 ? p.frame_low_x : p.frame_low_y;
     const float b1 = axis == 1 ? p.frame_high_x : p.frame_high_y;
     float lo = std::min(c.r1, c.r2), hi = std::max(c.r1, c.r2);
-    if (hi < 1.0001f) {
+    if (c.n == 0) {
+        // Two cursor positions give the limits in cm.
+        float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (!cursor_position(x1, y1) || !cursor_position(x2, y2)) return;
+        lo = axis == 1 ? std::min(x1, x2) : std::min(y1, y2);
+        hi = axis == 1 ? std::max(x1, x2) : std::max(y1, y2);
+    } else if (hi < 1.0001f) {
         lo = b0 + (b1 - b0) * lo;
         hi = b0 + (b1 - b0) * hi;
     } else {

@@ -1,6 +1,6 @@
 // Speed of the drawing path: 10^6 short segments and 10^6 dots through the pen-plot
 // primitives and the device layer onto the screen (headless framebuffer) and into a
-// PostScript plot file (with its screen preview).
+// plot file of each plot-file device (with its screen preview), and the files read back.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,7 +19,10 @@
 #include "common/parameter_block.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/device_selection.hpp"
+#include "devices/hpgl_reader.hpp"
+#include "devices/metafile.hpp"
 #include "devices/pen_plot.hpp"
+#include "devices/postscript.hpp"
 #include "platform/runtime_units.hpp"
 #include "shell/command_reader.hpp"
 #include "platform/headless.hpp"
@@ -110,8 +113,8 @@ BENCHMARK(BM_ScreenDots)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 namespace {
 
-// The PostScript device with its plot file in a temporary folder.
-std::filesystem::path start_postscript() {
+// A plot-file device with its plot file in a temporary folder.
+std::filesystem::path start_plot_device(int32_t device) {
     start_screen();
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("gtbench-" + std::to_string(::getpid()));
@@ -123,15 +126,16 @@ std::filesystem::path start_postscript() {
     }
     file_name_block.stored_names[5] = path;  // the Printer category
     file_name_block.stored_name_lengths[5] = static_cast<int32_t>(path.size());
-    device_table.device_number = kPostScriptDevice;
-    device_table.resolution_code = 1;
+    device_table.device_number = device;
+    device_table.resolution_code = device == kPcl5Device ? 11 : 1;
     command_reader.argument_count = 3;
     SETDEV();
-    colour_tables.plot_scale = 4.0f;  // the screen pattern spread over the paper
+    // The screen pattern spread over the paper.
+    colour_tables.plot_scale = static_cast<float>(limit_max(device_table.entry[device].x_limit)) / 1100.0f;
     return folder;
 }
 
-void finish_postscript(const std::filesystem::path& folder, benchmark::State& state) {
+void finish_plot_device(const std::filesystem::path& folder, benchmark::State& state) {
     INTEP(2);
     close_all_units();
     std::uintmax_t bytes = 0;
@@ -140,18 +144,47 @@ void finish_postscript(const std::filesystem::path& folder, benchmark::State& st
     std::filesystem::remove_all(folder);
 }
 
+// The whole file read back onto the screen preview, as after re-selecting the device.
+double read_back(int32_t device) {
+    INTEP(-9);
+    const auto t0 = std::chrono::steady_clock::now();
+    if (device == kPostScriptDevice) PSRED(0);
+    else if (device == kMetafileDevice) WMFRED(0);
+    else HPRED(0);
+    return kCount / seconds_since(t0);
+}
+
 }  // namespace
 
 void BM_PostScriptSegments(benchmark::State& state) {
-    const auto folder = start_postscript();
+    const auto folder = start_plot_device(kPostScriptDevice);
     for (auto _ : state) state.counters["segments_per_s"] = segments();
-    finish_postscript(folder, state);
+    finish_plot_device(folder, state);
 }
 BENCHMARK(BM_PostScriptSegments)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PostScriptDots(benchmark::State& state) {
-    const auto folder = start_postscript();
+    const auto folder = start_plot_device(kPostScriptDevice);
     for (auto _ : state) state.counters["dots_per_s"] = dots();
-    finish_postscript(folder, state);
+    finish_plot_device(folder, state);
 }
 BENCHMARK(BM_PostScriptDots)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 10^6 segments into the plot file of each device, then the file read back.
+void BM_PlotFileSegments(benchmark::State& state) {
+    const auto device = static_cast<int32_t>(state.range(0));
+    const auto folder = start_plot_device(device);
+    for (auto _ : state) {
+        state.counters["segments_per_s"] = segments();
+        state.counters["read_back_segments_per_s"] = read_back(device);
+    }
+    finish_plot_device(folder, state);
+}
+BENCHMARK(BM_PlotFileSegments)
+    ->Arg(kHpglDevice)
+    ->Arg(kPcl5Device)
+    ->Arg(kHpgl2Device)
+    ->Arg(kPostScriptDevice)
+    ->Arg(kMetafileDevice)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);

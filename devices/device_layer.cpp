@@ -14,7 +14,10 @@
 #include "devices/colour_model.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/device_selection.hpp"
-#include "devices/plot_file_stand_ins.hpp"
+#include "devices/hpgl_reader.hpp"
+#include "devices/hpgl_writer.hpp"
+#include "devices/metafile.hpp"
+#include "devices/windows_printer.hpp"
 #include "devices/postscript.hpp"
 #include "devices/screen_surface.hpp"
 #include "devices/text_area.hpp"
@@ -318,13 +321,13 @@ void DRAWP() {
         write_pen_move(d);
         screen_line_to(preview_x(pen.draw_x), preview_y(pen.draw_y));
     } else if (d == 8) {
-        // The printer page: its own y limit, the colour index itself as the colour.
+        // The printer page: its own y limit, the colour of the palette entry.
         const int32_t x2 = trunc_int(pen.draw_x), y2 = trunc_int(pen.draw_y);
         const int32_t yd = device_table.entry[std::clamp(device_table.device_number, 1, kDeviceEntries)].y_limit;
         const int previous = selected_region();
         if (select_region(3)) {
             draw_line(device_layer.printer_x, yd - device_layer.printer_y, x2, yd - y2,
-                      static_cast<std::uint32_t>(device_layer.colour_index));
+                      palette_rgb(device_layer.colour_index));
             select_region(previous);
         }
         device_layer.printer_x = x2;

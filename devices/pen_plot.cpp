@@ -8,7 +8,7 @@
 #include "common/palette.hpp"
 #include "common/parameter_block.hpp"
 #include "devices/device_layer.hpp"
-#include "devices/plot_file_stand_ins.hpp"
+#include "devices/hpgl_writer.hpp"
 
 namespace gittron {
 
@@ -63,9 +63,6 @@ float distance_from_line(float x, float y) {
 
 void store_raster_byte(int byte) {
     DotRaster& r = dot_raster;
-    if (byte == 26) byte = 18;
-    else if (byte == 13) byte = 9;
-    else if (byte == 10) byte = 8;
     if (r.row_byte_count < r.row.capacity) {
         ++r.row_byte_count;
         r.row[r.row_byte_count] = static_cast<std::uint8_t>(byte);

@@ -42,6 +42,7 @@ struct PlotFileState {
     // first move to where it enters the page.
     int32_t true_x = 0, true_y = 0;
     int32_t move_pending = 1;
+    int32_t clip_x = 0, clip_y = 0;  // the last point handed to the writer after clipping
 };
 
 extern PlotFileState plot_file;

@@ -14,9 +14,12 @@
 #include "common/device_table.hpp"
 #include "common/palette.hpp"
 #include "common/parameter_block.hpp"
+#include "devices/begin_file.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/device_selection.hpp"
+#include "devices/page_clip.hpp"
+#include "devices/plot_file_io.hpp"
 #include "devices/pen_plot.hpp"
 #include "devices/plot_file_state.hpp"
 #include "devices/text_area.hpp"
@@ -37,8 +40,6 @@ GITTRON_BLOCK(PlotFileState, plot_file);
 namespace {
 
 constexpr int kMessageReadError = 317;
-constexpr int kMessageInappropriateFile = 319;
-constexpr int kBlockLineLimit = 1000;  // lines of one begin block kept at most
 
 int plot_unit() { return control_block.plot_file_unit; }
 int begin_unit() { return control_block.begin_file_unit; }
@@ -73,14 +74,6 @@ void position_at(int32_t n) {
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.remove_suffix(1);
     return s;
-}
-
-bool is_text_line(std::string_view s) {
-    for (char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u < 32 && c != '\t') || u == 127) return false;
-    }
-    return true;
 }
 
 const DeviceEntry& postscript_entry() { return device_table.entry[kPostScriptDevice]; }
@@ -166,14 +159,7 @@ void write_trailer() {
 
 // ---- The writer -------------------------------------------------------------------------
 
-void append(std::string_view s) {
-    PlotFileState& p = plot_file;
-    for (char c : s) {
-        if (p.line_position > kPlotLineWidth) break;
-        p.output_line.at(p.line_position) = c;
-        ++p.line_position;
-    }
-}
+void append(std::string_view s) { append_to_output_line(s); }
 
 void append_number(int32_t v) {
     char buffer[16];
@@ -225,31 +211,6 @@ void write_point(bool draw, int32_t x, int32_t y) {
     p.last_y = y;
 }
 
-// Clips the segment (x1, y1) - (x2, y2) to x >= 0, y >= 0; false when nothing is left.
-bool clip_to_page(double& x1, double& y1, double& x2, double& y2) {
-    double t0 = 0.0, t1 = 1.0;
-    const double dx = x2 - x1, dy = y2 - y1;
-    const double p[2] = {-dx, -dy}, q[2] = {x1, y1};
-    for (int i = 0; i < 2; ++i) {
-        if (p[i] == 0.0) {
-            if (q[i] < 0.0) return false;
-            continue;
-        }
-        const double r = q[i] / p[i];
-        if (p[i] < 0.0) t0 = std::max(t0, r);
-        else t1 = std::min(t1, r);
-        if (t0 > t1) return false;
-    }
-    const double ax = x1 + t0 * dx, ay = y1 + t0 * dy;
-    x2 = x1 + t1 * dx;
-    y2 = y1 + t1 * dy;
-    x1 = ax;
-    y1 = ay;
-    return true;
-}
-
-int32_t page_coordinate(double v) { return static_cast<int32_t>(std::max(std::lround(v), 0L)); }
-
 // Palette entry name: two capital letters, 0 = AA.
 void colour_name(int index, char name[2]) {
     index = std::clamp(index, 0, kPaletteEntries - 1);
@@ -257,21 +218,7 @@ void colour_name(int index, char name[2]) {
     name[1] = static_cast<char>('A' + index % 26);
 }
 
-void PSPALS() {
-    const int32_t dcc = std::abs(device_table.entry[device_table.screen_device].colour_code);
-    const int steps = dcc / 1000;
-    plot_file.palette_top = std::min(steps * (dcc % 1000) + 2, kPaletteEntries - 1);
-    const bool grey = device_table.shading_units != 0;
-    for (int i = 0; i <= plot_file.palette_top; ++i) {
-        if (grey && i > steps + 1 && i != plot_file.palette_top) continue;
-        pen.entry_index = i;
-        const int32_t code = pen.device_code;
-        pen.device_code = device_table.screen_device == 1 ? 0 : device_table.screen_device;
-        GRAFTM(7);
-        pen.device_code = code;
-        GRAFTM(4);
-    }
-}
+void PSPALS() { send_palette(0); }
 
 // ---- Reading a file back -------------------------------------------------------------------
 
@@ -285,13 +232,6 @@ struct ReadBack {
     bool last_complete = true;      // the last drawing line ends with an operator or colour
     std::vector<std::string> tail;  // the last lines, to recognise the trailer
 };
-
-// File point (X, Y) on the screen preview.
-void preview_point(int64_t x, int64_t y, float& sx, float& sy) {
-    const MonitorPreview& p = device_table.preview;
-    sx = static_cast<float>(trunc_int(static_cast<float>(x) / p.factor) + p.x_min);
-    sy = static_cast<float>(trunc_int(static_cast<float>(y) / p.factor) + p.y_min);
-}
 
 void scan_drawing_line(std::string_view line, int k, int64_t& x, int64_t& y) {
     int64_t numbers[2] = {0, 0};
@@ -330,13 +270,7 @@ void scan_drawing_line(std::string_view line, int k, int64_t& x, int64_t& y) {
             if (known) {
                 float sx = 0, sy = 0;
                 preview_point(x, y, sx, sy);
-                if (draw) {
-                    pen.draw_x = sx, pen.draw_y = sy;
-                    DRAWP();
-                } else {
-                    pen.move_x = sx, pen.move_y = sy;
-                    MOVEP();
-                }
+                pen_to(draw, sx, sy);
             }
             count = 0;
         }
@@ -491,28 +425,9 @@ int32_t continuation_point(const ReadBack& rb) {
 }  // namespace
 
 void PSBEG() {
-    PlotFileState& p = plot_file;
-    p.begin_block_lines = 0;
-    if (!unit_is_open(begin_unit())) return;
-    std::vector<std::string> block;
-    bool text = true;
-    std::string line;
-    while (read_record(begin_unit(), line) == Io::ok) {
-        if (line.size() > 80) line.resize(80);
-        if ((!line.empty() && line[0] == '#') || (line.size() >= 2 && line[1] == '#')) continue;
-        ++p.begin_block_lines;
-        const std::string_view kept = trimmed(line);
-        if (kept.size() < 3) break;
-        if (!is_text_line(kept)) text = false;
-        if (static_cast<int>(block.size()) < kBlockLineLimit) block.emplace_back(kept);
-    }
-    // A begin file that is not text is not copied: the program's own lines are used.
-    if (!text) {
-        WRITS(kMessageInappropriateFile);
-        p.begin_block_lines = 0;
-        return;
-    }
-    for (const std::string& b : block) write_line(b);
+    const BeginBlock block = read_begin_block(false);
+    plot_file.begin_block_lines = block.counted;
+    for (const std::string& b : block.lines) write_line(b);
 }
 
 void PSINI(int k) {
@@ -520,21 +435,7 @@ void PSINI(int k) {
     p.postscript_form = 1 - device_table.shading_tens;
     if (p.orientation_switch > 0.5f) p.postscript_form = -p.postscript_form;
     p.output_mode = 0;
-    const int action = k >= 0 ? 15 : -15;
-    control_block.status = 0;
-    if (control_block.file_question_state == 0) {
-        control_block.status = -1;
-        MACH(action);
-        if (control_block.status != 0) return;
-    }
-    if (parameters.open_plot_file_device != 0) PSEND();
-    control_block.status = control_block.file_question_state == 0 ? 1 : 0;
-    MACH(action);
-    if (control_block.status != 0 || !unit_is_open(plot_unit())) {
-        WRITS(kMessageInappropriateFile);
-        if (control_block.status == 0) control_block.status = 1;
-        return;
-    }
+    if (!open_plot_file(k, PSEND)) return;
     p.record_count = 0;
     if (k < 0) {
         MONIT(0);
@@ -547,15 +448,7 @@ void PSINI(int k) {
         PSBEG();
         if (p.begin_block_lines == 0) write_header();
         write_prolog();
-        p.last_x = p.last_y = 0;
-        p.true_x = p.true_y = 0;
-        p.move_pending = 1;
-        p.absolute_limit = kAbsoluteMoveLimit;
-        p.relative_moves = kAbsoluteMoveLimit + 1;
-        p.line_position = 1;
-        p.mark_count = 0;
-        p.lines_since_mark = 0;
-        p.last_pen = -9;
+        reset_plot_writer();
     }
     parameters.open_plot_file_device = kPostScriptDevice;
 }
@@ -626,14 +519,8 @@ void PSPAL() {
 }
 
 void PSCLR() {
-    PlotFileState& p = plot_file;
     if (!file_open()) return;
-    if (p.mark_count == 0) {
-        p.deferred_colour = pen.pen_word;
-        return;
-    }
-    if (pen.pen_word == p.last_pen) return;
-    p.last_pen = pen.pen_word;
+    if (!plot_colour_changes()) return;
     char name[3] = {' ', ' ', ' '};
     colour_name(pen.pen_word, name);
     append(std::string_view(name, 3));
@@ -641,36 +528,13 @@ void PSCLR() {
 }
 
 void PSPLT() {
-    PlotFileState& p = plot_file;
     if (!file_open()) return;
-    if (pen.pen_word != 0) {
-        p.true_x = trunc_int(pen.move_x);
-        p.true_y = trunc_int(pen.move_y);
-        if (p.true_x >= 0 && p.true_y >= 0) {
-            write_point(false, p.true_x, p.true_y);
-            p.move_pending = 0;
-        } else {
-            p.move_pending = 1;
-        }
-        return;
-    }
-    const int32_t x2 = trunc_int(pen.draw_x), y2 = trunc_int(pen.draw_y);
-    double ax = p.true_x, ay = p.true_y, bx = x2, by = y2;
-    p.true_x = x2;
-    p.true_y = y2;
-    if (p.move_pending == 0 && ax >= 0 && ay >= 0 && x2 >= 0 && y2 >= 0) {
-        write_point(true, x2, y2);
-        return;
-    }
-    // The segment leaves the page: only its part on the page is written.
-    if (!clip_to_page(ax, ay, bx, by)) {
-        p.move_pending = 1;
-        return;
-    }
-    const int32_t sx = page_coordinate(ax), sy = page_coordinate(ay);
-    if (p.move_pending != 0 || sx != p.last_x || sy != p.last_y) write_point(false, sx, sy);
-    write_point(true, page_coordinate(bx), page_coordinate(by));
-    p.move_pending = x2 >= 0 && y2 >= 0 ? 0 : 1;
+    // The page has no upper edge here: the paper is as large as a PostScript number allows.
+    constexpr int32_t kFar = 2147483647;
+    const PageBox page{0, 0, kFar, kFar};
+    const bool draw = pen.pen_word == 0;
+    clipped_pen_step(draw, draw ? pen.draw_x : pen.move_x, draw ? pen.draw_y : pen.move_y, page,
+                     [](bool d, int32_t x, int32_t y) { write_point(d, x, y); });
 }
 
 void PSEMPT(int flag) {
@@ -691,10 +555,7 @@ void PSERS(int32_t& word) {
     if (p.mark_count == 0 || !file_open()) return;
     if (word == 0) {
         flush_unit(plot_unit());
-        const int32_t e = std::max(std::abs(p.erase_count) - 1, 0);
-        p.erase_count = e;
-        const int32_t m = std::max(p.mark_count - e, 1);
-        p.mark_count = m;
+        const int32_t m = erase_target();
         rewind_unit(plot_unit());
         std::string line;
         int32_t index = 0, marks = 0;
@@ -733,30 +594,18 @@ void PSRED(int k) {
     PlotFileState& p = plot_file;
     if (k == 0 && p.mark_count <= 0) return;
     if (!unit_is_open(plot_unit())) return;
-    if (k <= 0) hooks.SFINTA(-3);
-    pen.entry_index = 0;
-    const int32_t code = pen.device_code;
-    pen.device_code = device_table.screen_device;
     if (k <= 0) {
+        hooks.SFINTA(-3);
         flush_unit(plot_unit());
         rewind_unit(plot_unit());
-        GRAFTM(1);
-    } else {
-        if (k == 1) GRAFTM(1);
-        pen.pen_word = 0;
-        NEWCOL();
-        TXTWDW(1);
     }
+    const int32_t code = begin_read_back(k, device_table.screen_device);
     ReadBack rb = read_file_back(k);
     if (k < 0 && !rb.refused && !ends_with_line_end(unit_path(plot_unit()))) rb.refused = true;
     if (k < 0) {
         if (rb.refused) {
             // Not a file of this form: it is left exactly as it is.
-            CLOSEF(plot_unit());
-            parameters.open_plot_file_device = 0;
-            p.mark_count = 0;
-            WRITS(kMessageInappropriateFile);
-            control_block.status = 1;
+            refuse_continuation();
         } else {
             position_at(continuation_point(rb));
             p.mark_count = rb.marks;
@@ -769,18 +618,7 @@ void PSRED(int k) {
     } else if (k == 0) {
         position_at(p.record_count);
     }
-    if (k <= 0) {
-        GRAFTM(2);
-        hooks.SFINTA(0);
-    } else {
-        int32_t n = dot_raster.pen_colour;
-        GRAJ(n);
-        pen.pen_word = n;
-        NEWCOL();
-        if (k == 1) GRAFTM(2);
-    }
-    TXTWDW(0);
-    pen.device_code = code;
+    end_read_back(k, code, false);
 }
 
 }  // namespace gittron

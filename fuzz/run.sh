@@ -27,6 +27,8 @@ for t in "${targets[@]}"; do
     raster_own_fuzz) cp tests/devices/fixtures/raster/*.gvr "$corpus/" ;;
     raster_pcx_fuzz) cp tests/devices/fixtures/raster/*.pcx "$corpus/" ;;
     raster_tiff_fuzz) cp tests/devices/fixtures/raster/*.tif "$corpus/" ;;
+    hpgl_reader_fuzz) cp tests/devices/fixtures/*.hgl tests/devices/fixtures/*.hp2 tests/devices/fixtures/*.pcl "$corpus/" ;;
+    metafile_reader_fuzz) cp tests/devices/fixtures/*.wmf "$corpus/" ;;
     *) cp tests/structure/fixtures/*.dat "$corpus/" 2>/dev/null || true ;;
   esac
   time_limit="$seconds"

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -368,6 +369,47 @@ Io endfile_unit(int unit) {
     if (u->read_offset + static_cast<std::int64_t>(u->read_length) > offset) u->read_length = 0;
     u->at_end = true;
     return Io::ok;
+}
+
+std::int64_t unit_offset(int unit) {
+    const Unit* u = sequential_unit(unit);
+    return u ? u->starts[u->current] : -1;
+}
+
+Io position_unit(int unit, std::int64_t offset) {
+    Unit* u = sequential_unit(unit);
+    if (!u || offset < 0 || !u->flush()) return Io::error;
+    u->at_end = false;
+    const auto it = std::lower_bound(u->starts.begin(), u->starts.end(), offset);
+    if (it != u->starts.end() && *it == offset) {
+        u->current = static_cast<std::size_t>(it - u->starts.begin());
+        return Io::ok;
+    }
+    // Not a known record start: read the lines up to it from the last known start before it.
+    u->current = it == u->starts.begin() ? 0 : static_cast<std::size_t>(it - u->starts.begin()) - 1;
+    u->read_length = 0;
+    std::string skipped;
+    while (u->starts[u->current] < offset) {
+        if (u->read(skipped) != Io::ok) break;
+    }
+    if (u->starts[u->current] == offset) {
+        u->at_end = false;
+        return Io::ok;
+    }
+    return Io::error;
+}
+
+std::int64_t read_unit_bytes(int unit, std::int64_t offset, std::span<char> out) {
+    Unit* u = find_unit(unit);
+    if (!u || offset < 0 || !u->flush()) return -1;
+    std::size_t got = 0;
+    while (got < out.size()) {
+        const ssize_t n = read_some(u->fd, out.data() + got, out.size() - got, offset + static_cast<std::int64_t>(got));
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(got);
 }
 
 Io write_record(int unit, std::string_view record) {

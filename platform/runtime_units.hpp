@@ -57,6 +57,15 @@ Io rewind_unit(int unit);
 Io backspace_unit(int unit);
 Io endfile_unit(int unit);  // cut the file after the current position
 
+// Byte offsets of a sequential unit: where the next record starts (-1 when the unit is not
+// open), and a return to such an offset (a record start the unit gave before, or any line
+// start of the file); Io::error for an offset that starts no line.
+std::int64_t unit_offset(int unit);
+Io position_unit(int unit, std::int64_t offset);
+// Reads up to out.size() bytes at a byte offset, whatever the record position (buffered
+// records are written out first); the number of bytes read, 0 at the end, -1 on an error.
+std::int64_t read_unit_bytes(int unit, std::int64_t offset, std::span<char> out);
+
 Io write_record(int unit, std::string_view record);  // one formatted sequential record (a line)
 Io read_record(int unit, std::string& record);       // one record without its line end; Io::end at end of data
 void set_unit_flush(int unit, bool flush_each_record);  // log-type files: flush after each record

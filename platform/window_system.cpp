@@ -46,6 +46,12 @@ bool start_window_system() {
 
 bool window_system_is_headless() { return !window_system().real; }
 
+bool input_may_come() {
+    WindowSystem& s = window_system();
+    if (s.real) return true;
+    return !s.events.empty() || !s.keys.empty() || !s.typed.empty() || s.buttons_down != 0 || s.buttons_latched != 0;
+}
+
 void stop_window_system() {
     WindowSystem& s = window_system();
     while (!s.modeless.empty()) {

@@ -4,9 +4,10 @@
 // screen device, the parameter changer or the control panel calls it through this table.
 //
 // Each layer that provides one of these routines installs it at start-up
-// (install_device_hooks(), install_analysis_hooks(); the program calls all of them through
+// (install_device_hooks(), install_analysis_hooks(), ...; the program calls all of them through
 // install_program_hooks() in app/). Until then a hook does the least: no text area (nothing
-// saved, cleared or paged), no screen device, no parameter changer, no control panel.
+// saved, cleared or paged), no screen device, no parameter changer, no control panel, no
+// picture scale or cursor point mapping.
 //
 // The table is wiring, not program state: reset_all_blocks() leaves it alone, and only the
 // install routines write it. A test that wants the bare stand-ins back assigns Hooks{}.
@@ -32,6 +33,12 @@ struct Hooks {
 
     // Parameter changer (analysis/parameter_changer.hpp).
     void (*CHAPAR)(int code) = no_action;
+
+    // Picture scale (structure/picture_scale.hpp): fix (1) and restore (2) the scale and origin.
+    void (*FACBER)(int mode) = no_action;
+    // The cursor point between the whole window and a page cell or the Echo scaling
+    // (render/model_slots.hpp).
+    void (*RENCUR)(int mode) = no_action;
 
     // Control panel: status display and line input (never called while no panel is active).
     void (*SFINTA)(int code) = no_action;

@@ -5,7 +5,7 @@
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
 #include "common/file_name_block.hpp"
-#include "devices/plot_file_stand_ins.hpp"
+#include "devices/windows_printer.hpp"
 #include "devices/raster/merge.hpp"
 #include "devices/raster/transfer.hpp"
 #include "platform/runtime_units.hpp"

@@ -18,6 +18,8 @@
 #include "platform/headless.hpp"
 #include "platform/runtime_units.hpp"
 #include "app/commands/command_reader.hpp"
+#include "devices/cursor.hpp"
+#include "shell/keyboard.hpp"
 #include "structure/dataset_reader.hpp"
 #include "tests/analysis/parameter_fixture.hpp"
 
@@ -181,6 +183,50 @@ TEST_F(ParameterSessionTest, RecordedParametersReplayIntoAFreshSession) {
     TearDown();
     SetUp();
     EXPECT_NE(dump_parameters(), first);
+}
+
+// Positions taken with the cursor (here moved with the keypad keys and taken with the space
+// bar) go into the log and the Echo file as cursor lines; a replay takes them from there.
+TEST_F(ParameterSessionTest, CursorPositionsAreRecordedAndReplayed) {
+    auto cursor_lines = [](const std::string& text) {
+        std::vector<std::string> found;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            if (line.size() == 16 && line[0] == '#') found.push_back(line);
+        }
+        return found;
+    };
+    auto start_mouse = [] {
+        device_table.entry[1].x_limit = device_table.window_x_limit = 639;
+        device_table.entry[1].y_limit = device_table.window_y_limit = 479;
+        MOUSEP(0);
+        headless::move_mouse(300, 200);
+    };
+    start_mouse();
+    // On the PostScript device the cursor stands on its preview.
+    session({"U E", "rec.gtm", "G D 6", "S Y 0.1 0.9", "S O", "66666666 ", "S X", "44444 ", "666666666666 ", "U E 1"});
+    const std::string first = dump_parameters();
+    const MonitorPreview& p = device_table.preview;
+    const float s = device_table.picture_scale;
+    auto device_x = [&](int x) { return static_cast<int32_t>(static_cast<float>(x - p.x_min) * p.factor + 1.0f); };
+    const int32_t y = static_cast<int32_t>(static_cast<float>(279 - p.y_min) * p.factor + 1.0f);
+    EXPECT_NEAR(control_block.picture_origin[0], static_cast<float>(device_x(308)) / s, 1e-3f) << first;
+    EXPECT_NEAR(control_block.picture_origin[1], static_cast<float>(y) / s, 1e-3f);
+    EXPECT_NEAR(parameters.window_x_lo, static_cast<float>(device_x(303)) / s, 1e-3f);
+    EXPECT_NEAR(parameters.window_x_hi, static_cast<float>(device_x(315)) / s, 1e-3f);
+    flush_all_units();
+    const std::string recorded = testing_support::read_file(path("rec.gtm"));
+    std::vector<std::string> expected;
+    for (int x : {308, 303, 315}) expected.push_back(cursor_line(device_x(x), y, 12));
+    EXPECT_EQ(cursor_lines(recorded), expected) << recorded;
+    EXPECT_EQ(cursor_lines(testing_support::read_file(path("gtn99.pro"))), expected);
+
+    TearDown();
+    SetUp();
+    start_mouse();
+    write("rec.gtm", recorded);
+    session({"U C", "rec.gtm"});
+    EXPECT_EQ(dump_parameters(), first) << recorded;
 }
 
 }  // namespace

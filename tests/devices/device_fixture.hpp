@@ -18,6 +18,7 @@
 #include "devices/device_layer.hpp"
 #include "devices/device_selection.hpp"
 #include "platform/headless.hpp"
+#include "platform/runtime_units.hpp"
 #include "platform/window.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/text_lines.hpp"
@@ -91,6 +92,22 @@ protected:
     std::filesystem::path folder_;
     int width_ = kScreenWidth;
     int height_ = kScreenHeight;
+};
+
+// The device fixture on a 1280 x 1024 screen, for plot files: a plot file left open is
+// finished at the end.
+class PlotDeviceTest : public DeviceTest {
+protected:
+    void SetUp() override {
+        width_ = 1280;
+        height_ = 1024;
+        DeviceTest::SetUp();
+    }
+    void TearDown() override {
+        if (parameters.open_plot_file_device != 0) INTEP(2);
+        close_all_units();
+        DeviceTest::TearDown();
+    }
 };
 
 inline void DeviceTest::select_device(int n, int r, int args) {

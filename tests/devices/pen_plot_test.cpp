@@ -125,7 +125,8 @@ TEST_F(PenPlotTest, ScanLineRunsChangeColourWithTheStep) {
     EXPECT_EQ(device_pixel(16, 120), palette_colour(29));
 }
 
-TEST_F(PenPlotTest, RasterRowBytesAvoidControlCharacters) {
+// The row bytes are kept as the dots make them, also the values of line ends.
+TEST_F(PenPlotTest, RasterRowBytesAreKeptAsTheDotsMakeThem) {
     select_device(4, 11, 2);
     auto row = [](std::initializer_list<int> dots) {
         dot_raster.row_start_column = 1;
@@ -141,9 +142,9 @@ TEST_F(PenPlotTest, RasterRowBytesAvoidControlCharacters) {
     };
     row({0, 0, 0, 0, 1, 1, 0, 1, /**/ 0, 0, 0, 0, 1, 0, 1, 0, /**/ 0, 0, 0, 1, 1, 0, 1, 0, /**/ 1, 1, 1});
     ASSERT_EQ(dot_raster.row_byte_count, 4);
-    EXPECT_EQ(dot_raster.row[1], 9);    // 13
-    EXPECT_EQ(dot_raster.row[2], 8);    // 10
-    EXPECT_EQ(dot_raster.row[3], 18);   // 26
+    EXPECT_EQ(dot_raster.row[1], 13);
+    EXPECT_EQ(dot_raster.row[2], 10);
+    EXPECT_EQ(dot_raster.row[3], 26);
     EXPECT_EQ(dot_raster.row[4], 224);  // the partly filled last byte
     row({0, 0, 0, 1, 1, 0, 1, 1});
     EXPECT_EQ(dot_raster.row_byte_count, 1);

@@ -18,7 +18,7 @@
 
 #include "common/directory_table.hpp"
 #include "common/file_name_block.hpp"
-#include "device_fixture.hpp"
+#include "plot_file_fixture.hpp"
 #include "devices/pen_plot.hpp"
 #include "devices/plot_file_command.hpp"
 #include "devices/plot_file_state.hpp"
@@ -32,15 +32,6 @@ extern char** environ;
 
 namespace gittron::test {
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string read_text(const fs::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 std::vector<std::string> read_lines(const fs::path& path) {
     std::vector<std::string> lines;
@@ -65,7 +56,7 @@ int run(const std::vector<std::string>& argv, std::string& output, const fs::pat
     if (rc != 0) return -1;
     int status = 0;
     waitpid(pid, &status, 0);
-    output = read_text(log);
+    output = read_bytes(log);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -79,18 +70,8 @@ bool have_ghostscript() { return fs::exists("/usr/bin/gs") || fs::exists("/usr/l
         }                                                                              \
     } while (0)
 
-class PostScriptTest : public DeviceTest {
+class PostScriptTest : public PlotFileTest {
 protected:
-    void SetUp() override {
-        width_ = 1280;
-        height_ = 1024;
-        DeviceTest::SetUp();
-    }
-    void TearDown() override {
-        if (parameters.open_plot_file_device != 0) INTEP(2);
-        close_all_units();
-        DeviceTest::TearDown();
-    }
     // Selects the PostScript device; form 0 plain, 1 EPS turned, -1 EPS upright.
     void select_postscript(int form) {
         device_table.shading_tens = form == 0 ? 1 : 0;
@@ -100,18 +81,6 @@ protected:
         ASSERT_EQ(parameters.open_plot_file_device, 6);
         path_ = unit_path(control_block.plot_file_unit);
         ASSERT_FALSE(path_.empty());
-    }
-    static void move(float x, float y) {
-        pen.move_x = x, pen.move_y = y;
-        MOVEP();
-    }
-    static void draw(float x, float y) {
-        pen.draw_x = x, pen.draw_y = y;
-        DRAWP();
-    }
-    static void colour(int index) {
-        pen.pen_word = index;
-        NEWCOL();
     }
     // Picture n: a box and a cross at a place of its own, in colours of main colour n.
     static void picture(int n) {
@@ -150,8 +119,6 @@ protected:
         const int rc = run(argv, output, folder_);
         return rc == 0 ? (folder_ / (device == "png16m" ? "page1.png" : "page1.ppm")).string() : "";
     }
-
-    std::string path_;
 };
 
 TEST_F(PostScriptTest, NewFileStartsWithHeaderPrologAndPaletteBeforeTheFirstMark) {
@@ -449,7 +416,7 @@ TEST_F(PostScriptTest, GarbageOrTruncatedFilesAreNotContinued) {
     picture(1);
     picture(2);
     INTEP(2);
-    const std::string whole = read_text(path_);
+    const std::string whole = read_bytes(path_);
     std::mt19937 random(11);
     std::string garbage(3000, '\0');
     for (char& c : garbage) c = static_cast<char>(random() & 255);
@@ -474,7 +441,7 @@ TEST_F(PostScriptTest, GarbageOrTruncatedFilesAreNotContinued) {
         // Drawing goes on on the screen; the file stays as it was.
         picture(3);
         INTEP(2);
-        EXPECT_EQ(read_text(name), content) << n;
+        EXPECT_EQ(read_bytes(name), content) << n;
     }
 }
 
@@ -553,7 +520,7 @@ TEST_F(PostScriptTest, ReadingBackNonsenseDrawingLinesIsSafe) {
     select_postscript(0);
     picture(1);
     INTEP(2);
-    std::string content = read_text(path_);
+    std::string content = read_bytes(path_);
     content = content.substr(0, content.find(" \n grestore showpage"));
     std::mt19937 random(3);
     const std::string alphabet = "0123456789-PMWSDHVAZ  /%@:~";

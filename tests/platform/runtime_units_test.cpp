@@ -473,5 +473,49 @@ TEST_F(UnitsTest, ReadingStopsOnEndlessLinesAndOnTooManyCutRecords) {
     EXPECT_FALSE(is_regular_file(file("missing").string()));
 }
 
+// Plot files remember where a picture starts as a byte offset and cut or continue there,
+// also when a record holds raw bytes such as a line end.
+TEST_F(UnitsTest, ByteOffsetsReturnToRecordStarts) {
+    const fs::path p = file("plot.hgl");
+    ASSERT_EQ(open_unit(8, p.string(), OpenMode::unknown), Io::ok);
+    EXPECT_EQ(unit_offset(8), 0);
+    ASSERT_EQ(write_record(8, "first"), Io::ok);
+    ASSERT_EQ(write_record(8, std::string("raw\nbytes\r\n")), Io::ok);
+    const std::int64_t mark = unit_offset(8);
+    EXPECT_EQ(mark, 6 + 12);
+    ASSERT_EQ(write_record(8, "PU;"), Io::ok);
+    ASSERT_EQ(write_record(8, "after the mark"), Io::ok);
+    const std::int64_t end = unit_offset(8);
+
+    // Bytes at an offset, whatever the position; buffered records are written first.
+    std::array<char, 64> bytes{};
+    EXPECT_EQ(read_unit_bytes(8, mark, bytes), end - mark);
+    EXPECT_EQ(std::string(bytes.data(), 4), "PU;\n");
+    EXPECT_EQ(read_unit_bytes(8, end, bytes), 0);
+    EXPECT_EQ(read_unit_bytes(9, 0, bytes), -1);
+
+    // Back to the mark (a known start, also after a rewind) and cut there.
+    ASSERT_EQ(rewind_unit(8), Io::ok);
+    ASSERT_EQ(position_unit(8, mark), Io::ok);
+    ASSERT_EQ(endfile_unit(8), Io::ok);
+    ASSERT_EQ(write_record(8, "new"), Io::ok);
+    close_unit(8);
+    EXPECT_EQ(slurp(p), std::string("first\nraw\nbytes\r\n\nnew\n"));
+
+    // A file opened afresh: line starts are found by reading; other offsets are refused.
+    ASSERT_EQ(open_unit(8, p.string(), OpenMode::old_file), Io::ok);
+    EXPECT_EQ(position_unit(8, 10), Io::ok);  // after the raw line end
+    std::string record;
+    ASSERT_EQ(read_record(8, record), Io::ok);
+    EXPECT_EQ(record, "bytes");
+    EXPECT_EQ(position_unit(8, mark + 1), Io::error);
+    EXPECT_EQ(position_unit(8, mark), Io::ok);
+    ASSERT_EQ(read_record(8, record), Io::ok);
+    EXPECT_EQ(record, "new");
+    EXPECT_EQ(position_unit(8, 22), Io::ok);  // the end of the data
+    EXPECT_EQ(read_record(8, record), Io::end);
+    EXPECT_EQ(unit_offset(12), -1);
+}
+
 }  // namespace
 }  // namespace gittron

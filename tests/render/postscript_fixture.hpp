@@ -73,18 +73,8 @@ inline void expect_matches_golden(const std::string& ps, const std::string& name
     EXPECT_EQ(differing, 0) << name;
 }
 
-class PostScriptPictureTest : public DeviceTest {
+class PostScriptPictureTest : public PlotDeviceTest {
 protected:
-    void SetUp() override {
-        width_ = 1280;
-        height_ = 1024;
-        DeviceTest::SetUp();
-    }
-    void TearDown() override {
-        if (parameters.open_plot_file_device != 0) INTEP(2);
-        close_all_units();
-        DeviceTest::TearDown();
-    }
     // Starts afresh (blocks reset, a new folder) with the PostScript device selected;
     // returns the path of its plot file.
     std::string fresh_postscript_file() {

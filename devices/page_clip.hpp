@@ -1,0 +1,71 @@
+// Pen moves of the plot-file writers, clipped to the page: a segment that leaves the page
+// is cut where it crosses the edge (never bent onto it), and a move off the page waits for
+// the next draw that comes back. The pen as handed in and the last point given to the
+// writer are kept in the plot-file state.
+#pragma once
+
+#include <cstdint>
+
+#include "devices/plot_file_state.hpp"
+
+namespace gittron {
+
+// The page in device units; points on its edges are inside.
+struct PageBox {
+    int32_t x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+};
+
+// Device coordinate of a real, pinned to the int range (truncated toward zero).
+int32_t device_int(float v);
+
+// Clips the segment (x1, y1) - (x2, y2) to the box; false when nothing of it is inside.
+bool clip_segment(double& x1, double& y1, double& x2, double& y2, const PageBox& box);
+
+// Nearest whole point of the box to (x, y) (rounded, then pinned to the edges).
+void clipped_point(double x, double y, const PageBox& box, int32_t& px, int32_t& py);
+
+// One pen move (draw false) or draw (true) to (x, y): calls emit(draw, x, y) for the moves
+// and draws that the part on the page needs, in page coordinates.
+template <class Emit>
+void clipped_pen_step(bool draw, float x, float y, const PageBox& box, Emit&& emit) {
+    PlotFileState& p = plot_file;
+    auto inside = [&](int32_t px, int32_t py) {
+        return px >= box.x_min && px <= box.x_max && py >= box.y_min && py <= box.y_max;
+    };
+    auto give = [&](bool d, int32_t px, int32_t py) {
+        emit(d, px, py);
+        p.clip_x = px;
+        p.clip_y = py;
+    };
+    const int32_t x2 = device_int(x), y2 = device_int(y);
+    if (!draw) {
+        p.true_x = x2;
+        p.true_y = y2;
+        p.move_pending = 1;
+        if (inside(x2, y2)) {
+            give(false, x2, y2);
+            p.move_pending = 0;
+        }
+        return;
+    }
+    double ax = p.true_x, ay = p.true_y, bx = x2, by = y2;
+    const bool start_inside = inside(p.true_x, p.true_y);
+    p.true_x = x2;
+    p.true_y = y2;
+    if (p.move_pending == 0 && start_inside && inside(x2, y2)) {
+        give(true, x2, y2);
+        return;
+    }
+    if (!clip_segment(ax, ay, bx, by, box)) {
+        p.move_pending = 1;
+        return;
+    }
+    int32_t sx = 0, sy = 0, ex = 0, ey = 0;
+    clipped_point(ax, ay, box, sx, sy);
+    clipped_point(bx, by, box, ex, ey);
+    if (p.move_pending != 0 || sx != p.clip_x || sy != p.clip_y) give(false, sx, sy);
+    give(true, ex, ey);
+    p.move_pending = inside(x2, y2) ? 0 : 1;
+}
+
+}  // namespace gittron

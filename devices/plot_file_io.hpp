@@ -1,0 +1,52 @@
+// Steps that every plot-file writer and reader takes the same way: asking for and opening
+// the file, the frame of a read-back, refusing a file that cannot be continued, and placing
+// a point of the file on the screen preview.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace gittron {
+
+// Opens the plot file on its unit in the "Printer" category: k >= 0 a new (or overwritten)
+// file, k < 0 an existing one. Outside a device selection the name is asked for first; a
+// plot file that is open is finished with `finish` before the new one is opened. False,
+// with the status word set, when there is no file (message 319 when the opening failed).
+bool open_plot_file(int k, void (*finish)());
+
+// Puts text into the output line at the line position (what passes its end is dropped).
+void append_to_output_line(std::string_view s);
+
+// The line state of a new file: no mark yet, the first move absolute.
+void reset_plot_writer();
+// A colour selection by the pen word: before the first mark of a new file it is only kept
+// for that mark; true when it differs from the colour last written (it then becomes that).
+bool plot_colour_changes();
+
+// The palette top of the screen's colours (steps x main colours + 2) into the plot-file
+// state; then, with send, each palette entry from `first` to it read back from the screen
+// and handed to the device's palette entry (GRAFTM(4)). A grey palette sends only its first
+// ramp and black.
+void send_palette(int first, bool send = true);
+
+// The mark that erasing the last pictures cuts at: as many pictures back from the last as
+// the erase count says (one at least, the first picture at most). The erase count keeps
+// one less than it asked for, the mark count becomes the target.
+int32_t erase_target();
+
+// Start of a read-back: the device code becomes `code` (the screen, or the printer), and
+// for k > 0 (the picture being erased) the background colour is selected; k = 1 and
+// k <= 0 open the graphics bracket. Returns the device code to put back.
+int32_t begin_read_back(int k, int32_t code);
+// End of it: the bracket closed, for k > 0 the drawing colour selected again, the picture
+// under the text area saved (not on the printer), the panel told (k <= 0, not on the printer).
+void end_read_back(int k, int32_t saved_code, bool printer);
+
+// A file that cannot be continued: it is closed as it is, with message 319.
+void refuse_continuation();
+
+// Screen point of the file point (x, y) on the preview, and the pen moved or drawn there.
+void preview_point(int64_t x, int64_t y, float& sx, float& sy);
+void pen_to(bool draw, float x, float y);
+
+}  // namespace gittron
