@@ -13,6 +13,7 @@
 #include "devices/pen_plot.hpp"
 #include "devices/polyline_encoding.hpp"
 #include "plot_file_fixture.hpp"
+#include "support/pixel_difference.hpp"
 
 namespace gittron::test {
 namespace {
@@ -350,16 +351,8 @@ TEST_F(HpglTest, PreviewRedrawnFromTheFileMatchesTheOneDrawnWhileWriting) {
         const std::vector<std::uint32_t> drawn = screen();
         select(d, d == 4 ? 11 : 1);  // unchanged: the file is replayed
         EXPECT_EQ(plot_file.mark_count, 3) << d;
-        const std::vector<std::uint32_t> redrawn = screen();
-        int differ = 0, first = -1;
-        for (std::size_t i = 0; i < drawn.size(); ++i) {
-            if (drawn[i] == redrawn[i]) continue;
-            if (first < 0) first = static_cast<int>(i);
-            ++differ;
-        }
-        EXPECT_EQ(differ, 0) << d << " first at " << first % 1280 << "," << first / 1280 << ": " << std::hex
-                             << (first >= 0 ? drawn[static_cast<std::size_t>(first)] : 0) << " now "
-                             << (first >= 0 ? redrawn[static_cast<std::size_t>(first)] : 0);
+        const PixelDifference difference = pixel_difference(drawn, screen());
+        EXPECT_EQ(difference.count, 0) << d << ": " << difference.describe(region_width(1));
         INTEP(2);
     }
 }

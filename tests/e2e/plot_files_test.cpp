@@ -22,7 +22,8 @@
 #include "shell/command_reader.hpp"
 #include "support/external_programs.hpp"
 #include "support/gittron_run.hpp"
-#include "tests/shell/command_reader_fixture.hpp"
+#include "stick_pictures_support.hpp"
+#include "support/pixel_difference.hpp"
 
 namespace gittron::e2e {
 namespace {
@@ -177,39 +178,14 @@ TEST_F(PlotFilesE2E, CursorOfABatchRunEndsAtOnce) {
 
 // In one process: the preview drawn while the pictures were written, and the preview drawn
 // again from the file when the device is selected again.
-class PlotPreviewSession : public testing_support::ShellFixture {
+class PlotPreviewSession : public StickSession {
 protected:
     void SetUp() override {
-        ShellFixture::SetUp();
-        const std::string folder = folder_.string() + "/";
-        for (int row = kUserFolder; row <= kCommandFolder; ++row) {
-            directory_table.rows[row].assign(folder);
-            directory_table.lengths[row] = static_cast<int32_t>(folder.size());
-        }
-        const std::string system = std::string(GITTRON_SOURCE_DATA) + "/";
-        directory_table.rows[kSystemFolder].assign(system);
-        directory_table.lengths[kSystemFolder] = static_cast<int32_t>(system.size());
-        saved_cwd_ = fs::current_path();
-        fs::current_path(folder_);
+        StickSession::SetUp();
         fs::copy_file(quartz_file(), folder_ / "q.cif");
         // The screen is the session's window, as the start of the program makes it.
         device_table.window_x_limit = device_table.entry[1].x_limit = region_width(1) - 1;
         device_table.window_y_limit = device_table.entry[1].y_limit = region_height(1) - 1;
-    }
-    void TearDown() override {
-        close_all_units();
-        fs::current_path(saved_cwd_);
-        ShellFixture::TearDown();
-    }
-    // The lines as the start-up command file (typed lines would count as keys that
-    // interrupt a picture), then Q X.
-    void session(const std::vector<std::string>& lines) {
-        if (std::getenv("GITTRON_SESSION_ECHO") != nullptr) set_text_echo_to_stdout(true);
-        std::string text;
-        for (const auto& line : lines) text += line + "\n";
-        write("gtn99.ini", text + "Q X\n");
-        open_unit(25, path("gtn99.ini").string(), OpenMode::old_file);
-        READCO();
     }
     // No text lines over the pictures, and no picture kept under them.
     static void no_text_area() {
@@ -220,7 +196,6 @@ protected:
         const std::uint32_t* p = region_pixels(1);
         return std::vector<std::uint32_t>(p, p + static_cast<std::size_t>(region_width(1)) * region_height(1));
     }
-    fs::path saved_cwd_;
 };
 
 TEST_F(PlotPreviewSession, PreviewRedrawnFromTheFileMatchesTheOneDrawnWhileWriting) {
@@ -237,15 +212,8 @@ TEST_F(PlotPreviewSession, PreviewRedrawnFromTheFileMatchesTheOneDrawnWhileWriti
         command_reader.argument_count = 1;
         SETDEV();
         const std::vector<std::uint32_t> redrawn = screen();
-        int differ = 0, first = -1;
-        for (std::size_t i = 0; i < drawn.size(); ++i) {
-            if (drawn[i] == redrawn[i]) continue;
-            if (first < 0) first = static_cast<int>(i);
-            ++differ;
-        }
-        EXPECT_EQ(differ, 0) << d.number << " from row " << first / region_width(1) << ": " << std::hex
-                             << (first >= 0 ? drawn[static_cast<std::size_t>(first)] : 0) << " now "
-                             << (first >= 0 ? redrawn[static_cast<std::size_t>(first)] : 0);
+        const test::PixelDifference difference = test::pixel_difference(drawn, redrawn);
+        EXPECT_EQ(difference.count, 0) << d.number << ": " << difference.describe(region_width(1));
         // Lines of the pictures: what is not white on the paper (below the grey beside it).
         const std::size_t w = static_cast<std::size_t>(region_width(1));
         std::size_t paper = 0;
@@ -270,9 +238,8 @@ TEST_F(PlotPreviewSession, DrawingAreaToTheClipboardAndBack) {
     session({"USE XTALDATAF 6 \"q.cif\"", "Y", "ROT Y 25: ROT X 15", "G D 1", "G S", "X", "U S 5", "ROT Y 90", "G O",
              "X", "U R 5", "U R 5"});
     const std::vector<std::uint32_t> restored = screen();
-    int differ = 0;
-    for (std::size_t i = 0; i < copied.size(); ++i) differ += copied[i] != restored[i];
-    EXPECT_EQ(differ, 0);
+    const test::PixelDifference difference = test::pixel_difference(copied, restored);
+    EXPECT_EQ(difference.count, 0) << difference.describe(region_width(1));
 }
 
 }  // namespace
