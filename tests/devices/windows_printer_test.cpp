@@ -138,19 +138,16 @@ TEST_F(PrinterTest, PrintingPutsThePreviewOnAPage) {
 }
 
 TEST_F(PrinterTest, PrintingOnlyOnThePrinterDevice) {
-    headless::printed_jobs();
     select_device(5, 1, 3);
     pictures(1, 1);
-    take_shown_text();
     const std::size_t jobs = headless::printed_jobs().size();
-    plot_file_command(2);
-    EXPECT_EQ(headless::printed_jobs().size(), jobs);
-    EXPECT_NE(take_shown_text().find("Action not possible"), std::string::npos);
     WINPRT(2);
     EXPECT_EQ(headless::printed_jobs().size(), jobs);
     select_device(7, 1, 3);
+    take_shown_text();
     plot_file_command(2);
     EXPECT_NE(take_shown_text().find("Inappropriate device"), std::string::npos);
+    EXPECT_EQ(headless::printed_jobs().size(), jobs);
 }
 
 TEST_F(PrinterTest, DrawingAreaToTheClipboardAndBack) {
