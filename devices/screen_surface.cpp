@@ -1,7 +1,9 @@
 #include "devices/screen_surface.hpp"
 
+#include <cmath>
 #include <cstdlib>
 
+#include "devices/page_clip.hpp"
 #include "platform/window.hpp"
 
 namespace gittron {
@@ -35,6 +37,12 @@ int outcode(long x, long y, long w, long h) {
     return c;
 }
 
+// Lines longer than this in x or y are cut to the region (grown by a margin) before they
+// are stepped, so that a line of a far-off point costs no more than one across the region.
+// Shorter lines are stepped whole: their pixels never depend on the region.
+constexpr long kLongLine = 1L << 15;
+constexpr int kClipMargin = 16;
+
 }  // namespace
 
 void surface_dot(int x, int y, std::uint32_t rgb) {
@@ -65,13 +73,20 @@ void surface_line(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
     // first tested against the region so that a huge off-screen line costs nothing.
     const long w = s.width, h = s.height;
     if (outcode(x1, y1, w, h) & outcode(x2, y2, w, h)) return;
-    long x = x1, y = y1;
-    const long dx = std::labs(static_cast<long>(x2) - x1), sx = x1 < x2 ? 1 : -1;
-    const long dy = -std::labs(static_cast<long>(y2) - y1), sy = y1 < y2 ? 1 : -1;
+    long ax = x1, ay = y1, bx = x2, by = y2;
+    if (std::labs(bx - ax) > kLongLine || std::labs(by - ay) > kLongLine) {
+        double cx1 = x1, cy1 = y1, cx2 = x2, cy2 = y2;
+        const PageBox box{-kClipMargin, -kClipMargin, s.width - 1 + kClipMargin, s.height - 1 + kClipMargin};
+        if (!clip_segment(cx1, cy1, cx2, cy2, box)) return;
+        ax = std::lround(cx1), ay = std::lround(cy1), bx = std::lround(cx2), by = std::lround(cy2);
+    }
+    long x = ax, y = ay;
+    const long dx = std::labs(bx - ax), sx = ax < bx ? 1 : -1;
+    const long dy = -std::labs(by - ay), sy = ay < by ? 1 : -1;
     long err = dx + dy;
     for (;;) {
         if (x >= 0 && y >= 0 && x < w && y < h) s.pixels[y * w + x] = rgb;
-        if (x == x2 && y == y2) break;
+        if (x == bx && y == by) break;
         const long e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;

@@ -75,6 +75,25 @@ TEST_F(DeviceTest, ColourIndicesOutsideThePaletteStayInside) {
     EXPECT_EQ(pen.entry_r, palette.red[256]);
 }
 
+// Points millions of pixels away (a damaged plot file read back) are cut to the window
+// before the line is stepped; the visible part lies where the whole line would.
+TEST_F(DeviceTest, LinesFromFarOffTheScreenDrawTheirVisiblePart) {
+    pen.pen_word = 30;
+    NEWCOL();
+    pen.move_x = -4.0e6f, pen.move_y = -4.0e6f;
+    MOVEP();
+    pen.draw_x = 4.0e6f, pen.draw_y = 4.0e6f;
+    DRAWP();
+    for (int v : {0, 17, 150, kScreenHeight - 1}) EXPECT_EQ(device_pixel(v, v), palette_colour(30)) << v;
+    EXPECT_NE(device_pixel(20, 10), palette_colour(30));
+    pen.move_x = -3.0e6f, pen.move_y = 40;
+    MOVEP();
+    pen.draw_x = 3.0e6f, pen.draw_y = 40;
+    DRAWP();
+    for (int x : {0, 1, 200, kScreenWidth - 1}) EXPECT_EQ(device_pixel(x, 40), palette_colour(30)) << x;
+    EXPECT_NE(device_pixel(5, 41), palette_colour(30));
+}
+
 TEST_F(DeviceTest, ResizeRedrawKeepsTheDeviceAndRestoresTheText) {
     select_device(6, 1, 2);
     TWSIZE(0);
