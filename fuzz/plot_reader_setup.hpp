@@ -2,6 +2,7 @@
 // readers (they draw what they read onto the screen preview).
 #pragma once
 
+#include "app/program_hooks.hpp"
 #include "common/blocks.hpp"
 #include "common/device_table.hpp"
 #include "devices/device_selection.hpp"
@@ -13,6 +14,7 @@
 namespace gittron::fuzzing {
 
 inline bool set_up_preview_screen() {
+    install_program_hooks();
     headless::reset(640, 480);
     reset_all_blocks();
     set_text_echo_to_stdout(false);
