@@ -219,7 +219,9 @@ void CRSCOL() {
     const int32_t b = parameters.background_brightness;
     int32_t s = parameters.cursor_step;
     if (s == 0) s = static_cast<int32_t>(static_cast<float>(256 - (b + 128) % 256) / 256.0f * static_cast<float>(steps));
-    pen.pen_word = (parameters.cursor_main_colour - 1) * steps + s + 1;
+    // A main colour typed far out of range must not overflow the pen word.
+    const int64_t word = (static_cast<int64_t>(parameters.cursor_main_colour) - 1) * steps + s + 1;
+    pen.pen_word = static_cast<int32_t>(std::clamp<int64_t>(word, INT32_MIN, INT32_MAX));
     if (steps < 3 && s == 0) pen.pen_word = b > 144 ? parameters.palette_size : 1;
     if (parameters.cursor_main_colour > mains) pen.pen_word = parameters.palette_size;
     if (parameters.cursor_main_colour == 0 && parameters.cursor_step > 0) pen.pen_word = 1;
