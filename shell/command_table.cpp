@@ -111,8 +111,8 @@ constexpr CommandEntry kTable[] = {
     {'K', 'A', 0, "K A", "repeat the last picture", true},
     {'K', 'Z', 0, "K Z", "clear the repeat word", true},
     // L: listings and output settings
-    {'L', 'A', 0, "L A", "list the atoms", false},
-    {'L', 'B', 0, "L B", "list the bonds", false},
+    {'L', 'A', 0, "L A", "list the atoms", true},
+    {'L', 'B', 0, "L B", "list the bonds", true},
     {'L', 'P', 0, "L P", "list all parameters", false},
     {'L', 'I', 0, "L I", "read a data set (runs USE INPTF)", true},
     {'L', 'E', 0, "L E", "line echo", true},

@@ -18,6 +18,7 @@
 #include "shell/file_names.hpp"
 #include "shell/file_viewer.hpp"
 #include "analysis/manual_pages.hpp"
+#include "analysis/model_listings.hpp"
 #include "analysis/parameter_changer.hpp"
 #include "app/commands/group_services.hpp"
 #include "shell/log_echo.hpp"
@@ -256,6 +257,13 @@ void run_l_group() {
         case code('L'): {
             const int32_t n = r.integer_arguments[1];
             parameters.page_length = n == 0 ? 20 : n < 0 ? 10000000 : n;
+            break;
+        }
+        case code('A'):
+        case code('B'): {
+            int32_t listing = second == code('A') ? 2 : 3;
+            LIST(listing);
+            SAFIP(1, 0);  // a command typed at a page pause runs next
             break;
         }
         case code('G'):
