@@ -66,6 +66,12 @@ using namespace changer;
 
 namespace {
 
+// Work array of deleting marked atoms: the new number of every atom (0 = removed).
+struct ChangerScratch {
+    FixedArray<int32_t, kAtomLimit> new_number{};
+};
+GITTRON_BLOCK(ChangerScratch, changer_scratch);
+
 constexpr int32_t kUnknownRadiusEntry = 86;  // radius of an element not in the table
 constexpr int32_t kUnknownColourEntry = 13;  // colours of an element not in the table
 
@@ -319,8 +325,6 @@ void bond_pass(int32_t sub, const Arguments& c) {
 
 // ---- group 7: add and delete atoms ---------------------------------------------------------
 
-int32_t last_name_items = 0;
-
 void add_atom(const Arguments& c) {
     if (atom_table.atom_count + 1 > kAtomLimit) {
         WRITS(308);
@@ -373,8 +377,8 @@ void delete_marked_atoms() {
     if (n < 5) return;
     TRANSF(1);
     ParameterBlock& p = parameters;
-    // New number of every atom (0 = removed), found in one pass in atom order.
-    static FixedArray<int32_t, kAtomLimit> new_number;
+    // New number of every atom, found in one pass in atom order.
+    FixedArray<int32_t, kAtomLimit>& new_number = changer_scratch.new_number;
     int32_t removed = 0;
     for (int32_t i = 1; i <= n; ++i) {
         const int32_t e = atom_table.element_code[i];
@@ -478,7 +482,7 @@ void change_names(int32_t sub, const Arguments& c) {
         for (int32_t i = 1; i <= n; ++i) {
             if (!atom_takes_part(i, c.selection)) continue;
             atom_table.element_code[i] = atom_name_words.element_code;
-            if (last_name_items > 1) {
+            if (atom_name_words.item_count > 1) {
                 const int32_t own = std::abs(atom_table.label_code[i]) / kGroupFactor;
                 int32_t code = 0;
                 if (label_code_of(group != 0 ? group : own, atom_name_words.label_code % kGroupFactor, code)) {
@@ -536,7 +540,7 @@ void DECDAC(int32_t& group) {
     item_list = saved;
 
     const int32_t count = name.item_count;
-    last_name_items = count;
+    atom_name_words.item_count = count;
     const auto whole = [&](int32_t k) {
         const double v = std::fabs(name.item_values[k]) + 0.234;
         return v >= 2.0e9 ? 2000000000 : static_cast<int32_t>(v);

@@ -27,6 +27,7 @@ extern ParameterChangerWords changer_words;
 struct AtomNameWords {
     int32_t element_code = 0;
     int32_t label_code = 0;
+    int32_t item_count = 0;  // items of the last atom name read
 };
 extern AtomNameWords atom_name_words;
 

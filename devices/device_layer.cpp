@@ -194,7 +194,7 @@ struct ColourMap {
         return -1;
     }
 };
-ColourMap colour_map;
+GITTRON_BLOCK(ColourMap, colour_map);
 
 }  // namespace
 

@@ -25,6 +25,7 @@ struct Lookup {
     std::array<CharInfo, 256> info{};
     bool built = false;
 };
+GITTRON_BLOCK(Lookup, lookup_table);
 
 CharInfo info_of_position(int p) {
     if (p >= 1 && p <= 28) return {CharClass::letter, p};
@@ -40,7 +41,7 @@ CharInfo info_of_position(int p) {
 }
 
 const Lookup& lookup() {
-    static Lookup table;
+    Lookup& table = lookup_table;
     const char* chars = character_table.chars.data();
     if (!table.built || std::memcmp(table.source.data(), chars, kCharacterTableSize) != 0) {
         table.info.fill(CharInfo{});

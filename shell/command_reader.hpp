@@ -33,6 +33,7 @@ struct CommandReaderBlock {
     FixedArray<int32_t, 2> command_letters{};  // first-letter codes 1-28; second 0 = none
     FixedArray<int32_t, 2> word_codes{};
     int32_t kept_letter_count = 0;
+    int32_t carried_letters = 0;  // kept letters in front of a kept rest that fills the whole line
 
     // Command arguments.
     int32_t first_argument_index = 3;

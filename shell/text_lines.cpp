@@ -27,7 +27,7 @@ struct ShownText {
     bool prompt_open = false;  // a prompt was written without its line end
     std::string kept;
 };
-ShownText shown;
+GITTRON_BLOCK(ShownText, shown);
 
 void emit(std::string_view text, bool line_end) {
     if (shown.keep) {

@@ -31,7 +31,7 @@ struct ScanState {
     bool last_stored = false;         // the last token went into the list
 };
 
-ScanState scan;
+GITTRON_BLOCK(ScanState, scan);
 
 bool number_open() { return scan.digit_count > 0 || scan.point_count > 0; }
 

@@ -9,6 +9,8 @@
 
 namespace gittron {
 
+GITTRON_BLOCK(CardDuplicateState, card_duplicates);
+
 namespace {
 
 constexpr float kTolerance = 0.0005f;

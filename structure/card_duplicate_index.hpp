@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/blocks.hpp"
+
 namespace gittron {
 
 struct DuplicateAnswer {
@@ -34,5 +36,13 @@ private:
     std::unordered_map<int64_t, int32_t> first_with_label_;
     std::vector<int32_t> far_;  // atoms whose coordinates do not fit the grid
 };
+
+// The reader's index, and whether the model builder may have moved atoms since it was built.
+struct CardDuplicateState {
+    CardDuplicateIndex index;
+    bool stale = true;
+};
+
+extern CardDuplicateState card_duplicates;
 
 }  // namespace gittron

@@ -111,26 +111,18 @@ int32_t duplicate_position_scan(bool& same_label) {
 }
 
 namespace {
-CardDuplicateIndex duplicate_index;
 
 // The duplicate test through the index, brought up to date first.
 DuplicateAnswer indexed_duplicate_test() {
     const int32_t first = std::max(data_set.first_atom, 1);
     const int32_t last = std::min(data_set.running_atom_count, kAtomLimit);
-    if (duplicate_index_is_stale() || duplicate_index.first() != first || duplicate_index.last() != last) {
-        duplicate_index.rebuild(first, last);
+    if (duplicate_index_is_stale() || card_duplicates.index.first() != first || card_duplicates.index.last() != last) {
+        card_duplicates.index.rebuild(first, last);
         set_duplicate_index_stale(false);
     }
-    return duplicate_index.query(static_cast<int32_t>(std::trunc(value(1))), static_cast<int32_t>(std::trunc(value(2))),
-                                 value(3), value(4), value(5));
+    return card_duplicates.index.query(static_cast<int32_t>(std::trunc(value(1))),
+                                       static_cast<int32_t>(std::trunc(value(2))), value(3), value(4), value(5));
 }
-}  // namespace
-
-namespace {
-// Group number written on the atom card (C12'3), -1 none. Card values are reals, which
-// cannot hold group x 1,000,000 + serial exactly from group 17 on, so the group goes to
-// the model builder as the current group of this one atom instead.
-int32_t explicit_label_group = -1;
 }  // namespace
 
 void atom_step() {
@@ -160,12 +152,12 @@ void atom_step() {
     }
     st.block_atom_count += 1;
     const int32_t block_current_group = d.current_group;
-    if (explicit_label_group > 0) d.current_group = explicit_label_group;
+    if (reader_state.explicit_label_group > 0) d.current_group = reader_state.explicit_label_group;
     const int32_t n = d.running_atom_count;
     reader_prepa(st.reading_mode == 5 ? -1 : 1);
     d.current_group = block_current_group;
-    if (d.running_atom_count == n && !duplicate_index_is_stale() && duplicate_index.last() == n - 1) {
-        duplicate_index.add(n);
+    if (d.running_atom_count == n && !duplicate_index_is_stale() && card_duplicates.index.last() == n - 1) {
+        card_duplicates.index.add(n);
     }
 }
 
@@ -262,9 +254,9 @@ CardResult atom_card() {
     if (d.marker_flag_selector > 0) d.marker_test_switch = 1;
     const auto& m = st.molecule_numbers;
     d.flag16_switch = std::max({m[1], m[2], m[3]}) != 0 ? 1 : 0;
-    explicit_label_group = has_group ? group : -1;
+    reader_state.explicit_label_group = has_group ? group : -1;
     atom_step();
-    explicit_label_group = -1;
+    reader_state.explicit_label_group = -1;
     return CardResult::next;
 }
 

@@ -6,6 +6,7 @@
 #include "shell/text_lines.hpp"
 #include "shell/keyboard.hpp"
 #include "shell/unbuilt_services.hpp"
+#include "structure/card_duplicate_index.hpp"
 #include "structure/cif_converter.hpp"
 #include "structure/csd_converter.hpp"
 #include "structure/model_builder.hpp"
@@ -15,10 +16,6 @@
 #include "structure/shelx_converter.hpp"
 
 namespace gittron {
-
-namespace {
-bool index_stale = true;
-}  // namespace
 
 CardLineRead read_card_line() {
     WRITS(2);
@@ -41,11 +38,11 @@ void reader_clear_text() { model_clear_text(); }
 void reader_read_clock() { model_read_clock(); }
 
 void reader_prepa(int32_t code) {
-    if (code != 1 && code != -1 && code != 8) index_stale = true;
+    if (code != 1 && code != -1 && code != 8) card_duplicates.stale = true;
     PREPA(code);
 }
-bool duplicate_index_is_stale() { return index_stale; }
-void set_duplicate_index_stale(bool stale) { index_stale = stale; }
+bool duplicate_index_is_stale() { return card_duplicates.stale; }
+void set_duplicate_index_stale(bool stale) { card_duplicates.stale = stale; }
 
 bool run_converter(int32_t input_format) {
     switch (input_format) {

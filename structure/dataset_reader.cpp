@@ -30,11 +30,7 @@ GITTRON_BLOCK(DataSetReaderState, reader_state);
 GITTRON_BLOCK(PackingCardWords, packing_words);
 GITTRON_BLOCK(FillGradient, fill_gradient);
 
-namespace {
-int32_t statement_start_column = 1;
-}  // namespace
-
-int32_t reader_statement_start() { return statement_start_column; }
+int32_t reader_statement_start() { return reader_state.statement_start_column; }
 
 namespace {
 
@@ -372,7 +368,7 @@ Flow process_line() {
     for (;;) {
         item_list.letter_limit = 2;
         item_list.comma_statement_flag = 0;
-        statement_start_column = item_list.scan_column;
+        reader_state.statement_start_column = item_list.scan_column;
         INTPRT(0);
         const Flow flow = process_statement();
         if (flow != Flow::tail) return flow;

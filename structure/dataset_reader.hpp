@@ -32,6 +32,7 @@ struct DataSetReaderState {
     int32_t packing_done = 0;
     int32_t no_packing = 0;
     int32_t packing_option = 0;
+    int32_t pack_card_running = 0;      // a PACK card (not BOX, nor the automatic packing) packs
     int32_t automatic_packing = 0;
     int32_t first_atom_message = 0;
     int32_t first_bond_message = 0;
@@ -49,6 +50,11 @@ struct DataSetReaderState {
     int32_t current_card = -1;          // CardKind of the card being read, -1 none
     FixedArray<int32_t, 3> molecule_numbers{};
     FixedText<kShortTitleWidth> short_title;
+    int32_t statement_start_column = 1;  // scan column where the current statement starts
+    // Group number written on the atom card (C12'3), -1 none. Card values are reals, which
+    // cannot hold group x 1,000,000 + serial exactly from group 17 on, so the group goes to
+    // the model builder as the current group of this one atom instead.
+    int32_t explicit_label_group = -1;
 
     // Call-code digits of the current call.
     int32_t keyboard_continuation = 0;

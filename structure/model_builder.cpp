@@ -203,11 +203,6 @@ void store_atom(int32_t code) {
     atom_table.atom_count = clamp_count(data_set.running_atom_count);
 }
 
-DuplicateIndex& duplicate_grid() {
-    static DuplicateIndex index;
-    return index;
-}
-
 void symmetry_copies() {
     data_set.pass_end_atom = atom_table.atom_count;
     const int32_t pass_end = data_set.pass_end_atom;
@@ -641,7 +636,7 @@ void duplicate_test() {
     const int32_t last = std::abs(data_set.pass_end_atom);
     bool found = false;
     if (model_builder.duplicate_grid_open != 0) {
-        DuplicateIndex& grid = duplicate_grid();
+        DuplicateIndex& grid = model_builder.duplicate_grid;
         if (grid.first() != std::max(data_set.first_atom, 1)) grid.rebuild(data_set.first_atom, 0);
         grid.extend_to(std::min(data_set.running_atom_count, kAtomLimit));
         found = grid.has_duplicate(q, last);
@@ -699,13 +694,13 @@ void remove_block() {
 }  // namespace
 
 void open_duplicate_grid() {
-    duplicate_grid().rebuild(data_set.first_atom, std::min(data_set.running_atom_count, kAtomLimit));
+    model_builder.duplicate_grid.rebuild(data_set.first_atom, std::min(data_set.running_atom_count, kAtomLimit));
     model_builder.duplicate_grid_open = 1;
 }
 
 void close_duplicate_grid() {
     model_builder.duplicate_grid_open = 0;
-    duplicate_grid().rebuild(1, 0);
+    model_builder.duplicate_grid.rebuild(1, 0);
 }
 
 void PREHR(int32_t& mode) {

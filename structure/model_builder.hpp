@@ -8,6 +8,7 @@
 #include "common/blocks.hpp"
 #include "common/fixed_array.hpp"
 #include "common/limits.hpp"
+#include "structure/duplicate_index.hpp"
 
 namespace gittron {
 
@@ -25,6 +26,7 @@ struct ModelBuilderState {
     FixedArray<int32_t, 4> corner_found{};
     int32_t central_atom = 0;
     int32_t duplicate_grid_open = 0;  // PREHR mode 4 uses the hash grid
+    DuplicateIndex duplicate_grid;    // the hash grid over the data set's atoms
 };
 
 extern ModelBuilderState model_builder;

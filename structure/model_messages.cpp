@@ -1,5 +1,6 @@
 #include "structure/model_messages.hpp"
 
+#include "common/blocks.hpp"
 #include "shell/graphics_window.hpp"
 #include "shell/hooks.hpp"
 #include "shell/keyboard.hpp"
@@ -9,34 +10,32 @@
 namespace gittron {
 
 namespace {
+// Lines kept instead of shown while a caller (a test) captures them.
 struct Capture {
     bool on = false;
     std::vector<std::string> lines;
 };
-Capture& capture() {
-    static Capture c;
-    return c;
-}
+GITTRON_BLOCK(Capture, captured_lines);
 }  // namespace
 
 void set_model_output_capture(bool on) {
-    capture().on = on;
-    capture().lines.clear();
+    captured_lines.on = on;
+    captured_lines.lines.clear();
 }
 
 std::vector<std::string> take_model_lines() {
     std::vector<std::string> lines;
-    lines.swap(capture().lines);
+    lines.swap(captured_lines.lines);
     return lines;
 }
 
 void model_make_room(int k) {
-    if (!capture().on) hooks.TXTSV(k);
+    if (!captured_lines.on) hooks.TXTSV(k);
 }
 
 void model_show_line(std::string_view record) {
-    if (capture().on) {
-        capture().lines.emplace_back(record);
+    if (captured_lines.on) {
+        captured_lines.lines.emplace_back(record);
         return;
     }
     if (record.empty()) {
@@ -47,17 +46,17 @@ void model_show_line(std::string_view record) {
 }
 
 void model_clear_text() {
-    if (!capture().on) hooks.PCERS(0);
+    if (!captured_lines.on) hooks.PCERS(0);
 }
 
 void model_poll(bool window) {
-    if (capture().on) return;
+    if (captured_lines.on) return;
     KEYCHK(2);
     if (window) WINFUN(1);
 }
 
 void model_panel_status(int code) {
-    if (!capture().on) hooks.SFINTA(code);
+    if (!captured_lines.on) hooks.SFINTA(code);
 }
 
 void model_progress(float) {}

@@ -24,9 +24,6 @@ namespace gittron {
 
 namespace {
 
-// Which packing card runs the packing body (the automatic packing counts as BOX).
-CardKind packing_kind = CardKind::box;
-
 float& value(int k) { return card_values.item[k]; }
 
 bool finite_number(int32_t k) { return item_is_number(k) && std::isfinite(item_value(k)); }
@@ -184,7 +181,7 @@ CardResult packing_body() {
     DataSetReaderState& st = reader_state;
     DataSetBlock& d = data_set;
     st.block_atom_count = 0;
-    d.packing_argument = (packing_kind == CardKind::pack || st.packing_option != 0) ? 1 : 0;
+    d.packing_argument = (st.pack_card_running != 0 || st.packing_option != 0) ? 1 : 0;
     if (d.packing_argument == 1) d.expand_switch = 0;
     const bool from_faces = d.central_atom_word != 0 || (d.face_count != 0 && d.face_count != 2);
     if (from_faces) {
@@ -217,9 +214,9 @@ CardResult run_packing_card(CardKind kind) {
     st.packing_done = 1;
     if (card_input_is_keyboard()) reader_panel_status(21);
     st.automatic_packing = 0;
-    packing_kind = kind;
+    st.pack_card_running = kind == CardKind::pack ? 1 : 0;
     const CardResult r = packing_body();
-    packing_kind = CardKind::box;
+    st.pack_card_running = 0;
     return r;
 }
 

@@ -48,9 +48,6 @@ enum class After {
 
 CommandReaderBlock& R() { return command_reader; }
 
-// Kept letters carried in front of a kept rest that fills the whole line.
-int32_t carried_letters = 0;
-
 bool from_command_file() { return R().line_source == kLineFromFile; }
 
 // Separator classes packed behind an item: first, second, third.
@@ -316,8 +313,8 @@ bool run_line() {
     CommandReaderBlock& r = R();
     item_list.scan_column = 1;
     item_list.letter_limit = 2;
-    r.kept_letter_count = carried_letters;
-    carried_letters = 0;
+    r.kept_letter_count = r.carried_letters;
+    r.carried_letters = 0;
     for (;;) {
         const After after = run_statement();
         if (after == After::quit) return false;
@@ -368,7 +365,7 @@ bool take_line() {
             const CharInfo info = classify_character(r.kept_rest.at(2 * i - 1));
             r.word_codes[i] = info.kind == CharClass::letter ? info.code : 0;
         }
-        carried_letters = resume;
+        r.carried_letters = resume;
         r.card_line.assign(r.kept_rest.slice(2 * resume + 1, kKeptRestWidth));
         r.kept_rest_index = 0;
         return true;

@@ -16,16 +16,17 @@ namespace gittron {
 GITTRON_BLOCK(GroupWords, group_words);
 
 namespace {
-GroupCallObserver& observer() {
-    static GroupCallObserver instance;
-    return instance;
-}
+// The watcher of group calls (tests install one).
+struct GroupCallWatch {
+    GroupCallObserver observer;
+};
+GITTRON_BLOCK(GroupCallWatch, group_call_watch);
 }  // namespace
 
-void set_group_call_observer(GroupCallObserver o) { observer() = std::move(o); }
+void set_group_call_observer(GroupCallObserver o) { group_call_watch.observer = std::move(o); }
 
 void note_group_call(std::string_view routine, int32_t code) {
-    if (observer()) observer()(routine, code);
+    if (group_call_watch.observer) group_call_watch.observer(routine, code);
 }
 
 bool selection_refused() {

@@ -375,6 +375,7 @@ TEST_F(BondSearch, GridSearchEqualsThePlainScan) {
     for (uint32_t seed : {1u, 3u}) {
         for (int32_t argument : {0, 1}) {
             reset_all_blocks();
+            set_model_output_capture(true);
             std::mt19937 rng(seed);
             random_model(rng, 2500);
             data_set.cell.a2 = data_set.cell.b2 = data_set.cell.c2 = 4.0f;

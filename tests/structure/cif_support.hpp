@@ -135,6 +135,8 @@ protected:
         set_start_up_characters();
         shell_words.input_enable = 1;
         shell_words.text_area_switch = 1;
+        set_text_echo_to_stdout(false);
+        set_keep_shown_text(true);
         const std::string user = folder_.string() + "/";
         directory_table.rows[kUserFolder] = user;
         directory_table.lengths[kUserFolder] = static_cast<int32_t>(user.size());

@@ -120,6 +120,8 @@ protected:
         reset_all_blocks();
         shell_words.input_enable = 1;
         shell_words.text_area_switch = 1;
+        set_text_echo_to_stdout(false);
+        set_keep_shown_text(true);
     }
     void SetUp() override {
         reset_all_blocks();
