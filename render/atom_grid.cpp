@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/blocks.hpp"
 #include "render/stick_bond_grid.hpp"
 
 namespace gittron {
@@ -94,14 +95,18 @@ void AtomGrid::candidates(float px, float py, float h, std::vector<int32_t>& out
 }
 
 namespace {
-AtomGrid grids[2];
-}
+// The atom grids of the view frame and of the light frame.
+struct AtomGrids {
+    AtomGrid view, light;
+};
+GITTRON_BLOCK(AtomGrids, atom_grids);
+}  // namespace
 
-AtomGrid& view_grid() { return grids[0]; }
-AtomGrid& light_grid() { return grids[1]; }
+AtomGrid& view_grid() { return atom_grids.view; }
+AtomGrid& light_grid() { return atom_grids.light; }
 void invalidate_atom_grids() {
-    grids[0].invalidate();
-    grids[1].invalidate();
+    atom_grids.view.invalidate();
+    atom_grids.light.invalidate();
     invalidate_bond_grid();
 }
 

@@ -27,11 +27,6 @@ constexpr int32_t kCellCorner = 1;
 
 bool is_cell_corner(int32_t i) { return std::abs(projected_model.element_code[i]) == kCellCorner; }
 
-std::vector<int32_t>& candidate_buffer() {
-    static std::vector<int32_t> buffer;
-    return buffer;
-}
-
 void ensure_grids() {
     const ProjectedModel& m = projected_model;
     AtomGrid& v = view_grid();
@@ -243,7 +238,7 @@ int32_t run_collection(int32_t atom, bool light) {
         }
     } else {
         const AtomGrid& g = light ? light_grid() : view_grid();
-        std::vector<int32_t>& cand = candidate_buffer();
+        std::vector<int32_t>& cand = candidate_lists.ball_atoms;
         g.candidates(s.x, s.y, s.r + g.largest_radius() + c.margin, cand);
         for (const int32_t j : cand) {
             if (c.stop) break;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "common/blocks.hpp"
 #include "common/control_block.hpp"
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
@@ -28,7 +29,7 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr float kTwoPi = 6.28318531f;
 
-ObjectShading object_shading;
+GITTRON_BLOCK(ObjectShading, object_shading);
 
 float dot3(const FixedArray<float, 3>& a, float x, float y, float z) { return a[1] * x + a[2] * y + a[3] * z; }
 

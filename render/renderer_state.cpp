@@ -11,7 +11,8 @@ GITTRON_BLOCK(RendererState, renderer);
 GITTRON_BLOCK(PictureScratch, picture_scratch);
 GITTRON_BLOCK(OccluderList, occluders);
 
-PointObserver point_observer = nullptr;
+GITTRON_BLOCK(PointObserver, point_observer);
+GITTRON_BLOCK(CandidateLists, candidate_lists);
 
 float saved_depth(int32_t i) { return projected_model.depth[i]; }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/fixed_array.hpp"
 #include "common/limits.hpp"
@@ -122,5 +123,13 @@ float saved_radius(int32_t i);
 // (1 draw/dot, 0 move). Tests install it as a recording device.
 using PointObserver = void (*)(int32_t atom, float x, float y, int32_t pen);
 extern PointObserver point_observer;
+
+// Candidate lists filled from the grids by the drawers, kept between calls so that their
+// memory is reused: atoms near a ball, atoms near a stick, bonds near a stick and bonds near
+// a ball.
+struct CandidateLists {
+    std::vector<int32_t> ball_atoms, stick_atoms, stick_bonds, ball_bonds;
+};
+extern CandidateLists candidate_lists;
 
 }  // namespace gittron

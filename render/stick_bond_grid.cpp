@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/blocks.hpp"
 #include "common/bond_table.hpp"
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
@@ -21,12 +22,14 @@ struct BondGrid {
     std::vector<int32_t> start, bonds;          // cells
     std::vector<int32_t> own_start, own_bonds;  // per atom
 };
-BondGrid grids[2];  // [0] view frame, [1] light frame
-
-// Atoms around a stick, cell corners included: [0] view frame with the view radii, [1] light
-// frame with the radii before perspective.
-AtomGrid stick_atoms[2];
-std::vector<float> light_radii;
+struct StickGrids {
+    BondGrid grids[2];  // [0] view frame, [1] light frame
+    // Atoms around a stick, cell corners included: [0] view frame with the view radii, [1]
+    // light frame with the radii before perspective.
+    AtomGrid stick_atoms[2];
+    std::vector<float> light_radii;
+};
+GITTRON_BLOCK(StickGrids, stick_grids);
 
 // Projected positions of the grid being built: the view frame or the light frame.
 const float* frame_x = nullptr;
@@ -173,22 +176,22 @@ void build(BondGrid& g, bool light) {
 }  // namespace
 
 void invalidate_bond_grid() {
-    grids[0].valid = false;
-    grids[1].valid = false;
-    stick_atoms[0].invalidate();
-    stick_atoms[1].invalidate();
+    stick_grids.grids[0].valid = false;
+    stick_grids.grids[1].valid = false;
+    stick_grids.stick_atoms[0].invalidate();
+    stick_grids.stick_atoms[1].invalidate();
 }
 
 const AtomGrid* stick_atom_grid(bool light) {
     if (renderer.use_plain_scan != 0) return nullptr;
-    AtomGrid& g = stick_atoms[light ? 1 : 0];
+    AtomGrid& g = stick_grids.stick_atoms[light ? 1 : 0];
     if (!g.valid()) {
         const ProjectedModel& at = projected_model;
         const int32_t n = std::max(at.atom_count, 0);
         if (light) {
-            light_radii.assign(static_cast<size_t>(n) + 1, 0.0f);
-            for (int32_t i = 1; i <= n; ++i) light_radii[static_cast<size_t>(i) - 1] = saved_radius(i);
-            g.build(picture_scratch.light_x.data(), picture_scratch.light_y.data(), light_radii.data(),
+            stick_grids.light_radii.assign(static_cast<size_t>(n) + 1, 0.0f);
+            for (int32_t i = 1; i <= n; ++i) stick_grids.light_radii[static_cast<size_t>(i) - 1] = saved_radius(i);
+            g.build(picture_scratch.light_x.data(), picture_scratch.light_y.data(), stick_grids.light_radii.data(),
                     at.colour_code.data(), n, false, at.element_code.data());
         } else {
             g.build(at.x.data(), at.y.data(), at.radius.data(), at.colour_code.data(), n, false,
@@ -202,7 +205,7 @@ bool stick_candidates(float lo_x, float hi_x, float lo_y, float hi_y, int32_t at
                       bool light) {
     out.clear();
     if (renderer.use_plain_scan != 0) return false;
-    BondGrid& g = grids[light ? 1 : 0];
+    BondGrid& g = stick_grids.grids[light ? 1 : 0];
     if (!g.valid) build(g, light);
     if (!g.valid) return false;
     if (atom >= 1 && static_cast<size_t>(atom) + 1 < g.own_start.size()) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/blocks.hpp"
 #include "common/bond_table.hpp"
 #include "common/control_block.hpp"
 #include "common/parameter_block.hpp"
@@ -33,19 +34,9 @@
 
 namespace gittron {
 
-StickDraw sd;
+GITTRON_BLOCK(StickDraw, sd);
 
 namespace {
-
-std::vector<int32_t>& candidate_buffer() {
-    static std::vector<int32_t> buffer;
-    return buffer;
-}
-
-std::vector<int32_t>& bond_buffer() {
-    static std::vector<int32_t> buffer;
-    return buffer;
-}
 
 bool perspective_on() {
     const ParameterBlock& pb = parameters;
@@ -179,7 +170,7 @@ bool collect_ball_occluders(bool light) {
     if (grid == nullptr || !grid->valid()) {
         for (int32_t j = 1; j <= at.atom_count && !covered; ++j) visit(j);
     } else {
-        std::vector<int32_t>& cand = candidate_buffer();
+        std::vector<int32_t>& cand = candidate_lists.stick_atoms;
         const float h =
             std::max(sd.box_hi_x - sd.box_lo_x, sd.box_hi_y - sd.box_lo_y) / 2.0f + grid->largest_radius();
         grid->candidates((sd.box_lo_x + sd.box_hi_x) / 2.0f, (sd.box_lo_y + sd.box_hi_y) / 2.0f, h, cand);
@@ -523,7 +514,7 @@ void collect_stick_occluders() {
             push_end_ellipse(c.x, c.y, a + m, bh + m, g);
         }
     };
-    std::vector<int32_t>& cand = bond_buffer();
+    std::vector<int32_t>& cand = candidate_lists.stick_bonds;
     if (stick_candidates(sd.box_lo_x, sd.box_hi_x, sd.box_lo_y, sd.box_hi_y, 0, cand)) {
         for (const int32_t b : cand)
             if (projected_model.bond_code[b] != 0) visit(b);

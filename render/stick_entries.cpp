@@ -156,11 +156,6 @@ void store_shadow_stick(float depth, int32_t sign_flag) {
     }
 }
 
-std::vector<int32_t>& candidate_buffer() {
-    static std::vector<int32_t> buffer;
-    return buffer;
-}
-
 }  // namespace
 
 void push_end_ellipse(float cx, float cy, float a, float b, const StickGeometry& g) {
@@ -409,7 +404,7 @@ void KUBIN(int mode, int32_t atom) {
     };
     // Both stages visit the bonds of the grid near the ball (view frame or light frame) and
     // the atom's own bonds, in table order, so the entries equal those of the plain scan.
-    std::vector<int32_t>& cand = candidate_buffer();
+    std::vector<int32_t>& cand = candidate_lists.ball_bonds;
     if (stick_candidates(s.x - box, s.x + box, s.y - box, s.y + box, atom, cand, light)) {
         for (const int32_t b : cand)
             if (projected_model.bond_code[b] != 0) visit(b);

@@ -76,6 +76,7 @@ TEST_F(RenderSlots, OutlineCornerCounts) {
     const C cases[] = {{8.9f, 0, 9}, {9.05f, 0, 10}, {13.5f, 4, 17}};
     for (const C& c : cases) {
         reset_all_blocks();
+        point_observer = record;  // the reset removed it with the renderer's other words
         atom_table.atom_count = 1;
         atom_table.radius[1] = 1.0f;
         renderer.drawing_atom = 1;
