@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/blocks.hpp"
+#include "common/card_numbers.hpp"
 #include "common/control_block.hpp"
 #include "platform/runtime_units.hpp"
 #include "shell/file_manager.hpp"
@@ -103,8 +104,8 @@ bool choose_page(int32_t& page, int32_t& sub, bool& from_stack) {
     from_stack = false;
     if (count > 0) {
         const double v = item_list.item_values[count];
-        const double rounded = v + (v < 0.0 ? -0.234 : 0.234);
-        page = std::fabs(rounded) < 1.0e9 ? static_cast<int32_t>(rounded) : 0;
+        page = card_integer(v);
+        if (std::abs(page) >= 1000000000) page = 0;
         sub = static_cast<int32_t>(std::fabs(v - page) * 10.0 + 0.234);
         if (page != 0) {
             if (count == 1 && std::abs(page) < 10) {

@@ -9,6 +9,7 @@
 #include "common/atom_table.hpp"
 #include "common/blocks.hpp"
 #include "common/bond_table.hpp"
+#include "common/card_numbers.hpp"
 #include "common/element_table.hpp"
 #include "common/model_dataset.hpp"
 #include "common/model_flag_words.hpp"
@@ -362,11 +363,10 @@ void add_atom(const Arguments& c) {
 bool is_kept_corner(int32_t atom) {
     view_block.reference.atom = atom;
     TRANSF(2);
-    const auto to_int = [](float v) { return static_cast<int32_t>(std::trunc(v + (v < 0.0f ? -0.234f : 0.234f))); };
     int32_t p[3];
     for (int k = 0; k < 3; ++k) {
         const float v = view_block.reference.vector[k + 1];
-        p[k] = std::isfinite(v) && std::fabs(v) < 1.0e6f ? to_int(v) : 2;
+        p[k] = std::isfinite(v) && std::fabs(v) < 1.0e6f ? card_integer(v) : 2;
     }
     if (p[0] == 0 && p[1] == 0 && p[2] == 0) return true;
     return p[0] + p[1] + p[2] == 1 && std::min({p[0], p[1], p[2]}) == 0;
@@ -414,15 +414,7 @@ void delete_marked_atoms() {
     for (int32_t i = 1; i <= n; ++i) {
         const int32_t to = new_number[i];
         if (to == 0 || to == i) continue;
-        atom_table.element_code[to] = atom_table.element_code[i];
-        atom_table.label_code[to] = atom_table.label_code[i];
-        atom_table.x[to] = atom_table.x[i];
-        atom_table.y[to] = atom_table.y[i];
-        atom_table.z[to] = atom_table.z[i];
-        atom_table.radius[to] = atom_table.radius[i];
-        atom_table.colour_code[to] = atom_table.colour_code[i];
-        atom_table.flag_word[to] = atom_table.flag_word[i];
-        atom_table.label_position[to] = atom_table.label_position[i];
+        atom_table.copy_atom(to, i);
     }
     atom_table.atom_count = n - removed;
     compact_bonds();
@@ -541,10 +533,7 @@ void DECDAC(int32_t& group) {
 
     const int32_t count = name.item_count;
     atom_name_words.item_count = count;
-    const auto whole = [&](int32_t k) {
-        const double v = std::fabs(name.item_values[k]) + 0.234;
-        return v >= 2.0e9 ? 2000000000 : static_cast<int32_t>(v);
-    };
+    const auto whole = [&](int32_t k) { return card_word_code(name.item_values[k]); };
     const auto separator = [&](int32_t k) { return std::abs(name.item_types[k]) % 100; };
     group = 0;
     atom_name_words.label_code = 0;

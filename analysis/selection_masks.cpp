@@ -9,6 +9,7 @@
 #include "analysis/selection_words.hpp"
 #include "common/atom_table.hpp"
 #include "common/bond_table.hpp"
+#include "common/card_numbers.hpp"
 #include "common/view_block.hpp"
 #include "shell/command_table.hpp"
 #include "shell/messages.hpp"
@@ -24,8 +25,6 @@ SelectionWords& W() { return view_block.selection; }
 
 constexpr int32_t kSavedVisibilityFlag = 14;  // atom flag of saved slot 2
 constexpr int32_t kMessageNoInformation = 306;
-
-int32_t mask_bound(float value) { return static_cast<int32_t>(std::trunc(value + (value < 0.0f ? -0.234f : 0.234f))); }
 
 // The property tests of the stored masks, in the direction d of the kind word.
 struct MaskTest {
@@ -171,8 +170,8 @@ void MASKE(int kind) {
     const int32_t m = w.mask_count;
     w.mask_real_min[m] = std::min(a, b);
     w.mask_real_max[m] = std::max(a, b);
-    w.mask_integer_min[m] = mask_bound(w.mask_real_min[m]);
-    w.mask_integer_max[m] = mask_bound(w.mask_real_max[m]);
+    w.mask_integer_min[m] = card_integer(w.mask_real_min[m]);
+    w.mask_integer_max[m] = card_integer(w.mask_real_max[m]);
 }
 
 void APPLMS() {

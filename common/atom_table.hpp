@@ -1,6 +1,7 @@
 // The model's atom table: per-atom arrays of capacity 39,999 (1-based).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "common/blocks.hpp"
@@ -30,6 +31,24 @@ struct AtomTable {
     // bond criterion).
     FixedArray<float, kAtomLimit> tolerance_factor{};
     FixedArray<float, kAtomLimit> element_radius{};
+
+    // The number of atoms, kept within the table's capacity.
+    int32_t count() const { return std::clamp(atom_count, 0, kAtomLimit); }
+
+    // Copies every word of atom `from` onto atom `to`.
+    void copy_atom(int32_t to, int32_t from) {
+        element_code[to] = element_code[from];
+        label_code[to] = label_code[from];
+        colour_code[to] = colour_code[from];
+        flag_word[to] = flag_word[from];
+        label_position[to] = label_position[from];
+        radius[to] = radius[from];
+        x[to] = x[from];
+        y[to] = y[from];
+        z[to] = z[from];
+        tolerance_factor[to] = tolerance_factor[from];
+        element_radius[to] = element_radius[from];
+    }
 };
 
 extern AtomTable atom_table;

@@ -104,6 +104,25 @@ void grid_line_point(int32_t i, const GapRanges& gaps) {
     }
 }
 
+// Sets the row at height y across the ball (clipped to the window) and tests its points
+// against the occluders; false when nothing of the row lies in the window. dy is the row's
+// height above the centre (never zero).
+bool start_row(float y, float& dy) {
+    RendererState& s = renderer;
+    dy = y - s.y;
+    if (std::fabs(dy) < 1.0e-6f) dy = 1.0e-6f;
+    const float w = std::sqrt(s.r2 - std::fmin(dy * dy, s.r2));
+    s.row_left = std::fmax(s.x - w, parameters.window_x_lo);
+    s.row_right = std::fmin(s.x + w, parameters.window_x_hi);
+    if (s.row_left >= s.row_right) return false;
+    plot_layer.y = y;
+    s.own_x = s.x;
+    s.own_depth = s.z;
+    s.row_radius = w;
+    VERSTR(0);
+    return true;
+}
+
 }  // namespace
 
 void load_object_shading() { object_shading = current_object_shading(); }
@@ -301,17 +320,8 @@ void CHKVER(int32_t& result) {
     if (walk < 1) walk = 1;
     for (int row = 1; row <= rows; ++row) {
         y += step;
-        float dy = y - s.y;
-        if (std::fabs(dy) < 1.0e-6f) dy = 1.0e-6f;
-        const float w = std::sqrt(s.r2 - std::fmin(dy * dy, s.r2));
-        s.row_left = std::fmax(s.x - w, parameters.window_x_lo);
-        s.row_right = std::fmin(s.x + w, parameters.window_x_hi);
-        if (s.row_left >= s.row_right) continue;
-        p.y = y;
-        s.own_x = s.x;
-        s.own_depth = s.z;
-        s.row_radius = w;
-        VERSTR(0);
+        float dy = 0.0f;
+        if (!start_row(y, dy)) continue;
         for (int k = 1; k <= occluders.count[3]; ++k) occluders.stick_list[k].flag = std::abs(occluders.stick_list[k].flag);
         for (int k = 1; k <= occluders.count[4]; ++k) occluders.spheres[k].flag = std::abs(occluders.spheres[k].flag);
         if (p.hidden != 0) continue;
@@ -414,17 +424,8 @@ void SHAKKS(int32_t atom) {
             if (pb.picture_shading_density < 0 && yd % (-pb.picture_shading_density) != 0) continue;
             s.dither_row = ((dot_width() > 0 ? yd / dot_width() : yd) % 4 + 4) % 4;
         }
-        float dy = y - s.y;
-        if (std::fabs(dy) < 1.0e-6f) dy = 1.0e-6f;
-        const float w = std::sqrt(s.r2 - std::fmin(dy * dy, s.r2));
-        s.row_left = std::fmax(s.x - w, pb.window_x_lo);
-        s.row_right = std::fmin(s.x + w, pb.window_x_hi);
-        if (s.row_left >= s.row_right) continue;
-        p.y = y;
-        s.own_x = s.x;
-        s.own_depth = s.z;
-        s.row_radius = w;
-        VERSTR(0);
+        float dy = 0.0f;
+        if (!start_row(y, dy)) continue;
         if (p.hidden != 0) continue;
         float length = s.row_right - s.row_left;
         int32_t m = saturating_trunc(length / (pb.dot_step > 0.0f ? pb.dot_step : 1.0f));

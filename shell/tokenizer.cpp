@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/blocks.hpp"
+#include "common/card_numbers.hpp"
 #include "common/file_name_block.hpp"
 #include "shell/character_table.hpp"
 #include "shell/command_reader.hpp"
@@ -69,9 +70,7 @@ int32_t word_code(const char* letters, int limit) {
 }
 
 int32_t first_letter_code(double value) {
-    const double v = std::fabs(value) + 0.234;
-    if (v >= 2.0e9) return 0;
-    return static_cast<int32_t>(v) % 100;
+    return card_word_code(value) % 100;
 }
 
 void STRING(int kind) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "common/atom_table.hpp"
+#include "common/card_numbers.hpp"
 #include "common/model_flag_words.hpp"
 #include "common/parameter_block.hpp"
 #include "shell/character_table.hpp"
@@ -106,10 +107,9 @@ int32_t flag_word_from_card(int32_t value) {
 
 bool group_number_from_value(float value, int32_t& group) {
     if (!std::isfinite(value)) return false;
-    const float sign = value < 0.0f ? -1.0f : 1.0f;
-    const float rounded = std::trunc(value + 0.234f * sign);
-    if (rounded < 0.0f || rounded > static_cast<float>(kMaxGroupNumber)) return false;
-    group = static_cast<int32_t>(rounded);
+    const int32_t rounded = card_integer(value);
+    if (rounded < 0 || rounded > kMaxGroupNumber) return false;
+    group = rounded;
     return true;
 }
 

@@ -162,7 +162,7 @@ private:
 
     // The first corner atom with label code `serial`, or 0.
     static int32_t corner_with_label(int32_t serial) {
-        const int32_t n = std::min(atom_table.atom_count, kAtomLimit);
+        const int32_t n = atom_table.count();
         for (int32_t a = 1; a <= n; ++a) {
             if (is_corner(a) && atom_table.label_code[a] == serial) return a;
         }
@@ -326,7 +326,7 @@ struct Range {
 };
 
 Range first_atom_range(int32_t argument) {
-    const int32_t count = std::min(atom_table.atom_count, kAtomLimit);
+    const int32_t count = atom_table.count();
     if (argument < 0) {
         const int32_t atom = -argument;
         if (atom > count) return {1, 0};
@@ -336,7 +336,7 @@ Range first_atom_range(int32_t argument) {
 }
 
 void single_atom_scan(BondSearch& search, int32_t atom) {
-    const int32_t count = std::min(atom_table.atom_count, kAtomLimit);
+    const int32_t count = atom_table.count();
     if (!search.first_usable(atom)) return;
     for (int32_t j = 1; j <= count; ++j) {
         if (poll_stops(j)) return;
@@ -464,7 +464,7 @@ void bonds_plain_scan(int32_t argument) {
         if (range.first <= range.last) single_atom_scan(search, range.first);
         return;
     }
-    const int32_t count = std::min(atom_table.atom_count, kAtomLimit);
+    const int32_t count = atom_table.count();
     for (int32_t i = range.first; i <= range.last; ++i) {
         if (search.first_usable(i)) {
             for (int32_t j = i + 1; j <= count; ++j) {
@@ -486,7 +486,7 @@ void BONDS(int32_t& argument) {
     BondSearch search(arg);
     const Range range = first_atom_range(arg);
     SearchProgress progress(range.first, range.last);
-    const int32_t count = std::min(atom_table.atom_count, kAtomLimit);
+    const int32_t count = atom_table.count();
     if (range.first > range.last) return;
 
     std::vector<int32_t> gridded, corners, far;
@@ -541,7 +541,7 @@ void AUTBND(int32_t& argument) {
     }
     data_set.running_bond_count = bond_table.bond_count;
     control_block.status = 0;
-    const int32_t count = std::min(atom_table.atom_count, kAtomLimit);
+    const int32_t count = atom_table.count();
     for (int32_t a = 1; a <= count; ++a) {
         if (is_corner(a)) continue;
         flag_call.flag_number = kFlagIonic;

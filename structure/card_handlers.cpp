@@ -1,5 +1,6 @@
 #include "structure/card_handlers.hpp"
 
+#include "common/card_numbers.hpp"
 #include "structure/zpar_fields.hpp"
 
 #include <algorithm>
@@ -54,16 +55,7 @@ bool item_is_number(int32_t k) { return !item_is_word(k); }
 
 int32_t separator_after(int32_t k) { return std::abs(item_list.item_types[k]) % 100; }
 
-int32_t word_code_of_item(int32_t k) {
-    const double v = std::fabs(item_value(k)) + 0.234;
-    return v < 2.0e9 ? static_cast<int32_t>(v) : 0;
-}
-
-int32_t card_integer(double v) {
-    if (!std::isfinite(v)) return 0;
-    const double r = std::trunc(v + (v < 0 ? -0.234 : 0.234));
-    return static_cast<int32_t>(std::clamp(r, -2.0e9, 2.0e9));
-}
+int32_t word_code_of_item(int32_t k) { return card_word_code(item_value(k)); }
 
 bool items_overflowed() { return item_list.dropped_items > 0; }
 
@@ -95,8 +87,6 @@ bool all_numbers() {
     }
     return true;
 }
-
-float rounded(int32_t v) { return static_cast<float>(v) + (v < 0 ? -0.234f : 0.234f); }
 
 // ---- duplicate test ------------------------------------------------------------------------
 
@@ -651,11 +641,11 @@ CardResult connection_card() {
         const int o = 3 * j;
         if (split) {
             value(1 + o) = static_cast<float>(pair % 100000);
-            value(j == 0 ? 7 : 10) = rounded(pair / 100000);
+            value(j == 0 ? 7 : 10) = card_value_of(pair / 100000);
         } else {
-            value(1 + o) = rounded(pair);
+            value(1 + o) = card_value_of(pair);
         }
-        value(2 + o) = rounded(card_integer(item_value(2 + o)));
+        value(2 + o) = card_value_of(card_integer(item_value(2 + o)));
         value(3 + o) = static_cast<float>(item_value(3 + o));
     }
     reader_prepa(8);

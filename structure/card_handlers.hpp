@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/card_numbers.hpp"
 #include "structure/card_table.hpp"
 
 namespace gittron {
@@ -36,7 +37,6 @@ bool item_is_glued(int32_t k);               // ended by a token of the other ki
 int32_t separator_after(int32_t k);          // first separator code after item k (1 blank)
 double item_value(int32_t k);
 int32_t word_code_of_item(int32_t k);        // trunc(|v| + 0.234)
-int32_t card_integer(double v);              // trunc(v + 0.234 x sign v), saturated
 
 // The atom step shared by atom cards and fixed-column atom lines.
 void atom_step();

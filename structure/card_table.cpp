@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/card_numbers.hpp"
 #include "structure/foreign_records.hpp"
 
 namespace gittron {
@@ -58,9 +59,7 @@ int32_t letter_value(char c) {
 std::span<const CardEntry> card_table() { return std::span<const CardEntry>(kCards); }
 
 int32_t card_code_of_value(double value) {
-    const double v = std::fabs(value) + 0.234;
-    if (!(v < 2.0e9)) return 0;
-    return static_cast<int32_t>(v) % 10000;
+    return card_word_code(value) % 10000;
 }
 
 int32_t card_code_of_letters(std::string_view letters) {

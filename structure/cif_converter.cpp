@@ -12,6 +12,7 @@
 #include "structure/cif_block.hpp"
 #include "structure/cif_values.hpp"
 #include "structure/cif_work_file.hpp"
+#include "structure/converter_text.hpp"
 
 namespace gittron {
 
@@ -30,8 +31,7 @@ std::string shown(std::string_view text, std::size_t width = kShownTextWidth) {
     return s;
 }
 
-std::string error_line(const std::string& text) { return " *** CIF: " + text + " ***"; }
-std::string note_line(const std::string& text) { return " +++ CIF: " + text + " +++"; }
+constexpr std::string_view kLayout = "CIF";
 
 // A loop, or the single-valued tags of the block read as a table of one row.
 class Table {
@@ -73,10 +73,6 @@ std::string field(const std::string& text, std::size_t width) {
     return s;
 }
 
-std::string trim_right(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 const char* const kCellKeys[6] = {"_cell_length_a", "_cell_length_b", "_cell_length_c",
                                   "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
@@ -98,21 +94,21 @@ CifConversion convert_cif_block(const std::vector<CifItem>& items, int32_t block
     std::string error;
     int32_t error_at = 0;
     if (!read_cif_block(items, block_start, block, error, error_at)) {
-        out.lines.push_back(error_line("syntax error on line " + std::to_string(error_at)));
+        out.lines.push_back(error_line(kLayout, "syntax error on line " + std::to_string(error_at)));
         out.lines.push_back("     " + shown(error));
         return out;
     }
     const CifBlockView view(items, block);
     const auto item = [&](int32_t index) -> const CifItem& { return items[static_cast<std::size_t>(index)]; };
     const auto bad_number = [&](int32_t index, std::string_view key) {
-        out.lines.push_back(error_line("bad number on line " + std::to_string(item(index).line)));
+        out.lines.push_back(error_line(kLayout, "bad number on line " + std::to_string(item(index).line)));
         out.lines.push_back("     " + std::string(key) + " '" + shown(item(index).text, kShownValueWidth) + "'");
     };
 
     // Title: the formula sum.
     const int32_t formula = view.value_of("_chemical_formula_sum");
     if (formula >= 0 && !cif_value_unknown(item(formula))) {
-        out.cards.push_back(trim_right("TITL " + neutralise_card_text(item(formula).text.substr(0, 75))));
+        out.cards.push_back(trimmed("TITL " + neutralise_card_text(item(formula).text.substr(0, 75))));
     }
 
     // Cell.
@@ -127,18 +123,18 @@ CifConversion convert_cif_block(const std::vector<CifItem>& items, int32_t block
         }
         const std::string text = kind == CifNumber::number ? card_number(value) : std::string{};
         if (text.empty()) {
-            out.lines.push_back(error_line(std::string("no complete cell: ") + kCellKeys[k] + " missing"));
+            out.lines.push_back(error_line(kLayout, std::string("no complete cell: ") + kCellKeys[k] + " missing"));
             return out;
         }
         if (k > 0) cell.push_back(' ');
         cell += field(text, 9);
     }
-    out.cards.push_back(trim_right(cell));
+    out.cards.push_back(trimmed(cell));
 
     // Atoms: the table with fractional coordinates.
     const CifLoop* atom_loop = nullptr;
     if (!find_table(view, {"_atom_site_fract_x"}, atom_loop)) {
-        out.lines.push_back(error_line("no atoms with fractional coordinates"));
+        out.lines.push_back(error_line(kLayout, "no atoms with fractional coordinates"));
         return out;
     }
     const Table atoms(view, atom_loop);
@@ -148,7 +144,7 @@ CifConversion convert_cif_block(const std::vector<CifItem>& items, int32_t block
     const int32_t col_label = atoms.column("_atom_site_label");
     const int32_t col_type = atoms.column("_atom_site_type_symbol");
     if (col_y < 0 || col_z < 0) {
-        out.lines.push_back(error_line("atom table without _atom_site_fract_y or _z"));
+        out.lines.push_back(error_line(kLayout, "atom table without _atom_site_fract_y or _z"));
         return out;
     }
     int32_t atoms_written = 0;
@@ -192,19 +188,19 @@ CifConversion convert_cif_block(const std::vector<CifItem>& items, int32_t block
             ++rows_without_element;
             continue;
         }
-        out.cards.push_back(trim_right("ATOM " + field(card_atom_label(element, label), 6) + " " +
+        out.cards.push_back(trimmed("ATOM " + field(card_atom_label(element, label), 6) + " " +
                                        field(coordinates[0], 9) + " " + field(coordinates[1], 9) + " " +
                                        coordinates[2]));
         ++atoms_written;
     }
     if (rows_unknown > 0) {
-        out.lines.push_back(note_line(std::to_string(rows_unknown) + " atom rows with unknown coordinates skipped"));
+        out.lines.push_back(note_line(kLayout, std::to_string(rows_unknown) + " atom rows with unknown coordinates skipped"));
     }
     if (rows_without_element > 0) {
-        out.lines.push_back(note_line(std::to_string(rows_without_element) + " atom rows without element skipped"));
+        out.lines.push_back(note_line(kLayout, std::to_string(rows_without_element) + " atom rows without element skipped"));
     }
     if (atoms_written == 0) {
-        out.lines.push_back(error_line("no atoms with fractional coordinates"));
+        out.lines.push_back(error_line(kLayout, "no atoms with fractional coordinates"));
         return out;
     }
 
@@ -229,7 +225,7 @@ CifConversion convert_cif_block(const std::vector<CifItem>& items, int32_t block
             const CifItem& op_item = item(operators.value(row, column));
             SymmetryOperator op;
             if (!parse_symmetry_operator(op_item.text, op)) {
-                out.lines.push_back(error_line("symmetry operator on line " + std::to_string(op_item.line) +
+                out.lines.push_back(error_line(kLayout, "symmetry operator on line " + std::to_string(op_item.line) +
                                                " not understood"));
                 out.lines.push_back("     '" + shown(op_item.text) + "'");
                 return out;
@@ -241,28 +237,28 @@ CifConversion convert_cif_block(const std::vector<CifItem>& items, int32_t block
         }
         out.cards.push_back("SPGR symops");
         if (!cif_symbol.empty()) {
-            out.cards.push_back(trim_right("#SPGR " + neutralise_card_text(cif_symbol.substr(0, 73))));
+            out.cards.push_back(trimmed("#SPGR " + neutralise_card_text(cif_symbol.substr(0, 73))));
         }
     } else if (!cif_symbol.empty()) {
         std::string symbol;
         std::string note;
         const bool ok = card_space_group_symbol(cif_symbol, symbol, note);
         if (!ok) {
-            out.lines.push_back(error_line(note));
+            out.lines.push_back(error_line(kLayout, note));
             return out;
         }
-        if (!note.empty()) out.lines.push_back(note_line(note));
+        if (!note.empty()) out.lines.push_back(note_line(kLayout, note));
         if (symbol.empty()) {
-            out.lines.push_back(note_line("no symmetry given: P 1 assumed"));
+            out.lines.push_back(note_line(kLayout, "no symmetry given: P 1 assumed"));
             out.cards.push_back("SPGR symops");
         } else {
             out.cards.push_back("SPGR  " + symbol);
         }
     } else if (find_table(view, {"_space_group_symop_ssg_operation_algebraic"}, operator_loop)) {
-        out.lines.push_back(error_line("superspace symmetry (modulated structure) not supported"));
+        out.lines.push_back(error_line(kLayout, "superspace symmetry (modulated structure) not supported"));
         return out;
     } else {
-        out.lines.push_back(note_line("no symmetry given: P 1 assumed"));
+        out.lines.push_back(note_line(kLayout, "no symmetry given: P 1 assumed"));
         out.cards.push_back("SPGR symops");
     }
     out.cards.push_back("STOP");
@@ -274,7 +270,7 @@ CifConversion convert_cif_text(std::string_view text) {
     CifLexer lexer = lex_cif_text(text);
     if (!lexer.ok()) {
         CifConversion out;
-        out.lines.push_back(error_line("syntax error on line " + std::to_string(lexer.error_line())));
+        out.lines.push_back(error_line(kLayout, "syntax error on line " + std::to_string(lexer.error_line())));
         out.lines.push_back("     " + shown(lexer.error()));
         return out;
     }
@@ -307,13 +303,13 @@ void CIFIN() {
         const Io io = read_record(unit, record);
         if (io == Io::end) break;
         if (io != Io::ok) {
-            fail({error_line("read error")});
+            fail({error_line(kLayout, "read error")});
             return;
         }
         lexer.add_line(record);
     }
     if (!lexer.finish()) {
-        fail({error_line("syntax error on line " + std::to_string(lexer.error_line())), "     " + shown(lexer.error())});
+        fail({error_line(kLayout, "syntax error on line " + std::to_string(lexer.error_line())), "     " + shown(lexer.error())});
         return;
     }
 

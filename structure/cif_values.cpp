@@ -7,15 +7,13 @@
 #include <numeric>
 
 #include "common/element_table.hpp"
+#include "structure/converter_text.hpp"
 
 namespace gittron {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+using namespace ascii;
 
 bool is_element(const std::string& symbol) {
     const int32_t code = element_code_of_symbol(symbol.c_str());

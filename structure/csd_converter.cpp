@@ -24,7 +24,7 @@ int32_t cell_label(int32_t word) {
     return 0;
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+using namespace ascii;
 
 // The symbol after the first "sg" of the line: its first run of non-blank characters,
 // ending at a blank or at column 78. False when there is none.

@@ -6,6 +6,7 @@
 
 #include "common/atom_table.hpp"
 #include "common/bond_table.hpp"
+#include "common/card_numbers.hpp"
 #include "common/control_block.hpp"
 #include "common/model_bond_lists.hpp"
 #include "common/model_card_values.hpp"
@@ -20,6 +21,7 @@
 #include "shell/unbuilt_services.hpp"
 #include "structure/card_handlers.hpp"
 #include "structure/card_services.hpp"
+#include "structure/converter_text.hpp"
 #include "structure/faces.hpp"
 #include "structure/model_builder.hpp"
 #include "structure/symmetry_operators.hpp"
@@ -40,13 +42,8 @@ int32_t& second_argument() { return command_reader.integer_arguments[2]; }
 
 float& value(int k) { return card_values.item[k]; }
 
-bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-bool is_letter(char c) { return is_upper(c) || is_lower(c); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using namespace ascii;
 int32_t letter_number(char c) { return is_upper(c) ? c - 'A' + 1 : c - 'a' + 1; }
-
-float with_rounding(int32_t v) { return static_cast<float>(v) + (v < 0 ? -0.234f : 0.234f); }
 
 // Resets the reader state and the data-set block at the start of a data set.
 void start_data_set() {
@@ -408,10 +405,10 @@ CardResult fixed_atom_line(const std::string& line) {
     value(4) = y;
     value(5) = z;
     value(6) = radius;
-    value(7) = with_rounding(colour);
-    value(8) = with_rounding(flag);
-    value(9) = with_rounding(high);
-    value(10) = with_rounding(low);
+    value(7) = card_value_of(colour);
+    value(8) = card_value_of(flag);
+    value(9) = card_value_of(high);
+    value(10) = card_value_of(low);
     atom_step();
     return CardResult::line_used;
 }
@@ -437,9 +434,9 @@ CardResult fixed_connection_line(const std::string& line) {
             return CardResult::syntax_error;
         }
         const int pair = j == 0 ? 1 : 4;
-        value(j == 0 ? 7 : 10) = with_rounding(high);
+        value(j == 0 ? 7 : 10) = card_value_of(high);
         value(pair) = static_cast<float>(high < 0 ? -std::abs(low) : low);
-        value(pair + 1) = with_rounding(style);
+        value(pair + 1) = card_value_of(style);
         value(pair + 2) = radius;
         value(j == 0 ? 11 : 12) = kind;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/card_numbers.hpp"
 #include "common/file_name_block.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/unbuilt_services.hpp"
@@ -45,7 +46,7 @@ int32_t truncated_int(double v) {
 int32_t LineItems::word(int32_t i) const {
     if (is_number(i)) return 0;
     const double v = value(i);
-    return truncated_int(v < 0 ? v - 0.234 : v + 0.234);
+    return card_integer(v);
 }
 
 LineItems line_items(const std::string& line, int32_t letter_limit) {

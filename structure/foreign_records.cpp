@@ -37,11 +37,6 @@ std::string foreign_line(std::string_view record) {
     return line;
 }
 
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 char column(const std::string& line, int c) {
     if (c < 1 || static_cast<std::size_t>(c) > line.size()) return ' ';
     return line[static_cast<std::size_t>(c - 1)];

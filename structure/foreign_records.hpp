@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "structure/converter_text.hpp"
+
 namespace gittron {
 
 inline constexpr std::size_t kForeignLineWidth = 80;
@@ -27,9 +29,6 @@ std::vector<std::string> foreign_text_records(std::string_view text);
 
 // The record as the card line buffer holds it: cut or blank-padded to 80 columns.
 std::string foreign_line(std::string_view record);
-
-// Trailing blanks removed.
-std::string trimmed(std::string s);
 
 // Column c (1-based) of an 80-column line; blank outside it.
 char column(const std::string& line, int c);

@@ -6,6 +6,7 @@
 
 #include "common/atom_table.hpp"
 #include "common/bond_table.hpp"
+#include "common/card_numbers.hpp"
 #include "common/control_block.hpp"
 #include "common/model_card_values.hpp"
 #include "common/model_dataset.hpp"
@@ -36,8 +37,6 @@ int32_t trunc_value(float v) {
     return static_cast<int32_t>(v);
 }
 
-// A card number as an integer: rounded away from zero by 0.234, then truncated.
-int32_t card_integer(float v) { return trunc_value(v + (v < 0.0f ? -0.234f : 0.234f)); }
 
 float& item(int k) { return card_values.item[k]; }
 
@@ -677,16 +676,7 @@ void remove_block() {
     data_set.attempted_atom_count -= m;
     const int32_t last = std::min(data_set.running_atom_count, kAtomLimit - m);
     for (int32_t a = f; a <= last; ++a) {
-        const int32_t from = a + m;
-        atom_table.x[a] = atom_table.x[from];
-        atom_table.y[a] = atom_table.y[from];
-        atom_table.z[a] = atom_table.z[from];
-        atom_table.radius[a] = atom_table.radius[from];
-        atom_table.colour_code[a] = atom_table.colour_code[from];
-        atom_table.tolerance_factor[a] = atom_table.tolerance_factor[from];
-        atom_table.element_code[a] = atom_table.element_code[from];
-        atom_table.label_code[a] = atom_table.label_code[from];
-        atom_table.flag_word[a] = atom_table.flag_word[from];
+        atom_table.copy_atom(a, a + m);
         atom_table.label_position[a] = 0;
     }
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "common/atom_table.hpp"
+#include "common/card_numbers.hpp"
 #include "common/control_block.hpp"
 #include "common/model_card_values.hpp"
 #include "common/model_dataset.hpp"

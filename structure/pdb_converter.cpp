@@ -5,6 +5,7 @@
 
 #include "platform/record_format.hpp"
 #include "structure/cif_values.hpp"
+#include "structure/converter_text.hpp"
 #include "structure/foreign_records.hpp"
 
 namespace gittron {
@@ -13,7 +14,7 @@ namespace {
 
 constexpr std::size_t kRecordWidth = 80;
 
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+using namespace ascii;
 
 std::string padded_record(std::string_view record) {
     std::string r(record.substr(0, std::min(record.size(), kRecordWidth)));
@@ -21,13 +22,7 @@ std::string padded_record(std::string_view record) {
     return r;
 }
 
-std::string trim_right(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
-std::string error_line(const std::string& text) { return " *** PDB: " + text + " ***"; }
-std::string note_line(const std::string& text) { return " +++ PDB: " + text + " +++"; }
+constexpr std::string_view kLayout = "PDB";
 
 struct AtomFields {
     int32_t residue = 0;
@@ -75,7 +70,7 @@ PdbConversion convert_pdb_records(const std::vector<std::string>& records) {
         if (!is_atom(r)) continue;
         AtomFields f;
         if (!read_atom_fields(r, f)) {
-            out.lines.push_back(error_line("bad number field on line " + std::to_string(n + 1)));
+            out.lines.push_back(error_line(kLayout, "bad number field on line " + std::to_string(n + 1)));
             return out;
         }
         lowest = std::min(lowest, f.residue);
@@ -96,11 +91,11 @@ PdbConversion convert_pdb_records(const std::vector<std::string>& records) {
         if (kind == "COMP") {
             title = neutralise_card_text(r.substr(6, 60));
         } else if (kind == "AUTH" || kind == "CRYS") {
-            out.cards.push_back(trim_right("REM   " + neutralise_card_text(r.substr(6, 74))));
+            out.cards.push_back(trimmed("REM   " + neutralise_card_text(r.substr(6, 74))));
         } else if (is_atom(r)) {
             const AtomFields f = fields[atom++];
             if (!header_written) {
-                out.cards.push_back(trim_right("TITL  " + title));
+                out.cards.push_back(trimmed("TITL  " + title));
                 out.cards.emplace_back("CELL");
                 out.cards.emplace_back("ASSU B");
                 header_written = true;
@@ -138,13 +133,13 @@ PdbConversion convert_pdb_records(const std::vector<std::string>& records) {
     }
     out.cards.emplace_back("END");
     if (offset != 0) {
-        out.lines.push_back(note_line("residue numbers below 1: all raised by " + std::to_string(offset)));
+        out.lines.push_back(note_line(kLayout, "residue numbers below 1: all raised by " + std::to_string(offset)));
     }
     if (clamped > 0) {
-        out.lines.push_back(note_line(std::to_string(clamped) + " atoms of residues above " +
+        out.lines.push_back(note_line(kLayout, std::to_string(clamped) + " atoms of residues above " +
                                       std::to_string(kPdbMaxGroup) + " put into group " + std::to_string(kPdbMaxGroup)));
     }
-    if (unnamed > 0) out.lines.push_back(note_line(std::to_string(unnamed) + " atoms without element skipped"));
+    if (unnamed > 0) out.lines.push_back(note_line(kLayout, std::to_string(unnamed) + " atoms without element skipped"));
     out.ok = true;
     return out;
 }

@@ -33,8 +33,6 @@ void refuse_no_window() {
     status_word() = kStatusFailed;
 }
 
-int32_t atom_count_in_range() { return std::clamp(atom_table.atom_count, 0, kAtomLimit); }
-
 bool tiled() { return stand_in_panel.enhancement_factor != 0; }
 
 // The margins and F are adapted to a replayed window of another size while the window
@@ -67,7 +65,7 @@ int quarter_turns() {
 void TEMPRO(int k) {
     ScaleWords& s = scale_words;
     AtomTable& a = atom_table;
-    const int32_t n = atom_count_in_range();
+    const int32_t n = atom_table.count();
     if (k != 2) {
         if (s.page_turn_applied != 0) return;
         const int32_t t = s.page_turn_code;
@@ -118,7 +116,7 @@ void SIZEXY() {
     const float z_limit = 0.95f * distance;
     // Without a viewing distance nothing can be put in perspective.
     const bool no_distance = !(distance != 0.0f);
-    const int32_t n = atom_count_in_range();
+    const int32_t n = atom_table.count();
     bool failed = false;
     if (scale_words.last_scale_mode == 3) {
         float largest = 0.0f;

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/card_numbers.hpp"
 #include "common/control_block.hpp"
 #include "common/model_dataset.hpp"
 #include "shell/character_table.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/file_manager.hpp"
 #include "shell/text_lines.hpp"
+#include "structure/converter_text.hpp"
 
 namespace gittron {
 
@@ -234,11 +236,6 @@ constexpr int32_t kLetterHash = 27;
 
 using Line80 = FixedText<kSpaceGroupLineWidth>;
 
-// A number as a whole number (value + 0.234 with its sign, truncated), kept within range.
-int32_t whole(double value) {
-    const double v = std::clamp(value + 0.234 * (value < 0 ? -1 : 1), -2.0e9, 2.0e9);
-    return static_cast<int32_t>(v);
-}
 
 // A card item is a word when its type says so; an item ended by a token of the other
 // kind (type 0) is a word when its value carries the word mark.
@@ -268,8 +265,7 @@ int32_t lattice_code_of(char letter) {
     }
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+using namespace ascii;
 
 // The symbol of an entry line: within columns 1-60, after the first word, every
 // non-blank character up to the first ','.
@@ -447,7 +443,7 @@ SpaceGroupLookup look_up_space_group(const FixedText<kSpaceGroupLineWidth>& card
     file.close();
     if (!matched) return out;
 
-    out.group_number = whole(entry.values[1]);
+    out.group_number = card_integer(entry.values[1]);
     // Only the primitive setting of group 1 is trivial; A 1, C 1, F 1 and I 1 keep their centring.
     if (out.group_number == 1 && out.lattice_code == lattice_code_of('P')) {
         out.result = SpaceGroupResult::trivial_group;
@@ -464,7 +460,7 @@ SpaceGroupLookup look_up_space_group(const FixedText<kSpaceGroupLineWidth>& card
     int32_t selections = 0;
     for (int32_t k = 2; k <= entry.count && selections < kSpaceGroupSelectionCodes; ++k) {
         if (ended_by_comma(entry.types[k - 1]) && entry.kinds[k] > 0) {
-            selection[selections++] = std::abs(whole(entry.values[k]));
+            selection[selections++] = std::abs(card_integer(entry.values[k]));
         }
     }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <numeric>
 
+#include "common/card_numbers.hpp"
 #include "common/model_card_values.hpp"
 #include "common/model_dataset.hpp"
 #include "platform/record_format.hpp"
@@ -100,8 +101,6 @@ void show_vector_line(int32_t number, const float* v, float length, int decimals
     line.f(9, 2, length).lit(" A");
     show(line);
 }
-
-int32_t round_away(float v) { return static_cast<int32_t>(std::trunc(v + (v < 0.0f ? -0.234f : 0.234f))); }
 
 // Steps 5 to 8: the two shortest suitable lattice vectors of a plane with no zero index.
 void general_plane(const Vec3i& w) {
@@ -222,7 +221,7 @@ void SRFCHR(int32_t& t1, int32_t& t2, int32_t& t3, int32_t& setting_switch) {
                 const float value = card_values.card(4 * i + 1) * static_cast<float>(t[0]) +
                                     card_values.card(4 * i + 2) * static_cast<float>(t[1]) +
                                     card_values.card(4 * i + 3) * static_cast<float>(t[2]) + card_values.card(4 * i + 4);
-                r[static_cast<std::size_t>(i)] = round_away(value);
+                r[static_cast<std::size_t>(i)] = card_integer(value);
             }
             t = r;
         }
@@ -367,8 +366,8 @@ void SRFPER(int32_t& setting_switch) {
     const float f = static_cast<float>(s.factor);
     Vec3i c1{}, c2{};
     for (int i = 0; i < 3; ++i) {
-        c1[static_cast<std::size_t>(i)] = round_away(f * u[i]);
-        c2[static_cast<std::size_t>(i)] = round_away(f * v[i]);
+        c1[static_cast<std::size_t>(i)] = card_integer(f * u[i]);
+        c2[static_cast<std::size_t>(i)] = card_integer(f * v[i]);
     }
     set_candidate(1, c1);
     set_candidate(2, c2);

@@ -26,8 +26,6 @@ void turn_vector(const FixedArray<float, 9>& r, float& x, float& y, float& z) {
     z = r[7] * x0 + r[8] * y0 + r[9] * z0;
 }
 
-int32_t atom_count_in_range() { return std::clamp(atom_table.atom_count, 0, kAtomLimit); }
-
 }  // namespace
 
 bool refuse_zero_direction(float x, float y, float z) {
@@ -118,7 +116,7 @@ void CHAPOS(int mode) {
     const ViewBlock& v = view_block;
     AtomTable& a = atom_table;
     const bool selected_only = v.move_selection_word > 0;
-    const int32_t n = atom_count_in_range();
+    const int32_t n = atom_table.count();
     for (int32_t i = 1; i <= n; ++i) {
         if (selected_only && a.element_code[i] > 0) continue;
         if (mode == 3) {

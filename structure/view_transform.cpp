@@ -26,7 +26,7 @@ void align();
 void cell_set_up(int mode) {
     TransformWords& t = transform_words;
     const AtomTable& a = atom_table;
-    const int32_t n = std::clamp(a.atom_count, 0, kAtomLimit);
+    const int32_t n = a.count();
     int counted = 0;
     for (int32_t i = 1; i <= n; ++i) {
         if (std::abs(a.element_code[i]) != 1) continue;
@@ -100,7 +100,7 @@ void TRANSF(int mode) {
             float px, py, pz;
             if (mode > 0) {
                 const int32_t i = ref.atom;
-                if (i < 1 || i > std::clamp(atom_table.atom_count, 0, kAtomLimit)) return;  // no such atom
+                if (i < 1 || i > atom_table.count()) return;  // no such atom
                 px = atom_table.x[i];
                 py = atom_table.y[i];
                 pz = atom_table.z[i];

@@ -199,7 +199,7 @@ bool end_of_command() {
     CommandReaderBlock& r = R();
     if (r.hide_mark != 0) {
         if (r.hide_mark != 2) {
-            for (int32_t i = 1; i <= std::min(atom_table.atom_count, kAtomLimit); ++i) {
+            for (int32_t i = 1; i <= atom_table.count(); ++i) {
                 atom_table.element_code[i] = std::abs(atom_table.element_code[i]);
             }
         }

@@ -158,7 +158,7 @@ void RDCO23(int32_t& result) {
     view_block.picture_position[1] = r.real_arguments[1];
     view_block.picture_position[2] = r.real_arguments[2];
     if (parameters.label_reset != 0) {
-        const int32_t n = std::min(atom_table.atom_count, kAtomLimit);
+        const int32_t n = atom_table.count();
         for (int32_t i = 1; i <= n; ++i) atom_table.label_position[i] = 0;
         WRITS(203);
     }
