@@ -362,7 +362,7 @@ void add_atom(const Arguments& c) {
 
 bool is_kept_corner(int32_t atom) {
     view_block.reference.atom = atom;
-    TRANSF(2);
+    TRANSF(transf::fractional_coordinates);
     int32_t p[3];
     for (int k = 0; k < 3; ++k) {
         const float v = view_block.reference.vector[k + 1];
@@ -375,7 +375,7 @@ bool is_kept_corner(int32_t atom) {
 void delete_marked_atoms() {
     const int32_t n = atom_count();
     if (n < 5) return;
-    TRANSF(1);
+    TRANSF(transf::cell_set_up);
     ParameterBlock& p = parameters;
     // New number of every atom, found in one pass in atom order.
     FixedArray<int32_t, kAtomLimit>& new_number = changer_scratch.new_number;

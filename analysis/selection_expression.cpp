@@ -9,6 +9,7 @@
 #include "analysis/selection_words.hpp"
 #include "common/atom_table.hpp"
 #include "common/bond_table.hpp"
+#include "common/card_numbers.hpp"
 #include "common/control_block.hpp"
 #include "common/selection_lists.hpp"
 #include "common/view_block.hpp"

@@ -63,7 +63,7 @@ float coordinate(int32_t atom, int axis) {
 }
 float crystal_coordinate(int32_t atom, int axis) {
     view_block.reference.atom = atom;
-    TRANSF(2);
+    TRANSF(transf::fractional_coordinates);
     return view_block.reference.vector[axis];
 }
 bool has_flag(int32_t atom, int flag) { return flag_is_set(atom_table.flag_word[atom], flag); }
@@ -127,7 +127,7 @@ bool cell_known() {
         if (serial >= 1 && serial <= 4) corner[serial - 1] = true;
     }
     if (!(corner[0] && corner[1] && corner[2] && corner[3])) return false;
-    TRANSF(1);
+    TRANSF(transf::cell_set_up);
     const auto& e = transform_words.edge;
     const double volume = double(e[0][1]) * (double(e[1][2]) * e[2][3] - double(e[1][3]) * e[2][2]) -
                           double(e[0][2]) * (double(e[1][1]) * e[2][3] - double(e[1][3]) * e[2][1]) +

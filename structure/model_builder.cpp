@@ -284,44 +284,28 @@ void add_missing_marker_corners() {
     }
 }
 
-void end_of_data_set(int32_t code) {
-    // 1. Failure or too many atoms.
-    if (control_block.status != 0) {
-        reject_data_set();
-        return;
+// Step 4 of the end of a data set: the missing corners, then the cell-to-Cartesian matrix
+// in items 1-12.
+void prepare_cell_matrix(int32_t code) {
+    if (data_set.corner_state == 0 && code > 0) {
+        int32_t mode = 5;
+        PREHR(mode);
+    } else if (code >= 0) {
+        add_missing_marker_corners();
     }
-    if (data_set.attempted_atom_count > kAtomLimit) {
-        too_many_atoms();
-        return;
-    }
-    // 2.
-    if (data_set.clear_text_switch != 0) {
-        model_clear_text();
-        model_show_line("");
-    }
-    // 3.
-    atom_table.atom_count = clamp_count(data_set.running_atom_count);
-    const bool bonds_given = model_builder.bonds_given != 0;
-    // 4. Corners, then the cell-to-Cartesian matrix in items 1-12.
-    if (!bonds_given) {
-        if (data_set.corner_state == 0 && code > 0) {
-            int32_t mode = 5;
-            PREHR(mode);
-        } else if (code >= 0) {
-            add_missing_marker_corners();
-        }
-        const CellMetric& m = data_set.cell;
-        card_values.clear();
-        item(1) = m.a;
-        item(2) = m.b * m.cos_gamma;
-        item(3) = m.c * m.cos_beta;
-        item(6) = m.b * m.sin_gamma;
-        item(7) = -m.c * m.sin_beta * m.cos_alpha_star;
-        item(11) = 1.0f / m.c_star;
-    }
-    // 5. Element radii, output lines, conversion to Cartesian coordinates, markers.
+    const CellMetric& m = data_set.cell;
+    card_values.clear();
+    item(1) = m.a;
+    item(2) = m.b * m.cos_gamma;
+    item(3) = m.c * m.cos_beta;
+    item(6) = m.b * m.sin_gamma;
+    item(7) = -m.c * m.sin_beta * m.cos_alpha_star;
+    item(11) = 1.0f / m.c_star;
+}
+
+// Step 5: element radii, output lines, conversion to Cartesian coordinates, markers.
+void convert_atoms(bool bonds_given, bool central_mode) {
     model_builder.central_atom = 0;
-    const bool central_mode = data_set.central_atom_word < -1;
     for (int32_t i = data_set.first_atom; i <= atom_table.atom_count; ++i) {
         atom_table.element_code[i] = std::abs(atom_table.element_code[i]);
         atom_table.element_radius[i] = atom_table.radius[i];
@@ -348,57 +332,57 @@ void end_of_data_set(int32_t code) {
             item(12 + 3 * k) = atom_table.z[i];
         }
     }
-    // 6.
-    if (data_set.output_switch != 0) {
-        write_output_record("END");
-        endfile_unit(control_block.output_data_set_unit);
-        rewind_unit(control_block.output_data_set_unit);
-        control_block.output_data_set_unit = data_set.saved_output_unit;
+}
+
+// Step 6: the output data set ends.
+void close_output_data_set() {
+    write_output_record("END");
+    endfile_unit(control_block.output_data_set_unit);
+    rewind_unit(control_block.output_data_set_unit);
+    control_block.output_data_set_unit = data_set.saved_output_unit;
+}
+
+// Step 7: the cell from the four marker corners kept in items 13-24.
+void cell_from_marker_corners() {
+    float p[5][3];
+    for (int k = 1; k <= 4; ++k) {
+        for (int r = 0; r < 3; ++r) p[k][r] = item(10 + 3 * k + r);
     }
-    // 7. Cell from the marker corners, then the bond search.
-    if (!bonds_given) {
-        if (data_set.corner_state == 2) {
-            float p[5][3];
-            for (int k = 1; k <= 4; ++k) {
-                for (int r = 0; r < 3; ++r) p[k][r] = item(10 + 3 * k + r);
-            }
-            float v[4][3];
-            for (int k = 1; k <= 3; ++k) {
-                for (int r = 0; r < 3; ++r) v[k][r] = p[k][r] - p[4][r];
-            }
-            const auto dot = [&](int s, int t) { return v[s][0] * v[t][0] + v[s][1] * v[t][1] + v[s][2] * v[t][2]; };
-            CellMetric& m = data_set.cell;
-            m.a = std::sqrt(dot(1, 1));
-            m.b = std::sqrt(dot(2, 2));
-            m.c = std::sqrt(dot(3, 3));
-            m.cos_alpha = dot(2, 3) / (m.b * m.c);
-            m.cos_beta = dot(1, 3) / (m.a * m.c);
-            m.cos_gamma = dot(1, 2) / (m.a * m.b);
-        }
-        int32_t argument = 0;
-        BONDS(argument);
+    float v[4][3];
+    for (int k = 1; k <= 3; ++k) {
+        for (int r = 0; r < 3; ++r) v[k][r] = p[k][r] - p[4][r];
     }
-    // 8.
+    const auto dot = [&](int s, int t) { return v[s][0] * v[t][0] + v[s][1] * v[t][1] + v[s][2] * v[t][2]; };
+    CellMetric& m = data_set.cell;
+    m.a = std::sqrt(dot(1, 1));
+    m.b = std::sqrt(dot(2, 2));
+    m.c = std::sqrt(dot(3, 3));
+    m.cos_alpha = dot(2, 3) / (m.b * m.c);
+    m.cos_beta = dot(1, 3) / (m.a * m.c);
+    m.cos_gamma = dot(1, 2) / (m.a * m.b);
+}
+
+// Steps 8 and 9: the bond count within the table, and the report of atoms and bonds.
+void report_counts() {
     bond_table.bond_count = std::min(data_set.running_bond_count, kAtomLimit);
     if (data_set.attempted_bond_count > kAtomLimit) {
         model_make_room(1);
         show_limit_line(data_set.attempted_bond_count, "bond");
     }
-    // 9. Report.
     model_make_room(3);
     model_show_line("");
-    {
-        RecordWriter atoms;
-        atoms.x(3).i(5, atom_table.atom_count - data_set.corner_count).lit(" atoms +").i(4, data_set.corner_count);
-        atoms.lit(" corners");
-        model_show_line(atoms.str());
-        RecordWriter bonds;
-        bonds.x(3).i(5, bond_table.bond_count - data_set.edge_count).lit(" bonds +").i(4, data_set.edge_count);
-        bonds.lit("  edges");
-        model_show_line(bonds.str());
-    }
-    // 10. Radii and colours of the data set's atoms.
-    data_set.corner_state = 1;
+    RecordWriter atoms;
+    atoms.x(3).i(5, atom_table.atom_count - data_set.corner_count).lit(" atoms +").i(4, data_set.corner_count);
+    atoms.lit(" corners");
+    model_show_line(atoms.str());
+    RecordWriter bonds;
+    bonds.x(3).i(5, bond_table.bond_count - data_set.edge_count).lit(" bonds +").i(4, data_set.edge_count);
+    bonds.lit("  edges");
+    model_show_line(bonds.str());
+}
+
+// Step 10: radii and colours of the data set's atoms.
+void settle_radii_and_colours() {
     const bool reduced = parameters.model_code % 10 == 0;
     for (int32_t i = data_set.first_atom; i <= atom_table.atom_count; ++i) {
         if (atom_table.element_code[i] == 1) continue;
@@ -407,72 +391,105 @@ void end_of_data_set(int32_t code) {
         atom_table.radius[i] = r;
         if (atom_table.colour_code[i] > 0) atom_table.colour_code[i] %= kGroupFactor;
     }
-    // 11. Centring.
-    if (data_set.keep_origin_switch == 0 && !bonds_given) {
-        bool have_shift = false;
-        float shift[3] = {0, 0, 0};
-        if (central_mode && model_builder.central_atom != 0) {
-            const int32_t c = model_builder.central_atom;
-            shift[0] = atom_table.x[c];
-            shift[1] = atom_table.y[c];
-            shift[2] = atom_table.z[c];
-            have_shift = true;
-        } else {
-            double sum[3] = {0, 0, 0};
-            int32_t n = 0;
-            for (int32_t i = data_set.first_atom; i <= atom_table.atom_count; ++i) {
-                if (atom_table.element_code[i] == 1) continue;
-                sum[0] += atom_table.x[i];
-                sum[1] += atom_table.y[i];
-                sum[2] += atom_table.z[i];
-                ++n;
-            }
-            if (n > 0) {
-                for (int r = 0; r < 3; ++r) shift[r] = static_cast<float>(sum[r] / n);
-                have_shift = true;
-            }
-        }
-        if (have_shift) {
-            for (int r = 0; r < 3; ++r) data_set.generated_position[r + 1] = shift[r];
-            for (int32_t i = data_set.first_atom; i <= atom_table.atom_count; ++i) {
-                atom_table.x[i] -= shift[0];
-                atom_table.y[i] -= shift[1];
-                atom_table.z[i] -= shift[2];
-            }
-        }
-    }
-    // 12. Coordinate transformation.
-    if (data_set.transformation_switch != 0) {
-        const auto& t = data_set.transformation_matrix;
-        for (int32_t i = data_set.first_atom; i <= atom_table.atom_count; ++i) {
-            const float x = atom_table.x[i], y = atom_table.y[i], z = atom_table.z[i];
-            atom_table.x[i] = t[1] * x + t[2] * y + t[3] * z;
-            atom_table.y[i] = t[4] * x + t[5] * y + t[6] * z;
-            atom_table.z[i] = t[7] * x + t[8] * y + t[9] * z;
-        }
-    }
-    // 13. Central-atom mode: only the central atom and its partners stay visible.
-    if (central_mode) {
-        model_builder.central_atom = 0;
+}
+
+// Step 11: the data set's atoms moved so that the central atom, or else their centre,
+// lies at the origin.
+void centre_atoms(bool central_mode) {
+    float shift[3] = {0, 0, 0};
+    if (central_mode && model_builder.central_atom != 0) {
+        const int32_t c = model_builder.central_atom;
+        shift[0] = atom_table.x[c];
+        shift[1] = atom_table.y[c];
+        shift[2] = atom_table.z[c];
+    } else {
+        double sum[3] = {0, 0, 0};
+        int32_t n = 0;
         for (int32_t i = data_set.first_atom; i <= atom_table.atom_count; ++i) {
             if (atom_table.element_code[i] == 1) continue;
-            atom_table.colour_code[i] = -std::abs(atom_table.colour_code[i]);
-            if (std::fabs(atom_table.x[i]) <= 0.0001f && std::fabs(atom_table.y[i]) <= 0.0001f &&
-                std::fabs(atom_table.z[i]) <= 0.0001f) {
-                atom_table.colour_code[i] = std::abs(atom_table.colour_code[i]);
-                model_builder.central_atom = i;
-            }
+            sum[0] += atom_table.x[i];
+            sum[1] += atom_table.y[i];
+            sum[2] += atom_table.z[i];
+            ++n;
         }
-        const int32_t c = model_builder.central_atom;
-        for (int32_t b = 1; b <= bond_table.bond_count && c != 0; ++b) {
-            const int32_t code = bond_table.bond_code[b];
-            if (code == 0) continue;
-            const int32_t a1 = bond_first_atom(code), a2 = bond_second_atom(code);
-            if (a1 != c && a2 != c) continue;
-            if (a1 >= 1 && a1 <= kAtomLimit) atom_table.colour_code[a1] = std::abs(atom_table.colour_code[a1]);
-            if (a2 >= 1 && a2 <= kAtomLimit) atom_table.colour_code[a2] = std::abs(atom_table.colour_code[a2]);
+        if (n == 0) return;
+        for (int r = 0; r < 3; ++r) shift[r] = static_cast<float>(sum[r] / n);
+    }
+    for (int r = 0; r < 3; ++r) data_set.generated_position[r + 1] = shift[r];
+    for (int32_t i = data_set.first_atom; i <= atom_table.atom_count; ++i) {
+        atom_table.x[i] -= shift[0];
+        atom_table.y[i] -= shift[1];
+        atom_table.z[i] -= shift[2];
+    }
+}
+
+// Step 12: the coordinate transformation of the data set.
+void transform_atoms() {
+    const auto& t = data_set.transformation_matrix;
+    for (int32_t i = data_set.first_atom; i <= atom_table.atom_count; ++i) {
+        const float x = atom_table.x[i], y = atom_table.y[i], z = atom_table.z[i];
+        atom_table.x[i] = t[1] * x + t[2] * y + t[3] * z;
+        atom_table.y[i] = t[4] * x + t[5] * y + t[6] * z;
+        atom_table.z[i] = t[7] * x + t[8] * y + t[9] * z;
+    }
+}
+
+// Step 13, central-atom mode: only the central atom and its partners stay visible.
+void show_central_atom_only() {
+    model_builder.central_atom = 0;
+    for (int32_t i = data_set.first_atom; i <= atom_table.atom_count; ++i) {
+        if (atom_table.element_code[i] == 1) continue;
+        atom_table.colour_code[i] = -std::abs(atom_table.colour_code[i]);
+        if (std::fabs(atom_table.x[i]) <= 0.0001f && std::fabs(atom_table.y[i]) <= 0.0001f &&
+            std::fabs(atom_table.z[i]) <= 0.0001f) {
+            atom_table.colour_code[i] = std::abs(atom_table.colour_code[i]);
+            model_builder.central_atom = i;
         }
     }
+    const int32_t c = model_builder.central_atom;
+    for (int32_t b = 1; b <= bond_table.bond_count && c != 0; ++b) {
+        const int32_t code = bond_table.bond_code[b];
+        if (code == 0) continue;
+        const int32_t a1 = bond_first_atom(code), a2 = bond_second_atom(code);
+        if (a1 != c && a2 != c) continue;
+        if (a1 >= 1 && a1 <= kAtomLimit) atom_table.colour_code[a1] = std::abs(atom_table.colour_code[a1]);
+        if (a2 >= 1 && a2 <= kAtomLimit) atom_table.colour_code[a2] = std::abs(atom_table.colour_code[a2]);
+    }
+}
+
+void end_of_data_set(int32_t code) {
+    // 1. Failure or too many atoms.
+    if (control_block.status != 0) {
+        reject_data_set();
+        return;
+    }
+    if (data_set.attempted_atom_count > kAtomLimit) {
+        too_many_atoms();
+        return;
+    }
+    // 2.
+    if (data_set.clear_text_switch != 0) {
+        model_clear_text();
+        model_show_line("");
+    }
+    // 3.
+    atom_table.atom_count = clamp_count(data_set.running_atom_count);
+    const bool bonds_given = model_builder.bonds_given != 0;
+    const bool central_mode = data_set.central_atom_word < -1;
+    if (!bonds_given) prepare_cell_matrix(code);
+    convert_atoms(bonds_given, central_mode);
+    if (data_set.output_switch != 0) close_output_data_set();
+    if (!bonds_given) {
+        if (data_set.corner_state == 2) cell_from_marker_corners();
+        int32_t argument = 0;
+        BONDS(argument);
+    }
+    report_counts();
+    data_set.corner_state = 1;
+    settle_radii_and_colours();
+    if (data_set.keep_origin_switch == 0 && !bonds_given) centre_atoms(central_mode);
+    if (data_set.transformation_switch != 0) transform_atoms();
+    if (central_mode) show_central_atom_only();
     // 14.
     finish_data_set();
 }

@@ -40,7 +40,7 @@ bool lattice_vector(int mode, int32_t u, int32_t v, int32_t w) {
     r.indices[1] = u;
     r.indices[2] = v;
     r.indices[3] = w;
-    TRANSF(1);
+    TRANSF(transf::cell_set_up);
     TRANSF(mode);
     return !refuse_zero_direction(r.vector[1], r.vector[2], r.vector[3]);
 }
@@ -48,12 +48,13 @@ bool lattice_vector(int mode, int32_t u, int32_t v, int32_t w) {
 }  // namespace
 
 void align_lattice_direction(int32_t u, int32_t v, int32_t w) {
-    if (!lattice_vector(3, u, v, w)) return;
-    TRANSF(7);
+    if (!lattice_vector(transf::lattice_direction, u, v, w)) return;
+    TRANSF(transf::align_longest_edge);
 }
 
 bool set_direction_from_lattice(int mode, int32_t u, int32_t v, int32_t w) {
-    if (!lattice_vector(mode == 4 ? 4 : 3, u, v, w)) return false;
+    const int kind = mode == transf::plane_normal ? transf::plane_normal : transf::lattice_direction;
+    if (!lattice_vector(kind, u, v, w)) return false;
     ViewBlock& b = view_block;
     for (int k = 1; k <= 3; ++k) {
         b.direction_vector[k] = b.reference.vector[k];

@@ -32,4 +32,15 @@ extern TransformWords transform_words;
 // reference vector points away from the viewer). Results go to the reference vector.
 void TRANSF(int mode);
 
+// The modes of TRANSF.
+namespace transf {
+inline constexpr int cell_set_up = 1;
+inline constexpr int fractional_coordinates = 2;
+inline constexpr int lattice_direction = 3;
+inline constexpr int plane_normal = 4;
+inline constexpr int viewing_axis_in_lattice = 5;
+inline constexpr int plane_facing_viewer = 6;
+inline constexpr int align_longest_edge = 7;
+}  // namespace transf
+
 }  // namespace gittron

@@ -154,7 +154,7 @@ void RDCO23(int32_t& result) {
     // A letter not in the table (or W #) draws in the last drawing mode.
     if (entry != nullptr && entry->position < 16) group_words.last_w_mode = entry->position;
     const int32_t k = group_words.last_w_mode;
-    if (k > 9 && k < 13) TRANSF(1);
+    if (k > 9 && k < 13) TRANSF(transf::cell_set_up);
     view_block.picture_position[1] = r.real_arguments[1];
     view_block.picture_position[2] = r.real_arguments[2];
     if (parameters.label_reset != 0) {

@@ -189,12 +189,12 @@ TEST_F(ViewTransformTest, ZeroLatticeDirectionIsRefused) {
 
     status_word() = 0;
     view_block.direction_vector[3] = 1.0f;
-    EXPECT_FALSE(set_direction_from_lattice(4, 0, 0, 0));
+    EXPECT_FALSE(set_direction_from_lattice(transf::plane_normal, 0, 0, 0));
     EXPECT_EQ(view_block.direction_vector[3], 1.0f);
     EXPECT_EQ(status_word(), 1);
 
     status_word() = 0;
-    ASSERT_TRUE(set_direction_from_lattice(3, 1, 1, 0));
+    ASSERT_TRUE(set_direction_from_lattice(transf::lattice_direction, 1, 1, 0));
     const Cell e = edges_now();
     for (int k = 1; k <= 3; ++k) {
         const double want = e[0][static_cast<std::size_t>(k - 1)] + e[1][static_cast<std::size_t>(k - 1)];
