@@ -138,7 +138,7 @@ int32_t centre_bond(int32_t centre, int32_t k) {
 
 void POLY(int mode) {
     BondIndex index(polyhedra_switch.use_plain_scan != 0);
-    const int32_t atoms = std::clamp(atom_table.atom_count, 0, kAtomLimit);
+    const int32_t atoms = atom_table.count();
     for (int32_t centre = 1; centre <= atoms; ++centre) {
         const int32_t element = atom_table.element_code[centre];
         if (element >= 0 || element == -kCellCorner) continue;

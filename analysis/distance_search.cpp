@@ -352,14 +352,7 @@ private:
         if (c > kAtomLimit) return 0;
         copies_ += 1;
         AtomTable& t = atom_table;
-        t.element_code[c] = t.element_code[source];
-        t.colour_code[c] = t.colour_code[source];
-        t.radius[c] = t.radius[source];
-        t.x[c] = t.x[source];
-        t.y[c] = t.y[source];
-        t.z[c] = t.z[source];
-        t.tolerance_factor[c] = t.tolerance_factor[source];
-        t.element_radius[c] = t.element_radius[source];
+        t.copy_atom(c, source);
         t.label_position[c] = 0;
         const int32_t label = t.label_code[source];
         const int64_t member = std::llabs(static_cast<int64_t>(label)) % kGroupFactor;

@@ -76,7 +76,7 @@ GITTRON_BLOCK(ChangerScratch, changer_scratch);
 constexpr int32_t kUnknownRadiusEntry = 86;  // radius of an element not in the table
 constexpr int32_t kUnknownColourEntry = 13;  // colours of an element not in the table
 
-int32_t atom_count() { return std::clamp(atom_table.atom_count, 0, kAtomLimit); }
+int32_t atom_count() { return atom_table.count(); }
 
 bool is_pseudo(int32_t atom) { return std::abs(atom_table.element_code[atom]) == 1; }
 

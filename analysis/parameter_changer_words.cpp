@@ -52,7 +52,7 @@ int32_t main_colour_limit(int32_t i1) { return i1 > 98 ? 100 : i1; }
 // ---- group 2: model and shading ------------------------------------------------------------
 
 void scale_radii(float factor) {
-    const int32_t n = std::clamp(atom_table.atom_count, 0, kAtomLimit);
+    const int32_t n = atom_table.count();
     for (int32_t i = 1; i <= n; ++i) {
         if (atom_table.element_code[i] != 1) atom_table.radius[i] *= factor;
     }
@@ -97,7 +97,7 @@ void cell_display(Arguments& c) {
     P().cell_display_mode = c.i1 < 2 ? clamp32(1 - static_cast<int64_t>(c.i1)) : c.i1;
     if (c.i2 != 0 && c.i3 == 0) c.i3 = c.i2;
     bool seen[9] = {};
-    const int32_t n = std::clamp(atom_table.atom_count, 0, kAtomLimit);
+    const int32_t n = atom_table.count();
     for (int32_t i = 1; i <= n; ++i) {
         if (atom_table.element_code[i] != 1) continue;
         const int32_t label = atom_table.label_code[i];

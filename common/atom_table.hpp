@@ -58,7 +58,7 @@ inline constexpr int32_t kSetBMark = 100000000;
 
 // Number of atoms in use, bounded by the table's capacity.
 inline int32_t atoms_in_use() {
-    return atom_table.atom_count < 0 ? 0 : (atom_table.atom_count > kAtomLimit ? kAtomLimit : atom_table.atom_count);
+    return atom_table.count();
 }
 
 // The element code of an atom without the selection sign and without a set-B mark, so that

@@ -109,7 +109,7 @@ void PARSAV(int direction, int slot, int items) {
     // Radii follow the model kind: reduced radii are a fifth of the full ones.
     const bool slot_reduced = s.ints[0] % 10 == 0, now_reduced = parameters.model_code % 10 == 0;
     if (slot_reduced != now_reduced) {
-        for (int32_t i = 1; i <= std::clamp(atom_table.atom_count, 0, kAtomLimit); ++i) {
+        for (int32_t i = 1; i <= atom_table.count(); ++i) {
             if (cell_corner(i)) continue;
             if (slot_reduced) atom_table.radius[i] /= 5.0f;
             else atom_table.radius[i] *= 5.0f;

@@ -38,7 +38,7 @@ GITTRON_BLOCK(PictureReport, picture_report);
 
 namespace {
 
-int32_t atoms() { return std::clamp(atom_table.atom_count, 0, kAtomLimit); }
+int32_t atoms() { return atom_table.count(); }
 
 // Element and bond codes as the picture shows them: the command's temporary selection is
 // shown inverted.

@@ -508,7 +508,7 @@ int32_t pen_group_of(int32_t code) {
 
 void copy_model_for_picture() {
     ProjectedModel& m = projected_model;
-    const int32_t n = std::clamp(atom_table.atom_count, 0, kAtomLimit);
+    const int32_t n = atom_table.count();
     m.atom_count = n;
     for (int32_t i = 1; i <= n; ++i) {
         m.x[i] = atom_table.x[i];
