@@ -123,7 +123,7 @@ constexpr CommandEntry kTable[] = {
     {'L', 'C', 0, "L C", "list the colour ramp of a main colour", false},
     {'L', 'F', 0, "L F", "list file names and device; with arguments a help page", false},
     {'L', 'S', 0, "L S", "neighbour search around atoms, or ligands", false},
-    {'L', 'G', 0, "L G", "with '?': pick atoms with the cursor and list distances, angles and dihedrals", false},
+    {'L', 'G', 0, "L G", "with '?': pick atoms with the cursor and list distances, angles and dihedrals", true},
     {'L', 'D', 0, "L D", "list data set and counts", false},
     {'L', 'L', 0, "L L", "page length", true},
     {'L', 'O', 0, "L O", "screen output level and protocol switch", true},

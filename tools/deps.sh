@@ -4,7 +4,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libfltk1.3-dev libxtst-dev libx11-dev python3-freetype xfonts-base
+  libfltk1.3-dev libxtst-dev libx11-dev python3-freetype python3-numpy xfonts-base
   xvfb xauth x11-apps x11-utils xdotool
   imagemagick ghostscript libtiff-tools netpbm hp2xx libwmf-bin
 )

@@ -2,9 +2,6 @@
 // begin files, and what Ghostscript makes of the files.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -25,10 +22,9 @@
 #include "devices/postscript.hpp"
 #include "platform/runtime_units.hpp"
 #include "support/png_image.hpp"
+#include "support/run_tool.hpp"
 #include "shell/file_names.hpp"
 #include "shell/unbuilt_services.hpp"
-
-extern char** environ;
 
 namespace gittron::test {
 namespace {
@@ -43,21 +39,9 @@ std::vector<std::string> read_lines(const fs::path& path) {
 // Runs a program with an argument vector; standard output and error go to `output`.
 int run(const std::vector<std::string>& argv, std::string& output, const fs::path& folder) {
     const fs::path log = folder / "run-output.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const int rc = run_tool(argv, log.string());
     output = read_bytes(log);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return rc;
 }
 
 bool have_ghostscript() { return fs::exists("/usr/bin/gs") || fs::exists("/usr/local/bin/gs"); }

@@ -2,9 +2,6 @@
 // for every picture a fresh start with the PostScript device and a new plot file.
 #pragma once
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,28 +17,9 @@
 #include "devices/device_layer.hpp"
 #include "platform/runtime_units.hpp"
 #include "support/png_image.hpp"
-
-extern char** environ;
+#include "support/run_tool.hpp"
 
 namespace gittron::test {
-
-// Runs an outside program (argument vector, output discarded); its exit code, -1 on failure.
-inline int run_tool(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 inline bool ghostscript_present() {
     return std::filesystem::exists("/usr/bin/gs") || std::filesystem::exists("/usr/local/bin/gs");
