@@ -2,7 +2,10 @@
 // observer (a recording device) about each one.
 #pragma once
 
+#include <cstdint>
+
 #include "devices/pen_plot.hpp"
+#include "devices/segment_clip.hpp"
 #include "render/renderer_state.hpp"
 
 namespace gittron {
@@ -43,6 +46,28 @@ inline void emit_wire_point() {
     PlotLayer& p = plot_layer;
     if (point_observer != nullptr) point_observer(renderer.drawing_atom, p.x, p.y, p.pen_flag);
     PLOTTA();
+}
+
+// One line from (x1, y1) to (x2, y2) clipped to the clip rectangle; nothing when it lies
+// wholly outside.
+inline void emit_clipped_segment(float x1, float y1, float x2, float y2) {
+    PlotLayer& p = plot_layer;
+    p.previous_x = x1;
+    p.previous_y = y1;
+    p.x = x2;
+    p.y = y2;
+    int32_t result = 0;
+    CLIPSL(1, result);
+    if (result == 1) return;
+    const float end_x = p.x, end_y = p.y;
+    p.x = p.previous_x;
+    p.y = p.previous_y;
+    p.pen_flag = 0;
+    emit_wire_point();
+    p.x = end_x;
+    p.y = end_y;
+    p.pen_flag = 1;
+    emit_wire_point();
 }
 
 }  // namespace gittron

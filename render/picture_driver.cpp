@@ -19,6 +19,7 @@
 #include "devices/text_area.hpp"
 #include "platform/runtime_units.hpp"
 #include "render/ball.hpp"
+#include "render/dotted_pass.hpp"
 #include "render/occluder_list.hpp"
 #include "render/picture_setup.hpp"
 #include "render/picture_words.hpp"
@@ -262,7 +263,7 @@ void GRAFEX(int mode, int origin) {
 void KUSTA(int mode) {
     ParameterBlock& p = parameters;
     if (mode < 0) {
-        // The dotted pass comes with its own drawer.
+        BLAKUS(std::abs(mode));
         return;
     }
     if (p.model_code >= 10 && mode <= 0) {

@@ -217,26 +217,6 @@ void dot_row(const FillSettings& f, float x_start, float x_end, float y, DotPlac
     }
 }
 
-// One solid span, clipped to the clip rectangle.
-void solid_span(float x_start, float x_end, float y) {
-    PlotLayer& p = plot_layer;
-    p.previous_x = x_start;
-    p.previous_y = y;
-    p.x = x_end;
-    p.y = y;
-    int32_t result = 0;
-    CLIPSL(1, result);
-    if (result == 1) return;
-    const float end_x = p.x, end_y = p.y;
-    p.x = p.previous_x;
-    p.y = p.previous_y;
-    p.pen_flag = 0;
-    emit_wire_point();
-    p.x = end_x;
-    p.y = end_y;
-    emit_wire_point();
-}
-
 }  // namespace
 
 void FILL(int n, int variant) {
@@ -371,7 +351,7 @@ void FILL(int n, int variant) {
         for (int k = 0; k + 1 < count; k += 2) {
             const float xs = crossings[static_cast<std::size_t>(k)], xe = crossings[static_cast<std::size_t>(k + 1)];
             if (dots) dot_row(f, xs, xe, y, place, x_low);
-            else solid_span(xs, xe, y);
+            else emit_clipped_segment(xs, y, xe, y);
         }
     }
     if (f.ramp.kind != 0 && f.ramp.colour && colour_class() != 0) {

@@ -23,6 +23,7 @@
 #include "shell/messages.hpp"
 #include "shell/text_lines.hpp"
 #include "shell/unbuilt_services.hpp"
+#include "render/dotted_pass.hpp"
 #include "render/picture_driver.hpp"
 #include "render/setup_services.hpp"
 #include "structure/view_transform.hpp"
@@ -77,26 +78,28 @@ bool x_picture_mode(char letter, int32_t& mode) {
     const CommandReaderBlock& r = R();
     mode = 0;
     if (letter == 'Q') {
+        // The quick picture: depth slices; an argument n asks for radial shading with
+        // exponent n, carried by the dot level.
+        dotted_pass.dot_level = 0;
         if (r.argument_count > 0) {
             const int64_t wide = -10 - static_cast<int64_t>(r.integer_arguments[1]);
             if (wide < INT32_MIN || wide > INT32_MAX) {
-                // The code would not fit the drawing-mode word.
+                // The level would not fit its word.
                 WRITS(kMessageNotPossible);
                 return false;
             }
-            mode = static_cast<int32_t>(wide);
-        } else {
-            if (device_table.palette_class == 1) {
-                WRITS(kMessageInappropriateDevice);
-                return false;
-            }
-            mode = -1;
+            dotted_pass.dot_level = static_cast<int32_t>(wide);
+        } else if (device_table.palette_class == 1) {
+            WRITS(kMessageInappropriateDevice);
+            return false;
         }
+        mode = -1;
     } else if (letter == 'B') {
         if (device_table.palette_class == 1) {
             WRITS(kMessageInappropriateDevice);
             return false;
         }
+        dotted_pass.dot_level = 0;
         const int32_t a = r.integer_arguments[1];
         const int32_t b = r.integer_arguments[2];
         if (a < 0 || b < 0) {

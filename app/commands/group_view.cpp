@@ -1,5 +1,6 @@
 #include "app/commands/group_view.hpp"
 
+#include "analysis/coordination_polyhedra.hpp"
 #include "analysis/parameter_changer.hpp"
 #include "analysis/selection.hpp"
 #include "common/atom_table.hpp"
@@ -74,7 +75,14 @@ void run_r_group() {
 void run_t_group() {
     CommandReaderBlock& r = R();
     const CommandEntry* entry = built_command_or_refuse();
-    if (entry == nullptr || selection_refused()) return;
+    if (entry == nullptr) return;
+    if (r.command_letters[2] == code('P')) {
+        // Polyhedra around the selected centres.
+        note_group_call("POLY", r.integer_arguments[1]);
+        POLY(r.integer_arguments[1]);
+        return;
+    }
+    if (selection_refused()) return;
     const int32_t axis = axis_of(r.command_letters[2]);
     if (axis != 0) {
         note_group_call("CHAPOS", 2);

@@ -300,7 +300,7 @@ TEST_F(GroupCommandsTest, WLettersOutsideTheTableRepeatTheLastDrawingMode) {
 TEST_F(GroupCommandsTest, XPicturesPassTheirDrawingModes) {
     const std::vector<LineCase> cases = {
         {"X", "GRAFEX 0"},           {"X S", "GRAFEX 0"},         {"X Q", "GRAFEX -1"},
-        {"X Q 3", "GRAFEX -13"},     {"X B 2 1", "GRAFEX -1004"}, {"X B 0 3", "GRAFEX -3002"},
+        {"X Q 3", "GRAFEX -1"},      {"X B 2 1", "GRAFEX -1004"}, {"X B 0 3", "GRAFEX -3002"},
         {"X B -1 2", "GRAFEX -10000000"}, {"X B 5 -2", "GRAFEX -10000000"},
         // A shading code too large for the mode word is refused, not wrapped.
         {"X B 5 2147484", "Action not possible"},
@@ -312,7 +312,7 @@ TEST_F(GroupCommandsTest, XPicturesPassTheirDrawingModes) {
     }
     // A pen device refuses the shading form and the quick form without arguments.
     const std::vector<LineCase> pen_cases = {
-        {"X B 1 1", "Inappropriate device"}, {"X Q", "Inappropriate device"}, {"X Q 2", "GRAFEX -12"}, {"X", "GRAFEX 0"},
+        {"X B 1 1", "Inappropriate device"}, {"X Q", "Inappropriate device"}, {"X Q 2", "GRAFEX -1"}, {"X", "GRAFEX 0"},
     };
     for (const auto& c : pen_cases) {
         SCOPED_TRACE(c.line);
@@ -367,7 +367,7 @@ TEST_F(GroupCommandsTest, UnbuiltAndUnknownGroups) {
         {"E Q", "Label ERROR"},
         {"X A", "GRAFEX 0,Action not possible"},                        {"X Y", "Label ERROR"},
         {"J", "Label ERROR"},           {"N X", "Label ERROR"},       {"V", "Label ERROR"},
-        {"T P 1", "Action not possible"}, {"T Q", "Label ERROR"},     {"R A", "Action not possible"},
+        {"T P 1", "POLY 1"},              {"T Q", "Label ERROR"},     {"R A", "Action not possible"},
         {"U O", "Action not possible"}, {"Y K 1 2 3", ""},
     };
     for (const auto& c : cases) {

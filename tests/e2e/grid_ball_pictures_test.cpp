@@ -152,13 +152,6 @@ TEST_F(GridBallSession, GridPicturesLeaveTheTablesAndTheViewAlone) {
 
 class GridBallPictures : public PictureRunTest {};
 
-// The PostScript text without its creation date.
-std::string without_date(std::string ps) {
-    const std::size_t at = ps.find("%%CreationDate:");
-    if (at != std::string::npos) ps.erase(at, ps.find('\n', at) - at);
-    return ps;
-}
-
 TEST_F(GridBallPictures, GridAndSectionPicturesMatchTheReviewedPictures) {
     struct Picture {
         std::string name;

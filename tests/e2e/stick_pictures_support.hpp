@@ -213,6 +213,13 @@ inline size_t differing_pixels(const test::RgbImage& a, const test::RgbImage& b)
     return n;
 }
 
+// The PostScript text without its creation date (two runs of one picture compare equal).
+inline std::string without_date(std::string ps) {
+    const std::size_t at = ps.find("%%CreationDate:");
+    if (at != std::string::npos) ps.erase(at, ps.find('\n', at) - at);
+    return ps;
+}
+
 class PictureRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
