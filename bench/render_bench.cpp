@@ -1,6 +1,7 @@
 // A shaded picture of a 39,304-atom NaCl supercell (34 x 34 x 34 ions) into the
 // PostScript file: occluder candidates from the per-pass grid against the plain scan
-// of the whole atom table that it replaces. The same for ball-and-stick pictures (the
+// of the whole atom table that it replaces. Its grid-ball picture, and its quick picture
+// with the atoms sorted into depth slices once against a scan of the table per slice. The same for ball-and-stick pictures (the
 // supercell with its cell edges and as many bonds as the bond table holds, a smaller
 // supercell, a quartz crystal built card by card and the protein with its bonds): the atom
 // and bond grids against the plain scans of the atom and bond tables.
@@ -35,6 +36,7 @@
 #include "platform/runtime_units.hpp"
 #include "platform/window.hpp"
 #include "render/atom_grid.hpp"
+#include "render/dotted_pass.hpp"
 #include "render/picture_driver.hpp"
 #include "render/renderer_state.hpp"
 #include "render/stick_bond_grid.hpp"
@@ -183,8 +185,9 @@ void shaded_protein(benchmark::State& state) {
     fs::remove_all(folder);
 }
 
-// The supercell in one ball style: shading switch 1 shaded, -1 grid balls.
-void nacl_picture(benchmark::State& state, int32_t shading_switch, const std::string& name) {
+// The supercell in one ball style: shading switch 1 shaded, -1 grid balls; mode -1 the
+// quick picture (depth slices, sorted once per pass or scanned for every slice).
+void nacl_picture(benchmark::State& state, int32_t shading_switch, const std::string& name, int mode = 0) {
     const fs::path folder = fs::temp_directory_path() / ("gtrender-bench-" + std::to_string(::getpid()));
     for (auto _ : state) {
         state.PauseTiming();
@@ -196,10 +199,12 @@ void nacl_picture(benchmark::State& state, int32_t shading_switch, const std::st
         scale_factor() = 0.0f;
         parameters.shading_switch = shading_switch;
         parameters.model_code = 1;
-        renderer.use_plain_scan = static_cast<int32_t>(state.range(0));
+        renderer.use_plain_scan = mode == 0 ? static_cast<int32_t>(state.range(0)) : 0;
+        dotted_pass.use_plain_loop = mode == 0 ? 0 : static_cast<int32_t>(state.range(0));
+        dotted_pass.dot_level = 0;
         invalidate_atom_grids();
         state.ResumeTiming();
-        GRAFEX(0, 1);
+        GRAFEX(mode, 1);
         state.PauseTiming();
         INTEP(2);
         close_all_units();
@@ -207,11 +212,15 @@ void nacl_picture(benchmark::State& state, int32_t shading_switch, const std::st
         close_graphics_window();
         state.ResumeTiming();
     }
-    state.SetLabel(state.range(0) != 0 ? "plain scan" : "grid");
+    if (mode == 0) state.SetLabel(state.range(0) != 0 ? "plain scan" : "grid");
+    else state.SetLabel(state.range(0) != 0 ? "plain loop per slice" : "sorted slices");
     fs::remove_all(folder);
 }
 
 void shaded_picture(benchmark::State& state) { nacl_picture(state, 1, "shaded_picture"); }
+
+// The quick picture (X Q) of the same supercell: solid rows in depth slices.
+void quick_picture(benchmark::State& state) { nacl_picture(state, 0, "quick_picture", -1); }
 
 // Grid balls (both line sets, shadow grid) of the same supercell.
 void grid_ball_picture(benchmark::State& state) { nacl_picture(state, -1, "grid_ball_picture"); }
@@ -447,6 +456,7 @@ void stick_protein(benchmark::State& state) {
 
 BENCHMARK(shaded_picture)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(grid_ball_picture)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(quick_picture)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(shaded_protein)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(stick_nacl)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(stick_nacl_small)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);

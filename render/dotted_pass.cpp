@@ -388,6 +388,7 @@ void list_order_fill(int m) {
         if (!atom_shown(a)) continue;
         if (cue) FARBE(-1, a);
         BLAKHR(1, a);
+        if (status_word() != 0) break;  // Esc within the ball
     }
     if (status_word() == 0 && pb.model_code % 10 == 0) {
         for (int32_t b = 1; b <= bonds(); ++b) {
@@ -398,6 +399,7 @@ void list_order_fill(int m) {
             dotted_pass.bond_atom_2 = bond_second_atom(code);
             if (cue) FARBE(-5, b);
             BLAKHR(3, b);
+            if (status_word() != 0) break;
         }
     }
 }
@@ -436,10 +438,13 @@ struct SliceBuckets {
         std::vector<int32_t> next(start.begin(), start.end());
         for (const auto& e : entries) items[static_cast<std::size_t>(next[static_cast<std::size_t>(e.first)]++)] = e.second;
     }
+    // Visits the items of slice s until Esc stops an object (the next poll would clear it).
     template <class Visit>
     void visit(int32_t s, Visit&& v) const {
-        for (int32_t k = start[static_cast<std::size_t>(s)]; k < start[static_cast<std::size_t>(s) + 1]; ++k)
+        for (int32_t k = start[static_cast<std::size_t>(s)]; k < start[static_cast<std::size_t>(s) + 1]; ++k) {
             v(items[static_cast<std::size_t>(k)]);
+            if (status_word() != 0) return;
+        }
     }
 };
 
@@ -471,14 +476,13 @@ void sliced_pass() {
     for (int32_t s = 1; s <= slices; ++s) {
         if (s % 2 == 1 && stopped()) return;
         if (plain) {
-            for (int32_t a = 1; a <= n; ++a)
+            for (int32_t a = 1; a <= n && status_word() == 0; ++a)
                 if (atom_shown(a) && in_slice(saved_depth(a), lo, t, s)) fill_atom(a, 1);
-            if (sticks)
-                for (int32_t b = 1; b <= bonds(); ++b)
-                    if (bond_shown(b) && in_slice(bond_near_depth(b), lo, t, s)) fill_bond(b, 5, 2);
+            for (int32_t b = 1; sticks && b <= bonds() && status_word() == 0; ++b)
+                if (bond_shown(b) && in_slice(bond_near_depth(b), lo, t, s)) fill_bond(b, 5, 2);
         } else {
             atom_slices.visit(s, [](int32_t a) { fill_atom(a, 1); });
-            if (sticks) bond_slices.visit(s, [](int32_t b) { fill_bond(b, 5, 2); });
+            if (sticks && status_word() == 0) bond_slices.visit(s, [](int32_t b) { fill_bond(b, 5, 2); });
         }
         if (status_word() != 0) return;
     }

@@ -156,6 +156,39 @@ TEST_F(DottedSession, DottedPicturesLeaveTheTablesAndWordsAlone) {
     }
 }
 
+// Records the point and presses Esc at the 50th one.
+int points_before_escape = 0;
+void record_then_escape(int32_t atom, float x, float y, int32_t pen) {
+    record_point(atom, x, y, pen);
+    if (--points_before_escape == 0) headless::inject_key(27);
+}
+
+TEST_F(DottedSession, EscapeStopsThePassAndPutsTheWordsBack) {
+    for (const char* command : {"X Q", "X Q 3", "X B 5 2"}) {
+        std::vector<std::string> lines = kCluster;
+        lines.push_back(command);
+        draw(lines);
+        const std::size_t whole = points_.size();
+        const int32_t shading = parameters.shading_switch, margin = parameters.hiding_margin_flag;
+        const int32_t dot_pass = parameters.dot_pass_switch;
+        TearDown();
+        SetUp();
+        write("ball_cluster.dat", fixture("ball_cluster.dat"));
+        points_before_escape = 50;
+        point_observer = record_then_escape;
+        session(lines);
+        EXPECT_LT(points_.size(), whole / 2) << command;
+        std::string shown;
+        for (const std::string& line : shown_lines()) shown += line + "\n";
+        EXPECT_NE(shown.find("Stopped"), std::string::npos) << command << shown;
+        EXPECT_EQ(parameters.shading_switch, shading) << command;
+        EXPECT_EQ(parameters.hiding_margin_flag, margin) << command;
+        EXPECT_EQ(parameters.dot_pass_switch, dot_pass) << command;
+        EXPECT_EQ(dotted_pass.sliced, 0) << command;
+        EXPECT_EQ(status_word(), 0) << command;
+    }
+}
+
 TEST_F(DottedSession, PenPlotterRefusesTheQuickPicture) {
     draw({"USE INPTF \"ball_cluster.dat\"", "G D 3 \"pic.hgl\"", "X Q"});
     std::string shown;
