@@ -185,7 +185,12 @@ void fill_row(const RowFill& f, const RadialMeasure& m, int32_t axis, float left
     if (f.level >= -9 && (f.level == 0 || f.density == 0)) {
         solid_row(axis, left, right, v);
     } else if (f.level < 0 && f.level >= -9) {
-        if (positive_mod(raster_of(v, axis), -f.density) == 0) solid_row(axis, left, right, v);
+        // Every -d-th row of the dot raster: the rows lie one dot width apart, so they are
+        // counted in dots (counted in device units, a dot width that divides -d would
+        // give every row or none).
+        const float at = (v * plot_scale() + (axis == 1 ? plot_origin_x() : plot_origin_y())) /
+                         static_cast<float>(std::max(dot_width(), 1));
+        if (positive_mod(saturating_trunc(std::floor(at + 0.5f)), -f.density) == 0) solid_row(axis, left, right, v);
     } else {
         dot_row(f, m, axis, left, right, v);
     }

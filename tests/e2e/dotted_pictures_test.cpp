@@ -156,6 +156,29 @@ TEST_F(DottedSession, DottedPicturesLeaveTheTablesAndWordsAlone) {
     }
 }
 
+TEST_F(DottedSession, ListOrderPassHatchesAndDotsByTheShadingDensity) {
+    // Points of "X B 5 2" on the cluster after a density command: moves (row starts) and dots.
+    auto count = [&](const char* density, int32_t pen) {
+        std::vector<std::string> lines = kCluster;
+        lines.push_back(density);
+        lines.push_back("X B 5 2");
+        draw(lines);
+        std::size_t n = 0;
+        for (const DrawnPoint& p : points_) n += p.pen == pen ? 1 : 0;
+        return static_cast<double>(n);
+    };
+    // Density -2 (M E -1) draws a solid line on every second dot row, -4 (M E -3) on every
+    // fourth, whatever the dot width.
+    const double second = count("M E -1", 0), fourth = count("M E -3", 0);
+    EXPECT_GT(fourth, 50.0);
+    EXPECT_NEAR(fourth / second, 0.5, 0.05);
+    // Ordered dots where the 4 x 4 matrix holds at least the density: 8 of 16 places for
+    // density 9 (M E 8), 4 of 16 for density 13 (M E 12).
+    const double nine = count("M E 8", 2), thirteen = count("M E 12", 2);
+    EXPECT_GT(nine, 1000.0);
+    EXPECT_NEAR(thirteen / nine, 0.5, 0.05);
+}
+
 // Records the point and presses Esc at the 50th one.
 int points_before_escape = 0;
 void record_then_escape(int32_t atom, float x, float y, int32_t pen) {
