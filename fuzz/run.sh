@@ -1,20 +1,32 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang in build-fuzz and runs each one for a fixed time
-# (FUZZ_SECONDS, 45 by default; the converters of line-based files FUZZ_SECONDS_SHORT, 20 by
-# default), seeded with the data-set fixtures of the tests.
+# Builds the libFuzzer targets (every fuzz/*_fuzz.cpp) and runs each one, seeded with the
+# fixtures of the tests. The run shares one time budget: FUZZ_BUDGET seconds of fuzzing in
+# all (240 by default), split evenly over the targets but at least FUZZ_MIN_SECONDS (20) each,
+# FUZZ_JOBS targets at a time (3 by default; tools/test.sh gives the number of cores).
+# FUZZ_SECONDS, when set, is the time of each target instead.
+# FUZZ_BUILD names a clang build folder configured with GITTRON_FUZZ=ON to build them in (the
+# sanitizer build of tools/test.sh); without it build-fuzz is configured here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds="${FUZZ_SECONDS:-45}"
-short_seconds="${FUZZ_SECONDS_SHORT:-20}"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DGITTRON_FUZZ=ON -DGITTRON_TESTS=OFF \
-  -DGITTRON_FLTK=OFF >/dev/null
+build="${FUZZ_BUILD:-build-fuzz}"
+if [ -z "${FUZZ_BUILD:-}" ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DGITTRON_FUZZ=ON -DGITTRON_TESTS=OFF \
+    -DGITTRON_FLTK=OFF >/dev/null
+fi
 targets=()
 for src in fuzz/*_fuzz.cpp; do targets+=("$(basename "$src" .cpp)"); done
-cmake --build build-fuzz -j3 --target "${targets[@]}"
+jobs="${FUZZ_JOBS:-3}"
+cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+
+budget="${FUZZ_BUDGET:-240}"
+seconds="${FUZZ_SECONDS:-$(( budget / ${#targets[@]} ))}"
+[ "$seconds" -ge "${FUZZ_MIN_SECONDS:-20}" ] || seconds="${FUZZ_MIN_SECONDS:-20}"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for t in "${targets[@]}"; do
-  corpus="build-fuzz/corpus/$t"
+unset DISPLAY  # the targets run headless
+
+run_target() {
+  local t=$1 corpus="$build/corpus/$1"
   mkdir -p "$corpus"
   case "$t" in
     cif_fuzz) cp tests/structure/fixtures/foreign/cif*/*.cif "$corpus/" 2>/dev/null || true ;;
@@ -31,9 +43,35 @@ for t in "${targets[@]}"; do
     metafile_reader_fuzz) cp tests/devices/fixtures/*.wmf "$corpus/" ;;
     *) cp tests/structure/fixtures/*.dat "$corpus/" 2>/dev/null || true ;;
   esac
-  time_limit="$seconds"
-  case "$t" in shelx_fuzz|csd_fuzz|icsd_fuzz|stn_fuzz) time_limit="$short_seconds" ;; esac
-  echo "== $t for ${time_limit}s"
-  "build-fuzz/fuzz/$t" -max_total_time="$time_limit" -max_len=8192 -timeout=20 -rss_limit_mb=4096 \
-    -print_final_stats=1 "$corpus" </dev/null
+  "$build/fuzz/$t" -max_total_time="$seconds" -max_len=8192 -timeout=20 -rss_limit_mb=4096 \
+    -print_final_stats=1 "$corpus" </dev/null >"$build/fuzz/$t.log" 2>&1
+}
+
+echo "== fuzzing ${#targets[@]} targets for ${seconds}s each, $jobs at a time"
+declare -A pid_of=()
+failed=()
+wait_one() {  # waits for the next target to finish and reports it
+  local done_pid="" rc=0 t
+  wait -n -p done_pid "${pid_of[@]}" || rc=$?
+  for t in "${!pid_of[@]}"; do
+    [ "${pid_of[$t]}" = "$done_pid" ] || continue
+    unset "pid_of[$t]"
+    if [ "$rc" -eq 0 ]; then
+      echo "   $t: $(grep -o '^Done [0-9]* runs in [0-9]* second' "$build/fuzz/$t.log" || echo done)"
+    else
+      failed+=("$t")
+      echo "   $t: FAILED (exit status $rc)"
+      cat "$build/fuzz/$t.log"
+    fi
+  done
+}
+for t in "${targets[@]}"; do
+  while [ "${#pid_of[@]}" -ge "$jobs" ]; do wait_one; done
+  run_target "$t" &
+  pid_of[$t]=$!
 done
+while [ "${#pid_of[@]}" -gt 0 ]; do wait_one; done
+if [ "${#failed[@]}" -gt 0 ]; then
+  echo "fuzz targets failed: ${failed[*]}"
+  exit 1
+fi
