@@ -105,8 +105,10 @@ bool choose_page(int32_t& page, int32_t& sub, bool& from_stack) {
     if (count > 0) {
         const double v = item_list.item_values[count];
         page = card_integer(v);
+        // A number beyond any page (or not a number) names no page and no sub-page.
+        const double tenths = std::fabs(v - page) * 10.0 + 0.234;
+        sub = std::isfinite(tenths) && tenths < 1.0e9 ? static_cast<int32_t>(tenths) : 0;
         if (std::abs(page) >= 1000000000) page = 0;
-        sub = static_cast<int32_t>(std::fabs(v - page) * 10.0 + 0.234);
         if (page != 0) {
             if (count == 1 && std::abs(page) < 10) {
                 // One digit descends one level; from the front page as from page 0.
