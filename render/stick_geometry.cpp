@@ -83,181 +83,121 @@ int32_t stick_side_code(const StickGeometry& g, float px, float py) {
     return side_sum(quad, px, py);
 }
 
-void BINKR(int mode, int32_t p, int32_t q) {
-    StickGeometry& g = stick_geometry;
-    const ProjectedModel& at = projected_model;
-    g.hidden_code = 0;
-    g.end_code = 0;
-    g.entry_circle = 0.0f;
-    double dx = at.x[q] - at.x[p], dy = at.y[q] - at.y[p];
-    const double dz = at.z[q] - at.z[p];
-    if (std::fabs(dx) < 1.0E-4 && std::fabs(dy) < 1.0E-4) dx = 1.0E-4;
-    const double lxy = std::sqrt(dx * dx + dy * dy);
-    const double len = std::sqrt(dx * dx + dy * dy + dz * dz);
-    g.dx = static_cast<float>(dx);
-    g.dy = static_cast<float>(dy);
-    g.dz = static_cast<float>(dz);
-    g.projected_length = static_cast<float>(lxy);
-    g.length = static_cast<float>(len);
+namespace {
 
-    const double r1 = at.radius[p];
-    const double r2 = at.radius[q] - g.radius_correction;
-    const double visible = len - r2 - r1;
-    if (visible <= 0.0) {
-        g.hidden_code = 1;
-        return;
+// Light-frame segment between the two ball surfaces (mode -2).
+void light_frame_segment(StickGeometry& g, int32_t p, int32_t q, double far) {
+    const double factor = 1.1;
+    g.near_radius = static_cast<float>(factor * g.plain_stick_radius);
+    g.far_radius = static_cast<float>(far * factor);
+    const double w = parameters.picture_line_width;
+    const double lx = picture_scratch.light_x[q] - picture_scratch.light_x[p];
+    const double ly = picture_scratch.light_y[q] - picture_scratch.light_y[p];
+    const double lz = picture_scratch.light_z[q] - picture_scratch.light_z[p];
+    const double d2 = std::max(1.0E-12, lx * lx + ly * ly + lz * lz);
+    const double rp = saved_radius(p) - 2.0 * w, rq = saved_radius(q) - 2.0 * w;
+    const double s1 = std::max(0.0, rp * rp - double(g.near_radius) * g.near_radius);
+    const double s2 = std::max(0.0, rq * rq - double(g.far_radius) * g.far_radius);
+    const double f1 = std::sqrt(s1 / d2), f2 = 1.0 - std::sqrt(s2 / d2);
+    g.point[1] = {static_cast<float>(picture_scratch.light_x[p] + f1 * lx),
+                  static_cast<float>(picture_scratch.light_y[p] + f1 * ly),
+                  static_cast<float>(picture_scratch.light_z[p] + f1 * lz)};
+    g.point[2] = {static_cast<float>(picture_scratch.light_x[p] + f2 * lx),
+                  static_cast<float>(picture_scratch.light_y[p] + f2 * ly),
+                  static_cast<float>(picture_scratch.light_z[p] + f2 * lz)};
+    light_rectangle(g);
+}
+
+// The stick of the current atom in the light frame (mode -3): its axis ends carried along.
+void light_frame_stick(StickGeometry& g, double phi, float xp, float yp) {
+    turn_points(g, 1, 2, phi, xp, yp);
+    for (int i = 1; i <= 2; ++i) {
+        StickPoint& pt = g.point[i];
+        const Mat3& mtx = renderer.tilted_light_matrix;
+        const float v[3] = {pt.x, pt.y, pt.z};
+        float out[3];
+        for (int r = 1; r <= 3; ++r) out[r - 1] = mtx(r, 1) * v[0] + mtx(r, 2) * v[1] + mtx(r, 3) * v[2];
+        pt = {out[0], out[1], out[2]};
     }
-    const double cz = dz / len;
-    double rs = (mode == -2 ? 1.0 : g.taper_ratio) * g.stick_radius;
-    g.thin_end_code = 0;
-    if (0.1 * rs > at.radius[q]) g.thin_end_code = -1;
-    if (0.1 * rs > at.radius[p]) g.thin_end_code = 1 - g.thin_end_code;
-    double t = std::fabs(g.taper_parameter);
-    if (g.thin_end_code != 0) {
-        if (lxy / len < 0.25) rs = ((0.5 - 2.0 * lxy / len) * t + 1.0) * rs;
-        t = t / 2.0;
+    light_rectangle(g);
+}
+
+// Lengths of the stick in the frame where its axis runs along x from the near atom.
+struct StickAxis {
+    double lxy, len, r1, r2, r1e, r2e, e1, e2, x2, z2, far, far_half, a;
+};
+
+// Where the tangent from the thinner far end touches the near cap of a tapered stick.
+struct TaperTangent {
+    double xt, yt, k, p1, half;
+    StickPoint p5;
+};
+
+// Tangent construction of a tapered stick; false when the taper hides the stick behind its
+// near ball (hidden code 2) in a mode that then draws nothing.
+bool taper_tangent(StickGeometry& g, int mode, const StickAxis& s, TaperTangent& t) {
+    const double R1 = g.stick_radius, far = s.far, lxy = s.lxy, len = s.len, x2 = s.x2;
+    if (far / R1 >= 0.999) return true;
+    if (x2 + s.a <= s.r1e && g.thin_end_code <= 0) {
+        g.hidden_code = 2;
+        if (mode > -2) return false;
+        t.k = R1 / far;
+        return true;
     }
-    double far = std::max(0.001, (t * cz * visible / std::max(len - r1, 1.0E-10) + 1.0) * rs);
-
-    if (mode == -2) {
-        // Light-frame segment between the two ball surfaces.
-        const double factor = 1.1;
-        g.near_radius = static_cast<float>(factor * g.plain_stick_radius);
-        g.far_radius = static_cast<float>(far * factor);
-        const double w = parameters.picture_line_width;
-        const double lx = picture_scratch.light_x[q] - picture_scratch.light_x[p];
-        const double ly = picture_scratch.light_y[q] - picture_scratch.light_y[p];
-        const double lz = picture_scratch.light_z[q] - picture_scratch.light_z[p];
-        const double d2 = std::max(1.0E-12, lx * lx + ly * ly + lz * lz);
-        const double rp = saved_radius(p) - 2.0 * w, rq = saved_radius(q) - 2.0 * w;
-        const double s1 = std::max(0.0, rp * rp - double(g.near_radius) * g.near_radius);
-        const double s2 = std::max(0.0, rq * rq - double(g.far_radius) * g.far_radius);
-        const double f1 = std::sqrt(s1 / d2), f2 = 1.0 - std::sqrt(s2 / d2);
-        g.point[1] = {static_cast<float>(picture_scratch.light_x[p] + f1 * lx),
-                      static_cast<float>(picture_scratch.light_y[p] + f1 * ly),
-                      static_cast<float>(picture_scratch.light_z[p] + f1 * lz)};
-        g.point[2] = {static_cast<float>(picture_scratch.light_x[p] + f2 * lx),
-                      static_cast<float>(picture_scratch.light_y[p] + f2 * ly),
-                      static_cast<float>(picture_scratch.light_z[p] + f2 * lz)};
-        light_rectangle(g);
-        return;
-    }
-
-    const double R1 = g.stick_radius;
-    // A stick lying in the picture plane has no far half-axis; a floor keeps the tangent
-    // construction finite when perspective still tapers it.
-    const double a = floor_abs(-cz * far, 1.0E-6);
-    const double r1e = std::max(r1, R1 + 0.001);
-    const double r2e = std::max(r2, far + 0.001);
-    const double e1 = std::sqrt(std::max(0.0, r1e * r1e - R1 * R1));
-    const double e2 = std::sqrt(std::max(0.0, r2e * r2e - far * far));
-    const double x2 = (1.0 - e2 / len) * lxy;
-    const double z2 = at.z[p] + (1.0 - e2 / len) * dz;
-    g.point[2] = {static_cast<float>(x2), 0.0f, static_cast<float>(z2)};
-    g.far_radius = static_cast<float>(far);
-    g.far_half_axis = static_cast<float>(-cz * far);
-
-    double xt = 0.0, yt = far, k = 1.0, p1 = e1 / len, half = 0.0;
-    StickPoint p5{static_cast<float>(x2), static_cast<float>(far), at.z[q]};
-    if (far / R1 < 0.999) {
-        if (x2 + a <= r1e && g.thin_end_code <= 0) {
-            g.hidden_code = 2;
-            if (mode > -2) return;
-            k = R1 / far;
-        } else {
-            const double lt = len - e2;
-            double u;
-            if (g.taper_parameter < 0.0) {
-                u = x2 - (e1 / len) * lxy;
-            } else {
-                u = x2 - e1;
-                if (u < 1.0E-6) u = x2 - (e1 / len) * lxy;
-            }
-            const double R2 = far;
-            const double lambda = a * a * R2 * R2 / std::max(1.0E-30, u * u * R2 * R2 + a * a * R1 * R1);
-            yt = lambda * R1 +
-                 std::sqrt(std::max(1.0E-12, lambda * lambda * R1 * R1 + (u * u / (a * a) - 1.0) * lambda * R2 * R2));
-            xt = std::sqrt(std::max(1.0E-8, (1.0 - yt * yt / (R2 * R2)) * a * a));
-            p5 = {static_cast<float>(x2 + xt), static_cast<float>(yt),
-                  static_cast<float>(z2 + std::sqrt(std::max(1.0E-8, R2 * R2 - xt * xt - yt * yt)))};
-            const double s = std::max(1.0E-6, 1.0 - yt / R1);
-            const double gap = ((1.0 - s) * u + xt) / s;
-            const double h = (x2 + gap) * len / std::max(lxy, 1.0E-10);
-            const double m = -R2 / floor_abs(h - lt, 1.0E-10);
-            const double b = R2 - m * lt;
-            p1 = line_circle(m, b, r1e) / len;
-            k = ((x2 - p1 * lxy) + gap) / floor_abs(gap, 1.0E-10);
-            half = std::atan(yt / floor_abs(gap - xt, 1.0E-10));
-        }
-    }
-    const double x1 = p1 * lxy;
-    const double z1 = at.z[p] + p1 * dz;
-    g.point[1] = {static_cast<float>(x1), 0.0f, static_cast<float>(z1)};
-    const double near = k * far, near_half = k * (-cz * far);
-    g.near_radius = static_cast<float>(near);
-    g.near_half_axis = static_cast<float>(near_half);
-    g.half_angle = static_cast<float>(half);
-
-    bool cap_inside = false;
-    if (g.thin_end_code < 1) {
-        g.end_code = (z1 + lxy * near / len < at.z[p]) ? 1 : 0;
+    const double lt = len - s.e2;
+    double u;
+    if (g.taper_parameter < 0.0) {
+        u = x2 - (s.e1 / len) * lxy;
     } else {
-        g.end_code = 2;
-        if (x2 + a < x1 + near_half) g.end_code = 4;
-        if (lxy - r2e < x1 - near_half) g.end_code += 4;
-        cap_inside = x2 < x1 + 0.5 * near_half;
+        u = x2 - s.e1;
+        if (u < 1.0E-6) u = x2 - (s.e1 / len) * lxy;
     }
+    const double a = s.a, R2 = far;
+    const double lambda = a * a * R2 * R2 / std::max(1.0E-30, u * u * R2 * R2 + a * a * R1 * R1);
+    t.yt = lambda * R1 +
+           std::sqrt(std::max(1.0E-12, lambda * lambda * R1 * R1 + (u * u / (a * a) - 1.0) * lambda * R2 * R2));
+    t.xt = std::sqrt(std::max(1.0E-8, (1.0 - t.yt * t.yt / (R2 * R2)) * a * a));
+    t.p5 = {static_cast<float>(x2 + t.xt), static_cast<float>(t.yt),
+            static_cast<float>(s.z2 + std::sqrt(std::max(1.0E-8, R2 * R2 - t.xt * t.xt - t.yt * t.yt)))};
+    const double sh = std::max(1.0E-6, 1.0 - t.yt / R1);
+    const double gap = ((1.0 - sh) * u + t.xt) / sh;
+    const double h = (x2 + gap) * len / std::max(lxy, 1.0E-10);
+    const double m = -R2 / floor_abs(h - lt, 1.0E-10);
+    const double b = R2 - m * lt;
+    t.p1 = line_circle(m, b, s.r1e) / len;
+    t.k = ((x2 - t.p1 * lxy) + gap) / floor_abs(gap, 1.0E-10);
+    t.half = std::atan(t.yt / floor_abs(gap - t.xt, 1.0E-10));
+    return true;
+}
 
-    double phi = std::atan2(dy, dx);
-    if (phi < 0.0) phi += kTwoPi;
-    const float xp = at.x[p], yp = at.y[p];
-
-    if (mode == -1) {
-        if (g.end_code != 0) {
-            g.entry_circle = 0.0f;
-            return;
-        }
-        g.entry_circle = static_cast<float>(near * near);
-        turn_points(g, 1, 1, phi, xp, yp);
-        return;
-    }
-    if (mode == -3) {
-        // The stick of the current atom in the light frame: its axis ends carried along.
-        turn_points(g, 1, 2, phi, xp, yp);
-        for (int i = 1; i <= 2; ++i) {
-            StickPoint& pt = g.point[i];
-            const Mat3& mtx = renderer.tilted_light_matrix;
-            const float v[3] = {pt.x, pt.y, pt.z};
-            float out[3];
-            for (int r = 1; r <= 3; ++r) out[r - 1] = mtx(r, 1) * v[0] + mtx(r, 2) * v[1] + mtx(r, 3) * v[2];
-            pt = {out[0], out[1], out[2]};
-        }
-        light_rectangle(g);
-        return;
-    }
-
+// Outline and hiding points 3-16 of a stick (modes 0 and above), turned into the picture.
+void outline_points(StickGeometry& g, int mode, const StickAxis& s, const TaperTangent& t, double x1, double z1,
+                    bool cap_inside, double phi, float xp, float yp) {
+    const double near = t.k * s.far, near_half = t.k * s.far_half, lxy = s.lxy;
+    const double x2 = s.x2, z2 = s.z2;
+    const StickPoint p5 = t.p5;
     StickPoint& p3 = g.point[3];
-    p3 = {static_cast<float>(x1 + k * xt), static_cast<float>(k * yt), static_cast<float>(z1 + k * (p5.z - z2))};
+    p3 = {static_cast<float>(x1 + t.k * t.xt), static_cast<float>(t.k * t.yt), static_cast<float>(z1 + t.k * (p5.z - z2))};
     if (mode == 0) g.near_cap_angle = static_cast<float>(2.0 * std::asin(std::min(double(p3.y) / std::max(near, 1.0E-10), 0.9999)));
-    if (yt * yt + double(p5.x) * p5.x < r1e * r1e) g.hidden_code = -1;
+    if (t.yt * t.yt + double(p5.x) * p5.x < s.r1e * s.r1e) g.hidden_code = -1;
     g.point[5] = p5;
     const double m = (double(p5.y) - p3.y) / floor_abs(double(p5.x) - p3.x, 1.0E-10);
     const double b = p3.y - m * p3.x;
     const double qn = m * m + 1.0;
-    const double x7 = x2 + (-cz * far);
+    const double x7 = x2 + s.far_half;
     const double span = floor_abs(double(p5.x) - p3.x, 1.0E-10);
     g.point[7] = {static_cast<float>(x7), static_cast<float>(m * x7 + b),
                   static_cast<float>(p3.z + (p5.z - p3.z) * (x7 - p3.x) / span)};
     const double x13 = x1 - near_half;
     g.point[13] = {static_cast<float>(x13), static_cast<float>(m * x13 + b), 0.0f};
     if (g.hiding_mode > 1) {
-        const double x3 = line_circle(m, b, std::max(b / std::sqrt(qn) + 1.0E-4, r1e));
+        const double x3 = line_circle(m, b, std::max(b / std::sqrt(qn) + 1.0E-4, s.r1e));
         p3.x = static_cast<float>(x3);
         p3.y = static_cast<float>(m * x3 + b);
     }
-    const double widen = g.hiding_margin / std::cos(half);
+    const double widen = g.hiding_margin / std::cos(t.half);
     const double bw = b + widen;
-    double x9 = line_circle(m, bw, std::max(bw / std::sqrt(qn) + 1.0E-4, r1e));
+    double x9 = line_circle(m, bw, std::max(bw / std::sqrt(qn) + 1.0E-4, s.r1e));
     if (cap_inside) x9 = std::min(x9, double(p3.x) + g.hiding_margin);
     double x11, y11;
     if (mode == 0 || g.thin_end_code > 0) {
@@ -265,7 +205,7 @@ void BINKR(int mode, int32_t p, int32_t q) {
         y11 = p5.y + widen;
     } else {
         const double c = bw * m - lxy;
-        const double rho2 = std::max(m * lxy + bw + 1.0E-4, r2e);
+        const double rho2 = std::max(m * lxy + bw + 1.0E-4, s.r2e);
         x11 = -(std::sqrt(std::max(0.0, (rho2 * rho2 - bw * bw - lxy * lxy) * qn + c * c)) + c) / qn;
         y11 = m * x11 + bw;
         if (x11 < x9) g.hidden_code = 3;
@@ -299,6 +239,106 @@ void BINKR(int mode, int32_t p, int32_t q) {
     }
     turn_points(g, mode == 0 ? 1 : 9, last, phi, xp, yp);
     finish_side_code(g);
+}
+
+}  // namespace
+
+void BINKR(int mode, int32_t p, int32_t q) {
+    StickGeometry& g = stick_geometry;
+    const ProjectedModel& at = projected_model;
+    g.hidden_code = 0;
+    g.end_code = 0;
+    g.entry_circle = 0.0f;
+    double dx = at.x[q] - at.x[p], dy = at.y[q] - at.y[p];
+    const double dz = at.z[q] - at.z[p];
+    if (std::fabs(dx) < 1.0E-4 && std::fabs(dy) < 1.0E-4) dx = 1.0E-4;
+    StickAxis s{};
+    s.lxy = std::sqrt(dx * dx + dy * dy);
+    s.len = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const double lxy = s.lxy, len = s.len;
+    g.dx = static_cast<float>(dx);
+    g.dy = static_cast<float>(dy);
+    g.dz = static_cast<float>(dz);
+    g.projected_length = static_cast<float>(lxy);
+    g.length = static_cast<float>(len);
+
+    s.r1 = at.radius[p];
+    s.r2 = at.radius[q] - g.radius_correction;
+    const double visible = len - s.r2 - s.r1;
+    if (visible <= 0.0) {
+        g.hidden_code = 1;
+        return;
+    }
+    const double cz = dz / len;
+    double rs = (mode == -2 ? 1.0 : g.taper_ratio) * g.stick_radius;
+    g.thin_end_code = 0;
+    if (0.1 * rs > at.radius[q]) g.thin_end_code = -1;
+    if (0.1 * rs > at.radius[p]) g.thin_end_code = 1 - g.thin_end_code;
+    double taper = std::fabs(g.taper_parameter);
+    if (g.thin_end_code != 0) {
+        if (lxy / len < 0.25) rs = ((0.5 - 2.0 * lxy / len) * taper + 1.0) * rs;
+        taper = taper / 2.0;
+    }
+    const double far = std::max(0.001, (taper * cz * visible / std::max(len - s.r1, 1.0E-10) + 1.0) * rs);
+    if (mode == -2) {
+        light_frame_segment(g, p, q, far);
+        return;
+    }
+
+    const double R1 = g.stick_radius;
+    s.far = far;
+    // A stick lying in the picture plane has no far half-axis; a floor keeps the tangent
+    // construction finite when perspective still tapers it.
+    s.a = floor_abs(-cz * far, 1.0E-6);
+    s.r1e = std::max(s.r1, R1 + 0.001);
+    s.r2e = std::max(s.r2, far + 0.001);
+    s.e1 = std::sqrt(std::max(0.0, s.r1e * s.r1e - R1 * R1));
+    s.e2 = std::sqrt(std::max(0.0, s.r2e * s.r2e - far * far));
+    s.x2 = (1.0 - s.e2 / len) * lxy;
+    s.z2 = at.z[p] + (1.0 - s.e2 / len) * dz;
+    g.point[2] = {static_cast<float>(s.x2), 0.0f, static_cast<float>(s.z2)};
+    g.far_radius = static_cast<float>(far);
+    s.far_half = -cz * far;
+    g.far_half_axis = static_cast<float>(s.far_half);
+
+    TaperTangent t{0.0, far, 1.0, s.e1 / len, 0.0, {static_cast<float>(s.x2), static_cast<float>(far), at.z[q]}};
+    if (!taper_tangent(g, mode, s, t)) return;
+    const double x1 = t.p1 * lxy;
+    const double z1 = at.z[p] + t.p1 * dz;
+    g.point[1] = {static_cast<float>(x1), 0.0f, static_cast<float>(z1)};
+    const double near = t.k * far, near_half = t.k * s.far_half;
+    g.near_radius = static_cast<float>(near);
+    g.near_half_axis = static_cast<float>(near_half);
+    g.half_angle = static_cast<float>(t.half);
+
+    bool cap_inside = false;
+    if (g.thin_end_code < 1) {
+        g.end_code = (z1 + lxy * near / len < at.z[p]) ? 1 : 0;
+    } else {
+        g.end_code = 2;
+        if (s.x2 + s.a < x1 + near_half) g.end_code = 4;
+        if (lxy - s.r2e < x1 - near_half) g.end_code += 4;
+        cap_inside = s.x2 < x1 + 0.5 * near_half;
+    }
+
+    double phi = std::atan2(dy, dx);
+    if (phi < 0.0) phi += kTwoPi;
+    const float xp = at.x[p], yp = at.y[p];
+
+    if (mode == -1) {
+        if (g.end_code != 0) {
+            g.entry_circle = 0.0f;
+            return;
+        }
+        g.entry_circle = static_cast<float>(near * near);
+        turn_points(g, 1, 1, phi, xp, yp);
+        return;
+    }
+    if (mode == -3) {
+        light_frame_stick(g, phi, xp, yp);
+        return;
+    }
+    outline_points(g, mode, s, t, x1, z1, cap_inside, phi, xp, yp);
 }
 
 }  // namespace gittron
