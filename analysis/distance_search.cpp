@@ -257,7 +257,7 @@ public:
                 WINFUN(1);
                 if (control_block.status != 0) break;
             }
-            KEYCHK(2);
+            KEYCHK(key_check::events_then_escape);
             if (control_block.status != 0) break;
             if (!centre_usable(i)) continue;
             const int32_t group = group_of(i);

@@ -168,7 +168,7 @@ void run_interactively(int k, bool& read_out_shown) {
             if (c.mode < 0) return;
         }
         if (status == 0) {
-            KEYCHK(1);
+            KEYCHK(key_check::read_key);
             if (c.mode > 0) {
                 status = 0;
                 const int32_t key = shell_words.key_code;

@@ -216,7 +216,7 @@ struct Reader {
         data_end = line.end;
         last = line;
         if (k <= 0) {
-            if (result.lines % 20 == 1) KEYCHK(-1);
+            if (result.lines % 20 == 1) KEYCHK(key_check::escape_only);
             if (result.lines % 100 == 1 && control_block.status == 0) WINFUN(1);
             if (control_block.status == 1) {
                 control_block.status = 0;

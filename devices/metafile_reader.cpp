@@ -150,7 +150,7 @@ MetafileReadResult read_metafile(const RecordSource& source, int64_t start, bool
         in.seek(next);
         ++records;
         if (k <= 0 && !quiet) {
-            if (records % 1000 == 0) KEYCHK(-1);
+            if (records % 1000 == 0) KEYCHK(key_check::escape_only);
             if (records % 5000 == 0 && control_block.status == 0) WINFUN(1);
             if (control_block.status == 1) {
                 control_block.status = 0;

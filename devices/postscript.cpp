@@ -367,7 +367,7 @@ ReadBack read_file_back(int k) {
         const int32_t index = rb.lines;
         ++rb.lines;
         if (k <= 0) {
-            if (rb.lines % 20 == 1) KEYCHK(-1);
+            if (rb.lines % 20 == 1) KEYCHK(key_check::escape_only);
             if (rb.lines % 100 == 1 && control_block.status == 0) WINFUN(1);
             if (control_block.status == 1) {
                 control_block.status = 0;

@@ -47,7 +47,7 @@ void test_ring_point() {
     if (plot_layer.hidden == 0 && occluders.count[8] > 0) VERKAL();
 }
 
-void poll_escape() { KEYCHK(-1); }
+void poll_escape() { KEYCHK(key_check::escape_only); }
 
 // Points of a grid circle near the poles whose lit part is left out (gap count g2).
 struct GapRanges {
@@ -119,7 +119,7 @@ bool start_row(float y, float& dy) {
     s.own_x = s.x;
     s.own_depth = s.z;
     s.row_radius = w;
-    VERSTR(0);
+    VERSTR(verstr::rows_as_drawn);
     return true;
 }
 

@@ -184,7 +184,7 @@ void GRIDS(int32_t atom) {
     if (line_set != 2) {
         float theta = 0.0f;
         for (int32_t k = 1; k <= n; ++k) {
-            KEYCHK(-1);
+            KEYCHK(key_check::escape_only);
             if (status_word() != 0) return;
             const float delta = section ? cut_angle : kPi / static_cast<float>(n);
             if (style == 0) s.lit_side_off = k % 2;
@@ -198,7 +198,7 @@ void GRIDS(int32_t atom) {
         float plane[3] = {normal[0], normal[1], normal[2]};
         const Rotation next_plane(a, kPi / static_cast<float>(n));
         for (int32_t k = 1; k <= n; ++k) {
-            KEYCHK(-1);
+            KEYCHK(key_check::escape_only);
             if (status_word() != 0) return;
             if (style == 0) s.lit_side_off = k % 2;
             next_plane.turn(plane);

@@ -325,7 +325,7 @@ void FILL(int n, int variant) {
     float y = y_low - step + 0.001f;
     for (int32_t r = 1; r <= rows; ++r) {
         if (r % 5 == 1) {
-            KEYCHK(-1);
+            KEYCHK(key_check::escape_only);
             if (status_word() != 0) break;
             if (r % 20 == 1 && stand_in_panel.panel_active == 0) {
                 WINFUN(0);

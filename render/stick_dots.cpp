@@ -146,7 +146,7 @@ bool prepare_dot_line() {
     p.y = ys;
     s.row_left = xs;
     s.row_right = xs + lw;
-    VERSTR(1);
+    VERSTR(verstr::rows_turned);
     p.y = keep_y;
     if (p.hidden != 0) return false;
     const float n = static_cast<float>(l.dots);

@@ -566,7 +566,7 @@ void STAEBE(int32_t atom) {
         if (rec.partner < 0) continue;
         const int32_t partner = rec.partner;
         if (partner < 1 || partner > at.atom_count) continue;
-        KEYCHK(-1);
+        KEYCHK(key_check::escape_only);
         if (status_word() != 0) return;
         FARBE(5, rec.bond);
         o.count[1] = o.count[2] = o.count[5] = o.count[6] = 0;

@@ -37,7 +37,7 @@ constexpr float kPi = 3.14159265f;
 // it: polling again would clear the status word).
 bool escape_pressed() {
     if (status_word() != 0) return true;
-    KEYCHK(-1);
+    KEYCHK(key_check::escape_only);
     return status_word() != 0;
 }
 

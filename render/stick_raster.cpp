@@ -88,7 +88,7 @@ void shade_body() {
     l.use_exclusion = 1;
     for (int32_t row = 1; row <= rows; ++row) {
         if (row % 7 == 1) {
-            KEYCHK(-1);
+            KEYCHK(key_check::escape_only);
             if (status_word() != 0) return;
         }
         v += row_step;

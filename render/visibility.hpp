@@ -12,6 +12,10 @@ void VESKUS();  // shadow test towards the light; leaves the nearest shadow dept
 void VETKUS();  // shadow test against the object's own shadow sticks and ellipses
 void VERKAL();  // point inside another sphere of the cup model
 void VETKAL();  // point inside a neighbouring ball, in 3-D
-void VERSTR(int rotated);  // narrows the current row interval, lists hidden spans
+void VERSTR(int rotated);
+namespace verstr {
+inline constexpr int rows_as_drawn = 0;
+inline constexpr int rows_turned = 1;
+}  // namespace verstr  // narrows the current row interval, lists hidden spans
 
 }  // namespace gittron

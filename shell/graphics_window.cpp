@@ -201,7 +201,7 @@ void WINFUN(int k) {
     ShellWords& s = shell_words;
     switch (k) {
         case 1:
-            KEYCHK(-1);
+            KEYCHK(key_check::escape_only);
             break;
         case 0:
         case -1:

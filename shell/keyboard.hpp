@@ -27,6 +27,12 @@ extern KeyboardBlock keyboard_block;
 // nothing. Mode < 0 and 2 poll for Esc only: they take an Esc out of the key queue and
 // leave every other key waiting in its order.
 void KEYCHK(int mode);
+namespace key_check {
+inline constexpr int escape_only = -1;        // Esc polls during work
+inline constexpr int nothing = 0;
+inline constexpr int read_key = 1;            // window events, then the next key
+inline constexpr int events_then_escape = 2;  // window events, then the Esc poll
+}  // namespace key_check
 // 0 initialise bounds, 3 poll the pointer (and the sleeper), 5 move the pointer.
 void MOUSEP(int mode);
 // One typed line into the message line (through the control panel while it is active).

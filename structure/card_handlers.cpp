@@ -144,7 +144,7 @@ void atom_step() {
     const int32_t block_current_group = d.current_group;
     if (reader_state.explicit_label_group > 0) d.current_group = reader_state.explicit_label_group;
     const int32_t n = d.running_atom_count;
-    reader_prepa(st.reading_mode == 5 ? -1 : 1);
+    reader_prepa(st.reading_mode == 5 ? -prepa::store_atom : prepa::store_atom);
     d.current_group = block_current_group;
     if (d.running_atom_count == n && !duplicate_index_is_stale() && card_duplicates.index.last() == n - 1) {
         card_duplicates.index.add(n);
@@ -341,9 +341,9 @@ void apply_operator(CardKind kind) {
     d.copy_group += 1;
     d.current_group = d.copy_group - reader_state.block_group * d.group_step;
     if (kind == CardKind::transformation) {
-        reader_prepa(3);
+        reader_prepa(prepa::operator_in_place);
     } else {
-        reader_prepa(2);
+        reader_prepa(prepa::symmetry_copies);
         reader_state.block_atom_count = 0;
     }
 }
@@ -544,7 +544,7 @@ CardResult cell_card() {
     // Only a valid cell counts as seen, so a data set whose cell was refused is not built
     // on a stale cell metric.
     st.cell_seen = 1;
-    reader_prepa(4);
+    reader_prepa(prepa::cell_metric);
     if (st.append == 0) {
         const CellMetric& m = data_set.cell;
         st.crystal_cell[1] = m.a;
@@ -648,7 +648,7 @@ CardResult connection_card() {
         value(2 + o) = card_value_of(card_integer(item_value(2 + o)));
         value(3 + o) = static_cast<float>(item_value(3 + o));
     }
-    reader_prepa(8);
+    reader_prepa(prepa::two_bonds);
     return CardResult::next;
 }
 
@@ -908,7 +908,7 @@ CardResult run_card(CardKind kind, bool continuation) {
         case CardKind::group: return group_card();
         case CardKind::box:
         case CardKind::pack: return run_packing_card(kind);
-        case CardKind::corner: echo_card(); reader_prepa(7); return CardResult::next;
+        case CardKind::corner: echo_card(); reader_prepa(prepa::corners_once); return CardResult::next;
         case CardKind::output: echo_card(); return output_card();
         case CardKind::connection: return connection_card();
         case CardKind::face: return run_face_card(continuation);

@@ -38,7 +38,7 @@ void reader_clear_text() { model_clear_text(); }
 void reader_read_clock() { model_read_clock(); }
 
 void reader_prepa(int32_t code) {
-    if (code != 1 && code != -1 && code != 8) card_duplicates.stale = true;
+    if (code != prepa::store_atom && code != -prepa::store_atom && code != prepa::two_bonds) card_duplicates.stale = true;
     PREPA(code);
 }
 bool duplicate_index_is_stale() { return card_duplicates.stale; }

@@ -259,7 +259,7 @@ Flow build_model() {
             status_word() = 0;
             return Flow::leave;
         }
-        reader_prepa(st.append != 0 ? -5 : 5);
+        reader_prepa(st.append != 0 ? -prepa::end_of_data_set : prepa::end_of_data_set);
         // A rejection takes back only this data set, never the model read before it.
         if (st.append != 0 && atom_table.atom_count < st.saved_atom_count) take_back_data_set();
     }
@@ -440,7 +440,7 @@ CardResult fixed_connection_line(const std::string& line) {
         value(pair + 2) = radius;
         value(j == 0 ? 11 : 12) = kind;
     }
-    reader_prepa(8);
+    reader_prepa(prepa::two_bonds);
     return CardResult::line_used;
 }
 

@@ -210,12 +210,12 @@ void symmetry_copies() {
         data_set.current_atom = i;
         if (data_set.symmetry_exclusion_switch != 0 && flag_is_set(atom_table.flag_word[i], kFlagNoSymmetry)) continue;
         if (data_set.group_step == 0 && atom_table.element_code[i] < 0) continue;
-        int32_t mode = 2;
+        int32_t mode = prehr::image;
         PREHR(mode);
-        mode = 4;
+        mode = prehr::duplicate_test;
         PREHR(mode);
         if (data_set.not_added_flag == 0) {
-            mode = 3;
+            mode = prehr::add_copy;
             PREHR(mode);
         }
     }
@@ -279,7 +279,7 @@ void add_missing_marker_corners() {
     }
     for (int k = 1; k <= 4; ++k) {
         if (model_builder.corner_found[k] != 0) continue;
-        int32_t mode = 50 + k;
+        int32_t mode = prehr::corner_alone + k;
         PREHR(mode);
     }
 }
@@ -288,7 +288,7 @@ void add_missing_marker_corners() {
 // in items 1-12.
 void prepare_cell_matrix(int32_t code) {
     if (data_set.corner_state == 0 && code > 0) {
-        int32_t mode = 5;
+        int32_t mode = prehr::corners;
         PREHR(mode);
     } else if (code >= 0) {
         add_missing_marker_corners();
@@ -323,7 +323,7 @@ void convert_atoms(bool bonds_given, bool central_mode) {
             model_builder.central_atom = i;
         }
         data_set.current_atom = i;
-        int32_t mode = 1;
+        int32_t mode = prehr::operator_in_place;
         PREHR(mode);
         const int32_t k = std::abs(atom_table.label_code[i]) % kSuffixFactor;
         if (data_set.corner_state == 2 && corner && k >= 1 && k <= 4) {
@@ -512,7 +512,7 @@ void packing() {
 void corners_once() {
     if (data_set.corner_state != 0) return;
     data_set.corner_state = 1;
-    int32_t mode = 5;
+    int32_t mode = prehr::corners;
     PREHR(mode);
 }
 
@@ -562,21 +562,21 @@ void PREPA(int32_t& code) {
     int32_t c = std::abs(code);
     if (c == 0 || c > 8) c = 1;
     switch (c) {
-        case 1: store_atom(code); break;
-        case 2: symmetry_copies(); break;
-        case 3: {
+        case prepa::store_atom: store_atom(code); break;
+        case prepa::symmetry_copies: symmetry_copies(); break;
+        case prepa::operator_in_place: {
             for (int32_t i = data_set.first_atom; i <= atom_table.atom_count; ++i) {
                 data_set.current_atom = i;
-                int32_t mode = 1;
+                int32_t mode = prehr::operator_in_place;
                 PREHR(mode);
             }
             break;
         }
-        case 4: cell_metric(); break;
-        case 5: end_of_data_set(code); break;
-        case 6: packing(); break;
-        case 7: corners_once(); break;
-        case 8: store_bonds(); break;
+        case prepa::cell_metric: cell_metric(); break;
+        case prepa::end_of_data_set: end_of_data_set(code); break;
+        case prepa::packing: packing(); break;
+        case prepa::corners_once: corners_once(); break;
+        case prepa::two_bonds: store_bonds(); break;
         default: break;
     }
 }
@@ -717,15 +717,16 @@ void PREHR(int32_t& mode) {
         single = m % 10;
         m /= 10;
     }
-    if (m != 2 && m != 3 && m != 4 && m != 5 && model_builder.duplicate_grid_open != 0) {
+    if (m != prehr::image && m != prehr::add_copy && m != prehr::duplicate_test && m != prehr::corners &&
+        model_builder.duplicate_grid_open != 0) {
         close_duplicate_grid();  // atoms may move
     }
     switch (m) {
-        case 2: image_of_current_atom(false); break;
-        case 3: add_copy(); break;
-        case 4: duplicate_test(); break;
-        case 5: add_corners(single); break;
-        case 6: remove_block(); break;
+        case prehr::image: image_of_current_atom(false); break;
+        case prehr::add_copy: add_copy(); break;
+        case prehr::duplicate_test: duplicate_test(); break;
+        case prehr::corners: add_corners(single); break;
+        case prehr::remove_block: remove_block(); break;
         default: image_of_current_atom(true); break;
     }
 }

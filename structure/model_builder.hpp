@@ -34,10 +34,29 @@ extern ModelBuilderState model_builder;
 // 1 store an atom, 2 symmetry copies, 3 operator in place, 4 cell metric, 5 end of data
 // set (negative: appended), 6 packing, 7 corners once, 8 two bonds; 0 and above 8 act as 1.
 void PREPA(int32_t& code);
+namespace prepa {
+inline constexpr int store_atom = 1;
+inline constexpr int symmetry_copies = 2;
+inline constexpr int operator_in_place = 3;
+inline constexpr int cell_metric = 4;
+inline constexpr int end_of_data_set = 5;
+inline constexpr int packing = 6;
+inline constexpr int corners_once = 7;
+inline constexpr int two_bonds = 8;
+}  // namespace prepa
 // Per-atom work on the current atom: 1 operator in place, 2 image into the generated
 // position, 3 add a copy there, 4 duplicate test, 5 corners (51-54 corner 1-4 alone),
 // 6 remove the removal block; other values act as 1.
 void PREHR(int32_t& mode);
+namespace prehr {
+inline constexpr int operator_in_place = 1;
+inline constexpr int image = 2;
+inline constexpr int add_copy = 3;
+inline constexpr int duplicate_test = 4;
+inline constexpr int corners = 5;
+inline constexpr int corner_alone = 50;  // + corner number 1-4
+inline constexpr int remove_block = 6;
+}  // namespace prehr
 // Sets the lattice code from a pure centring translation in the card matrix.
 void GETLAT();
 

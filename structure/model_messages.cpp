@@ -51,7 +51,7 @@ void model_clear_text() {
 
 void model_poll(bool window) {
     if (captured_lines.on) return;
-    KEYCHK(2);
+    KEYCHK(key_check::events_then_escape);
     if (window) WINFUN(1);
 }
 

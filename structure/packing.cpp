@@ -73,14 +73,14 @@ float wrap_into(float v, float lo, float hi, int32_t& shift) {
 // The duplicate test of PREHR mode 4 through the hash grid (reopened after atoms moved).
 void duplicate_test() {
     if (packing_work.use_duplicate_grid != 0 && model_builder.duplicate_grid_open == 0) open_duplicate_grid();
-    int32_t mode = 4;
+    int32_t mode = prehr::duplicate_test;
     PREHR(mode);
 }
 
 void remove_block(int32_t first, int32_t count) {
     data_set.removal_first = first;
     data_set.removal_count = count;
-    int32_t mode = 6;
+    int32_t mode = prehr::remove_block;
     PREHR(mode);
 }
 
@@ -94,7 +94,7 @@ void move_atom(int32_t atom, const int32_t* shift) {
     card_values.card(8) = static_cast<float>(shift[1]);
     card_values.card(12) = static_cast<float>(shift[2]);
     data_set.current_atom = atom;
-    int32_t mode = 1;
+    int32_t mode = prehr::operator_in_place;
     PREHR(mode);
 }
 
@@ -330,7 +330,7 @@ void CELLHR() {
             if (d.not_added_flag != 0) continue;
         }
         const int32_t before = d.running_atom_count;
-        int32_t mode = 3;
+        int32_t mode = prehr::add_copy;
         PREHR(mode);
         if (d.not_added_flag != 0 || d.running_atom_count != before + 1) continue;
         const int32_t n = d.running_atom_count;

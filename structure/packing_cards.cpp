@@ -18,6 +18,7 @@
 #include "structure/dataset_reader.hpp"
 #include "structure/faces.hpp"
 #include "structure/lattice_planes.hpp"
+#include "structure/model_builder.hpp"
 #include "structure/packing.hpp"
 #include "structure/surface_cells.hpp"
 
@@ -203,7 +204,7 @@ CardResult packing_body() {
         show_syntax_error();
         return CardResult::next;
     }
-    reader_prepa(6);
+    reader_prepa(prepa::packing);
     if (status_word() != 0) return CardResult::model_build;
     return CardResult::next;
 }

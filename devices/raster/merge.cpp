@@ -178,7 +178,7 @@ bool SAVREX(std::string_view prefix, const std::string& temporary, const std::st
         }
         for (int32_t r = 0; r < h; ++r) {
             if (r % 5 == 0) {
-                KEYCHK(0);
+                KEYCHK(key_check::nothing);
                 if (control_block.status != 0) return false;
             }
             const int32_t d = r + h * count;

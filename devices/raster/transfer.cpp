@@ -145,7 +145,7 @@ void save_rows(RasterTransfer& t, int32_t& outcome) {
     for (int32_t done = 0; done < total; ++done) {
         const int32_t r = first + direction * done;
         if (r % 5 == 0) {
-            KEYCHK(0);
+            KEYCHK(key_check::nothing);
             if (control_block.status != 0) {
                 outcome = 1;
                 return;
@@ -394,7 +394,7 @@ void restore(int code, int32_t start) {
     bool interrupted = false;
     for (int32_t r = first_row; r <= last_row; ++r) {
         if (r % 5 == 0) {
-            KEYCHK(0);
+            KEYCHK(key_check::nothing);
             if (control_block.status != 0) {
                 interrupted = true;
                 break;
