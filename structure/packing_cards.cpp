@@ -14,6 +14,7 @@
 #include "shell/log_echo.hpp"
 #include "shell/tokenizer.hpp"
 #include "structure/atom_flags.hpp"
+#include "structure/card_family.hpp"
 #include "structure/card_services.hpp"
 #include "structure/dataset_reader.hpp"
 #include "structure/faces.hpp"
@@ -26,16 +27,9 @@ namespace gittron {
 
 namespace {
 
-float& value(int k) { return card_values.item[k]; }
-
-bool finite_number(int32_t k) { return item_is_number(k) && std::isfinite(item_value(k)); }
-
-bool all_numbers() {
-    for (int32_t k = 1; k <= item_list.item_count; ++k) {
-        if (!finite_number(k)) return false;
-    }
-    return true;
-}
+using cards::all_numbers;
+using cards::finite_number;
+using cards::value;
 
 bool star_after(int32_t k) { return k <= item_list.item_count && separator_after(k) == kSepStar; }
 
