@@ -216,7 +216,7 @@ bool for_each_row(int32_t axis, float low, float high, Visit&& visit) {
     float v = s.row_low - s.row_tolerance * step;
     for (int32_t row = 1; row <= rows; ++row) {
         if (row % 20 == 1) {
-            KEYCHK(-1);
+            KEYCHK(key_check::escape_only);
             if (status_word() != 0) return false;
         }
         v += step;
