@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs ctest in each build folder given: first every test that needs no real window, JOBS
-# at a time; then the real-window tests, each on a fresh X server of its own (a private
-# Xvfb, up to JOBS side by side), found in GITTRON_TEST_DISPLAY (the program itself runs
-# headless). Without Xvfb they share the display of DISPLAY, one at a time. A real-window
-# test that loses its window once gets a second try.
+# at a time; then the real-window tests one at a time (side by side they time out on a busy
+# machine), each on a fresh X server of its own (a private Xvfb) found in
+# GITTRON_TEST_DISPLAY (the program itself runs headless). Without Xvfb they share the
+# display of DISPLAY. A real-window test that loses its window once gets a second try.
 # In a sanitizer build (GITTRON_SANITIZE) the whole-program picture tests (label "pictures")
 # are left out: the normal build checks the pictures, the sanitizer build the code under them.
 # Usage: tools/run-ctest.sh JOBS BUILD-FOLDER...
@@ -46,11 +46,10 @@ run_one() {
   return "$rc"
 }
 
-# Real-window tests of one build folder: JOBS side by side (one at a time without Xvfb). A
-# test that loses its window gets a second try afterwards, alone, on a quieter machine.
+# Real-window tests of one build folder, one at a time. A test that loses its window gets a
+# second try afterwards.
 run_real_window() {
   local dir=$1 number status=0 width=1
-  [ "$have_xvfb" = 1 ] && width=$jobs
   local -a numbers again=()
   mapfile -t numbers < <(ctest --test-dir "$dir" -N -R "$real_window" | sed -n 's/^ *Test *#\([0-9]*\):.*/\1/p')
   [ "${#numbers[@]}" -gt 0 ] || return 0
