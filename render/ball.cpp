@@ -9,7 +9,12 @@
 #include "common/projected_model.hpp"
 #include "devices/colour_model.hpp"
 #include "devices/depth_cue_words.hpp"
+#include "common/atom_table.hpp"
 #include "render/atom_grid.hpp"
+#include "render/label_placement.hpp"
+#include "render/label_position_word.hpp"
+#include "render/label_sectors.hpp"
+#include "render/stroke_font.hpp"
 #include "render/ball_surface.hpp"
 #include "render/grid_ball.hpp"
 #include "devices/depth_cue.hpp"
@@ -48,6 +53,8 @@ void ensure_grids() {
 // State of one collection pass shared by the per-atom steps.
 struct Collection {
     int32_t atom = 0;
+    int mode = 0;             // 0 the ball, 1..15 a label pass
+    int32_t quarter_turns = 0;
     bool light = false;
     float margin = 0.0f;
     bool stop = false;
@@ -56,6 +63,19 @@ struct Collection {
     int32_t& cut_count = occluders.count[8];
     int32_t hidden_code = 0;  // element code kept when the ball was found hidden
 };
+
+bool label_pass(const Collection& c) { return c.mode > 0; }
+
+// A stored label offset turned from the label's frame into the picture.
+void turn_into_picture(int32_t q, float& dx, float& dy) {
+    const float x = dx, y = dy;
+    switch (q) {
+        case 1: dx = -y; dy = x; break;
+        case 2: dx = -x; dy = -y; break;
+        case 3: dx = y; dy = -x; break;
+        default: break;
+    }
+}
 
 void append_ball(int32_t j, int32_t sphere_flag, float rr, float sign) {
     OccluderList& o = occluders;
@@ -74,7 +94,8 @@ void hide_ball(Collection& c) {
 }
 
 // Narrows the visible row range by a ball in front; true when something was appended.
-void disc_test(Collection& c, int32_t j, float margin, float dx, float dy, float q2, float dz2, float d, float rj) {
+void disc_test(Collection& c, int32_t j, float margin, float dx, float dy, float q2, float dz2, float d, float rj,
+               int32_t sphere_flag = 1) {
     RendererState& s = renderer;
     const float r = s.r;
     const float big_r = margin + rj;
@@ -93,13 +114,80 @@ void disc_test(Collection& c, int32_t j, float margin, float dx, float dy, float
                 if (dy <= 0.0f) parameters.visible_row_high = std::fmin(parameters.visible_row_high, y2);
                 else parameters.visible_row_low = std::fmax(parameters.visible_row_low, y1);
             }
-            if (parameters.visible_row_high <= parameters.visible_row_low) {
+            if (parameters.visible_row_high <= parameters.visible_row_low && !label_pass(c)) {
                 hide_ball(c);
                 return;
             }
         }
     }
-    append_ball(j, 1, big_r, sign);
+    append_ball(j, sphere_flag, big_r, sign);
+}
+
+float angle_of(float x, float y) {
+    float a = std::atan2(y, x);
+    if (a < 0.0f) a += 6.2831853f;
+    return a;
+}
+
+void add_sector_entry(int32_t value) {
+    LabelSectors& l = label_sectors;
+    if (l.count >= kAngleListCapacity) return;
+    l.entries[++l.count] = value;
+}
+
+// The label goes beside the ball: the labels and balls around it block directions, the
+// labels of others become text occluders, the balls enter slot 1.
+void visit_for_label_ring(Collection& c, int32_t j, float dx, float dy, float q2, float d, float lim, float rj) {
+    RendererState& s = renderer;
+    const ParameterBlock& pb = parameters;
+    const LabelState& L = label_state;
+    const float xj = projected_model.x[j], yj = projected_model.y[j], zj = projected_model.z[j];
+    const bool active = L.active_kind != 0;
+    const int32_t w = atom_table.label_position[j];
+    if (w > 0 && w / 200000000 != 1) {
+        const LabelPosition p = unpack_label_position(w);
+        float ox = p.offset_x, oy = p.offset_y;
+        turn_into_picture(c.quarter_turns, ox, oy);
+        const float vx = xj + ox - s.x, vy = yj + oy - s.y;
+        const float dj = stored_half_diagonal(j) +
+                         (active ? pb.halo_width + s.half_outline_thickness : pb.hiding_margin);
+        if (std::sqrt(vx * vx + vy * vy) <= dj + s.r && label_sectors.count < kAngleListCapacity) {
+            add_sector_entry(static_cast<int32_t>(1000.0f * angle_of(vx, vy)));
+            if (active || s.z <= zj) {
+                StrokeText& t = stroke_text;
+                if (t.occluder_count < kTextOccluderCapacity) {
+                    ++t.occluder_count;
+                    t.disc_x[t.occluder_count] = xj + ox;
+                    t.disc_y[t.occluder_count] = yj + oy;
+                    t.disc_r2[t.occluder_count] = dj * dj;
+                }
+            }
+        }
+    }
+    if (!(d <= lim && (active || s.z <= zj))) return;
+    if (L.search_stage == 1 && label_sectors.count < kAngleListCapacity) {
+        float phi = angle_of(xj - s.x, yj - s.y);
+        const float ra = projected_model.radius[c.atom];
+        if ((pb.model_code % 10 != 0 || s.radius_test >= 1.0f) && d - std::fabs(ra - rj) >= 0.01f) {
+            float h = 0.0f;
+            if (d - (ra + rj) >= 0.01f || ra * ra + rj * rj <= q2) {
+                h = std::asin(std::min(rj / d, 1.0f));
+            } else {
+                const float t = rj * rj + q2 - ra * ra;
+                const float cc = std::sqrt(std::max(0.0f, 4.0f * rj * rj * q2 - t * t)) / (2.0f * d);
+                h = std::asin(std::min(cc / ra, 1.0f));
+                if (ra * ra + q2 < rj * rj) h = 3.14159265f - h;
+            }
+            phi -= h;
+            if (phi < 0.0f) phi += 6.2831853f;
+            add_sector_entry(-static_cast<int32_t>(1000.0f * phi + 10000.0f * static_cast<float>(j)));
+            phi += 2.0f * h;
+            if (phi > 6.2831853f) phi -= 6.2831853f;
+        }
+        add_sector_entry(static_cast<int32_t>(1000.0f * phi + 10000.0f * static_cast<float>(j)));
+    }
+    if (L.ring_switch != 0) append_ball(j, 0, c.margin + rj, 1.0f);
+    else disc_test(c, j, c.margin, dx, dy, q2, (s.z - zj) * (s.z - zj), d, rj, 0);
 }
 
 void visit_other_atom(Collection& c, int32_t j) {
@@ -119,7 +207,8 @@ void visit_other_atom(Collection& c, int32_t j) {
     }
     const float dx = s.x - xj, dy = s.y - yj;
     const float rs = s.r + rj, lim = rs + c.margin;
-    if (std::fabs(dx) > lim || std::fabs(dy) > lim) return;
+    const bool ring = label_pass(c) && !c.light && label_state.ring_flag != 0;
+    if (!ring && (std::fabs(dx) > lim || std::fabs(dy) > lim)) return;
     const float q2 = dx * dx + dy * dy, d = std::sqrt(q2), dz2 = (s.z - zj) * (s.z - zj);
     if (c.light) {
         if (zj > s.z && zj - s.z <= pb.shadow_depth_limit && d < rs) {
@@ -132,6 +221,10 @@ void visit_other_atom(Collection& c, int32_t j) {
                 }
             }
         }
+        return;
+    }
+    if (ring) {
+        visit_for_label_ring(c, j, dx, dy, q2, d, lim, rj);
         return;
     }
     const float d2 = dz2 + q2, dr2 = (s.r - rj) * (s.r - rj);
@@ -155,6 +248,13 @@ void visit_other_atom(Collection& c, int32_t j) {
         s.projected_distance = d;
         ELKR(c.atom, j);
         if (s.cut_code == 1 || (s.cut_code == 2 && s.shaded != 0) || (q2 <= dr2 && rj < s.r)) return;
+        if (label_pass(c)) {
+            const bool active = label_state.active_kind != 0;
+            const float margin = (active ? pb.halo_width : pb.hiding_margin) + s.half_outline_thickness +
+                                 (active ? s.half_outline_thickness : 0.0f);
+            append_ball(j, 1, margin + rj, 1.0f);
+            return;
+        }
         if (s.shaded == 0) {
             const int32_t k = ++c.cut_count;
             if (k <= slot_limit(8)) {
@@ -178,6 +278,10 @@ void visit_other_atom(Collection& c, int32_t j) {
     }
     // j in front.
     if (d >= lim) return;
+    if (label_pass(c)) {
+        disc_test(c, j, c.margin, dx, dy, q2, dz2, d, rj);
+        return;
+    }
     if (q2 <= dr2 && s.r <= pb.hiding_margin + rj) {
         hide_ball(c);
         return;
@@ -201,7 +305,7 @@ void clamp_collection() {
     clamp_work_list(2, o.count[2]);
 }
 
-int32_t run_collection(int32_t atom, bool light) {
+int32_t run_collection(int32_t atom, bool light, int mode = 0) {
     OccluderList& o = occluders;
     RendererState& s = renderer;
     o.count[1] = o.count[3] = o.count[4] = o.count[5] = o.count[8] = 0;
@@ -209,6 +313,8 @@ int32_t run_collection(int32_t atom, bool light) {
     o.ball_entry_flag = 0;
     o.stick_entry_count = 0;
     o.text_count = 0;
+    stroke_text.occluder_count = 0;
+    label_sectors.count = 0;
     s.nested = 0;
     if (light) {
         o.count[2] = 0;
@@ -217,8 +323,16 @@ int32_t run_collection(int32_t atom, bool light) {
     }
     Collection c;
     c.atom = atom;
+    c.mode = mode;
     c.light = light;
     c.margin = parameters.hiding_margin;
+    const LabelState& L = label_state;
+    if (mode > 0) {
+        const ParameterBlock& pb = parameters;
+        const float base = L.active_kind != 0 ? pb.halo_width : pb.hiding_margin;
+        c.margin = base + (L.active_kind != 0 ? s.half_outline_thickness : 0.0f) + (L.ring_switch != 0 ? base : 0.0f);
+        c.quarter_turns = L.quarter_turns;
+    }
     if (projected_model.element_code[atom] < 0) return 0;
     if (!light && parameters.section_plane_flag != 0) {
         const FixedArray<float, 3>& n = parameters.second_light_direction;
@@ -231,7 +345,10 @@ int32_t run_collection(int32_t atom, bool light) {
     parameters.visible_row_high = std::fmin(s.y + s.r, parameters.window_y_hi);
     const int32_t n = projected_model.atom_count;
     ensure_grids();  // also the light-frame radii that both scans read
-    if (renderer.use_plain_scan != 0) {
+    const bool ring = mode > 0 && !light && L.ring_flag != 0;
+    if (mode > 0 && L.no_search != 0) {
+        // The cursor form without search collects no occluders.
+    } else if (renderer.use_plain_scan != 0) {
         for (int32_t j = 1; j <= n && !c.stop; ++j) {
             if (j == atom || projected_model.colour_code[j] < 0) continue;
             visit_other_atom(c, j);
@@ -239,7 +356,12 @@ int32_t run_collection(int32_t atom, bool light) {
     } else {
         const AtomGrid& g = light ? light_grid() : view_grid();
         std::vector<int32_t>& cand = candidate_lists.ball_atoms;
-        g.candidates(s.x, s.y, s.r + g.largest_radius() + c.margin, cand);
+        // Beside the ball the stored labels of others reach in as well.
+        float reach = s.r + g.largest_radius() + c.margin;
+        if (ring)
+            reach = std::max(reach, s.r + L.label_reach + parameters.halo_width + s.half_outline_thickness +
+                                        parameters.hiding_margin);
+        g.candidates(s.x, s.y, reach, cand);
         for (const int32_t j : cand) {
             if (c.stop) break;
             if (j == atom || projected_model.colour_code[j] < 0) continue;
@@ -332,11 +454,36 @@ void collect_ball_occluders(int32_t atom, int light) {
     if (kept != 0) projected_model.element_code[atom] = kept;
 }
 
+void set_up_label_ball(int32_t atom) { set_up_ball(atom); }
+
+void set_outline_copies(int32_t atom) {
+    RendererState& s = renderer;
+    ParameterBlock& pb = parameters;
+    float w = pb.ball_line_width;
+    if (pb.line_width_cue_mode != 0) {
+        depth_cue.input_depth = saved_depth(atom);
+        BROADV(0);
+        w = pb.ball_line_width - pb.stick_line_width + depth_cue_block.line_width;
+    }
+    const int32_t n = std::max(1, saturating_trunc(w + 0.8f));
+    s.outline_copies = n;
+    pb.hatch_spacing = n > 1 ? (w - 1.0f) / static_cast<float>(n - 1) * pb.picture_line_width : pb.picture_line_width;
+    s.half_outline_thickness = static_cast<float>(n) * pb.hatch_spacing / 2.0f;
+}
+
+void collect_label_occluders(int mode, int32_t atom) { run_collection(atom, false, mode); }
+
 void KUGEL(int mode, int32_t atom) {
     RendererState& s = renderer;
     ParameterBlock& pb = parameters;
-    if (mode != 0) return;  // label placement: not drawn by this routine yet
     if (atom < 1 || atom > projected_model.atom_count) return;
+    if (mode > 0) {
+        s.drawing_atom = atom;
+        s.stick_flag = 0;
+        label_of_ball(mode, atom);
+        return;
+    }
+    if (mode != 0) return;
     s.drawing_atom = atom;
     s.stick_flag = 0;
     s.shaded_ball_drawn = 0;
@@ -358,18 +505,7 @@ void KUGEL(int mode, int32_t atom) {
     FARBE(1, atom);
     s.object_main_colour = std::abs(projected_model.colour_code[atom]) / 1000;
     s.outline_copies = 1;
-    if (!(pb.shading_switch >= 1 && s.forced_shading_flag == 0)) {
-        float w = pb.ball_line_width;
-        if (pb.line_width_cue_mode != 0) {
-            depth_cue.input_depth = saved_depth(atom);
-            BROADV(0);
-            w = pb.ball_line_width - pb.stick_line_width + depth_cue_block.line_width;
-        }
-        const int32_t n = std::max(1, saturating_trunc(w + 0.8f));
-        s.outline_copies = n;
-        pb.hatch_spacing = n > 1 ? (w - 1.0f) / static_cast<float>(n - 1) * pb.picture_line_width : pb.picture_line_width;
-        s.half_outline_thickness = static_cast<float>(n) * pb.hatch_spacing / 2.0f;
-    }
+    if (!(pb.shading_switch >= 1 && s.forced_shading_flag == 0)) set_outline_copies(atom);
     // Light stage: the shadow balls in the light frame.
     s.shadow_stage_done = 0;
     occluders.count[2] = 0;

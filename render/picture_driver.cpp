@@ -20,6 +20,7 @@
 #include "platform/runtime_units.hpp"
 #include "render/ball.hpp"
 #include "render/dotted_pass.hpp"
+#include "render/label_placement.hpp"
 #include "render/occluder_list.hpp"
 #include "render/picture_setup.hpp"
 #include "render/picture_words.hpp"
@@ -270,9 +271,12 @@ void KUSTA(int mode) {
         WIRE();
         return;
     }
+    // The label offsets are given in cm on the page; the labels work in model units. The
+    // command's words stay in cm, so every eye and pen group gets the same offset.
     const float f = scale_factor() > 0.0f ? scale_factor() : 1.0f;
-    picture_command.label_offset_x /= f;
-    picture_command.label_offset_y /= f;
+    label_state.interactive_x = picture_command.label_offset_x / f;
+    label_state.interactive_y = picture_command.label_offset_y / f;
+    if (mode > 0) refresh_label_reach();
     const ProjectedModel& m = projected_model;
     for (int32_t i = 1; i <= m.atom_count; ++i) {
         if (m.colour_code[i] < 0) continue;

@@ -22,6 +22,7 @@ struct PictureCommandWords {
     int32_t selection_active = 0;  // the command's arguments selected atoms (shown inverted)
     int32_t command_form = 0;      // command-form flag of the other drawing group
     float label_offset_x = 0.0f, label_offset_y = 0.0f;  // cm, from the command's reals
+    float label_request = 0.0f;    // -1 redraw stored labels only, 0 place, 1 place and store only
 };
 extern PictureCommandWords picture_command;
 

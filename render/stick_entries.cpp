@@ -11,6 +11,8 @@
 #include "common/projected_model.hpp"
 #include "devices/depth_cue_words.hpp"
 #include "devices/depth_cue.hpp"
+#include "render/label_placement.hpp"
+#include "render/label_sectors.hpp"
 #include "render/renderer_state.hpp"
 #include "render/stick_bond_grid.hpp"
 
@@ -177,6 +179,22 @@ void push_end_ellipse(float cx, float cy, float a, float b, const StickGeometry&
 
 float stick_fraction(float bond_radius) { return std::fmod(std::fabs(bond_radius), 1.0f); }
 
+namespace {
+
+// A label sector entry for the direction from `atom` to `other`, unless the ball of
+// `other` already blocks directions (its entries carry its atom number).
+void add_stick_sector(int32_t atom, int32_t other) {
+    LabelSectors& l = label_sectors;
+    for (int32_t i = 1; i <= std::min(l.count, kAngleListCapacity); ++i)
+        if (std::abs(l.entries[i]) / 10000 == other) return;
+    if (l.count >= kAngleListCapacity) return;
+    float phi = std::atan2(projected_model.y[other] - projected_model.y[atom], projected_model.x[other] - projected_model.x[atom]);
+    if (phi < 0.0f) phi += 6.2831853f;
+    l.entries[++l.count] = static_cast<int32_t>(1000.0f * phi);
+}
+
+}  // namespace
+
 void KUBIN(int mode, int32_t atom) {
     const ParameterBlock& pb = parameters;
     const RendererState& s = renderer;
@@ -192,7 +210,12 @@ void KUBIN(int mode, int32_t atom) {
     g.taper_ratio = 1.0f;
     g.hiding_mode = pb.stick_hiding_mode;
     const float eps = pb.picture_line_width / 100.0f;
-    const float m0 = pb.hiding_margin;
+    // A label pass keeps the label's halo around the sticks.
+    const LabelState& L = label_state;
+    const bool label_margin = mode > 0 && L.active_kind != 0;
+    const bool ring = mode > 0 && L.ring_switch != 0;
+    const float m0 = label_margin ? static_cast<float>(s.outline_copies) * (pb.hatch_spacing / 2.0f) + pb.halo_width
+                                  : pb.hiding_margin;
     const float box = m0 + s.r;
     const int32_t units = std::abs(pb.model_code) % 10;
     const int32_t n = at.atom_count;
@@ -235,6 +258,11 @@ void KUBIN(int mode, int32_t atom) {
         float m = m0;
         const bool own = atom == E || atom == F;
 
+        if (!light && ring && own) {
+            // Beside the ball the atom's sticks block the directions they leave in.
+            add_stick_sector(atom, atom == E ? F : E);
+            return;
+        }
         if (!light && atom == E) {
             // The stick runs from this atom to the back: the circle where it leaves the ball.
             g.hiding_margin = m;
@@ -280,7 +308,7 @@ void KUBIN(int mode, int32_t atom) {
                 f.r[i] = at.radius[j];
             }
         }
-        if (s.z - s.r > std::max(f.z[0], f.z[1])) return;
+        if (!ring && s.z - s.r > std::max(f.z[0], f.z[1])) return;
         if (std::min(f.x[0], f.x[1]) - rs > s.x + box || std::max(f.x[0], f.x[1]) + rs < s.x - box ||
             std::min(f.y[0], f.y[1]) - rs > s.y + box || std::max(f.y[0], f.y[1]) + rs < s.y - box)
             return;
@@ -320,10 +348,12 @@ void KUBIN(int mode, int32_t atom) {
             to_entry = true;
         }
         if (!to_entry) {
-            const float t = std::fabs(vy) <= std::fabs(vx) ? (s.x - f.x[0]) * vz / vx : (s.y - f.y[0]) * vz / vy;
-            dz = f.z[0] + t - s.z;
-            if (style > 0 && dz <= 0.0f) return;
-            if (light && dz > pb.shadow_depth_limit) return;
+            if (!ring) {
+                const float t = std::fabs(vy) <= std::fabs(vx) ? (s.x - f.x[0]) * vz / vx : (s.y - f.y[0]) * vz / vy;
+                dz = f.z[0] + t - s.z;
+                if (style > 0 && dz <= 0.0f) return;
+                if (light && dz > pb.shadow_depth_limit) return;
+            }
             const float lxy = std::hypot(vx, vy);
             const float rr = (light ? rho : rs) + m;
             const float eF = std::sqrt(std::max(0.0f, f.r[0] * f.r[0] - rr * rr));
@@ -335,7 +365,7 @@ void KUBIN(int mode, int32_t atom) {
             const float axis_distance = std::fabs((s.x - f.x[0]) * vy - (s.y - f.y[0]) * vx) / lxy;
             if (!(std::hypot(mx - s.x, my - s.y) < std::sqrt(hv * hv + rr * rr) + s.r && axis_distance - rr < s.r))
                 return;
-            if (style <= 0 && !light) {
+            if (style <= 0 && !light && !ring) {
                 // A section stick: clip it where its axis crosses the ball's sphere.
                 const float ra = at.radius[atom];
                 const float wz = std::fabs(vz) < 1.0E-5f ? (vz < 0.0f ? -1.0E-5f : 1.0E-5f) : vz;

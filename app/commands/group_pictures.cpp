@@ -71,6 +71,7 @@ void fill_picture_command(int32_t command_form) {
     picture_command.command_form = command_form;
     picture_command.label_offset_x = r.real_arguments[1];
     picture_command.label_offset_y = r.real_arguments[2];
+    picture_command.label_request = 0.0f;
 }
 
 // Drawing mode of an X picture; false when the command is refused or skipped.
@@ -172,6 +173,10 @@ void RDCO23(int32_t& result) {
         view_block.picture_position[3] = -1.0f;
     }
     fill_picture_command(r.command_variant_flag);
+    // The labels read their offsets and the label request from the picture position words.
+    picture_command.label_offset_x = view_block.picture_position[1];
+    picture_command.label_offset_y = view_block.picture_position[2];
+    picture_command.label_request = view_block.picture_position[3];
     note_group_call("GRAFEX", k);
     hooks.SFINTA(-3);
     GRAFEX(k, -1);
