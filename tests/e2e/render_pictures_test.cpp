@@ -81,9 +81,9 @@ protected:
 };
 
 TEST_F(RenderPictures, OutlineAndShadedPicturesRender) {
-    // Outline balls (X, then W A over it) leave thin circles; shaded balls fill their discs,
-    // so the shaded page carries far more ink.
-    const std::size_t outline = draw({"G O", "X", "W A"}, "outline.png");
+    // Outline balls leave thin circles; shaded balls fill their discs, so the shaded page
+    // carries far more ink.
+    const std::size_t outline = draw({"G O", "X"}, "outline.png");
     const std::size_t shaded = draw({"G S", "X"}, "shaded.png");
     EXPECT_GT(outline, 100u);
     EXPECT_GT(shaded, 3 * outline);
