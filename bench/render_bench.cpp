@@ -454,6 +454,53 @@ void stick_protein(benchmark::State& state) {
     stick_picture(state, "sp", [] { return protein_sticks(protein_path()); });
 }
 
+// ---- label pictures -------------------------------------------------------------------------
+
+// "W A" (symbols and numbers, placed by the search) over a supercell: the label passes find
+// the balls and stored labels around each label through the atom grid, against the plain
+// scan. n = 16: the 4,104-atom ball-and-stick supercell; n = 34: the 39,304 ions as balls.
+void label_picture(benchmark::State& state, int n) {
+    const fs::path folder = fs::temp_directory_path() / ("gtrender-bench-l" + std::to_string(::getpid()));
+    int32_t stored = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!open_postscript(folder)) {
+            state.SkipWithError("PostScript device not available");
+            break;
+        }
+        if (n == 16) {
+            nacl_stick_supercell(16);
+            general_view();
+            parameters.model_code = 0;
+        } else {
+            nacl_supercell(n);
+            parameters.model_code = 1;
+        }
+        scale_factor() = 0.0f;
+        renderer.use_plain_scan = static_cast<int32_t>(state.range(0));
+        invalidate_atom_grids();
+        state.ResumeTiming();
+        GRAFEX(1, -1);
+        state.PauseTiming();
+        stored = 0;
+        for (int32_t i = 1; i <= atom_table.atom_count; ++i) stored += atom_table.label_position[i] != 0 ? 1 : 0;
+        INTEP(2);
+        close_all_units();
+        keep_postscript(folder, "label_picture" + std::to_string(n) + "-" + std::to_string(state.range(0)));
+        close_graphics_window();
+        state.ResumeTiming();
+    }
+    state.counters["atoms"] = atom_table.atom_count;
+    state.counters["labels_stored"] = stored;
+    state.SetLabel(state.range(0) != 0 ? "plain scan" : "grid");
+    fs::remove_all(folder);
+}
+
+void label_nacl_small(benchmark::State& state) { label_picture(state, 16); }
+void label_nacl(benchmark::State& state) { label_picture(state, 34); }
+
+BENCHMARK(label_nacl_small)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(label_nacl)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(shaded_picture)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(grid_ball_picture)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(quick_picture)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);

@@ -11,6 +11,7 @@ namespace gittron {
 void AtomGrid::build(const float* x, const float* y, const float* radius, const int32_t* colour, int32_t count,
                      bool skip_cell_corners, const int32_t* element) {
     valid_ = true;
+    count_ = count;
     start_.clear();
     atoms_.clear();
     largest_radius_ = 0.0f;
@@ -91,7 +92,17 @@ void AtomGrid::candidates(float px, float py, float h, std::vector<int32_t>& out
             for (int32_t k = start_[c]; k < start_[c + 1]; ++k) out.push_back(atoms_[static_cast<size_t>(k)]);
         }
     }
-    std::sort(out.begin(), out.end());
+    if (out.size() * 8 < atoms_.size()) {
+        std::sort(out.begin(), out.end());
+        return;
+    }
+    // A large square (the reach of labels beside the balls): table order by marks, in
+    // linear time rather than by sorting.
+    marks_.assign(static_cast<size_t>(count_) + 1, 0);
+    for (const int32_t i : out) marks_[static_cast<size_t>(i)] = 1;
+    out.clear();
+    for (int32_t i = 1; i <= count_; ++i)
+        if (marks_[static_cast<size_t>(i)] != 0) out.push_back(i);
 }
 
 namespace {

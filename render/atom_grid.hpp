@@ -29,6 +29,8 @@ private:
     float largest_radius_ = 0;
     std::vector<int32_t> start_;  // per cell, offset into atoms_
     std::vector<int32_t> atoms_;  // atoms cell by cell, ascending within a cell
+    int32_t count_ = 0;           // atoms of the table the grid was built over
+    mutable std::vector<char> marks_;
 };
 
 // Grids of the current picture pass (view frame and light frame).

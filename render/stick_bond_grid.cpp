@@ -21,6 +21,7 @@ struct BondGrid {
     int32_t nx = 0, ny = 0;
     std::vector<int32_t> start, bonds;          // cells
     std::vector<int32_t> own_start, own_bonds;  // per atom
+    std::vector<char> marks;                    // per bond, for large candidate sets
 };
 struct StickGrids {
     BondGrid grids[2];  // [0] view frame, [1] light frame
@@ -224,8 +225,20 @@ bool stick_candidates(float lo_x, float hi_x, float lo_y, float hi_y, int32_t at
                 for (int32_t k = g.start[c]; k < g.start[c + 1]; ++k) out.push_back(g.bonds[static_cast<size_t>(k)]);
             }
     }
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    const int32_t bonds = projected_model.bond_count;
+    if (out.size() * 8 < static_cast<size_t>(bonds)) {
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return true;
+    }
+    // A large box (the reach of a label beside its ball): bond order by marks, in linear
+    // time rather than by sorting.
+    g.marks.assign(static_cast<size_t>(bonds) + 1, 0);
+    for (const int32_t b : out)
+        if (b >= 1 && b <= bonds) g.marks[static_cast<size_t>(b)] = 1;
+    out.clear();
+    for (int32_t b = 1; b <= bonds; ++b)
+        if (g.marks[static_cast<size_t>(b)] != 0) out.push_back(b);
     return true;
 }
 
