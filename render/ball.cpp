@@ -66,17 +66,6 @@ struct Collection {
 
 bool label_pass(const Collection& c) { return c.mode > 0; }
 
-// A stored label offset turned from the label's frame into the picture.
-void turn_into_picture(int32_t q, float& dx, float& dy) {
-    const float x = dx, y = dy;
-    switch (q) {
-        case 1: dx = -y; dy = x; break;
-        case 2: dx = -x; dy = -y; break;
-        case 3: dx = y; dy = -x; break;
-        default: break;
-    }
-}
-
 void append_ball(int32_t j, int32_t sphere_flag, float rr, float sign) {
     OccluderList& o = occluders;
     const int32_t k = ++o.count[1];
@@ -147,7 +136,7 @@ void visit_for_label_ring(Collection& c, int32_t j, float dx, float dy, float q2
     if (w > 0 && w / 200000000 != 1) {
         const LabelPosition p = unpack_label_position(w);
         float ox = p.offset_x, oy = p.offset_y;
-        turn_into_picture(c.quarter_turns, ox, oy);
+        turn_label_offset(c.quarter_turns, true, ox, oy);
         const float vx = xj + ox - s.x, vy = yj + oy - s.y;
         const float dj = stored_half_diagonal(j) +
                          (active ? pb.halo_width + s.half_outline_thickness : pb.hiding_margin);

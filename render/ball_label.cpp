@@ -12,7 +12,11 @@
 #include "devices/colour_model.hpp"
 #include "devices/depth_cue.hpp"
 #include "devices/depth_cue_words.hpp"
+#include "devices/cursor.hpp"
 #include "devices/device_layer.hpp"
+#include "common/device_table.hpp"
+#include "common/pen_words.hpp"
+#include "render/model_slots.hpp"
 #include "render/atom_labels.hpp"
 #include "render/ball.hpp"
 #include "render/label_placement.hpp"
@@ -72,23 +76,17 @@ bool label_set_up(int32_t atom) {
 
 }  // namespace
 
-void label_of_ball(int mode, int32_t atom) {
+namespace {
+
+// Steps of one label after its set-up: colour, layout, the stages of occluders and search,
+// storing and drawing. False when the picture is to stop.
+bool place_label(int mode, int32_t atom) {
     RendererState& s = renderer;
     ParameterBlock& pb = parameters;
     LabelState& L = label_state;
     const ProjectedModel& m = projected_model;
     L.ring_flag = 0;
-    L.cursor_count = 0;
-    L.forced_layout = 0;
     L.search_stage = 1;
-    // The cursor form (a negative word) is placed as the positive word would be.
-    L.no_search = 0;
-    s.shaded = (pb.shading_switch != 0 && s.forced_shading_flag == 0) ? 1 : 0;
-    if (std::abs(m.element_code[atom]) == kCellCorner) return;
-    if (m.element_code[atom] < 0) return;
-    L.active_kind = mode;
-    if (!label_set_up(atom)) return;
-    // Colour and outline copies.
     pb.section_plane_flag = pb.shading_switch < -90 ? 1 : 0;
     s.outline_reduction = pb.width_parameter_1 >= 1.0f ? pb.hiding_margin : 0.0f;
     FARBE(1, atom);
@@ -119,7 +117,7 @@ void label_of_ball(int mode, int32_t atom) {
                 collect_stick_entries(mode, atom);
             }
             occluders.stick_entry_count = occluders.count[4] + occluders.count[5] + occluders.count[6];
-            if (s.nested != 0) return;
+            if (s.nested != 0) return true;
             s.frame_crossing = (s.x - s.r <= pb.window_x_lo || s.x + s.r >= pb.window_x_hi ||
                                 s.y - s.r <= pb.window_y_lo || s.y + s.r >= pb.window_y_hi) ? 1 : 0;
             if (L.ring_flag == 0) {
@@ -145,10 +143,10 @@ void label_of_ball(int mode, int32_t atom) {
         }
         if (L.active_kind != 0) {
             INSCRB(mode, atom, 2);
-            if (status_word() != 0) return;
+            if (status_word() != 0) return false;
             if (L.search_result < 0) {
                 atom_table.label_position[atom] = kLabelNotPlaced;
-                return;
+                return true;
             }
             if (L.search_result != 0 && (pb.model_code / 10) % 10 == 0) {
                 L.search_result = 0;
@@ -176,6 +174,96 @@ void label_of_ball(int mode, int32_t atom) {
         if (pb.two_colour_flag == 0) break;
         INSCRB(mode, atom, 3);
     }
+    return true;
+}
+
+// The cursor form: the label goes where the user points, again and again, until the right
+// button or Esc; the previous placement is taken back each time.
+void cursor_labels(int mode, int32_t atom) {
+    const ParameterBlock& pb = parameters;
+    LabelState& L = label_state;
+    const ProjectedModel& m = projected_model;
+    const int32_t q = pb.label_word_2 < 0 ? 0 : ((pb.label_word_2 % 100) / 10) % 4;
+    const float x = m.x[atom], y = m.y[atom];
+    const int32_t word = atom_table.label_position[atom];
+    float dx = 0.0f, dy = 0.0f;
+    if (word > 0) {
+        const LabelPosition p = unpack_label_position(word);
+        L.forced_layout = p.layout + 1;
+        dx = p.offset_x;
+        dy = p.offset_y;
+    }
+    float ox = dx, oy = dy;
+    turn_label_offset(q, true, ox, oy);
+    device_table.cursor_device_x = saturating_trunc((x + ox) * plot_scale() + plot_origin_x());
+    device_table.cursor_device_y = saturating_trunc((y + oy) * plot_scale() + plot_origin_y());
+    const bool pen_device = colour_capability() == 1;
+    bool place = false;
+    if (word > 0 && !pen_device) {
+        L.cursor_count = 1;
+        place = true;  // the stored label is drawn first, without asking
+    }
+    for (;;) {
+        if (place) {
+            L.active_kind = mode;
+            L.interactive_x = dx;
+            L.interactive_y = dy;
+            if (label_set_up(atom) && !place_label(mode, atom)) return;
+            if (status_word() != 0) return;
+        }
+        const int32_t kept_state = cursor_words.key;
+        CURSOR(2);
+        const int32_t state = cursor_words.key;
+        status_word() = 0;
+        ++L.cursor_count;
+        if (state == 1 || state == 13) return;
+        RENCUR(0);
+        if (pen_device) {
+            if (L.cursor_count == 1 && kept_state == 13) INTEP(7);
+            if (L.cursor_count >= 2) {
+                INTEP(9);
+                INTEP(6);
+                INTEP(7);
+            }
+        } else if (L.cursor_count >= 2) {
+            // The previous label drawn once more in the background colour.
+            pen.pen_word = 0;
+            NEWCOL();
+            L.label_flag = 0;
+            INSCRB(mode, atom, 3);
+        }
+        dx = (static_cast<float>(device_table.cursor_device_x) - plot_origin_x()) / plot_scale() - x;
+        dy = (static_cast<float>(device_table.cursor_device_y) - plot_origin_y()) / plot_scale() - y;
+        turn_label_offset(q, false, dx, dy);
+        place = true;
+    }
+}
+
+}  // namespace
+
+void label_of_ball(int mode, int32_t atom) {
+    RendererState& s = renderer;
+    const ParameterBlock& pb = parameters;
+    LabelState& L = label_state;
+    const ProjectedModel& m = projected_model;
+    L.cursor_count = 0;
+    L.forced_layout = 0;
+    L.no_search = 0;
+    s.shaded = (pb.shading_switch != 0 && s.forced_shading_flag == 0) ? 1 : 0;
+    if (std::abs(m.element_code[atom]) == kCellCorner) return;
+    if (m.element_code[atom] < 0) return;
+    L.active_kind = mode;
+    if (pb.label_placement_word < 0) {
+        // With search level 2 and above the cursor form collects no occluders.
+        L.no_search = std::abs(pb.label_placement_word) % 10 >= 2 ? 1 : 0;
+        const float kept_x = L.interactive_x, kept_y = L.interactive_y;
+        cursor_labels(mode, atom);
+        L.interactive_x = kept_x;
+        L.interactive_y = kept_y;
+        return;
+    }
+    if (!label_set_up(atom)) return;
+    place_label(mode, atom);
 }
 
 }  // namespace gittron

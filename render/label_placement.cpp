@@ -31,18 +31,6 @@ constexpr int32_t kCellCorner = 1;
 
 int32_t quarter_turns_of(int32_t word) { return ((word % 100) / 10) % 4; }
 
-// Turns an offset given in picture directions back into the label's own frame, where
-// CHARAC turns the whole label (offset included) by q quarter turns about the ball centre.
-void turn_back(int32_t q, float& dx, float& dy) {
-    const float x = dx, y = dy;
-    switch (((q % 4) + 4) % 4) {
-        case 1: dx = y; dy = -x; break;
-        case 2: dx = -x; dy = -y; break;
-        case 3: dx = -y; dy = x; break;
-        default: break;
-    }
-}
-
 bool two_line_label(int32_t kind) { return kind <= 2 && label_record.number != 0; }
 
 // Box half sizes of one layout of a two-line label.
@@ -346,7 +334,7 @@ bool test_ring(int32_t kind, const Ring& ring, bool sweep_back, bool& all_failed
 
 void add_sample(Ring& ring, int32_t q, float dx, float dy) {
     if (ring.count >= 1000) return;
-    turn_back(q, dx, dy);
+    turn_label_offset(q, false, dx, dy);
     ++ring.count;
     ring.x[ring.count] = static_cast<int32_t>(dx * 10000.0f);
     ring.y[ring.count] = static_cast<int32_t>(dy * 10000.0f);
@@ -358,7 +346,7 @@ float pen_width() { return std::max(parameters.picture_line_width, 1.0e-4f); }
 bool ring_search_on_ball(int32_t kind, bool big, float big_half, float small_half) {
     LabelState& L = label_state;
     LabelRecord& r = label_record;
-    const float rf = L.r_fit, rf2 = rf * rf;
+    const float rf = std::max(L.r_fit, 0.0f), rf2 = rf * rf;
     const float room_a = std::max(0.0f, std::sqrt(std::max(rf2 - small_half * small_half, 0.0001f)) - big_half);
     const float room_b = std::max(0.0f, std::sqrt(std::max(rf2 - big_half * big_half, 0.0001f)) - small_half / 2.0f);
     int32_t most = 2;
@@ -558,7 +546,8 @@ void search(int32_t kind) {
         t.fit_mode = L.fit_mode;
         if (L.fit_mode == 0) {
             L.r_fit = s.r - L.margin;
-            t.fit_radius2 = L.r_fit * L.r_fit;
+            // No face left inside the margin: nothing fits on the ball.
+            t.fit_radius2 = L.r_fit > 0.0f ? L.r_fit * L.r_fit : 0.0f;
             int32_t face = 0;
             if (big) face = face_search(kind);
             if (face == 0 && !(big && t.fit_result != 0 && can_try_other_layout(kind))) {

@@ -31,4 +31,14 @@ LabelPosition unpack_label_position(int32_t word) {
     return p;
 }
 
+void turn_label_offset(int32_t q, bool into_picture, float& dx, float& dy) {
+    const float x = dx, y = dy;
+    switch (((q % 4) + 4) % 4) {
+        case 1: dx = into_picture ? -y : y; dy = into_picture ? x : -x; break;
+        case 2: dx = -x; dy = -y; break;
+        case 3: dx = into_picture ? y : -y; dy = into_picture ? -x : x; break;
+        default: break;
+    }
+}
+
 }  // namespace gittron

@@ -27,4 +27,8 @@ int32_t pack_label_position(int32_t fit_mode, int32_t layout, float half_diagona
 // Reads a stored word (> 0) back.
 LabelPosition unpack_label_position(int32_t word);
 
+// A label offset turned by q quarter turns from the label's own frame into the picture
+// (CHARAC turns the whole label about the ball centre), or back.
+void turn_label_offset(int32_t q, bool into_picture, float& dx, float& dy);
+
 }  // namespace gittron

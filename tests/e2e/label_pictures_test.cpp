@@ -2,7 +2,8 @@
 // symbols with serial numbers beside the balls of a 30-atom molecule, symbols with group
 // marks on the balls of its cups model, and depth numbers on quartz. Ghostscript renders
 // each page and it is compared with a reviewed picture in tests/golden/; the same lines
-// give byte-identical PostScript twice.
+// give byte-identical PostScript twice; labels placed with the cursor replay from an Echo
+// file.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -96,6 +97,37 @@ TEST_F(LabelPictures, StoredPositionsRedrawTheSameStrokes) {
     }
     EXPECT_FALSE(pages[0].empty());
     EXPECT_TRUE(pages[0] == pages[1]);
+}
+
+// Labels placed with the cursor, replayed from a recorded Echo file: the first atom's label
+// is pointed at twice (the first placement is taken back) and ended with the right button,
+// the second atom's once; the other atoms find no cursor line and get no label. Two fresh
+// runs give the same PostScript, and the taken-back placement leaves nothing behind.
+TEST_F(LabelPictures, CursorLabelsReplayFromARecordedEchoFile) {
+    const std::string head = "Y Window         5492        3841   0.000  24.000   0.000  18.000\nS P -1\nX\nW A\n";
+    const std::string tail = "#     0     0 13\n#  2500  1500 12\n#     0     0 13\n";
+    auto replay = [&](const std::string& cursor_lines) {
+        RunOptions options;
+        options.files["triphenylene.dat"] = fixture_text("triphenylene.dat");
+        options.files["curs.gtm"] = head + cursor_lines + tail;
+        return run_gittron({"U I \"triphenylene.dat\"", "G D 6 \"pic.ps\"", "U C", "curs.gtm", "Q"}, options);
+    };
+    const RunResult first = replay("#  3000  2000 12\n#  3300  2100 12\n");
+    const RunResult again = replay("#  3000  2000 12\n#  3300  2100 12\n");
+    const RunResult once = replay("#  3300  2100 12\n");
+    RunOptions plain_options;
+    plain_options.files["triphenylene.dat"] = fixture_text("triphenylene.dat");
+    plain_options.files["curs.gtm"] = head;
+    const RunResult none = run_gittron({"U I \"triphenylene.dat\"", "G D 6 \"pic.ps\"", "U C", "curs.gtm", "Q"},
+                                       plain_options);
+    for (const RunResult* r : {&first, &again, &once, &none}) {
+        ASSERT_TRUE(r->has_file("pic.ps")) << r->describe();
+        EXPECT_EQ(r->stderr_text.find("Sanitizer"), std::string::npos) << r->stderr_text;
+    }
+    EXPECT_TRUE(undated(first.file("pic.ps")) == undated(again.file("pic.ps")));
+    EXPECT_TRUE(undated(first.file("pic.ps")) == undated(once.file("pic.ps")));
+    // The two labels add strokes to the page of balls and sticks.
+    EXPECT_GT(first.file("pic.ps").size(), none.file("pic.ps").size() + 200);
 }
 
 }  // namespace
