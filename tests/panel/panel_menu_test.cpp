@@ -10,15 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "common/blocks.hpp"
 #include "common/directory_table.hpp"
 #include "panel/panel_menu.hpp"
-#include "platform/headless.hpp"
-#include "platform/window.hpp"
-#include "shell/character_table.hpp"
-#include "common/control_block.hpp"
+#include "panel_fixture.hpp"
 #include "shell/command_table.hpp"
-#include "shell/text_lines.hpp"
 
 namespace gittron {
 namespace {
@@ -216,16 +211,10 @@ TEST(PanelMenuFile, ItemsHeadersThirdTextsAndTwentyFiveRows) {
     EXPECT_EQ(items.count, 0);
 }
 
-class PanelMenuLoad : public ::testing::Test {
+class PanelMenuLoad : public test::PanelTextTest {
 protected:
     void SetUp() override {
-        reset_all_blocks();
-        headless::reset();
-        set_start_up_characters();
-        GraphicsWindowSpec spec;
-        open_graphics_window(spec);
-        shell_words.input_enable = 1;
-        shell_words.text_area_switch = 1;
+        PanelTextTest::SetUp();
         root_ = std::filesystem::temp_directory_path() / ("gittron_panel_menu_" + std::to_string(::getpid()));
         std::filesystem::remove_all(root_);
         for (int row : {kSystemFolder, kUserFolder}) {
@@ -234,14 +223,10 @@ protected:
             directory_table.rows[row] = path;
             directory_table.lengths[row] = static_cast<int32_t>(path.size());
         }
-        set_text_echo_to_stdout(false);
-        set_keep_shown_text(true);
-        take_shown_text();
     }
     void TearDown() override {
-        set_keep_shown_text(false);
         std::filesystem::remove_all(root_);
-        reset_all_blocks();
+        PanelTextTest::TearDown();
     }
     void write(const char* folder, const std::vector<std::string>& lines) {
         std::ofstream out(root_ / folder / "gtn99.mn0");
