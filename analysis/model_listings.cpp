@@ -1,5 +1,9 @@
 #include "analysis/model_listings.hpp"
 
+#include "analysis/listing_hooks.hpp"
+#include "analysis/listing_pager.hpp"
+#include "analysis/model_listings_internal.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -20,40 +24,15 @@
 
 namespace gittron {
 
+ListingHooks listing_hooks;
+
 namespace {
 
 constexpr float kTinyRadius = 0.00008f;
 
 char sign_char(bool on) { return on ? '+' : '-'; }
 
-// Main colour and shade of a colour code; main colour 100 is shown as 99 (two digits).
-int32_t shown_main_colour(int32_t colour_code) { return std::min(std::abs(colour_code) / 1000, 99); }
-int32_t shade_of(int32_t colour_code) { return std::abs(colour_code) % 1000; }
-
 int32_t group_of(int32_t label_code) { return std::abs(label_code) / kGroupFactor; }
-
-// Counts listed lines and pauses at every full page. False when the listing is to end: the
-// answer was no, or a command was typed (it stays for the command reader).
-class Pager {
-public:
-    explicit Pager(std::string heading) : heading_(std::move(heading)) { show_heading(); }
-    bool line_done() {
-        if (++lines_ < std::max(parameters.page_length, 1)) return true;
-        lines_ = 0;
-        WRITS(107);
-        if (answer_word() != 0) return false;
-        show_heading();
-        return true;
-    }
-
-private:
-    void show_heading() {
-        WROUT(-1);
-        show_line(heading_);
-    }
-    std::string heading_;
-    int32_t lines_ = 0;
-};
 
 std::string atom_heading() {
     RecordWriter w;
@@ -143,6 +122,9 @@ void list_bonds() {
 
 }  // namespace
 
+int32_t shown_main_colour(int32_t colour_code) { return std::min(std::abs(colour_code) / 1000, 99); }
+int32_t shade_of(int32_t colour_code) { return std::abs(colour_code) % 1000; }
+
 bool cell_corners_usable() {
     std::array<bool, 4> found{};
     const int32_t n = atoms_in_use();
@@ -168,6 +150,21 @@ void LIST(int32_t& code) {
             break;
         case 3:
             list_bonds();
+            break;
+        case 5:
+            list_files_and_device();
+            break;
+        case 6:
+            list_data_set();
+            break;
+        case 7:
+            list_picture_geometry();
+            break;
+        case 8:
+            list_view_direction();
+            break;
+        case 9:
+            list_colours(std::abs(code) / 10);
             break;
         default:
             break;

@@ -1,7 +1,10 @@
 #include "app/program_hooks.hpp"
 
 #include "analysis/analysis_hooks.hpp"
+#include "analysis/listing_hooks.hpp"
 #include "devices/device_hooks.hpp"
+#include "render/model_slots.hpp"
+#include "render/picture_driver.hpp"
 #include "render/render_hooks.hpp"
 #include "shell/write_failures.hpp"
 #include "structure/structure_hooks.hpp"
@@ -13,6 +16,8 @@ void install_program_hooks() {
     install_device_hooks();
     install_render_hooks();
     install_analysis_hooks();
+    listing_hooks.page_cells = [] { return PageCellView{page_cells.cells_per_side, page_cells.column, page_cells.row}; };
+    listing_hooks.DETJWO = DETJWO;
     install_write_failure_reporting();
 }
 

@@ -19,6 +19,7 @@
 #include "shell/file_viewer.hpp"
 #include "analysis/manual_pages.hpp"
 #include "analysis/model_listings.hpp"
+#include "analysis/neighbour_listing.hpp"
 #include "analysis/parameter_changer.hpp"
 #include "app/commands/group_services.hpp"
 #include "shell/log_echo.hpp"
@@ -264,6 +265,43 @@ void run_l_group() {
             int32_t listing = second == code('A') ? 2 : 3;
             LIST(listing);
             SAFIP(1, 0);  // a command typed at a page pause runs next
+            break;
+        }
+        case code('F'):
+        case code('R'):
+        case code('V'):
+        case code('D'):
+        case code('T'): {
+            int32_t listing = second == code('F') ? 5 : second == code('R') ? 7 : second == code('V') ? 8
+                            : second == code('D') ? 6 : -6;
+            LIST(listing);
+            SAFIP(1, 0);
+            break;
+        }
+        case code('N'):
+        case code('M'):
+            NEIGHB(second == code('N') ? 0 : 1);
+            SAFIP(1, 0);
+            break;
+        case code('S'): {
+            const int32_t n = r.integer_arguments[1];
+            if (n == 0) break;
+            if (n > 0) {
+                // Partners and angles; a first argument above 1 leaves out the angles and pauses.
+                r.integer_arguments[1] = n - 1;
+                r.real_arguments[1] = static_cast<float>(n - 1);
+                NEIGHB(3);
+            } else {
+                DRILL();
+            }
+            SAFIP(1, 0);
+            break;
+        }
+        case code('C'): {
+            // The colour ramp of main colour |n|; n = 0 the hue table.
+            const int32_t n = std::clamp(r.integer_arguments[1], -99, 99);
+            int32_t listing = 10 * std::abs(n) + 9;
+            LIST(listing);
             break;
         }
         case code('G'):

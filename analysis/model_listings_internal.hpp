@@ -1,0 +1,18 @@
+// The listings of LIST that live in their own files.
+#pragma once
+
+#include <cstdint>
+
+namespace gittron {
+
+void list_files_and_device();     // file names per category, the device
+void list_data_set();             // title, cell, counts and element parameters
+void list_picture_geometry();     // pixel sizes, model extent, scale and drawing areas
+void list_view_direction();       // view direction and its Miller index
+void list_colours(int32_t n);     // 0 the hue table, n > 0 the ramp of main colour n
+
+// Main colour and shade of a colour code; main colour 100 is shown as 99 (two digits).
+int32_t shown_main_colour(int32_t colour_code);
+int32_t shade_of(int32_t colour_code);
+
+}  // namespace gittron
