@@ -234,7 +234,6 @@ void list_files_and_device() {
 }
 
 void list_data_set() {
-    const FileNameBlock& names = file_name_block;
     show_line(" Dataset File : " + last_loaded_input());
     {
         RecordWriter w;

@@ -15,4 +15,8 @@ void list_colours(int32_t n);     // 0 the hue table, n > 0 the ramp of main col
 int32_t shown_main_colour(int32_t colour_code);
 int32_t shade_of(int32_t colour_code);
 
+// A value in cm of the picture frame, measured from the device's low corner.
+float from_low_corner_x(float v);
+float from_low_corner_y(float v);
+
 }  // namespace gittron

@@ -61,9 +61,6 @@ void show_model_extremes() {
     }
 }
 
-float from_low_corner_x(float v) { return v + device_table.frame.lower_left_x - parameters.frame_low_x; }
-float from_low_corner_y(float v) { return v + device_table.frame.lower_left_y - parameters.frame_low_y; }
-
 void show_scale_advice() {
     const ScaleWords& s = scale_words;
     if (s.automatic_scale_flag != 0) {
@@ -138,6 +135,9 @@ constexpr const char* kColourNames[] = {" Grey", "  Red", "Green", " Blue", "Yel
                                         "Brown", "Magnt", "Ornge", " Cyan", "Yellw"};
 
 }  // namespace
+
+float from_low_corner_x(float v) { return v + device_table.frame.lower_left_x - parameters.frame_low_x; }
+float from_low_corner_y(float v) { return v + device_table.frame.lower_left_y - parameters.frame_low_y; }
 
 void list_picture_geometry() {
     show_line(" Pixel resolution ...");

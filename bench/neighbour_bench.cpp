@@ -8,6 +8,8 @@
 #include <string>
 
 #include "analysis/neighbour_listing.hpp"
+#include "app/program_hooks.hpp"
+#include "common/control_block.hpp"
 #include "common/blocks.hpp"
 #include "common/parameter_block.hpp"
 #include "platform/headless.hpp"
@@ -28,6 +30,9 @@ void random_model() {
     spec.width = 640;
     spec.height = 480;
     open_graphics_window(spec);
+    install_program_hooks();
+    shell_words.input_enable = 1;
+    shell_words.text_area_switch = 1;
     set_text_echo_to_stdout(false);
     set_keep_shown_text(true);
     testing_support::build_random_molecules(kAtomLimit, 25.0, 7);
@@ -50,7 +55,7 @@ void run(benchmark::State& state, int32_t mode, bool plain) {
         benchmark::DoNotOptimize(text.size());
     }
     state.counters["lines"] = static_cast<double>(std::count(text.begin(), text.end(), '\n'));
-    state.counters["identical"] = listing(mode, !plain) == text ? 1 : 0;
+    state.counters["identical"] = !text.empty() && listing(mode, !plain) == text ? 1 : 0;
     neighbour_words.plain_scan = 0;
 }
 

@@ -111,7 +111,7 @@ struct ParameterBlock {
 
     // ---- listings -------------------------------------------------------------------------------
     int32_t page_length = 20;
-    int32_t scrambler_multiplier = 0, scrambler_modulus = 0;
+    int32_t scrambler_multiplier = 171, scrambler_modulus = 30269;  // unscrambling of gtn99.gwy
 
     // ---- colours --------------------------------------------------------------------------------
     int32_t colour_mode = -1;         // >= 0 one main colour for all; negative own colours

@@ -113,7 +113,7 @@ constexpr CommandEntry kTable[] = {
     // L: listings and output settings
     {'L', 'A', 0, "L A", "list the atoms", true},
     {'L', 'B', 0, "L B", "list the bonds", true},
-    {'L', 'P', 0, "L P", "list all parameters", false},
+    {'L', 'P', 0, "L P", "list all parameters", true},
     {'L', 'I', 0, "L I", "read a data set (runs USE INPTF)", true},
     {'L', 'E', 0, "L E", "line echo", true},
     {'L', 'R', 0, "L R", "list resolutions and drawing areas", true},
@@ -127,7 +127,7 @@ constexpr CommandEntry kTable[] = {
     {'L', 'D', 0, "L D", "list data set and counts", true},
     {'L', 'L', 0, "L L", "page length", true},
     {'L', 'O', 0, "L O", "screen output level and protocol switch", true},
-    {'L', 'Q', 0, "L Q", "parameter listing, second form", false},
+    {'L', 'Q', 0, "L Q", "parameter listing, second form", true},
     {'L', 'T', 0, "L T", "list data set and counts, second form", true},
     // M: magnification, sizes and cues (letter table of 10)
     {'M', 'M', 1, "MGN Modl", "model magnification (parameter 31)", true},

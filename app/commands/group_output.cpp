@@ -20,6 +20,7 @@
 #include "analysis/manual_pages.hpp"
 #include "analysis/model_listings.hpp"
 #include "analysis/neighbour_listing.hpp"
+#include "analysis/parameter_listing.hpp"
 #include "analysis/parameter_changer.hpp"
 #include "app/commands/group_services.hpp"
 #include "shell/log_echo.hpp"
@@ -275,6 +276,13 @@ void run_l_group() {
             int32_t listing = second == code('F') ? 5 : second == code('R') ? 7 : second == code('V') ? 8
                             : second == code('D') ? 6 : -6;
             LIST(listing);
+            SAFIP(1, 0);
+            break;
+        }
+        case code('P'):
+        case code('Q'): {
+            int32_t form = second == code('P') ? 0 : 1;
+            LISTP(form);
             SAFIP(1, 0);
             break;
         }
