@@ -61,6 +61,13 @@ RecordWriter F(int w, int d, double v) { return std::move(RecordWriter().f(w, d,
 RecordWriter F2(int w, int d, double a, double b) { return std::move(RecordWriter().f(w, d, a).f(w, d, b)); }
 RecordWriter I2(int w, int64_t a, int64_t b) { return std::move(RecordWriter().i(w, a).i(w, b)); }
 
+// Truncation toward zero of a value that may be far out of range (it then fills its field
+// with asterisks) or not a number.
+int32_t truncated(double x) {
+    if (!(x == x)) return 0;
+    return static_cast<int32_t>(std::clamp(std::trunc(x), -1.0e9, 1.0e9));
+}
+
 int32_t magnitude(int32_t v) { return v == INT32_MIN ? INT32_MAX : std::abs(v); }
 int32_t with_sign(int32_t m, int32_t of) { return of < 0 ? -m : m; }
 float degrees(float radians) { return radians * parameters.degrees_per_radian; }
@@ -160,18 +167,18 @@ std::pair<int32_t, int32_t> density_values() {
         const int32_t d = s < 0 ? s + 1 : std::max(s - 1, 0);
         return {d, d};
     }
-    const auto value = [](float x) { return std::max(static_cast<int32_t>(std::trunc(x + 0.234f)) - 1, 0); };
+    const auto value = [](float x) { return std::max(truncated(x + 0.234f) - 1, 0); };
     return {value(p.density_cue_a), value(p.density_cue_b)};
 }
 
-int32_t trunc_count(float x) { return static_cast<int32_t>(std::trunc(x + 0.234f)); }
+int32_t trunc_count(float x) { return truncated(x + 0.234f); }
 
 float z_limit(float z) { return std::clamp(z, -999.9f, 999.9f); }
 
 // Stick hiding and line width scale: the value v and whether the choice is marked.
 int32_t stick_value() {
     const ParameterBlock& p = parameters;
-    return static_cast<int32_t>(std::trunc(10.0f * static_cast<float>(p.stick_hiding_mode) + 0.505f * p.line_width_scale));
+    return truncated(10.0 * p.stick_hiding_mode + 0.505 * p.line_width_scale);
 }
 
 float grid_line_value() {
@@ -281,7 +288,7 @@ void fill_full(int line, FormLine& f, const FormValues& v) {
             if (p.shading_switch < -99) {
                 f.put(56, "**");
                 const float x = p.section_offset;
-                f.put(70, I(4, static_cast<int64_t>(std::trunc(std::fabs(x) + 0.499f)) * (x < 0 ? -1 : 1)));
+                f.put(70, I(4, with_sign(truncated(std::fabs(x) + 0.499f), x < 0 ? -1 : 1)));
             } else {
                 f.put(54, I(1, control_block.default_shading_code));
             }
@@ -329,7 +336,7 @@ void fill_full(int line, FormLine& f, const FormValues& v) {
                 f.put(28, "*");
             }
             if (p.perspective_flag != 0) {
-                f.put(50, I(5, with_sign(static_cast<int32_t>(std::trunc(std::fabs(p.viewing_distance))), p.perspective_flag)));
+                f.put(50, I(5, with_sign(truncated(std::fabs(p.viewing_distance)), p.perspective_flag)));
                 f.put(71, " Yes");
             } else {
                 f.put(71, "  no");
@@ -344,7 +351,7 @@ void fill_full(int line, FormLine& f, const FormValues& v) {
                 f.put(23, "f i x e d");
             }
             if (p.clear_switch == 0) {
-                f.put(54, I(1, p.clear_companion + 2));
+                f.put(54, I(1, static_cast<int64_t>(p.clear_companion) + 2));
                 f.put(71, "  no");
             } else {
                 f.put(54, "1");
@@ -371,7 +378,7 @@ void fill_full(int line, FormLine& f, const FormValues& v) {
             if (panel_changer_words.label_choice != 0) f.put(50, " !");
             const int32_t lw = p.label_word_2;
             f.put(52, I(3, lw));
-            f.put(63, I(3, (lw / 10) * 90));
+            f.put(63, I(3, (static_cast<int64_t>(lw) / 10) * 90));
             f.put(74, I(1, lw % 10));
             break;
         }
@@ -522,7 +529,7 @@ void fill_short(int line, FormLine& f, const FormValues& v) {
             f.put(12, RecordWriter().i(1, v.device_number).i(3, device_table.resolution_code).i(3, v.device_choice));
             if (panel_changer_words.black_white != 0) f.put(10, "*");
             if (p.clear_switch == 0) {
-                f.put(36, I(1, p.clear_companion + 2));
+                f.put(36, I(1, static_cast<int64_t>(p.clear_companion) + 2));
                 f.put(42, "  no");
             } else {
                 f.put(36, "1");
@@ -589,7 +596,7 @@ void fill_short(int line, FormLine& f, const FormValues& v) {
                 f.put(24, "*");
             }
             f.put(39, F2(6, 2, p.text_size_x, p.text_size_y));
-            f.put(66, I(3, (p.label_word_2 / 10) * 90));
+            f.put(66, I(3, (static_cast<int64_t>(p.label_word_2) / 10) * 90));
             f.put(75, I(1, p.label_word_2 % 10));
             break;
         case 14:

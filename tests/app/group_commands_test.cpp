@@ -243,7 +243,7 @@ TEST_F(GroupCommandsTest, OutputSettingsOfTheListingGroup) {
         EXPECT_EQ(control_block.screen_output_level, c.level);
         EXPECT_EQ(control_block.protocol_switch, c.protocol);
     }
-    EXPECT_EQ(run_line("L P"), "Action not possible");
+    EXPECT_EQ(run_line("O I"), "Action not possible");
     EXPECT_EQ(run_line("L X"), "Label ERROR");
 }
 
