@@ -12,10 +12,10 @@ namespace {
 // clang-format off
 constexpr CommandEntry kTable[] = {
     // A: planes, alignment, bonds, hydrogens
-    {'A', 'P', 0, "A P", "least-squares plane through the marked atoms (mode 1; mode 3 when the argument is above 2.99) and turn to it", false},
-    {'A', 'Q', 0, "A Q", "least-squares plane, mode 2, and turn to it", false},
-    {'A', 'D', 0, "ALN Dir", "align a direction (three direction indices) along the viewing axis; '!' keeps the transformation", false},
-    {'A', 'E', 0, "A E", "second alignment (mode 4)", false},
+    {'A', 'P', 0, "A P", "look along the normal of the best plane through the plane atoms (flag 1, set by D A)", true},
+    {'A', 'Q', 0, "A Q", "look along the best line through the line atoms (flag 2, set by D B); argument above 2.99: lay the line across the screen", true},
+    {'A', 'D', 0, "ALN Dir", "align a direction (three direction indices) along the viewing axis; '!' keeps the transformation", true},
+    {'A', 'E', 0, "A E", "look along the normal of a lattice plane (h k l)", true},
     {'A', 'T', 0, "A T", "atom text (parameter 71), asks for the label and the text", true},
     {'A', 'B', 0, "A B", "bond search for the whole model, or for the selected atoms", true},
     {'A', 'H', 0, "A H", "add hydrogen atoms", false},
@@ -163,9 +163,9 @@ constexpr CommandEntry kTable[] = {
     {'R', 'X', 0, "ROT X", "rotate about the screen x axis (degrees)", true},
     {'R', 'Y', 0, "ROT Y", "rotate about the screen y axis", true},
     {'R', 'Z', 0, "ROT Z", "rotate about the screen z axis", true},
-    {'R', 'A', 0, "R A", "turn to a least-squares plane, mode 4", false},
-    {'R', 'B', 0, "R B", "turn to a least-squares plane, mode 5", false},
-    {'R', 'C', 0, "R C", "turn to a least-squares plane, mode 6", false},
+    {'R', 'A', 0, "R A", "turn by an angle about the best line through the line atoms", true},
+    {'R', 'B', 0, "R B", "turn by an angle about the best line through the line atoms, through their centre", true},
+    {'R', 'C', 0, "R C", "turn the atoms beyond a bond (selected A = B, or the last one) about it by an angle", true},
     // S: light, colours, view and limits (letter table of 19)
     {'S', 'L', 1, "S L", "light angles 1-3 (parameter 41)", true},
     {'S', 'A', 2, "S A", "light angles 4-5, grid lines (parameter 42)", true},
@@ -194,7 +194,7 @@ constexpr CommandEntry kTable[] = {
     {'T', 'P', 0, "T P", "coordination polyhedra around the selected centres (T P 1: keep their bonds)", true},
     {'T', 'T', 0, "T T", "text position", false},
     {'T', 'F', 0, "T F", "move atoms along bonds", false},
-    {'T', 'D', 0, "T D", "translate to a depth", false},
+    {'T', 'D', 0, "T D", "translate to a depth: the front (or the depth form of the second argument) to the first argument", true},
     {'T', 'U', 0, "T U", "unroll a cylinder or cone", false},
     {'T', 'O', 0, "T O", "shift slots", false},
     // U: files, devices and Echo files

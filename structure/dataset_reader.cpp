@@ -79,6 +79,10 @@ void start_data_set() {
     st.keep_position_flag = 0;
     st.current_card = -1;
     d.duplicate_label_flag = 0;
+    // The axis bond kept for turning about a bond belongs to the model before this one.
+    parameters.axis_atom_1 = 0;
+    parameters.axis_atom_2 = 0;
+    parameters.axis_bond = 0;
 
     if (fresh) {
         d.first_atom = 1;

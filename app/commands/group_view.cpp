@@ -1,6 +1,7 @@
 #include "app/commands/group_view.hpp"
 
 #include "analysis/coordination_polyhedra.hpp"
+#include "analysis/geometric_analyses.hpp"
 #include "analysis/parameter_changer.hpp"
 #include "analysis/selection.hpp"
 #include "common/atom_table.hpp"
@@ -49,6 +50,43 @@ void bond_search() {
     control_block.status = 0;
 }
 
+// A plane, line or bond axis (LSQPL), then the turn to it unless the fit failed.
+void fit_and_turn(int mode) {
+    note_group_call("LSQPL", mode);
+    LSQPL(mode);
+    if (R().no_selection_flag != 0) return;
+    note_group_call("ROTAT", mode);
+    ROTAT(mode);
+}
+
+// A D and A E: a lattice direction [u v w] (mode 3) or the normal of plane (h k l) (mode
+// 4) towards the viewer; with '!' the longest cell edge also goes along x.
+void align(int mode) {
+    CommandReaderBlock& r = R();
+    const int32_t u = r.integer_arguments[1], v = r.integer_arguments[2], w = r.integer_arguments[3];
+    if (r.command_variant_flag != 0) {
+        note_group_call("TRANSF", 7);
+        align_lattice_direction(u, v, w);
+        return;
+    }
+    if (!set_direction_from_lattice(mode, u, v, w)) return;
+    note_group_call("ROTAT", -1);
+    ROTAT(-1);
+}
+
+// T D: the model moves along the viewing axis so that its front (or the depth the second
+// argument chooses) stands at the first argument.
+void translate_to_depth() {
+    CommandReaderBlock& r = R();
+    float z = 0.0f;
+    if (!DETZSZ(r.integer_arguments[2], z)) {
+        WRITS(307);  // no visible atom: the model has no depth
+        return;
+    }
+    note_group_call("CHAPOS", 2);
+    shift_model_along(3, r.real_arguments[1] - z);
+}
+
 }  // namespace
 
 void run_i_group() {
@@ -63,7 +101,15 @@ void run_i_group() {
 void run_r_group() {
     const CommandEntry* entry = built_command_or_refuse();
     if (entry == nullptr || selection_refused()) return;
-    const int32_t axis = axis_of(R().command_letters[2]);
+    const int32_t second = R().command_letters[2];
+    if (second >= code('A') && second <= code('C')) {
+        // About the best line through the line atoms (A: through the origin, B: through their
+        // centre) or about a bond (C), by the angle in degrees.
+        work_vector.spare = R().real_arguments[1] * kRadiansPerDegree;
+        fit_and_turn(4 + second - code('A'));
+        return;
+    }
+    const int32_t axis = axis_of(second);
     if (axis == 0) {
         WRITS(kMessageLabelError);
         return;
@@ -87,6 +133,8 @@ void run_t_group() {
     if (axis != 0) {
         note_group_call("CHAPOS", 2);
         shift_model_along(axis, r.real_arguments[1]);
+    } else if (r.command_letters[2] == code('D')) {
+        translate_to_depth();
     } else if (r.command_letters[2] == code('S')) {
         note_group_call("CHAPOS", 2);
         shift_model(r.real_arguments[1], r.real_arguments[2], r.real_arguments[3]);
@@ -107,7 +155,23 @@ void RDCO01(int32_t& result) {
         }
         return;
     }
-    switch (r.command_letters[2]) {
+    const int32_t second = r.command_letters[2];
+    const bool turning = second == code('P') || second == code('Q') || second == code('D') || second == code('E');
+    if (turning && r.hide_mark != 0 && stand_in_parameters.selection_switch == 0) {
+        result = -1;
+        return;
+    }
+    switch (second) {
+        case code('P'):
+            fit_and_turn(1);
+            break;
+        case code('Q'):
+            fit_and_turn(r.real_arguments[1] > 2.99f ? 3 : 2);
+            break;
+        case code('D'):
+        case code('E'):
+            align(second == code('D') ? 3 : 4);
+            break;
         case code('T'):
             if (stand_in_parameters.quoted_text_flag <= 0) {
                 WRITS(113);

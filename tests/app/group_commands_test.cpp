@@ -110,7 +110,7 @@ TEST_F(GroupCommandsTest, ParameterGroupsPassTheirCodes) {
         {"SET HUE 1 2 3", "CHAPAR 57"},  {"S E 1 2 3", "CHAPAR 58"},      {"S K 1", "CHAPAR 67"},
         {"S B", "Label ERROR"},          {"K D", "CHAPAR 72"},            {"K B", "CHAPAR 8"},
         {"K L", "CHAPAR 85"},            {"A T \"C1\"", "CHAPAR 71"},     {"A B", "AUTBND 0"},
-        {"A B 5", ""},                   {"A Q", "Action not possible"},  {"A J", "Label ERROR"},
+        {"A B 5", ""},                   {"A Q", "LSQPL 2"},  {"A J", "Label ERROR"},
         {"D S", "CHAPAR 10"},            {"D C 1", "CHAPAR 12"},          {"D Z 1 2", "CHAPAR 13"},
         {"D K", "CHAPAR 16"},            {"D G -1", "Action not possible"}, {"D V", ""},
         {"D J", "Label ERROR"},
@@ -367,7 +367,7 @@ TEST_F(GroupCommandsTest, UnbuiltAndUnknownGroups) {
         {"E Q", "Label ERROR"},
         {"X A", "GRAFEX 0,Action not possible"},                        {"X Y", "Label ERROR"},
         {"J", "Label ERROR"},           {"N X", "Label ERROR"},       {"V", "Label ERROR"},
-        {"T P 1", "POLY 1"},              {"T Q", "Label ERROR"},     {"R A", "Action not possible"},
+        {"T P 1", "POLY 1"},              {"T Q", "Label ERROR"},     {"T U", "Action not possible"},
         {"U O", "Action not possible"}, {"Y K 1 2 3", ""},
     };
     for (const auto& c : cases) {
