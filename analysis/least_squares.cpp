@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "analysis/flood_fill.hpp"
 #include "analysis/geometric_analyses.hpp"
 #include "analysis/selection_words.hpp"
 #include "common/atom_table.hpp"
@@ -22,6 +23,9 @@
 namespace gittron {
 
 GITTRON_BLOCK(GeometrySwitches, geometry_switches);
+
+// Groups by connectivity and the completion of molecules (modes 7 and above).
+void molecule_groups(int mode);
 
 namespace {
 
@@ -226,17 +230,10 @@ void flood_fill_plain(const FloodFill& f) {
 }
 
 // The same sets through adjacency lists, breadth first from the seeds in increasing order.
-void flood_fill_listed(const FloodFill& f) {
-    const int32_t n = atoms_in_use();
-    std::vector<std::vector<int32_t>> bonds_of(static_cast<std::size_t>(n) + 1);
-    for_each_bond([&](int32_t b) {
-        const int32_t code = bond_table.bond_code[b];
-        const int32_t a = bond_first_atom(code), c = bond_second_atom(code);
-        if (a >= 1 && a <= n) bonds_of[static_cast<std::size_t>(a)].push_back(b);
-        if (c >= 1 && c <= n && c != a) bonds_of[static_cast<std::size_t>(c)].push_back(b);
-    });
+void flood_fill_listed(const FloodFill& f, const BondLists& lists, const std::vector<int32_t>& seeds,
+                       std::vector<int32_t>* reached) {
     std::vector<int32_t> queue;
-    for (int32_t s = f.start; s <= n; ++s) {
+    for (int32_t s : seeds) {
         if (!f.seed(s)) continue;
         queue.assign(1, s);
         for (std::size_t head = 0; head < queue.size(); ++head) {
@@ -244,7 +241,8 @@ void flood_fill_listed(const FloodFill& f) {
             if (!f.seed(i)) continue;
             atom_table.label_code[i] = std::abs(atom_table.label_code[i]);
             atom_table.element_code[i] = -atom_table.element_code[i];
-            for (int32_t b : bonds_of[static_cast<std::size_t>(i)]) {
+            if (reached != nullptr) reached->push_back(i);
+            for (int32_t b : lists[static_cast<std::size_t>(i)]) {
                 if (!f.passes(b)) continue;
                 const int32_t code = bond_table.bond_code[b];
                 const int32_t a = bond_first_atom(code), c = bond_second_atom(code);
@@ -257,19 +255,51 @@ void flood_fill_listed(const FloodFill& f) {
     }
 }
 
-}  // namespace
-
-void FICOGR(int code) {
+FloodFill fill_of(int code) {
     FloodFill f;
     f.stop_at_contacts = code % 10 != 0;
     f.start = code > 9 ? std::max(data_set.first_atom, 1) : 1;
+    return f;
+}
+
+void labels_positive(const FloodFill& f) {
+    const int32_t n = atoms_in_use();
+    for (int32_t i = f.start; i <= n; ++i) atom_table.label_code[i] = std::abs(atom_table.label_code[i]);
+}
+
+}  // namespace
+
+BondLists bonds_by_atom() {
+    const int32_t n = atoms_in_use();
+    BondLists lists(static_cast<std::size_t>(n) + 1);
+    for_each_bond([&](int32_t b) {
+        const int32_t code = bond_table.bond_code[b];
+        const int32_t a = bond_first_atom(code), c = bond_second_atom(code);
+        if (a < 1 || a > n || c < 1 || c > n) return;
+        lists[static_cast<std::size_t>(a)].push_back(b);
+        if (c != a) lists[static_cast<std::size_t>(c)].push_back(b);
+    });
+    return lists;
+}
+
+void flood_fill_from(const BondLists& lists, int code, const std::vector<int32_t>& seeds, std::vector<int32_t>& reached) {
+    const FloodFill f = fill_of(code);
+    flood_fill_listed(f, lists, seeds, &reached);
+    labels_positive(f);
+}
+
+void FICOGR(int code) {
+    const FloodFill f = fill_of(code);
     if (geometry_switches.plain_scan != 0) {
         flood_fill_plain(f);
     } else {
-        flood_fill_listed(f);
+        std::vector<int32_t> seeds;
+        for (int32_t i = f.start; i <= atoms_in_use(); ++i) {
+            if (f.seed(i)) seeds.push_back(i);
+        }
+        flood_fill_listed(f, bonds_by_atom(), seeds, nullptr);
     }
-    const int32_t n = atoms_in_use();
-    for (int32_t i = f.start; i <= n; ++i) atom_table.label_code[i] = std::abs(atom_table.label_code[i]);
+    labels_positive(f);
 }
 
 void LSQPL(int mode) {
@@ -279,6 +309,8 @@ void LSQPL(int mode) {
         plane_or_line(m);
     } else if (m == 6) {
         bond_axis();
+    } else if (m >= 7) {
+        molecule_groups(mode);
     }
 }
 

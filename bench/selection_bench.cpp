@@ -4,44 +4,17 @@
 // distance-search tests).
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <string>
 
+#include "bench/random_molecule_model.hpp"
 #include "analysis/selection.hpp"
 #include "common/atom_table.hpp"
-#include "common/blocks.hpp"
 #include "common/bond_table.hpp"
-#include "platform/headless.hpp"
-#include "platform/window.hpp"
-#include "shell/character_table.hpp"
 #include "shell/command_reader.hpp"
-#include "shell/text_lines.hpp"
-#include "tests/support/random_model.hpp"
 #include "tests/support/statement.hpp"
 
 namespace gittron {
 namespace {
-
-struct Model {
-    std::unique_ptr<AtomTable> atoms = std::make_unique<AtomTable>();
-    std::unique_ptr<BondTable> bonds = std::make_unique<BondTable>();
-};
-
-Model random_model() {
-    headless::reset();
-    reset_all_blocks();
-    set_start_up_characters();
-    GraphicsWindowSpec spec;
-    spec.width = 640;
-    spec.height = 480;
-    open_graphics_window(spec);
-    set_text_echo_to_stdout(false);
-    testing_support::build_random_molecules(kAtomLimit, 25.0, 7);
-    Model m;
-    *m.atoms = atom_table;
-    *m.bonds = bond_table;
-    return m;
-}
 
 // The bond command's selection, as the command reader hands it to DECAST.
 void bond_command(const std::string& line) {
@@ -52,12 +25,11 @@ void bond_command(const std::string& line) {
 }
 
 void run(benchmark::State& state, const std::string& line, bool plain) {
-    const Model model = random_model();
+    const bench::Model model = bench::random_molecule_model(true);
     distance_search_switch.plain_scan = plain ? 1 : 0;
     for (auto _ : state) {
         state.PauseTiming();
-        atom_table = *model.atoms;
-        bond_table = *model.bonds;
+        model.restore();
         state.ResumeTiming();
         bond_command(line);
         benchmark::DoNotOptimize(bond_table.bond_count);

@@ -27,7 +27,7 @@ constexpr CommandEntry kTable[] = {
     {'B', 'W', 4, "B W", "both line-width factors, or their depth cue range (parameter 64)", true},
     {'B', 'L', 5, "B L", "line-work count and arrow width (parameter 65)", true},
     {'B', 'T', 6, "B T", "text copies across and up, character spacing (parameter 66)", true},
-    {'B', 'P', 0, "B P", "plane through the marked atoms, then delete them and search bonds again", false},
+    {'B', 'P', 0, "B P", "complete the molecules of a packed crystal (1: keep the loose copies, 2: only delete duplicate copies), delete repeats, search bonds again", true},
     // C: atom and bond attributes (letter table of 11)
     {'C', 'R', 1, "C R", "atom radius (parameter 1)", true},
     {'C', 'C', 2, "C C", "main colour of atoms and bonds (parameter 2)", true},
@@ -42,7 +42,7 @@ constexpr CommandEntry kTable[] = {
     {'C', 'G', 11, "C G", "atom flag 2 (parameter 87)", true},
     // D: shifts and reference atom lists (letter table of 8)
     {'D', 'S', 1, "D S", "shift the model to the centre of the selected atoms", true},
-    {'D', 'G', 2, "D G", "group number of the selected atoms; negative argument: plane mode 7", true},
+    {'D', 'G', 2, "D G", "group number of the selected atoms; negative argument: one group per connected set of atoms (below -1: not through contact bonds)", true},
     {'D', 'C', 3, "D C", "show the selection (and shift to its centre)", true},
     {'D', 'Z', 4, "D Z", "depth slab", true},
     {'D', 'A', 5, "D A", "reference atom list 1 from the selection", true},

@@ -448,7 +448,7 @@ void information_entry(int n, int e, int32_t level_on_entry) {
     finish_message(n, 2, level_on_entry);
 }
 
-constexpr int kLastWarning = 34;
+constexpr int kLastWarning = 35;
 
 // Appends the file named by the message (its end, when the whole name does not fit).
 RecordWriter& named_file(RecordWriter& w) {
@@ -638,6 +638,10 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
         case 34:
             pause(5);
             w.x(1).lit("Echo recording stopped").a(3, mt::kMild);
+            break;
+        case 35:
+            pause(5);
+            w.x(1).lit("Too many molecules: more than 2147 groups").a(3, mt::kMild);
             break;
         default:
             warning_entry(n, 1, level_on_entry);

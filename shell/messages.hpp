@@ -52,7 +52,8 @@ inline constexpr int kMessageNestingTooDeep = 327;
 // 332 "Line longer than 80 columns: not run !!" (a command line, nothing of it runs),
 // -332 "Name longer than 78 columns: not taken !!" (a typed file name);
 // 333 "System command not run from a data set !!", -333 "System command: <line>";
-// 334 "Echo recording stopped !!" (its file could not be written).
+// 334 "Echo recording stopped !!" (its file could not be written);
+// 335 "Too many molecules: more than 2147 groups !!" (molecule completion stops).
 inline constexpr int kMessageFileNotFound = 330;
 inline constexpr int kMessageWriteError = 331;
 inline constexpr int kMessageLineTooLong = 332;

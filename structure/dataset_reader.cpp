@@ -12,6 +12,7 @@
 #include "common/model_card_values.hpp"
 #include "common/model_dataset.hpp"
 #include "common/model_flag_words.hpp"
+#include "common/group_weights.hpp"
 #include "common/parameter_block.hpp"
 #include "platform/record_format.hpp"
 #include "platform/runtime_units.hpp"
@@ -83,6 +84,7 @@ void start_data_set() {
     parameters.axis_atom_1 = 0;
     parameters.axis_atom_2 = 0;
     parameters.axis_bond = 0;
+    group_weights.weight.fill(1.0f);
 
     if (fresh) {
         d.first_atom = 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/atom_table.hpp"
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
 #include "common/file_name_block.hpp"
@@ -14,6 +15,7 @@
 #include "shell/hooks.hpp"
 #include "app/commands/group_output.hpp"
 #include "analysis/device_parameters.hpp"
+#include "analysis/geometric_analyses.hpp"
 #include "analysis/parameter_changer.hpp"
 #include "analysis/selection.hpp"
 #include "app/commands/group_services.hpp"
@@ -21,6 +23,7 @@
 #include "shell/messages.hpp"
 #include "shell/tokenizer.hpp"
 #include "shell/unbuilt_services.hpp"
+#include "structure/bond_search.hpp"
 
 namespace gittron {
 
@@ -105,9 +108,31 @@ void tile() {
 
 }  // namespace
 
+// B P: the molecules of a packed crystal completed, repeats and loose copies deleted, the
+// bonds searched again (not after deleting the copies alone).
+void complete_molecules() {
+    CommandReaderBlock& r = R();
+    if (atom_table.atom_count < 2 || r.replay_error_state != 0) return;
+    hooks.SFINTA(-3);
+    const int mode = 8 + r.integer_arguments[1];
+    note_group_call("LSQPL", mode);
+    LSQPL(mode);
+    keep_replay_error();
+    change_parameter(72);
+    if (r.replay_error_state == 0 && r.integer_arguments[1] != 2) {
+        int32_t all = 0;
+        note_group_call("AUTBND", all);
+        AUTBND(all);
+        keep_replay_error();
+    }
+    hooks.SFINTA(0);
+    control_block.status = 0;
+}
+
 void run_b_group() {
     const int32_t k = table_position();
     if (k >= 1 && k <= 6) change_parameter(60 + k);
+    if (k == 0 && R().command_letters[2] == 'P' - 'A' + 1) complete_molecules();
 }
 
 void run_c_group() {

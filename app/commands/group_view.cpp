@@ -213,7 +213,9 @@ void RDCO04(int32_t& result) {
         return;
     }
     if (k == 2 && r.integer_arguments[1] < 0) {
-        WRITS(kMessageNotPossible);  // the least-squares plane is not built yet
+        // Groups by connectivity: every connected set of atoms becomes one group.
+        note_group_call("LSQPL", 7);
+        LSQPL(7);
         return;
     }
     const bool shift = k == 1 || (k == 3 && !(r.real_arguments[1] > 0.1f));

@@ -100,7 +100,7 @@ struct LineCase {
 TEST_F(GroupCommandsTest, ParameterGroupsPassTheirCodes) {
     const std::vector<LineCase> cases = {
         {"B B 2", "CHAPAR 61"},          {"B T 1 1", "CHAPAR 66"},       {"B Q", "Label ERROR"},
-        {"B P", "Action not possible"},  {"C R 1.5", "CHAPAR 1"},         {"C V -1", "CHAPAR 6"},
+        {"B P", ""},  {"C R 1.5", "CHAPAR 1"},         {"C V -1", "CHAPAR 6"},
         {"C T 2", "CHAPAR 7"},           {"C F 3", "CHAPAR 86"},          {"C G", "CHAPAR 87"},
         {"C X", "Label ERROR"},          {"G R", "CHAPAR 21"},            {"GEN Unit 1", "CHAPAR 27"},
         {"GEN View 1", "CHAPAR 29"},     {"G O", "CHAPAR 24"},            {"G S", "CHAPAR 26"},
@@ -112,7 +112,7 @@ TEST_F(GroupCommandsTest, ParameterGroupsPassTheirCodes) {
         {"K L", "CHAPAR 85"},            {"A T \"C1\"", "CHAPAR 71"},     {"A B", "AUTBND 0"},
         {"A B 5", ""},                   {"A Q", "LSQPL 2"},  {"A J", "Label ERROR"},
         {"D S", "CHAPAR 10"},            {"D C 1", "CHAPAR 12"},          {"D Z 1 2", "CHAPAR 13"},
-        {"D K", "CHAPAR 16"},            {"D G -1", "Action not possible"}, {"D V", ""},
+        {"D K", "CHAPAR 16"},            {"D G -1", "LSQPL 7"}, {"D V", ""},
         {"D J", "Label ERROR"},
     };
     for (const auto& c : cases) {

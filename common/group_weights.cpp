@@ -1,0 +1,7 @@
+#include "common/group_weights.hpp"
+
+namespace gittron {
+
+GITTRON_BLOCK(GroupWeights, group_weights);
+
+}  // namespace gittron
