@@ -322,8 +322,23 @@ void FILL(int n, int variant) {
     place.width = std::max(x_high - x_low, 1.0e-6f);
     const bool dots = f.density >= 1 || f.ramp.kind != 0;
     std::array<float, kCrossingLimit + 1> crossings{};
+    // Only rows inside the clip rectangle are filled: a polygon reaching far beyond it
+    // (a point list from huge arguments) is not walked row by row outside.
+    int64_t first_row = 1, last_row = rows;
+    if (stand_in_panel.panel_active >= 0) {
+        const ClipRectangle& c = clip_rectangle;
+        const double start = static_cast<double>(y_low) - step + 0.001;
+        const double lo = std::ceil((static_cast<double>(c.low_y) - start) / step);
+        const double hi = std::floor((static_cast<double>(c.high_y) - start) / step);
+        first_row = static_cast<int64_t>(std::clamp(lo, 1.0, static_cast<double>(rows) + 1.0));
+        last_row = static_cast<int64_t>(std::clamp(hi, 0.0, static_cast<double>(rows)));
+    }
     float y = y_low - step + 0.001f;
-    for (int32_t r = 1; r <= rows; ++r) {
+    if (first_row > 1) {
+        y = static_cast<float>(static_cast<double>(y_low) - step + 0.001 + static_cast<double>(first_row - 1) * step);
+    }
+    // 64 bits: a row count at the 32-bit limit must still end the loop.
+    for (int64_t r = first_row; r <= last_row; ++r) {
         if (r % 5 == 1) {
             KEYCHK(key_check::escape_only);
             if (status_word() != 0) break;
@@ -337,7 +352,7 @@ void FILL(int n, int variant) {
         int32_t outside = 0;
         CLIPSL(0, outside);
         if (outside != 0) continue;
-        place.r = r;
+        place.r = static_cast<int32_t>(r);
         place.relative_row = (y - y_low) / height;
         if (f.density < 0 && saturating_trunc(y) % (-f.density) != 0) continue;
         int count = 0;

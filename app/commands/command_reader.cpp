@@ -425,8 +425,9 @@ bool draw_next_data_line() {
     }
     if (r.data_line_mode == 1) {
         if (r.data_line_position_mode == 0) {
-            r.integer_arguments[1] = -1;
-            r.real_arguments[1] = -1.0f;
+            // Without a position the file begins at the text position.
+            r.integer_arguments[1] = -3;
+            r.real_arguments[1] = -3.0f;
         } else {
             r.integer_arguments[3] = -1;
         }

@@ -1,13 +1,18 @@
 #include "app/commands/echo_commands.hpp"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "common/control_block.hpp"
+#include "common/device_table.hpp"
+#include "devices/plot_file_state.hpp"
 #include "common/file_name_block.hpp"
 #include "devices/raster/raster_commands.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/command_table.hpp"
+#include "shell/file_categories.hpp"
 #include "shell/file_manager.hpp"
+#include "shell/hooks.hpp"
 #include "shell/log_echo.hpp"
 #include "shell/messages.hpp"
 #include "shell/tokenizer.hpp"
@@ -80,6 +85,32 @@ void echo_recording() {
     }
 }
 
+// The Writing text file: its lines are drawn one by one as texts by the command reader.
+void writing_file(int32_t previous_letter) {
+    CommandReaderBlock& r = command_reader;
+    if (device_table.output_class == 1 && r.argument_count == 0 && plot_file.mark_count == 0) {
+        WRITS(316);
+        r.remembered_file_letter = previous_letter;
+        return;
+    }
+    if (r.integer_arguments[1] < 0) {
+        MACH(20 + kWriting);
+        return;
+    }
+    control_block.status = 0;
+    MACH(10 + kWriting);
+    if (control_block.status != 0) {
+        r.remembered_file_letter = previous_letter;
+        return;
+    }
+    if (r.replay_error_state != 0) return;
+    COMSAV(-1, 0);
+    r.data_line_mode = 1;
+    const bool positioned = std::fabs(r.real_arguments[1]) > 0.001f || std::fabs(r.real_arguments[2]) > 0.001f;
+    r.data_line_position_mode = positioned ? 2 : 0;
+    if (!positioned) hooks.SFINTA(3);
+}
+
 }  // namespace
 
 void RDCO21(int32_t& result) {
@@ -126,6 +157,8 @@ void RDCO21(int32_t& result) {
         save_picture_command(r.integer_arguments[1]);
     } else if (second == letter('R')) {
         restore_picture_command(r.integer_arguments[1]);
+    } else if (second == letter('W')) {
+        writing_file(previous_letter);
     } else if (find_command(letter('U'), second) != nullptr) {
         WRITS(316);  // the other file commands are not built yet
         r.remembered_file_letter = previous_letter;

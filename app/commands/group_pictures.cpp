@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,14 @@
 #include "shell/command_reader.hpp"
 #include "shell/command_table.hpp"
 #include "shell/hooks.hpp"
+#include "shell/log_echo.hpp"
 #include "app/commands/group_services.hpp"
 #include "shell/messages.hpp"
 #include "shell/text_lines.hpp"
 #include "shell/unbuilt_services.hpp"
 #include "render/dotted_pass.hpp"
+#include "devices/plot_file_state.hpp"
+#include "render/additions.hpp"
 #include "render/picture_driver.hpp"
 #include "render/setup_services.hpp"
 #include "structure/view_transform.hpp"
@@ -127,6 +131,87 @@ bool x_picture_mode(char letter, int32_t& mode) {
     return true;
 }
 
+
+// No picture begun yet in the open plot file: a text or addition without arguments has
+// nothing to go on.
+bool nothing_to_add_to() {
+    return device_table.output_class == 1 && R().argument_count == 0 && plot_file.mark_count == 0;
+}
+
+// The title text drawn as a text addition, then the font label's system Echo file.
+void draw_title_text() {
+    CommandReaderBlock& r = R();
+    EchoBlock& e = echo_block;
+    if (nothing_to_add_to()) {
+        WRITS(kMessageNotPossible);
+        return;
+    }
+    if (r.data_line_mode < 3 && e.w_text_window_mark == 0) TXTWDW(1);
+    if (r.argument_count == 0) hooks.SFINTA(3);
+    note_group_call("ADDPL", 10);
+    ADDPL(10);
+    if (replaying()) r.replay_error_state = control_block.status;
+    control_block.status = 0;
+    if (r.integer_arguments[1] == -4) return;
+    if (group_words.font_label.at(1) == ' ') {
+        if (r.data_line_mode == 0) TXTWDW(0);
+        return;
+    }
+    if (device_table.palette_class == 1) return;
+    stand_in_panel.system_echo_call_flag = 1;
+    e.timing_suppress_unit = control_block.next_replay_unit;
+    char line[24];
+    std::snprintf(line, sizeof line, "U C \"$fonts %-6.6s\"", std::string(group_words.font_label.slice(1, 6)).c_str());
+    queue_command(line);
+    r.pending_length = 19;
+    if (r.data_line_mode != 0) {
+        e.saved_data_line_mode = r.data_line_mode;
+        r.data_line_mode = 0;
+    }
+    park_kept_rest();
+    e.w_text_window_mark = 1;
+}
+
+// The 2-D additions of the X group; false when the letter is not one of them.
+bool x_addition(char letter) {
+    CommandReaderBlock& r = R();
+    const bool two_points = r.argument_count == 2 || (r.hide_mark == 1 && r.argument_count == 0);
+    int mode = 0;
+    switch (letter) {
+        case 'A': mode = 1; break;
+        case 'F': mode = 5; break;
+        case 'G': mode = 6; break;
+        case 'R': mode = 7; break;
+        case 'E': mode = 8; break;
+        default: return false;
+    }
+    if ((mode == 7 || mode == 8) && two_points) {
+        // A closing point and an arrow point are the point-list form with its end code.
+        r.integer_arguments[3] = mode == 7 ? 1 : 2;
+        r.real_arguments[3] = static_cast<float>(r.integer_arguments[3]);
+        r.argument_count = 3;
+        mode = 6;
+    }
+    // The region form with the cursor is not part of the program.
+    if (mode == 7) return false;
+    if (mode == 1) {
+        TXTWDW(1);
+        note_group_call("ADDPL", 1);
+        ADDPL(1);
+        ADDPL(2);
+        group_words.last_x_letter = r.command_letters[2];
+    } else {
+        if (mode == 6 && r.argument_count == 0 && r.hide_mark == 0) hooks.SFINTA(3);
+        note_group_call("ADDPL", mode);
+        ADDPL(mode);
+        hooks.SFINTA(0);
+    }
+    if (replaying()) r.replay_error_state = control_block.status;
+    control_block.status = 0;
+    TXTWDW(0);
+    return true;
+}
+
 }  // namespace
 
 void RDCO23(int32_t& result) {
@@ -134,8 +219,7 @@ void RDCO23(int32_t& result) {
     const int32_t hand_over = result;
     result = kGroupDone;
     if (hand_over == -21) {
-        // The title text is set; drawing it needs the renderer.
-        WRITS(kMessageNotPossible);
+        draw_title_text();
         return;
     }
     if (parameters.text_mode_switch != 0 || r.replay_error_state != 0) return;
@@ -152,7 +236,7 @@ void RDCO23(int32_t& result) {
             result = -11;
             return;
         }
-        WRITS(kMessageNotPossible);
+        draw_title_text();
         return;
     }
     // A letter not in the table (or W #) draws in the last drawing mode.
@@ -201,7 +285,9 @@ void RDCO24(int32_t& result) {
     const char letter = r.command_letters[2] == 0 ? '\0' : static_cast<char>('A' + r.command_letters[2] - 1);
     const bool picture = letter == '\0' || letter == 'S' || letter == 'Q' || letter == 'B';
     if (!picture) {
-        // The 2-D additions, the pattern and the shading override are not built yet.
+        if (entry->built && x_addition(letter)) return;
+        // The pattern, the shading override, two further additions and the region form
+        // with the cursor are not built.
         note_group_call("GRAFEX", 0);
         WRITS(kMessageNotPossible);
         return;

@@ -6,6 +6,8 @@
 #include "analysis/selection.hpp"
 #include "common/atom_table.hpp"
 #include "common/control_block.hpp"
+#include "common/device_table.hpp"
+#include "render/additions.hpp"
 #include "common/view_block.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/command_table.hpp"
@@ -87,6 +89,22 @@ void translate_to_depth() {
     shift_model_along(3, r.real_arguments[1] - z);
 }
 
+// T T: the position of the next text. Without arguments it is picked on the picture with
+// the pattern command, which is not built.
+void text_position() {
+    CommandReaderBlock& r = R();
+    if (device_table.windows_printer == kWindowsPrinterDevice) {
+        WRITS(kMessageInappropriateDevice);
+        return;
+    }
+    if (r.argument_count == 0) {
+        WRITS(kMessageNotPossible);
+        return;
+    }
+    note_group_call("text_position", 0);
+    set_text_position(r.real_arguments[1], r.real_arguments[2]);
+}
+
 }  // namespace
 
 void run_i_group() {
@@ -138,6 +156,8 @@ void run_t_group() {
     } else if (r.command_letters[2] == code('S')) {
         note_group_call("CHAPOS", 2);
         shift_model(r.real_arguments[1], r.real_arguments[2], r.real_arguments[3]);
+    } else if (r.command_letters[2] == code('T')) {
+        text_position();
     } else {
         WRITS(kMessageLabelError);
     }

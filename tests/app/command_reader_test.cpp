@@ -204,7 +204,8 @@ TEST_F(DataLineTest, WritingFileLinesWithContinuation) {
     command_reader.data_line_position_mode = 0;
     EXPECT_FALSE(draw_next_data_line());
     EXPECT_EQ(command_reader.title_buffer.str(), "first line");
-    EXPECT_EQ(command_reader.integer_arguments[1], -1);
+    // Without a position of its own the file begins at the text position.
+    EXPECT_EQ(command_reader.integer_arguments[1], -3);
     EXPECT_EQ(command_reader.data_line_mode, 2);
     EXPECT_EQ(command_reader.command_letters[1], 23);
     draw_next_data_line();

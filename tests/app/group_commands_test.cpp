@@ -365,7 +365,7 @@ TEST_F(GroupCommandsTest, UnbuiltAndUnknownGroups) {
     const std::vector<LineCase> cases = {
         {"F A", ""},                    {"F Z", "Label ERROR"},
         {"E Q", "Label ERROR"},
-        {"X A", "GRAFEX 0,Action not possible"},                        {"X Y", "Label ERROR"},
+        {"X C", "GRAFEX 0,Action not possible"},                        {"X Y", "Label ERROR"},
         {"J", "Label ERROR"},           {"N X", "Label ERROR"},       {"V", "Label ERROR"},
         {"T P 1", "POLY 1"},              {"T Q", "Label ERROR"},     {"T U", "Action not possible"},
         {"U O", "Action not possible"}, {"Y K 1 2 3", ""},
@@ -386,8 +386,8 @@ TEST_F(GroupCommandsTest, TitleTextIsSetAppendedAndCutAt160) {
     for (int i = 0; i < 3; ++i) session({"U T+ \"" + long_text + "\""});
     EXPECT_EQ(parameters.title_length, 160);
     EXPECT_EQ(command_reader.title_buffer.length(), 160);
-    // A text line with quoted text sets the title and then wants the renderer.
-    EXPECT_EQ(run_line("W T \"Title\""), "Action not possible");
+    // A text line with quoted text sets the title and draws it.
+    EXPECT_EQ(run_line("W T \"Title\" 2 3"), "ADDPL 10");
     EXPECT_EQ(command_reader.title_buffer.str(), "Title");
 }
 
@@ -483,6 +483,11 @@ TEST_F(GroupCommandsTest, BadArgumentsNeverFault) {
             const bool grae = (e.group == 'G' && e.letter == 'C') || (e.group == 'S' && e.letter == 'M') ||
                               (e.group == 'S' && e.letter == 'E') || (e.group == 'S' && e.letter == 'H');
             if (grae && std::string(args).find_first_of("0123456789") != std::string::npos) continue;
+            // Point lists and texts without a position take it from the cursor, which here
+            // would read the following lines as keys: they get numbers only.
+            const bool cursor_form = (e.group == 'X' && (e.letter == 'F' || e.letter == 'G' || e.letter == 'E')) ||
+                                     (e.group == 'W' && e.letter == 'T');
+            if (cursor_form && std::string(args).find_first_of("123456789") == std::string::npos) continue;
             lines.push_back(cmd + args);
         }
     }

@@ -35,7 +35,7 @@ TEST_F(GroupsCommandsTest, TypedCommandsAndTheirAnswers) {
         {"L L 30", ""},
         {"O I", "Action not possible right now !!\n"},
         {"F A 1 3", ""},
-        {"X A", "Action not possible right now !!\n"},
+        {"X C", "Action not possible right now !!\n"},
         {"J 1", "Label ERROR !!\n"},
         {"C Q", "Label ERROR !!\n"},
         {"Z A 1 2 3", "A   1.000   2.000   3.000\n"},
@@ -65,9 +65,10 @@ TEST_F(GroupsCommandsTest, LineEchoShowsReplayedLines) {
 TEST_F(GroupsCommandsTest, TitleTextFromACommandFile) {
     RunOptions options;
     options.files["title.gtm"] = "U T \"first part\"\nU T+ \" and more\"\nY R\n";
-    const auto run = run_gittron({"U C", "title.gtm", "W T", "Q"}, options);
+    const auto run = run_gittron({"U C", "title.gtm", "W T 2 3", "Q"}, options);
     ASSERT_EQ(run.exit_code, 0) << run.describe();
-    EXPECT_EQ(e2e::answer_to(run.stdout_text, "W T"), "Action not possible right now !!\n");
+    // The title set by the command file is drawn: no message.
+    EXPECT_EQ(e2e::answer_to(run.stdout_text, "W T 2 3"), "");
 }
 
 // Every command of the table with bad arguments, in one session; the program must end
