@@ -3,13 +3,17 @@
 // over a model. Ghostscript renders the page, which must match the reviewed picture
 // tests/golden/additions_page.png (rewrite it for review with
 //   GITTRON_UPDATE_GOLDEN=1 <build>/tests/test_e2e --gtest_filter='AdditionPictures.*');
-// two runs write the same file byte for byte but for its creation date.
+// two runs write the same file byte for byte but for its creation date. An Echo file with
+// cursor lines replays the cursor forms to the same PostScript in every fresh run, with the
+// lines of the same points typed as arguments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "stick_pictures_support.hpp"
+#include "support/postscript_drawing.hpp"
 
 namespace gittron::e2e {
 namespace {
@@ -58,6 +62,52 @@ TEST_F(AdditionPictures, FrameTitleArrowDashesAndFilledQuadrilateral) {
     const RunResult second = run_page();
     ASSERT_TRUE(second.has_file("pic.ps"));
     EXPECT_EQ(without_date(first.file("pic.ps")), without_date(second.file("pic.ps")));
+}
+
+// The lines a PostScript file draws, each from its lower end, in order.
+std::vector<std::vector<long>> drawn_lines(const std::string& ps) {
+    std::vector<std::vector<long>> out;
+    for (const DrawnLine& l : postscript_lines(ps)) {
+        std::vector<long> v = {l.x1, l.y1, l.x2, l.y2};
+        if (std::make_pair(l.x2, l.y2) < std::make_pair(l.x1, l.y1)) v = {l.x2, l.y2, l.x1, l.y1};
+        out.push_back(v);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Replaces the cursor line that follows `command` in an Echo file with `points`.
+std::string with_cursor_lines(std::string echo, const std::string& command, const std::string& points) {
+    const std::size_t at = echo.find("\n" + command + "\n");
+    if (at == std::string::npos) return echo;
+    const std::size_t line = at + command.size() + 2;
+    const std::size_t end = echo.find('\n', line);
+    return echo.replace(line, end - line + 1, points);
+}
+
+TEST_F(AdditionPictures, RecordedCursorListsReplayToTheSamePicture) {
+    // A recording without a display: its cursors end at once, each with one cursor line.
+    const RunResult recorded = run_gittron({"U E", "rec.gtm", "G D 6 \"pic.ps\"", "X G", "X E", "U E 1", "Q"});
+    ASSERT_TRUE(recorded.has_file("rec.gtm")) << recorded.describe();
+    // The points a user gave there (device units of the PostScript device, 200 per cm):
+    // a line of three points ended by the right button (13), an arrow of two.
+    std::string echo = recorded.file("rec.gtm");
+    echo = with_cursor_lines(echo, "X G", "#   600   400 12\n#  2000   400 12\n#  2000  1600 13\n");
+    echo = with_cursor_lines(echo, "X E", "#  3000  3000 12\n#  2400  2200 13\n");
+    ASSERT_NE(echo.find("#  2400  2200 13"), std::string::npos) << echo;
+    RunOptions options;
+    options.files["rec.gtm"] = echo;
+    const RunResult replayed = run_gittron({"U C", "rec.gtm", "Q"}, options);
+    const RunResult again = run_gittron({"U C", "rec.gtm", "Q"}, options);
+    const RunResult typed = run_gittron({"U C \"$reset 1\"", "G D 6 \"pic.ps\"", "X F 3 2", "X G 10 2", "X G 10 8",
+                                         "X F 15 15", "X E 12 11", "Q"});
+    for (const RunResult* r : {&replayed, &again, &typed}) ASSERT_TRUE(r->has_file("pic.ps")) << r->describe();
+    const std::string picture = without_date(replayed.file("pic.ps"));
+    EXPECT_EQ(picture, without_date(again.file("pic.ps")));
+    // The same lines as typed with arguments (each typed point also sets a picture mark).
+    const std::vector<std::vector<long>> lines = drawn_lines(picture);
+    EXPECT_EQ(lines, drawn_lines(typed.file("pic.ps")));
+    EXPECT_GT(lines.size(), drawn_lines(recorded.file("pic.ps")).size() + 3);
 }
 
 }  // namespace
