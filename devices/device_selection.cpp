@@ -166,6 +166,8 @@ int32_t device_units(float cm, float units_per_cm) {
 void SETDEV() {
     DeviceTable& t = device_table;
     const bool first_call = t.device_set == 0;
+    // A new device draws the program's mark in its first picture again.
+    control_block.mark_counter = 0;
     // 1. First call: input units, work-list limits, current hues and saturations.
     if (first_call) {
         control_block.current_input_unit = control_block.keyboard_unit;

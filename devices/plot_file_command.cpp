@@ -25,6 +25,8 @@ void plot_file_command(int32_t argument) {
         WRITS(kMessageInappropriateDevice);
         return;
     }
+    // A new plot file gets the program's mark again; one continued or printed has it.
+    control_block.mark_counter = argument > 0 ? 1 : 0;
     if (argument <= 1) {
         if (device_table.windows_printer == 8) {
             WRITS(kMessageInappropriateDevice);

@@ -17,6 +17,7 @@
 #include "common/scale_words.hpp"
 #include "common/selection_lists.hpp"
 #include "devices/pen_plot.hpp"
+#include "platform/headless.hpp"
 #include "render/additions.hpp"
 #include "render/outline_polygon.hpp"
 #include "render/picture_words.hpp"
@@ -248,6 +249,22 @@ TEST_F(Additions, UndefinedModesDrawNothingAndChangedWordsComeBack) {
     EXPECT_FLOAT_EQ(colour_tables.plot_origin_x, origin);
     EXPECT_FLOAT_EQ(device_table.line_width, width);
     EXPECT_FLOAT_EQ(parameters.line_work_count, 3.0f);
+}
+
+TEST_F(Additions, EscStopsATextAfterItsGlyphAndTheWordsComeBack) {
+    parameters.text_copies_across = parameters.text_copies_up = 1.0f;
+    text("H", 4.0f, 4.0f);
+    const size_t one_glyph = drawn().size();
+    drawn().clear();
+    const float scale = colour_tables.plot_scale, width = device_table.line_width;
+    headless::inject_key(27);
+    text("HHHH", 4.0f, 4.0f);
+    EXPECT_EQ(control_block.status, 1);
+    EXPECT_EQ(drawn().size(), one_glyph);
+    EXPECT_FLOAT_EQ(colour_tables.plot_scale, scale);
+    EXPECT_FLOAT_EQ(device_table.line_width, width);
+    EXPECT_FLOAT_EQ(parameters.text_copies_across, 1.0f);
+    control_block.status = 0;
 }
 
 // Convex hull of points (monotone chain), counter-clockwise, without collinear points.
