@@ -22,6 +22,10 @@ namespace {
 constexpr int32_t kHeadBase = 30000;
 constexpr int32_t kInsertBase = 29000;
 constexpr int kShapeHeadSearch = 160;
+// Bounds on the work of one glyph: pen copies each way, samples a stroke, samples a glyph.
+constexpr int32_t kMaxPenCopies = 16;
+constexpr int32_t kMaxStrokeSamples = 4096;
+constexpr int64_t kGlyphSampleBudget = int64_t{1} << 20;
 
 // Index of the head word of glyph `code`, or -1.
 int find_head(int32_t code) {
@@ -146,13 +150,14 @@ void plot_sample(int mode, float x, float y) {
 }
 
 // Draws the segment P0 -> P1 as samples one stroke step apart (at least two steps).
-void sampled_segment(int mode, float x0, float y0, float x1, float y1, bool after_move) {
+void sampled_segment(int mode, float x0, float y0, float x1, float y1, bool after_move, int32_t max_samples) {
     PlotLayer& p = plot_layer;
     const StrokeText& t = stroke_text;
     if (after_move) p.pen_flag = p.previous_pen_flag = p.earlier_pen_flag = 0;
     const float length = std::hypot(x1 - x0, y1 - y0);
     int32_t n = 2;
-    if (t.step_x > 0.0f && length / t.step_x > 2.0f) n = static_cast<int32_t>(std::min(length / t.step_x, 1.0e6f));
+    if (t.step_x > 0.0f && length / t.step_x > 2.0f)
+        n = static_cast<int32_t>(std::min(length / t.step_x, static_cast<float>(max_samples)));
     const float sx = (x1 - x0) / static_cast<float>(n), sy = (y1 - y0) / static_cast<float>(n);
     for (int32_t k = 0; k <= n; ++k) plot_sample(mode, x0 + static_cast<float>(k) * sx, y0 + static_cast<float>(k) * sy);
     // Close the run at the end point, then let the next stroke join it.
@@ -177,7 +182,7 @@ void direct_segment(float x0, float y0, float x1, float y1, bool after_move) {
 }
 
 // Draws one segment of flat text or of a label.
-void draw_segment(int mode, float x0, float y0, float x1, float y1, bool& after_move) {
+void draw_segment(int mode, float x0, float y0, float x1, float y1, bool& after_move, int32_t max_samples) {
     if (mode == 0 && stand_in_panel.panel_active > 0) {
         const ClipRectangle& c = clip_rectangle;
         const float lo_x = std::min(x0, x1), hi_x = std::max(x0, x1);
@@ -187,13 +192,13 @@ void draw_segment(int mode, float x0, float y0, float x1, float y1, bool& after_
             return;
         }
         if (!(lo_x > c.low_x && hi_x < c.high_x && lo_y > c.low_y && hi_y < c.high_y)) {
-            sampled_segment(mode, x0, y0, x1, y1, after_move);
+            sampled_segment(mode, x0, y0, x1, y1, after_move, max_samples);
             after_move = true;
             return;
         }
     }
     if (mode == 0) direct_segment(x0, y0, x1, y1, after_move);
-    else sampled_segment(mode, x0, y0, x1, y1, after_move);
+    else sampled_segment(mode, x0, y0, x1, y1, after_move, max_samples);
     after_move = false;
 }
 
@@ -275,7 +280,11 @@ void CHARAC(int mode) {
     GlyphPoint points[kGlyphPointCapacity];
     const int count = decode_glyph(t.glyph_code, points, kGlyphPointCapacity);
 
-    int32_t across = std::max(1, t.line_width_dots), up = std::max(1, t.copy_count);
+    // A pen of more copies, or strokes of more samples, than these add nothing a device can show;
+    // absurd line widths or a hatch spacing near 0 would otherwise make one glyph take hours.
+    int32_t across = std::clamp(t.line_width_dots, 1, kMaxPenCopies), up = std::clamp(t.copy_count, 1, kMaxPenCopies);
+    const int32_t max_samples = static_cast<int32_t>(std::clamp<int64_t>(
+        kGlyphSampleBudget / (int64_t{across} * up * std::max(count, 1)), 2, kMaxStrokeSamples));
     if (((t.quarter_turns % 4) + 4) % 4 % 2 == 1) std::swap(across, up);
     if (mode < 0) across = up = 1;
     const int32_t q = t.quarter_turns;
@@ -310,7 +319,7 @@ void CHARAC(int mode) {
                 }
                 // The first point of a glyph is a move whatever its stored pen.
                 const bool draw = k > 0 && points[k].pen != 0;
-                if (draw) draw_segment(mode, x0, y0, x, y, after_move);
+                if (draw) draw_segment(mode, x0, y0, x, y, after_move, max_samples);
                 else after_move = true;
                 x0 = x;
                 y0 = y;
