@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "analysis/own_data_set_writer.hpp"
 #include "common/atom_table.hpp"
 #include "common/bond_table.hpp"
 #include "common/limits.hpp"
@@ -144,6 +145,12 @@ bool cell_corners_usable() {
 
 void LIST(int32_t& code) {
     switch (std::abs(code) % 10) {
+        case 1:
+            write_own_atom_cards(code < 0);
+            break;
+        case 4:
+            write_own_bond_and_parameter_cards(code < 0);
+            break;
         case 0:
         case 2:
             list_atoms();

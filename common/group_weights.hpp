@@ -19,4 +19,7 @@ struct GroupWeights {
 
 extern GroupWeights group_weights;
 
+// Weight of group g; 1 for a group number outside the table.
+inline float group_weight(int32_t g) { return g < 1 || g > kGroupLimit ? 1.0f : group_weights.weight[g]; }
+
 }  // namespace gittron

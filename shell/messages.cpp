@@ -448,7 +448,7 @@ void information_entry(int n, int e, int32_t level_on_entry) {
     finish_message(n, 2, level_on_entry);
 }
 
-constexpr int kLastWarning = 35;
+constexpr int kLastWarning = 36;
 
 // Appends the file named by the message (its end, when the whole name does not fit).
 RecordWriter& named_file(RecordWriter& w) {
@@ -642,6 +642,11 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
         case 35:
             pause(5);
             w.x(1).lit("Too many molecules: more than 2147 groups").a(3, mt::kMild);
+            break;
+        case 36:
+            pause(5);
+            w.x(1).lit(n < 0 ? "Value too large for its card field: nothing written"
+                             : "Atom numbers above 9999: layout 92 refused").a(3, mt::kMild);
             break;
         default:
             warning_entry(n, 1, level_on_entry);

@@ -53,12 +53,15 @@ inline constexpr int kMessageNestingTooDeep = 327;
 // -332 "Name longer than 78 columns: not taken !!" (a typed file name);
 // 333 "System command not run from a data set !!", -333 "System command: <line>";
 // 334 "Echo recording stopped !!" (its file could not be written);
-// 335 "Too many molecules: more than 2147 groups !!" (molecule completion stops).
+// 335 "Too many molecules: more than 2147 groups !!" (molecule completion stops);
+// 336 "Atom numbers above 9999: layout 92 refused !!" and -336 "Value too large for its
+// card field: nothing written !!" (the output data set is refused before it is opened).
 inline constexpr int kMessageFileNotFound = 330;
 inline constexpr int kMessageWriteError = 331;
 inline constexpr int kMessageLineTooLong = 332;
 inline constexpr int kMessageSystemCommand = 333;
 inline constexpr int kMessageRecordingStopped = 334;
+inline constexpr int kMessageDataSetRefused = 336;
 
 // Shows message n naming a file (messages 330, 331, -333).
 void show_file_message(int n, std::string_view name);

@@ -18,7 +18,7 @@ constexpr CardEntry kCards[] = {
     {"CE", CardKind::cell,            "CELL", "cell a b c alpha beta gamma, with short forms"},
     {"EN", CardKind::end,             "END",  "end of the data set; a number after it keeps the origin and reads on"},
     {"TI", CardKind::title,           "TITL", "the title: the rest of the line"},
-    {"AS", CardKind::option,          "ASSM", "option letter: B label syntax, O output, I/N ionic on/off, P pause, K keep position, M molecule packing"},
+    {"AS", CardKind::option,          "ASSM", "option letter: B label syntax, O output, I ionic on, M (or N) ionic off, W pause, K keep position, P molecule packing"},
     {"GR", CardKind::group,           "GRUP", "fixes the group number (0 to 2147); none or 0 releases it"},
     {"BO", CardKind::box,             "BOX",  "packing range: one or three widenings, or six limits"},
     {"PA", CardKind::pack,            "PACK", "packing range, molecules kept whole"},

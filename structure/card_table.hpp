@@ -71,10 +71,12 @@ std::string card_reference_markdown();
 // Letters of the option card (ASSM), face forms (FA) and fill-style words (FS).
 inline constexpr char kOptionLabelSyntax = 'B';
 inline constexpr char kOptionOutput = 'O';
+// The crystal data-set writer writes P, I and M; N is still read as ionic off.
 inline constexpr char kOptionIonicOn = 'I';
-inline constexpr char kOptionIonicOff = 'N';
-inline constexpr char kOptionPause = 'P';
+inline constexpr char kOptionIonicOff = 'M';
+inline constexpr char kOptionIonicOffOld = 'N';
+inline constexpr char kOptionPause = 'W';
 inline constexpr char kOptionKeepPosition = 'K';
-inline constexpr char kOptionMoleculePacking = 'M';
+inline constexpr char kOptionMoleculePacking = 'P';
 
 }  // namespace gittron

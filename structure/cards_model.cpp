@@ -131,7 +131,8 @@ CardResult option_card() {
         case kOptionLabelSyntax: st.label_syntax_switch = 1 - st.label_syntax_switch; return CardResult::next;
         case kOptionOutput: return output_card();
         case kOptionIonicOn: data_set.ionic_switch = 1; return CardResult::next;
-        case kOptionIonicOff: data_set.ionic_switch = 0; return CardResult::next;
+        case kOptionIonicOff:
+        case kOptionIonicOffOld: data_set.ionic_switch = 0; return CardResult::next;
         case kOptionPause: return pause_card();
         case kOptionKeepPosition: st.keep_position_flag = 1; return CardResult::next;
         case kOptionMoleculePacking: st.packing_option = 1; return CardResult::next;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/commands/output_data_set.hpp"
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
 #include "devices/plot_file_state.hpp"
@@ -159,6 +160,8 @@ void RDCO21(int32_t& result) {
         restore_picture_command(r.integer_arguments[1]);
     } else if (second == letter('W')) {
         writing_file(previous_letter);
+    } else if (second == letter('O')) {
+        output_data_set_command();
     } else if (find_command(letter('U'), second) != nullptr) {
         WRITS(316);  // the other file commands are not built yet
         r.remembered_file_letter = previous_letter;

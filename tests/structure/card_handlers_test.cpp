@@ -115,6 +115,19 @@ TEST_F(CardHandlers, TitleAndOptionCards) {
     EXPECT_EQ(atom_table.label_code[1] % kGroupFactor, 3);
 }
 
+// The option letters that the crystal data-set writer writes: P packing keeps molecules
+// whole (it is no longer the pause), I ionic radii on, M off (N, the older letter, too).
+TEST_F(CardHandlers, OptionLettersOfTheCrystalWriter) {
+    read("CELL 5\nASSM P\nASSM I\nATOM C1 0.1 0.1 0.1\nASSM M\nATOM C2 0.3 0.3 0.3\nASSM I\nASSM N\n"
+         "ATOM C3 0.6 0.6 0.6\nBOX 0.5\nEND\n");
+    EXPECT_EQ(data_set.packing_argument, 1);
+    EXPECT_TRUE(flag_is_set(atom_table.flag_word[1], kFlagIonic));
+    EXPECT_FALSE(flag_is_set(atom_table.flag_word[2], kFlagIonic));
+    EXPECT_FALSE(flag_is_set(atom_table.flag_word[3], kFlagIonic));
+    read("CELL 5\nATOM C1 0.1 0.1 0.1\nBOX 0.5\nEND\n");
+    EXPECT_EQ(data_set.packing_argument, 0);
+}
+
 }  // namespace
 }  // namespace gittron
 
