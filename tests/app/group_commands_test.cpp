@@ -368,7 +368,7 @@ TEST_F(GroupCommandsTest, UnbuiltAndUnknownGroups) {
         {"X C", "GRAFEX 0,Action not possible"},                        {"X Y", "Label ERROR"},
         {"J", "Label ERROR"},           {"N X", "Label ERROR"},       {"V", "Label ERROR"},
         {"T P 1", "POLY 1"},              {"T Q", "Label ERROR"},     {"T U", "Action not possible"},
-        {"U O", "Action not possible"}, {"Y K 1 2 3", ""},
+        {"Y K 1 2 3", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -144,11 +144,13 @@ TEST_F(OutputDataSetTest, OwnDataSetReadsBackToTheSameModel) {
     }
 }
 
-// The model really changed before it was written, and 1yjp keeps its residue groups.
+// The model really changed before it was written (the deleted bond C1-C2 is gone), K O
+// writes the same, and 1yjp keeps its residue groups.
 TEST_F(OutputDataSetTest, RoundTripModelsCarryTheirChanges) {
     write("benzene.dat", testing_support::read_text(testing_support::source_tests_folder() / "e2e/fixtures/benzene.dat"));
-    session({"U I \"benzene.dat\"", "K B C1 = C2", "C R 0.55 C1", "C C 3 H1", "U O \"out.dat\""});
+    session({"U I \"benzene.dat\"", "K B C1 = C2", "C R 0.55 C1", "C C 3 H1", "U O \"out.dat\"", "K O \"k.dat\""});
     const std::vector<std::string> cards = lines_of(text_of("out.dat"));
+    EXPECT_EQ(text_of("k.dat"), text_of("out.dat"));  // K O runs U O
     EXPECT_EQ(cards[3], "ATOM   C1       1.3900   0.0000   0.0000   0.550   1026  90067         0");
     EXPECT_EQ(cards[9], "ATOM   H1       2.4800   0.0000   0.0000   1.200   3122  90067         0");
     for (const std::string& card : lines_starting(cards, "CONN")) EXPECT_EQ(card.find("  40002 "), std::string::npos) << card;
