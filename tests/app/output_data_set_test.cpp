@@ -203,7 +203,8 @@ TEST_F(OutputDataSetTest, CrystalDataSetsWithSymmetryGiveGemmisCell) {
     std::vector<std::string> skipped;
     const std::vector<ct::ExpectedCell> expected = ct::expected_cells(skipped);
     const std::map<std::string, std::size_t> sites = {{"SiO2-Quartz-alpha.cif", 9}, {"CaSO4-2H2O-Gypsum.cif", 48}};
-    for (const auto& [file, count] : sites) {
+    for (const auto& [name, count] : sites) {
+        const std::string& file = name;
         const auto e = std::find_if(expected.begin(), expected.end(), [&](const ct::ExpectedCell& c) { return c.file == file; });
         ASSERT_NE(e, expected.end()) << file;
         ASSERT_EQ(e->cell.size(), count);
