@@ -131,14 +131,14 @@ TEST_F(DataSetWritersTest, OwnDataSetRefusals) {
              atom_table.atom_count = 10000;
              bond_table.bond_count = 1;
              bond_table.bond_code[1] = make_bond_code(2, 10000);
-         }, 0, 335},
-        {"x at -1000", [] { atom_table.x[1] = -1000.0f; }, -335, -335},
-        {"y at 10000", [] { atom_table.y[1] = 10000.0f; }, -335, -335},
-        {"z not a number", [] { atom_table.z[1] = std::numeric_limits<float>::quiet_NaN(); }, -335, -335},
-        {"radius 2000 five times", [] { atom_table.radius[1] = 2000.0f; }, -335, -335},
-        {"stick radius 1000", [] { bond_table.bond_radius[1] = 1000.0f; }, -335, -335},
-        {"model code of six digits", [] { parameters.model_code = 100000; }, -335, -335},
-        {"flag word of seven columns", [] { atom_table.flag_word[1] = -190067; }, 0, -335},
+         }, 0, 336},
+        {"x at -1000", [] { atom_table.x[1] = -1000.0f; }, -336, -336},
+        {"y at 10000", [] { atom_table.y[1] = 10000.0f; }, -336, -336},
+        {"z not a number", [] { atom_table.z[1] = std::numeric_limits<float>::quiet_NaN(); }, -336, -336},
+        {"radius 2000 five times", [] { atom_table.radius[1] = 2000.0f; }, -336, -336},
+        {"stick radius 1000", [] { bond_table.bond_radius[1] = 1000.0f; }, -336, -336},
+        {"model code of six digits", [] { parameters.model_code = 100000; }, -336, -336},
+        {"flag word of seven columns", [] { atom_table.flag_word[1] = -190067; }, 0, -336},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
