@@ -69,7 +69,12 @@ void put_atom(int i, int32_t element, float x, float y, float z, float r) {
 void build_cluster() {
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> pos(-3.0f, 3.0f), rad(0.3f, 0.8f);
-    for (int i = 1; i <= 60; ++i) put_atom(i, i % 3 == 0 ? 8 : 6, pos(rng), pos(rng), pos(rng), rad(rng));
+    for (int i = 1; i <= 60; ++i) {
+        // Drawn in a fixed order: the order in which arguments are evaluated differs between
+        // compilers, and every build must place the same cluster.
+        const float r = rad(rng), z = pos(rng), y = pos(rng), x = pos(rng);
+        put_atom(i, i % 3 == 0 ? 8 : 6, x, y, z, r);
+    }
     atom_table.atom_count = 60;
     int b = 0;
     for (int i = 1; i < 60; i += 3) {
@@ -189,10 +194,6 @@ TEST_F(LabelPicture, AtomGridPlacesLikeThePlainScan) {
 // Offsets typed in cm become model units once per picture: the second eye of a stereo
 // pair and every pen group place the label at the same offset as the first.
 TEST_F(LabelPicture, OffsetsAreConvertedOncePerPicture) {
-#if defined(__clang__)
-    // Built by clang, atom 5 gets no stored label here (GCC builds place it): not yet traced.
-    GTEST_SKIP() << "atom 5 stays unlabelled in clang builds";
-#endif
     for (const int32_t stereo : {0, 1}) {
         parameters.stereo_code = stereo;
         parameters.label_placement_word = 15;
