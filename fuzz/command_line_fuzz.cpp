@@ -3,7 +3,10 @@
 // Each run starts from fresh blocks in a headless window; files the commands write go to a
 // private user folder. The letter Z is replaced (its D command runs its answer line as a
 // program), and the input is cut to 2000 bytes so the typed Q lines that end the session
-// outnumber the commands that could read from the keyboard.
+// outnumber the commands that could read from the keyboard. A command that takes every key
+// (picking with the cursor) may still use them all up: the next line read then finds no
+// input left, which ends the run through the failure handler. fuzz/seeds/command_line holds
+// inputs that once ran into such ends.
 #include <unistd.h>
 
 #include <cstddef>

@@ -35,7 +35,7 @@ run_target() {
     csd_fuzz) cp tests/structure/fixtures/foreign/layouts/*.csd "$corpus/" 2>/dev/null || true ;;
     icsd_fuzz) cp tests/structure/fixtures/foreign/layouts/*.icsd "$corpus/" 2>/dev/null || true ;;
     stn_fuzz) cp tests/structure/fixtures/foreign/layouts/*.stn "$corpus/" 2>/dev/null || true ;;
-    command_line_fuzz) cp data/gtn99.ini "data/\$reset" "$corpus/" 2>/dev/null || true ;;
+    command_line_fuzz) cp data/gtn99.ini "data/\$reset" fuzz/seeds/command_line/* "$corpus/" 2>/dev/null || true ;;
     raster_own_fuzz) cp tests/devices/fixtures/raster/*.gvr "$corpus/" ;;
     raster_pcx_fuzz) cp tests/devices/fixtures/raster/*.pcx "$corpus/" ;;
     raster_tiff_fuzz) cp tests/devices/fixtures/raster/*.tif "$corpus/" ;;
@@ -59,11 +59,6 @@ wait_one() {  # waits for the next target to finish and reports it
     unset "pid_of[$t]"
     if [ "$rc" -eq 0 ]; then
       echo "   $t: $(grep -o '^Done [0-9]* runs in [0-9]* second' "$build/fuzz/$t.log" || echo done)"
-    elif grep -q 'ERROR: libFuzzer: timeout' "$build/fuzz/$t.log" &&
-      ! grep -qE 'ERROR: AddressSanitizer|runtime error|deadly signal' "$build/fuzz/$t.log"; then
-      # A run that waits for more input than the target types: reported with its input,
-      # not counted as a failure (a crash or sanitizer report always is).
-      echo "   $t: TIMEOUT, input kept in $(grep -o 'Test unit written to .*' "$build/fuzz/$t.log")"
     else
       failed+=("$t")
       echo "   $t: FAILED (exit status $rc)"

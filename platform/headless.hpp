@@ -2,10 +2,11 @@
 //
 // Tests call headless::reset() in SetUp: it closes every window, forgets all queued input
 // and enters test mode, in which a modal dialog or a file dialog without a scripted answer
-// fails loudly (through the failure handler) instead of waiting. Injected keys, mouse
-// changes, resizes and closes are delivered at the program's next poll (GET_WKEY1,
-// WKEY_WAITING, GET_MOUSE_POSITION, poll_window), so window callbacks run inside a
-// platform call as they do with a display.
+// fails loudly (through the failure handler) instead of waiting; so does a typed line read
+// when no key, typed line or event is left (the line is then cancelled, as by Esc).
+// Injected keys, mouse changes, resizes and closes are delivered at the program's next poll
+// (GET_WKEY1, WKEY_WAITING, GET_MOUSE_POSITION, poll_window), so window callbacks run
+// inside a platform call as they do with a display.
 //
 // Outside test mode (a headless program run), typed lines come from standard input (see
 // begin_typed_line in platform/window.hpp); at its end the graphics window gets its close

@@ -76,6 +76,7 @@ struct WindowSystem {
     std::deque<int> typed;        // paced input: one key per poll that found none
     bool previous_read_empty = true;
     int typed_line_depth = 0;
+    bool typed_line_cancelled = false;  // a test's line read found no input left (once a read)
     bool stdin_done = false;
     bool stdin_close_sent = false;
     bool return_held = false;

@@ -254,6 +254,12 @@ void take_paced_key(WindowSystem& s) {
     }
 }
 
+// A test reads a typed line, and no key, typed line or event is left that could end it.
+bool typed_line_read_in_vain(const WindowSystem& s) {
+    return s.test_mode && !s.real && s.typed_line_depth > 0 && !s.typed_line_cancelled && s.keys.empty() &&
+           s.typed.empty() && s.events.empty();
+}
+
 }  // namespace
 
 void deliver_events() {
@@ -283,6 +289,13 @@ int GET_WKEY1() {
     poll_window();
     WindowSystem& s = window_system();
     if (s.keys.empty()) take_paced_key(s);
+    if (s.keys.empty() && typed_line_read_in_vain(s)) {
+        // Nothing queued can end the line: a test would wait forever. The failure is
+        // reported and the line cancelled, as the end of a batch run's input cancels it.
+        s.typed_line_cancelled = true;
+        headless_failure("a typed line is read with no input left");
+        s.keys.push_back(key_escape);
+    }
     if (s.keys.empty()) {
         s.previous_read_empty = true;
         return 0;
@@ -346,7 +359,11 @@ void SET_MOUSE_POSITION(int x, int y) {
 #endif
 }
 
-void begin_typed_line() { ++window_system().typed_line_depth; }
+void begin_typed_line() {
+    WindowSystem& s = window_system();
+    ++s.typed_line_depth;
+    s.typed_line_cancelled = false;
+}
 
 void end_typed_line() {
     WindowSystem& s = window_system();

@@ -1,6 +1,8 @@
 // Keys, mouse, resize and close delivered inside the program's polls (headless backend).
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "headless_fixture.hpp"
 #include "platform/dialog.hpp"
 
@@ -46,6 +48,30 @@ TEST_F(WindowInputTest, TwoKeysWaitingTogetherAreDrainedButTypedLinesArriveOneBy
     for (int i = 0; i < 10 && got.size() < 3; ++i)
         if (int k = key_alone()) got += static_cast<char>(k);
     EXPECT_EQ(got, "ab\r");
+}
+
+// A test that reads a typed line when nothing is left to type would wait forever: the read
+// is reported as a failure and the line cancelled. Polls outside a line read stay quiet.
+TEST_F(WindowInputTest, TypedLineReadWithNoInputLeftFailsAndIsCancelled) {
+    open_window(100, 80);
+    EXPECT_EQ(GET_WKEY1(), 0);
+    headless::type_line("q");
+    // Reads one line as the program does, key by key up to Enter or Esc; the keys it got.
+    const auto read_line = [] {
+        std::string got;
+        begin_typed_line();
+        for (int i = 0; i < 10 && (got.empty() || got.back() >= ' '); ++i)
+            if (int k = GET_WKEY1()) got += static_cast<char>(k);
+        end_typed_line();
+        return got;
+    };
+    EXPECT_EQ(read_line(), "q\r");
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(read_line(), "\x1b");
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], "a typed line is read with no input left");
+    EXPECT_EQ(GET_WKEY1(), 0);
+    EXPECT_EQ(failures.size(), 1u);
 }
 
 TEST_F(WindowInputTest, ResizeIsDeliveredInsideAPollWithTheNewSize) {
