@@ -33,6 +33,9 @@ struct Hooks {
 
     // Parameter changer (analysis/parameter_changer.hpp).
     void (*CHAPAR)(int code) = no_action;
+    // Selection expression (analysis/selection.hpp), for the control panel's preview of a
+    // selection typed into a parameter page.
+    void (*DECAST)(int mode) = no_action;
 
     // Picture scale (structure/picture_scale.hpp): fix (1) and restore (2) the scale and origin.
     void (*FACBER)(int mode) = no_action;

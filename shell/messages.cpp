@@ -176,6 +176,7 @@ void input_entry(int e) {
             break;
         case 4:
         case 6:
+            m.answer_length = too_long ? kMessageLineWidth + 1 : last_non_blank(line);
             file_name_block.quoted_text.assign(std::string_view(line).substr(0, std::min<std::size_t>(line.size(), 78)));
             if (typed) {
                 write_log_line(file_name_block.quoted_text.view());
@@ -448,7 +449,7 @@ void information_entry(int n, int e, int32_t level_on_entry) {
     finish_message(n, 2, level_on_entry);
 }
 
-constexpr int kLastWarning = 36;
+constexpr int kLastWarning = 37;
 
 // Appends the file named by the message (its end, when the whole name does not fit).
 RecordWriter& named_file(RecordWriter& w) {
@@ -647,6 +648,11 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
             pause(5);
             w.x(1).lit(n < 0 ? "Value too large for its card field: nothing written"
                              : "Atom numbers above 9999: layout 92 refused").a(3, mt::kMild);
+            break;
+        case 37:
+            pause(5);
+            w.x(1).lit(n < 0 ? "User field text longer than 78 columns: not taken"
+                             : "User field number not from 5 to 28: not taken").a(3, mt::kMild);
             break;
         default:
             warning_entry(n, 1, level_on_entry);

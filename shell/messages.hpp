@@ -31,6 +31,10 @@ struct MessageBlock {
     int32_t overwrite_hint = 0;
     int32_t view_message_flag = 0;  // alternates with every -305
 
+    // Columns of the last text answer (input requests 4 and 6) before it was kept to
+    // 78 columns; above 78 when the answer did not fit.
+    int32_t answer_length = 0;
+
     FixedText<6> atom_label_text;   // label shown by message 207
     FixedText<164> message_file_name;  // the file (or command) named by messages 330, 331, -333
 };
@@ -55,7 +59,9 @@ inline constexpr int kMessageNestingTooDeep = 327;
 // 334 "Echo recording stopped !!" (its file could not be written);
 // 335 "Too many molecules: more than 2147 groups !!" (molecule completion stops);
 // 336 "Atom numbers above 9999: layout 92 refused !!" and -336 "Value too large for its
-// card field: nothing written !!" (the output data set is refused before it is opened).
+// card field: nothing written !!" (the output data set is refused before it is opened);
+// 337 "User field number not from 5 to 28: not taken !!", -337 "User field text longer
+// than 78 columns: not taken !!".
 inline constexpr int kMessageFileNotFound = 330;
 inline constexpr int kMessageWriteError = 331;
 inline constexpr int kMessageLineTooLong = 332;

@@ -12,6 +12,7 @@
 #include "common/file_name_block.hpp"
 #include "common/selection_lists.hpp"
 #include "devices/text_area.hpp"
+#include "panel/page_memory.hpp"
 #include "platform/runtime_units.hpp"
 #include "analysis/selection.hpp"
 #include "shell/character_table.hpp"
@@ -197,6 +198,7 @@ After dispatch(int32_t slot) {
 // The end-of-command step; true when the next statement of the same line follows.
 bool end_of_command() {
     CommandReaderBlock& r = R();
+    remember_page_values(r.command_letters[1], r.command_letters[2]);
     if (r.hide_mark != 0) {
         if (r.hide_mark != 2) {
             for (int32_t i = 1; i <= atom_table.count(); ++i) {

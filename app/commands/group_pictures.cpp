@@ -27,6 +27,7 @@
 #include "shell/unbuilt_services.hpp"
 #include "render/dotted_pass.hpp"
 #include "devices/plot_file_state.hpp"
+#include "panel/user_fields.hpp"
 #include "render/additions.hpp"
 #include "render/picture_driver.hpp"
 #include "render/setup_services.hpp"
@@ -369,10 +370,13 @@ void USERZ(int32_t letter, int32_t& handled) {
         case code('M'):
             control_block.screen_mode_word = 1;
             parameters.screen_hold_word = 0;
-            // The control panel actions are not built yet.
             {
                 const int32_t i1 = r.integer_arguments[1];
-                if (i1 == 0 || i1 == 1 || i1 > 4) WRITS(kMessageNotPossible);
+                if (i1 > 4) {
+                    SFICON(i1);  // a user field
+                } else if (i1 == 0 || i1 == 1) {
+                    WRITS(kMessageNotPossible);  // the control panel is not built yet
+                }
             }
             break;
         case code('T'):
