@@ -3,6 +3,7 @@
 // the page-cell limit, format order, lower-case letters, fast factors, shadow rows).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "common/parameter_block.hpp"
 #include "panel/page_catalogue.hpp"
 #include "panel/page_memory.hpp"
+#include "panel/panel_menu.hpp"
 #include "panel/user_fields.hpp"
 #include "shell/command_table.hpp"
 #include "shell/text_lines.hpp"
@@ -187,6 +189,43 @@ TEST_F(PageCatalogueTest, EveryPageBelongsToACommandOfTheTable) {
              {'C', 'B', 21}, {'M', 'M', 46}, {'M', 'D', 42}, {'G', 'V', 37}, {'G', 'U', 36}, {'G', 'D', 30},
              {'S', 'V', 64}, {'S', 'P', 65}, {'S', 'L', 57}, {'O', 'M', 51}, {'U', 'X', 27}, {'Z', 'M', 86}}) {
         EXPECT_EQ(catalogue_page(g - 'A' + 1, l - 'A' + 1), page) << g << " " << l;
+    }
+}
+
+// Slots a page set up away from their defaults.
+int defined_slots() {
+    int n = 0;
+    for (int k = 1; k <= kPageSlots; ++k) {
+        const PageSlot& s = parameter_page.slots[k];
+        const PageSlot d{};
+        if (s.kind != d.kind || s.integer_value != 0 || s.real_value != 0.0f || s.min != d.min || s.max != d.max ||
+            s.step != d.step) {
+            n = k;
+        }
+    }
+    return n;
+}
+
+TEST_F(PageCatalogueTest, EveryMenuItemWithSlotsOpensAPageWithAsMany) {
+    std::vector<std::string> lines;
+    ASSERT_TRUE(read_menu_lines(std::string(GITTRON_SOURCE_DATA) + "/gtn99.mn0", lines));
+    MenuWarnings warnings;
+    for (int g = 1; g <= kMenuGroups; ++g) {
+        MenuItems items;
+        read_menu_items(lines, g, items, warnings);
+        for (int i = 1; i <= items.count; ++i) {
+            const MenuItem& item = items.rows[i];
+            if (item.code <= 0) continue;
+            const int32_t n = (item.code / 10000) % 10;
+            if (n == 0 || n > kPageSlots) continue;
+            const std::string name(item.name.view());
+            const std::size_t gap = name.find(' ');
+            const char second = gap != std::string::npos && std::isalpha(static_cast<unsigned char>(name[gap + 1]))
+                                    ? name[gap + 1] : name[0];
+            open_page(name[0], second, n, item.code % 10, (item.code / 1000000) % 10);
+            EXPECT_NE(parameter_page.page, kPageWithoutSlots) << name;
+            EXPECT_GE(defined_slots(), n) << name << " page " << parameter_page.page;
+        }
     }
 }
 

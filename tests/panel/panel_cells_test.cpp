@@ -1,0 +1,185 @@
+// The fields of the rotation panel and the status row: labels and colours that follow the
+// rotation words, how much a status value repaints, answer keys, phases and user fields.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/blocks.hpp"
+#include "common/parameter_block.hpp"
+#include "panel/rotation_panel.hpp"
+#include "panel/status_row.hpp"
+#include "panel/user_fields.hpp"
+
+namespace gittron::test {
+namespace {
+
+RotationGroupValue fixed_value(int32_t g) {
+    RotationGroupValue v;
+    v.fraction = 0.25f * static_cast<float>(g);
+    v.text = g == 2 ? " 50.0" : " 1.00";
+    v.inactive = g == 4;
+    return v;
+}
+RotationGroupValue changed_value(int32_t g) {
+    RotationGroupValue v = fixed_value(g);
+    if (g == 1) v.text = " 2.00";
+    if (g == 4) v.inactive = false;
+    return v;
+}
+
+const PanelCell* find(const std::vector<PanelCell>& cells, int row, int column) {
+    for (const PanelCell& c : cells) {
+        if (c.row == row && c.column == column) return &c;
+    }
+    return nullptr;
+}
+std::string label(const std::vector<PanelCell>& cells, int row, int column) {
+    const PanelCell* c = find(cells, row, column);
+    return c == nullptr ? "<none>" : c->label.str();
+}
+
+class PanelCellsTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset_all_blocks(); }
+    void TearDown() override { reset_all_blocks(); }
+};
+
+TEST_F(PanelCellsTest, RotationLabelsFollowMotionContinuousAndDisplayWords) {
+    RotationPanelWords w;
+    struct Case {
+        int motion, continuous, display, quick, disc, model;
+        const char *r1c1, *r1c2, *r2c1, *r2c3, *r3c4, *r3c5, *r4c1, *r1c6;
+    };
+    for (const Case& c : std::vector<Case>{{0, 0, 0, 0, 0, 0, "R", "f", "M", "", "s", "n", "D_1_", "B"},
+                                           {1, 1, 3, 1, 0, 1, "F", "a", "A", "b", "c", "1", "D_1_", "C"},
+                                           {2, 2, 4, 2, 1, 10, "T", "f", "S", "", "s", "n", "D_2_", "B"}}) {
+        w.motion_mode = c.motion;
+        w.continuous_mode = c.continuous;
+        w.display_state = c.display;
+        w.quick_view_state = c.quick;
+        w.disc_mode = c.disc;
+        w.model_code = c.model;
+        const auto cells = rotation_panel_cells(999, w, fixed_value);
+        EXPECT_EQ(label(cells, 1, 1), c.r1c1);
+        EXPECT_EQ(label(cells, 1, 2), c.r1c2);
+        EXPECT_EQ(label(cells, 2, 1), c.r2c1);
+        EXPECT_EQ(label(cells, 2, 3), c.r2c3);
+        EXPECT_EQ(label(cells, 3, 4), c.r3c4);
+        EXPECT_EQ(label(cells, 3, 5), c.r3c5);
+        EXPECT_EQ(label(cells, 4, 1), c.r4c1);
+        EXPECT_EQ(label(cells, 1, 6), c.r1c6);
+        for (int col = 1; col <= 5; ++col) {
+            EXPECT_EQ(find(cells, 4, col)->colour, col == c.display + 1 ? 3 : 1) << col;
+        }
+    }
+}
+
+TEST_F(PanelCellsTest, RotationStatusValueChoosesTheRepaint) {
+    const RotationPanelWords w;
+    EXPECT_EQ(rotation_panel_cells(999, w, fixed_value).size(), 2u + 24u + 24u);
+    EXPECT_EQ(rotation_panel_cells(5, w, fixed_value).size(), 50u);
+    const auto one = rotation_panel_cells(155, w, fixed_value);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].row, 3);
+    EXPECT_EQ(one[0].column, 5);
+    EXPECT_EQ(rotation_panel_cells(11, w, fixed_value).size(), 11u);
+    EXPECT_EQ(rotation_panel_cells(12, w, fixed_value).size(), 2u);
+    EXPECT_EQ(rotation_panel_cells(21, w, fixed_value).size(), 3u);
+    EXPECT_EQ(rotation_panel_cells(43, w, fixed_value).size(), 5u);
+    EXPECT_EQ(rotation_panel_cells(36, w, fixed_value).size(), 1u);
+}
+
+TEST_F(PanelCellsTest, RotationRightBlockRepaintsOnlyWhatChanged) {
+    const RotationPanelWords w;
+    const auto all = rotation_panel_cells(999, w, fixed_value);
+    EXPECT_EQ(label(all, 2, 15), "@ 50.0@@");
+    EXPECT_EQ(label(all, 4, 16), "*");
+    EXPECT_FLOAT_EQ(find(all, 3, 13)->fill, 0.75f);
+    EXPECT_TRUE(rotation_panel_cells(121, w, fixed_value).empty());
+    const auto changed = rotation_panel_cells(111, w, changed_value);
+    EXPECT_EQ(changed.size(), 2u);  // slider and value
+    EXPECT_EQ(label(changed, 1, 15), "@ 2.00@@");
+    const auto activity = rotation_panel_cells(145, w, changed_value);
+    ASSERT_EQ(activity.size(), 1u);
+    EXPECT_EQ(activity[0].label.str(), "");
+}
+
+TEST_F(PanelCellsTest, PromptsShowTheirAnswerKeys) {
+    struct Case {
+        int32_t status;
+        bool wildcard, equals;
+        std::string keys;
+    };
+    for (const Case& c : std::vector<Case>{{0, false, false, "?0-"},
+                                           {1, false, false, "?0-<+=>99"},
+                                           {2, false, false, "?n"},
+                                           {2, true, false, "?n*"},
+                                           {2, true, true, "?n*="}}) {
+        StatusRowWords w;
+        w.wildcard_set = c.wildcard;
+        w.equals_offered = c.equals;
+        int32_t s = c.status;
+        const auto cells = status_row_cells(s, w);
+        std::string keys;
+        for (int j = 1; j <= 13; ++j) {
+            const PanelCell* k = find(cells, 4, j);
+            if (k != nullptr) keys += k->label.str();
+        }
+        EXPECT_EQ(keys, c.keys) << c.status;
+        EXPECT_EQ(label(cells, 4, 21), "Save");
+    }
+    StatusRowWords w;
+    w.saved_device = 6;
+    int32_t s = -1;
+    const auto cells = status_row_cells(s, w);
+    EXPECT_EQ(label(cells, 4, 21), "Print");
+    EXPECT_EQ(label(cells, 4, 23), "<--");
+}
+
+TEST_F(PanelCellsTest, PhasesShowTheirWordThenTheBarThenNothing) {
+    StatusRowWords w;
+    w.progress = 0.5f;
+    int32_t s = 33;
+    auto cells = status_row_cells(s, w);
+    EXPECT_EQ(s, 3);
+    EXPECT_EQ(label(cells, 4, 40), "bonds:");
+    EXPECT_FLOAT_EQ(find(cells, 4, 41)->fill, 0.0f);
+    s = 38;
+    cells = status_row_cells(s, w);
+    EXPECT_EQ(s, 8);
+    EXPECT_FLOAT_EQ(find(cells, 4, 41)->fill, 0.5f);
+    s = 39;
+    cells = status_row_cells(s, w);
+    EXPECT_EQ(s, 9);
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0].column, 42);
+    for (const auto& [code, word] : std::vector<std::pair<int32_t, std::string>>{
+             {31, "save:"}, {-31, "rest.:"}, {-33, "Bonds:"}, {34, "group:"}, {-35, "read:"}}) {
+        s = code;
+        EXPECT_EQ(label(status_row_cells(s, w), 4, 40), word);
+    }
+}
+
+TEST_F(PanelCellsTest, UserFieldsArePaintedInTheRowsTheirClicksRun) {
+    user_fields.fields[1] = UserField{FixedText<80>("X"), FixedText<2>("Dp"), 1, 0, 0};
+    user_fields.fields[24] = UserField{FixedText<80>("L A"), FixedText<2>("LA"), 1, 3, 19};
+    StatusRowWords w;
+    w.user_field_limit = 2.4f;
+    int32_t s = -99;
+    const auto cells = status_row_cells(s, w);
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[0].row, 5);
+    EXPECT_EQ(user_field_of_row(cells[0].row), 1);
+    EXPECT_EQ(cells[0].colour, 1);
+    EXPECT_FLOAT_EQ(cells[0].shade, 0.5f);
+    EXPECT_EQ(cells[1].row, 28);
+    EXPECT_EQ(cells[1].colour, 3);
+    EXPECT_FLOAT_EQ(cells[1].shade, 19.0f / static_cast<float>(parameters.colour_steps));
+    w.user_field_limit = 2.0f;  // no room left of the picture
+    EXPECT_TRUE(status_row_cells(s, w).empty());
+}
+
+}  // namespace
+}  // namespace gittron::test
