@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/control_block.hpp"
+#include "common/device_coordinates.hpp"
 #include "common/device_table.hpp"
 #include "common/palette.hpp"
 #include "common/parameter_block.hpp"
@@ -126,13 +127,13 @@ int32_t letter_code(char c) {
     return c - 'A' + 1;
 }
 
-int32_t rounded(float v) { return static_cast<int32_t>(std::lround(v)); }
+int32_t rounded(float v) { return saturating_trunc(std::round(v)); }
 
 void set_slot(int k, int kind, float value, float min, float max, float step) {
     PageSlot& s = slot(k);
     s.kind = kind;
     if (kind % 10 == 0) {
-        s.integer_value = static_cast<int32_t>(value);
+        s.integer_value = saturating_trunc(value);
     } else {
         s.real_value = value;
     }
@@ -196,7 +197,7 @@ char first_letter() {
 // Whole degrees of an angle in radians, rounded away from zero past 0.766 of a degree.
 int32_t whole_degrees(float radians) {
     const float d = radians * 180.0f / parameters.pi;
-    return static_cast<int32_t>(d + std::copysign(0.234f, radians));
+    return saturating_trunc(d + std::copysign(0.234f, radians));
 }
 
 // Half the pixel range of a packed device extent.
@@ -276,7 +277,7 @@ void counts_and_ratio(bool first) {  // 13
         set_slot(3, 1, parameters.character_spacing, -2.0f, 2.0f, 0.1f);
         G().ratio = pair_ratio(static_cast<float>(slot(1).integer_value), static_cast<float>(slot(2).integer_value));
     } else if (G().ratio != 0.0f) {
-        set_integer(2, static_cast<int32_t>(static_cast<float>(slot(1).integer_value) * G().ratio + 0.001f));
+        set_integer(2, saturating_trunc(static_cast<float>(slot(1).integer_value) * G().ratio + 0.001f));
     }
 }
 
@@ -496,8 +497,8 @@ void shading_density() {  // 47
         set_slot(1, 0, static_cast<float>(s < 0 ? s + 1 : std::max(s - 1, 0)), -3.0f, 16.0f, 1.0f);
         return;
     }
-    set_slot(1, 0, static_cast<float>(static_cast<int32_t>(p.density_cue_a - 0.766f)), 0.0f, 16.0f, 1.0f);
-    set_slot(2, 0, static_cast<float>(static_cast<int32_t>(p.density_cue_b - 0.766f)), 0.0f, 16.0f, 1.0f);
+    set_slot(1, 0, static_cast<float>(saturating_trunc(p.density_cue_a - 0.766f)), 0.0f, 16.0f, 1.0f);
+    set_slot(2, 0, static_cast<float>(saturating_trunc(p.density_cue_b - 0.766f)), 0.0f, 16.0f, 1.0f);
     set_slot(3, 0, static_cast<float>(p.density_cue_mode), 0.0f, 5.0f, 1.0f);
     SFPRHR(1);
 }

@@ -1,5 +1,6 @@
 #include "panel/page_memory.hpp"
 
+#include "common/device_coordinates.hpp"
 #include "shell/command_reader.hpp"
 
 namespace gittron {
@@ -31,7 +32,7 @@ void remember_page_values(int32_t group_code, int32_t letter_code) {
     } else if (is('T', 'U')) {
         m.unrolling[1] = i[1];
         m.unrolling[2] = i[2];
-        m.unrolling[3] = static_cast<int32_t>(a[3] * 1000.0f);
+        m.unrolling[3] = saturating_trunc(static_cast<double>(a[3]) * 1000.0);
     } else if (is('W', 'T') || is('T', 'T') || is('X', 'F') || is('X', 'G') || is('X', 'R') || is('X', 'E')) {
         m.text_position[1] = a[1];
         m.text_position[2] = a[2];

@@ -6,6 +6,7 @@
 
 #include "common/atom_table.hpp"
 #include "common/bond_table.hpp"
+#include "common/device_coordinates.hpp"
 #include "common/parameter_block.hpp"
 #include "common/view_block.hpp"
 #include "panel/page_catalogue.hpp"
@@ -105,7 +106,7 @@ void model_range(AtomProperty p) {
 
 struct Sums {
     int32_t count = 0;
-    int64_t first = 0, second = 0;
+    double first = 0.0, second = 0.0;
     double real = 0.0;
 };
 
@@ -172,7 +173,7 @@ void average(AtomProperty p) {
                 add_packed(s, bond_table.style_code[b], p);
             } else if (p == AtomProperty::bond_radius) {
                 const float r = std::fabs(bond_table.bond_radius[b]);
-                s.first = static_cast<int64_t>(static_cast<double>(s.first) + r);
+                s.first = std::trunc(s.first + r);
                 s.real += std::fmod(r, 1.0f);
             } else {
                 return;
@@ -184,8 +185,8 @@ void average(AtomProperty p) {
     clear_every_mark();
     if (s.count == 0) return;
     g.average_count = s.count;
-    g.slots[1].integer_value = static_cast<int32_t>(s.first / s.count);
-    g.slots[2].integer_value = static_cast<int32_t>(s.second / s.count);
+    g.slots[1].integer_value = saturating_trunc(s.first / s.count);
+    g.slots[2].integer_value = saturating_trunc(s.second / s.count);
     g.slots[1].real_value = static_cast<float>(s.real / s.count);
 }
 
