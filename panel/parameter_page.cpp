@@ -28,6 +28,7 @@ int32_t fast_factor(const PageSlot& s) {
 
 int32_t page_letter_code(char letter) {
     int32_t c = static_cast<unsigned char>(letter);
+    if (c >= 1 && c <= 28) return c;
     if (c > 96) c -= 32;
     const int32_t code = c - 64;
     return code < 0 ? c - 8 : code;

@@ -51,14 +51,23 @@ struct ParameterPageBlock {
     int32_t refused = 0;        // 1 when the page found nothing to show (no slots are opened)
     FixedText<40> typed_selection;  // atoms typed into the page, previewed by their average
     int32_t average_count = 0;  // atoms and bonds the last preview averaged (0: slots unchanged)
+    FixedArray<FixedText<6>, kPageSlots> texts{};  // the value texts last written
 };
 extern ParameterPageBlock parameter_page;
 
-// Character-table code of a command letter: lower case counts as upper case.
+// The names the painter and the input loop use for the same tables.
+using ParameterSlot = PageSlot;
+using ParameterPage = ParameterPageBlock;
+inline constexpr int kSlots = kPageSlots;
+inline constexpr int kChoiceRows = kColumnRows;
+
+// Character-table code of a command letter: lower case counts as upper case; a code
+// (1-28) stays as it is.
 int32_t page_letter_code(char letter);
 
 // Sets the page of the item's command up: k = 0 a new item (all slots and columns back to
-// their defaults first), any other k a refresh of the same page.
+// their defaults first; the letters may be given as characters or as codes), any other k a
+// refresh of the same page.
 void SURFPR(int32_t k);
 
 // |k| = 1: the depth-cue profile column on slot 3; |k| = 2: the shadow column on slot 1

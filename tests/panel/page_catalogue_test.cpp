@@ -236,6 +236,7 @@ TEST_F(PageCatalogueTest, LowerCaseLettersOpenTheSamePage) {
     EXPECT_EQ(parameter_page.letters[2], 22);
     EXPECT_EQ(page_letter_code('#'), 27);
     EXPECT_EQ(page_letter_code('$'), 28);
+    EXPECT_EQ(page_letter_code(static_cast<char>(7)), 7);  // already a code
 }
 
 TEST_F(PageCatalogueTest, ProportionalPairsKeepTheirRatioAndLeaveSlotTwoAfterAZeroFirst) {
