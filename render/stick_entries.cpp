@@ -13,20 +13,16 @@
 #include "devices/depth_cue.hpp"
 #include "render/label_placement.hpp"
 #include "render/label_sectors.hpp"
+#include "render/passing_sticks.hpp"
 #include "render/renderer_state.hpp"
 #include "render/stick_bond_grid.hpp"
+#include "render/stick_state.hpp"
 
 namespace gittron {
 
 GITTRON_BLOCK(StickListBlock, stick_list);
 
 namespace {
-
-constexpr int32_t kCellCornerCode = 1;
-
-struct Frame {
-    float x[2], y[2], z[2], r[2];  // [0] far end F, [1] near end E
-};
 
 void fill_quadrilateral(Quadrilateral& q, const StickGeometry& g) {
     q.code = g.side_code;
@@ -51,9 +47,6 @@ void append_front_stick(const StickGeometry& g) {
     if (k <= slot_limit(5)) fill_quadrilateral(o.sticks[k], g);
 }
 
-namespace {
-
-// End ellipse of a stick in front of the ball (thin ends only).
 void offer_end_ellipse(const StickGeometry& g, float margin) {
     const RendererState& s = renderer;
     float radius, half;
@@ -72,6 +65,8 @@ void offer_end_ellipse(const StickGeometry& g, float margin) {
     if (std::hypot(end.x - s.x, end.y - s.y) > a + s.r) return;
     push_end_ellipse(end.x, end.y, a, std::fabs(half) + margin, g);
 }
+
+namespace {
 
 
 void store_stick_record(int32_t atom, int32_t near_atom, int32_t b, float margin, float rs) {
@@ -128,6 +123,8 @@ void store_sphere(int32_t far_atom) {
     e.half = g.near_radius;
 }
 
+}  // namespace
+
 void store_shadow_stick(float depth, int32_t sign_flag) {
     const StickGeometry& g = stick_geometry;
     OccluderList& o = occluders;
@@ -157,8 +154,6 @@ void store_shadow_stick(float depth, int32_t sign_flag) {
         e.half = radius;
     }
 }
-
-}  // namespace
 
 void push_end_ellipse(float cx, float cy, float a, float b, const StickGeometry& g) {
     const float q = std::sqrt(std::max(0.0f, a * a - b * b)) / std::max(g.projected_length, 1.0E-10f);
@@ -193,253 +188,150 @@ void add_stick_sector(int32_t atom, int32_t other) {
     l.entries[++l.count] = static_cast<int32_t>(1000.0f * phi);
 }
 
-}  // namespace
-
-void KUBIN(int mode, int32_t atom) {
+// What the bonds visited for this ball share; also sets the stick words of the picture.
+BallStickPass begin_ball_sticks(int mode, int32_t atom) {
     const ParameterBlock& pb = parameters;
     const RendererState& s = renderer;
     StickGeometry& g = stick_geometry;
-    const ProjectedModel& at = projected_model;
-    const int32_t element = at.element_code[atom];
+    BallStickPass p;
+    p.mode = mode;
+    p.atom = atom;
+    p.element = projected_model.element_code[atom];
     // The light stage runs only for a shown ball; a hidden atom collects its own sticks in
     // the view stage whatever the stage word says.
-    const bool light = s.shadow_stage_done == 0 && element >= 0;
-    const bool perspective = pb.perspective_flag > 0 && pb.viewing_distance != 0.0f;
-    const float D = pb.viewing_distance;
+    p.light = s.shadow_stage_done == 0 && p.element >= 0;
+    p.perspective = pb.perspective_flag > 0 && pb.viewing_distance != 0.0f;
+    p.viewing_distance = pb.viewing_distance;
     g.taper_parameter = pb.taper_parameter;
     g.taper_ratio = 1.0f;
     g.hiding_mode = pb.stick_hiding_mode;
-    const float eps = pb.picture_line_width / 100.0f;
+    p.eps = pb.picture_line_width / 100.0f;
     // A label pass keeps the label's halo around the sticks.
     const LabelState& L = label_state;
     const bool label_margin = mode > 0 && L.active_kind != 0;
-    const bool ring = mode > 0 && L.ring_switch != 0;
-    const float m0 = label_margin ? static_cast<float>(s.outline_copies) * (pb.hatch_spacing / 2.0f) + pb.halo_width
-                                  : pb.hiding_margin;
-    const float box = m0 + s.r;
-    const int32_t units = std::abs(pb.model_code) % 10;
+    p.ring = mode > 0 && L.ring_switch != 0;
+    p.margin = label_margin ? static_cast<float>(s.outline_copies) * (pb.hatch_spacing / 2.0f) + pb.halo_width
+                            : pb.hiding_margin;
+    p.box = p.margin + s.r;
+    p.units = std::abs(pb.model_code) % 10;
+    return p;
+}
+
+// The bond as a stick of this pass, its far end F the one of smaller depth; false when the
+// pass leaves it out (not shown, a hidden atom's bond of another atom, a style the stage
+// does not draw).
+bool take_bond(const BallStickPass& p, int32_t b, VisitedStick& v) {
+    const ProjectedModel& at = projected_model;
     const int32_t n = at.atom_count;
+    const int32_t code = at.bond_code[b];
+    if (!(code > 0 || p.element >= 0)) return false;
+    const int32_t a1 = bond_first_atom(code), a2 = bond_second_atom(code);
+    if (a1 < 1 || a1 > n || a2 < 1 || a2 > n || a1 == a2) return false;
+    if (at.colour_code[a1] < 0 || at.colour_code[a2] < 0) return false;
+    if (p.element <= 0 && a1 != p.atom && a2 != p.atom) return false;
+    const int32_t style = at.style_code[b];
+    if (style >= 1 && p.units != 0) return false;
+    if (style <= 0 && p.light) return false;
+    v.bond = b;
+    v.style = style;
+    v.far_atom = at.z[a2] < at.z[a1] ? a2 : a1;
+    v.near_atom = v.far_atom == a1 ? a2 : a1;
+    v.plain_radius = stick_fraction(at.bond_radius[b]);
+    return true;
+}
 
-    auto visit = [&](int32_t b) {
-        const int32_t code = projected_model.bond_code[b];
-        if (!(code > 0 || element >= 0)) return;
-        const int32_t a1 = bond_first_atom(code), a2 = bond_second_atom(code);
-        if (a1 < 1 || a1 > n || a2 < 1 || a2 > n || a1 == a2) return;
-        if (at.colour_code[a1] < 0 || at.colour_code[a2] < 0) return;
-        if (element <= 0 && a1 != atom && a2 != atom) return;
-        const int32_t style = projected_model.style_code[b];
-        if (style >= 1 && units != 0) return;
-        if (style <= 0 && light) return;
-        const int32_t F = at.z[a2] < at.z[a1] ? a2 : a1;
-        const int32_t E = F == a1 ? a2 : a1;
-        const float rho = stick_fraction(projected_model.bond_radius[b]);
-        float rs = rho;
-        g.taper_ratio = 1.0f;
-        if (perspective) {
-            const float fe = 1.0f - saved_depth(E) / D, ff = 1.0f - saved_depth(F) / D;
-            if (fe > 1.0E-6f && ff > 1.0E-6f) {
-                rs = rho / fe;
-                g.taper_ratio = fe / ff;
-            }
+// Stick radius of the bond: narrowed by perspective, widened by the line width (depth-cued
+// or that of the picture); the stick words of the geometry to match.
+void set_stick_radius(const BallStickPass& p, VisitedStick& v) {
+    const ParameterBlock& pb = parameters;
+    StickGeometry& g = stick_geometry;
+    const float rho = v.plain_radius, D = p.viewing_distance;
+    float rs = rho;
+    g.taper_ratio = 1.0f;
+    if (p.perspective) {
+        const float fe = 1.0f - saved_depth(v.near_atom) / D, ff = 1.0f - saved_depth(v.far_atom) / D;
+        if (fe > 1.0E-6f && ff > 1.0E-6f) {
+            rs = rho / fe;
+            g.taper_ratio = fe / ff;
         }
-        g.radius_correction = (pb.stick_line_width - 1.0f) * pb.picture_line_width;
-        if (pb.line_width_cue_mode != 0) {
-            depth_cue.input_depth = saved_depth(E);
-            BROADV(0);
-            const float c = depth_cue_block.line_width - 1.0f;
-            rs = std::max(pb.half_line_width * c + rs, 0.0001f);
-            g.radius_correction = pb.picture_line_width * c;
-        } else if (element == kCellCornerCode) {
-            rs = std::max(rs, (pb.stick_line_width - 1.0f) * pb.half_line_width);
-        }
-        g.stick_radius = rs;
-        g.plain_stick_radius = rho;
-        g.clip_override = 0;
-        float m = m0;
-        const bool own = atom == E || atom == F;
+    }
+    g.radius_correction = (pb.stick_line_width - 1.0f) * pb.picture_line_width;
+    if (pb.line_width_cue_mode != 0) {
+        depth_cue.input_depth = saved_depth(v.near_atom);
+        BROADV(0);
+        const float c = depth_cue_block.line_width - 1.0f;
+        rs = std::max(pb.half_line_width * c + rs, 0.0001f);
+        g.radius_correction = pb.picture_line_width * c;
+    } else if (p.element == kCellCornerCode) {
+        rs = std::max(rs, (pb.stick_line_width - 1.0f) * pb.half_line_width);
+    }
+    g.stick_radius = rs;
+    g.plain_stick_radius = rho;
+    g.clip_override = 0;
+    v.radius = rs;
+}
 
-        if (!light && ring && own) {
-            // Beside the ball the atom's sticks block the directions they leave in.
-            add_stick_sector(atom, atom == E ? F : E);
-            return;
-        }
-        if (!light && atom == E) {
-            // The stick runs from this atom to the back: the circle where it leaves the ball.
-            g.hiding_margin = m;
-            BINKR(-1, atom, F);
-            if (g.hidden_code != 1 && g.end_code != 1) store_sphere(F);
-            return;
-        }
-        if (!light && atom == F) {
-            // The stick runs from this atom towards the viewer: drawn by this atom.
-            if (mode <= 0) {
-                const float dxe = at.x[E] - at.x[F], dye = at.y[E] - at.y[F], dze = at.z[E] - at.z[F];
-                const float c = dze / std::sqrt(std::max(dxe * dxe + dye * dye, 1.0E-8f) + dze * dze);
-                if (c < 0.5f) m = (c / 0.5f) * m0;
-                m = 0.33f * m;
-            }
-            g.hiding_margin = m;
-            BINKR(0, E, atom);
-            if (g.hidden_code == 1 || g.hidden_code == 2) return;
-            store_stick_record(atom, E, b, m, rs);
-            if (pb.stick_hiding_mode < 1) {
-                if (g.end_code != 4 && g.end_code != 8) append_front_stick(g);
-                offer_end_ellipse(g, m);
-            }
-            return;
-        }
-        // Any other stick, and the atom's own sticks in the light stage.
-        if (!(element >= 0 && s.nested == 0 && (pb.stick_hiding_mode < 1 || light))) return;
-        g.radius_correction = 0.0f;
-        Frame f;
-        const int32_t ends[2] = {F, E};
-        for (int i = 0; i < 2; ++i) {
-            const int32_t j = ends[i];
-            if (light) {
-                f.x[i] = picture_scratch.light_x[j];
-                f.y[i] = picture_scratch.light_y[j];
-                f.z[i] = picture_scratch.light_z[j];
-                f.r[i] = at.radius[j];
-                if (perspective) f.r[i] *= 1.0f - saved_depth(j) / D;
-            } else {
-                f.x[i] = at.x[j];
-                f.y[i] = at.y[j];
-                f.z[i] = at.z[j];
-                f.r[i] = at.radius[j];
-            }
-        }
-        if (!ring && s.z - s.r > std::max(f.z[0], f.z[1])) return;
-        if (std::min(f.x[0], f.x[1]) - rs > s.x + box || std::max(f.x[0], f.x[1]) + rs < s.x - box ||
-            std::min(f.y[0], f.y[1]) - rs > s.y + box || std::max(f.y[0], f.y[1]) + rs < s.y - box)
-            return;
-        if (std::fabs(f.x[1] - f.x[0]) <= eps) {
-            f.x[1] += eps;
-            f.x[0] -= eps;
-        }
-        if (std::fabs(f.z[1] - f.z[0]) <= eps) {
-            f.z[1] += eps;
-            f.z[0] -= eps;
-        }
-        const float vx = f.x[1] - f.x[0], vy = f.y[1] - f.y[0], vz = f.z[1] - f.z[0];
-        int32_t thin = 0;
-        if (style >= 0) {
-            if (f.r[0] < 0.1f * rs) thin = 1;
-            if (f.r[1] < 0.1f * rs) thin = 2;
-        }
-        int32_t own_flag = 0, sign_flag = 0;
-        float dz = 0.0f;
-        bool to_entry = false;
-        if (light && own) {
-            const float sign = atom == F ? 1.0f : -1.0f;
-            dz = sign * vz;
-            if (perspective) {
-                // Depth towards the light of the view-frame ends, in the ball's light frame.
-                const Mat3& lm = s.tilted_light_matrix;
-                dz = sign * (lm(3, 1) * (at.x[E] - at.x[F]) + lm(3, 2) * (at.y[E] - at.y[F]) +
-                             lm(3, 3) * (at.z[E] - at.z[F]));
-            }
-            if (dz < 0.0f) return;
-            own_flag = 1;
-            if (perspective) {
-                sign_flag = 1;
-                ++renderer.own_stick_shadows;
-            }
-            dz *= 0.75f;
-            to_entry = true;
-        }
-        if (!to_entry) {
-            if (!ring) {
-                const float t = std::fabs(vy) <= std::fabs(vx) ? (s.x - f.x[0]) * vz / vx : (s.y - f.y[0]) * vz / vy;
-                dz = f.z[0] + t - s.z;
-                if (style > 0 && dz <= 0.0f) return;
-                if (light && dz > pb.shadow_depth_limit) return;
-            }
-            const float lxy = std::hypot(vx, vy);
-            const float rr = (light ? rho : rs) + m;
-            const float eF = std::sqrt(std::max(0.0f, f.r[0] * f.r[0] - rr * rr));
-            const float eE = std::sqrt(std::max(0.0f, f.r[1] * f.r[1] - rr * rr));
-            float hv = (lxy - eE - eF) / 2.0f;
-            if (thin != 0) hv += rr;
-            if (hv <= 0.0f) return;
-            const float mx = f.x[0] + (hv + eF) / lxy * vx, my = f.y[0] + (hv + eF) / lxy * vy;
-            const float axis_distance = std::fabs((s.x - f.x[0]) * vy - (s.y - f.y[0]) * vx) / lxy;
-            if (!(std::hypot(mx - s.x, my - s.y) < std::sqrt(hv * hv + rr * rr) + s.r && axis_distance - rr < s.r))
-                return;
-            if (style <= 0 && !light && !ring) {
-                // A section stick: clip it where its axis crosses the ball's sphere.
-                const float ra = at.radius[atom];
-                const float wz = std::fabs(vz) < 1.0E-5f ? (vz < 0.0f ? -1.0E-5f : 1.0E-5f) : vz;
-                const float A = (vx * vx + vy * vy + vz * vz) / (wz * wz);
-                const float B = ((f.z[0] - s.z) * vz + (f.y[0] - s.y) * vy + (f.x[0] - s.x) * vx) / wz;
-                const float K = ra * ra - ((f.x[0] - s.x) * (f.x[0] - s.x) + (f.y[0] - s.y) * (f.y[0] - s.y) +
-                                           (f.z[0] - s.z) * (f.z[0] - s.z));
-                const float delta = B * B + K * A;
-                auto axis_xy = [&](float depth, float& hx, float& hy) {
-                    hx = f.x[0] + (depth - f.z[0]) / wz * vx;
-                    hy = f.y[0] + (depth - f.z[0]) / wz * vy;
-                };
-                auto occlude = [&](float margin) {
-                    g.hiding_margin = margin;
-                    BINKR(1, E, F);
-                    if (g.hidden_code > 0) return;
-                    append_front_stick(g);
-                    offer_end_ellipse(g, margin);
-                };
-                if (delta <= 0.0f) {
-                    if (dz < eps) return;
-                    g.clip_override = 0;
-                    occlude(m);
-                    return;
-                }
-                const float zin = (std::sqrt(delta) - B) / A + f.z[0];
-                if (zin <= s.z) return;
-                if (zin < f.z[0]) {
-                    occlude(m);
-                    return;
-                }
-                if (zin <= f.z[1]) {
-                    const float mm = (mode <= 0 && zin - s.z < ra / 6.0f) ? 0.0f : m;
-                    float hx, hy;
-                    axis_xy(zin, hx, hy);
-                    g.clip_override = 1;
-                    g.clip_abscissa = std::hypot(f.x[1] - hx, f.y[1] - hy) + mm;
-                    occlude(m);
-                }
-                const float zout = (-std::sqrt(delta) - B) / A + f.z[0];
-                if (zout >= s.z && zout >= f.z[0]) {
-                    // The back part keeps the full margin, or none close behind the centre.
-                    const float mb = (mode <= 0 && zout - s.z < ra / 6.0f) ? 0.0f : m0;
-                    float hx, hy;
-                    axis_xy(zout, hx, hy);
-                    g.clip_override = -1;
-                    g.clip_abscissa = std::max(0.0f, std::hypot(f.x[1] - hx, f.y[1] - hy) - mb);
-                    occlude(mb);
-                }
-                g.clip_override = 0;
-                return;
-            }
-        }
-        // Occluder entry.
-        const int code_mode = 1 - 3 * (light ? 1 : 0) - own_flag;
-        g.hiding_margin = m;
-        BINKR(code_mode, E, F);
-        if (g.hidden_code == 1) return;
-        if (!light) {
-            if (g.hidden_code > 0) return;
-            append_front_stick(g);
-            offer_end_ellipse(g, m);
-        } else {
-            store_shadow_stick(dz, sign_flag);
-        }
-    };
+// View stage, a stick of the atom itself: a label sector in the ring pass, the circle where
+// a stick leaves the ball towards the back, or a stick towards the viewer for the stick list
+// (with its occluder outline and end ellipse). False for any other stick.
+bool enter_own_stick(const BallStickPass& p, const VisitedStick& v) {
+    const ProjectedModel& at = projected_model;
+    StickGeometry& g = stick_geometry;
+    const int32_t atom = p.atom, E = v.near_atom, F = v.far_atom;
+    if (atom != E && atom != F) return false;
+    if (p.ring) {
+        // Beside the ball the atom's sticks block the directions they leave in.
+        add_stick_sector(atom, atom == E ? F : E);
+        return true;
+    }
+    if (atom == E) {
+        // The stick runs from this atom to the back: the circle where it leaves the ball.
+        g.hiding_margin = p.margin;
+        BINKR(-1, atom, F);
+        if (g.hidden_code != 1 && g.end_code != 1) store_sphere(F);
+        return true;
+    }
+    // The stick runs from this atom towards the viewer: drawn by this atom.
+    float m = p.margin;
+    if (p.mode <= 0) {
+        const float dxe = at.x[E] - at.x[F], dye = at.y[E] - at.y[F], dze = at.z[E] - at.z[F];
+        const float c = dze / std::sqrt(std::max(dxe * dxe + dye * dye, 1.0E-8f) + dze * dze);
+        if (c < 0.5f) m = (c / 0.5f) * p.margin;
+        m = 0.33f * m;
+    }
+    g.hiding_margin = m;
+    BINKR(0, E, atom);
+    if (g.hidden_code == 1 || g.hidden_code == 2) return true;
+    store_stick_record(atom, E, v.bond, m, v.radius);
+    if (parameters.stick_hiding_mode < 1) {
+        if (g.end_code != 4 && g.end_code != 8) append_front_stick(g);
+        offer_end_ellipse(g, m);
+    }
+    return true;
+}
+
+void visit_bond(const BallStickPass& p, int32_t b) {
+    VisitedStick v;
+    if (!take_bond(p, b, v)) return;
+    set_stick_radius(p, v);
+    if (!p.light && enter_own_stick(p, v)) return;
+    // Any other stick, and the atom's own sticks in the light stage.
+    enter_passing_stick(p, v);
+}
+
+}  // namespace
+
+void KUBIN(int mode, int32_t atom) {
+    const RendererState& s = renderer;
+    const BallStickPass p = begin_ball_sticks(mode, atom);
     // Both stages visit the bonds of the grid near the ball (view frame or light frame) and
     // the atom's own bonds, in table order, so the entries equal those of the plain scan.
     std::vector<int32_t>& cand = candidate_lists.ball_bonds;
-    if (stick_candidates(s.x - box, s.x + box, s.y - box, s.y + box, atom, cand, light)) {
+    if (stick_candidates(s.x - p.box, s.x + p.box, s.y - p.box, s.y + p.box, atom, cand, p.light)) {
         for (const int32_t b : cand)
-            if (projected_model.bond_code[b] != 0) visit(b);
+            if (projected_model.bond_code[b] != 0) visit_bond(p, b);
     } else {
-        for_each_projected_bond(visit);
+        for_each_projected_bond([&p](int32_t b) { visit_bond(p, b); });
     }
     clamp_work_list(3, occluders.count[3]);
     clamp_work_list(4, occluders.count[4]);

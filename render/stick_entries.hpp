@@ -44,6 +44,14 @@ void append_front_stick(const StickGeometry& g);
 // occluder list.
 void push_end_ellipse(float cx, float cy, float a, float b, const StickGeometry& g);
 
+// End ellipse of the stick just computed, in front of the ball (thin ends only), widened by
+// the margin, when it reaches the ball.
+void offer_end_ellipse(const StickGeometry& g, float margin);
+
+// The stick just computed as a shadow stick on the ball (light frame, at depth), with the
+// ellipse of its end when the end code asks for one; sign_flag marks an own stick's shadow.
+void store_shadow_stick(float depth, int32_t sign_flag);
+
 // Working stick radius of a bond: the fraction of |bond radius|.
 float stick_fraction(float bond_radius);
 

@@ -1,0 +1,39 @@
+// Sticks that pass the current ball: in front of it in the view stage (occluder outlines
+// and end ellipses; a section stick clipped where its axis crosses the ball's sphere), or
+// casting a shadow on it in the light stage (shadow sticks and their end ellipses). One
+// step of the stick entries of a ball (KUBIN), which also sets up what the bonds share.
+#pragma once
+
+#include <cstdint>
+
+namespace gittron {
+
+// What every bond visited for one ball shares.
+struct BallStickPass {
+    int mode = 0;
+    int32_t atom = 0;
+    int32_t element = 0;            // element code of the atom (negative: hidden)
+    bool light = false;             // light stage: sticks that cast shadows on the ball
+    bool perspective = false;
+    float viewing_distance = 0.0f;
+    float eps = 0.0f;               // least extent of a stick in x and z (line width / 100)
+    bool ring = false;              // label pass with the ring: sticks block label directions
+    float margin = 0.0f;            // hiding margin, or the label's halo in a label pass
+    float box = 0.0f;               // margin + ball radius: half side of the ball's box
+    int32_t units = 0;              // units digit of the model code
+};
+
+// One visited bond: its far end F (smaller depth) and near end E, style and stick radii.
+struct VisitedStick {
+    int32_t bond = 0;
+    int32_t far_atom = 0, near_atom = 0;
+    int32_t style = 0;
+    float plain_radius = 0.0f;      // fraction of |bond radius|
+    float radius = 0.0f;            // with perspective and line width applied
+};
+
+// Enters a stick that is not the atom's own stick of the view stage, when it passes in
+// front of the ball or (light stage) casts a shadow on it.
+void enter_passing_stick(const BallStickPass& p, const VisitedStick& v);
+
+}  // namespace gittron
