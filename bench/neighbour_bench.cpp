@@ -9,32 +9,18 @@
 
 #include "analysis/neighbour_listing.hpp"
 #include "app/program_hooks.hpp"
-#include "common/control_block.hpp"
-#include "common/blocks.hpp"
 #include "common/parameter_block.hpp"
-#include "platform/headless.hpp"
-#include "platform/window.hpp"
-#include "shell/character_table.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/text_lines.hpp"
+#include "tests/support/headless_session.hpp"
 #include "tests/support/random_model.hpp"
 
 namespace gittron {
 namespace {
 
 void random_model() {
-    headless::reset();
-    reset_all_blocks();
-    set_start_up_characters();
-    GraphicsWindowSpec spec;
-    spec.width = 640;
-    spec.height = 480;
-    open_graphics_window(spec);
+    testing_support::start_headless_session();
     install_program_hooks();
-    shell_words.input_enable = 1;
-    shell_words.text_area_switch = 1;
-    set_text_echo_to_stdout(false);
-    set_keep_shown_text(true);
     testing_support::build_random_molecules(kAtomLimit, 25.0, 7);
     parameters.page_length = 10000000;
     command_reader.integer_arguments[1] = 1;  // partner listing without angles and pauses

@@ -4,12 +4,9 @@
 #include <memory>
 
 #include "common/atom_table.hpp"
-#include "common/blocks.hpp"
 #include "common/bond_table.hpp"
-#include "platform/headless.hpp"
-#include "platform/window.hpp"
-#include "shell/character_table.hpp"
 #include "shell/text_lines.hpp"
+#include "tests/support/headless_session.hpp"
 #include "tests/support/random_model.hpp"
 
 namespace gittron::bench {
@@ -25,15 +22,7 @@ struct Model {
 
 // A fresh program state holding the model (with a small graphics window when asked for).
 inline Model random_molecule_model(bool window) {
-    headless::reset();
-    reset_all_blocks();
-    set_start_up_characters();
-    if (window) {
-        GraphicsWindowSpec spec;
-        spec.width = 640;
-        spec.height = 480;
-        open_graphics_window(spec);
-    }
+    testing_support::start_headless_program(window);
     set_text_echo_to_stdout(false);
     testing_support::build_random_molecules(kAtomLimit, 25.0, 7);
     Model m;

@@ -18,17 +18,14 @@
 
 #include "app/commands/command_reader.hpp"
 #include "app/main_program.hpp"
-#include "common/blocks.hpp"
 #include "common/control_block.hpp"
-#include "common/directory_table.hpp"
-#include "platform/headless.hpp"
 #include "platform/runtime_units.hpp"
 #include "platform/system_services.hpp"
 #include "platform/window.hpp"
-#include "shell/character_table.hpp"
 #include "shell/text_lines.hpp"
 #include "support/external_programs.hpp"
 #include "support/gittron_run.hpp"
+#include "support/headless_session.hpp"
 
 namespace gittron::e2e {
 namespace {
@@ -77,32 +74,15 @@ std::map<std::string, std::string> files_of(const fs::path& folder) {
 // Runs the job in this process as a session does: fresh blocks and window, the job's lines
 // as the start-up command file, then the program's shut-down.
 JobOutput run_job(const Job& job, const fs::path& folder) {
-    reset_all_blocks();
-    headless::reset();
     set_test_date(2026, 12, 16, 5, 30, 0);
     set_test_clock(0.0);  // timings shown are then the same in every run
-    set_start_up_characters();
-    GraphicsWindowSpec spec;
-    spec.width = 640;
-    spec.height = 480;
-    open_graphics_window(spec);
-    shell_words.input_enable = 1;
-    shell_words.text_area_switch = 1;
-    set_text_echo_to_stdout(false);
-    set_keep_shown_text(true);
+    testing_support::start_headless_session();
 
     std::error_code ec;
     fs::remove_all(folder, ec);
     fs::create_directories(folder);
     for (const auto& name : job.inputs) write_text_file(folder / name, input_text(name));
-    const std::string user = folder.string() + "/";
-    for (int row = kUserFolder; row <= kCommandFolder; ++row) {
-        directory_table.rows[row].assign(user);
-        directory_table.lengths[row] = static_cast<int32_t>(user.size());
-    }
-    const std::string system = std::string(GITTRON_SOURCE_DATA) + "/";
-    directory_table.rows[kSystemFolder].assign(system);
-    directory_table.lengths[kSystemFolder] = static_cast<int32_t>(system.size());
+    testing_support::use_one_session_folder(folder.string() + "/");
     const fs::path saved_cwd = fs::current_path();
     fs::current_path(folder);
 

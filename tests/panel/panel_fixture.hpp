@@ -5,28 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "common/blocks.hpp"
-#include "common/control_block.hpp"
-#include "platform/headless.hpp"
-#include "platform/window.hpp"
-#include "shell/character_table.hpp"
 #include "shell/text_lines.hpp"
+#include "support/headless_session.hpp"
 
 namespace gittron::test {
 
 class PanelTextTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        reset_all_blocks();
-        headless::reset();
-        set_start_up_characters();
-        GraphicsWindowSpec spec;
-        open_graphics_window(spec);
-        shell_words.input_enable = 1;
-        shell_words.text_area_switch = 1;
-        set_text_echo_to_stdout(false);
-        set_keep_shown_text(true);
-        take_shown_text();
-    }
+    void SetUp() override { testing_support::start_headless_session(); }
     void TearDown() override {
         set_keep_shown_text(false);
         reset_all_blocks();

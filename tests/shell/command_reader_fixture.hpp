@@ -20,6 +20,7 @@
 #include "platform/window.hpp"
 #include "shell/character_table.hpp"
 #include "shell/text_lines.hpp"
+#include "support/headless_session.hpp"
 
 namespace gittron::testing_support {
 
@@ -43,19 +44,8 @@ inline std::string read_file(const fs::path& path) {
 class ShellFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_all_blocks();
-        headless::reset();
         set_test_date(2026, 12, 16, 5, 30, 0);
-        set_start_up_characters();
-        GraphicsWindowSpec spec;
-        spec.width = 640;
-        spec.height = 480;
-        open_graphics_window(spec);
-        shell_words.input_enable = 1;
-        shell_words.text_area_switch = 1;
-        set_text_echo_to_stdout(false);
-        set_keep_shown_text(true);
-        take_shown_text();
+        start_headless_session();
         char pattern[] = "/tmp/gittron-shell-XXXXXX";
         folder_ = ::mkdtemp(pattern);
         open_unit(control_block.log_unit, (folder_ / "gtn99.pro").string(), OpenMode::unknown);
@@ -63,8 +53,7 @@ protected:
     void TearDown() override {
         if (!saved_cwd_.empty()) fs::current_path(saved_cwd_);
         close_all_units();
-        set_keep_shown_text(false);
-        take_shown_text();
+        stop_keeping_shown_lines();
         use_real_clock();
         std::error_code ec;
         fs::remove_all(folder_, ec);
@@ -83,14 +72,7 @@ protected:
     // Every file of a whole session goes to the temporary folder, which becomes the working
     // folder; the system files (device set-up file, space-group file) come from the source tree.
     void use_session_folders() {
-        const std::string folder = folder_.string() + "/";
-        for (int row = kUserFolder; row <= kCommandFolder; ++row) {
-            directory_table.rows[row].assign(folder);
-            directory_table.lengths[row] = static_cast<int32_t>(folder.size());
-        }
-        const std::string system = std::string(GITTRON_SOURCE_DATA) + "/";
-        directory_table.rows[kSystemFolder].assign(system);
-        directory_table.lengths[kSystemFolder] = static_cast<int32_t>(system.size());
+        use_one_session_folder(folder_.string() + "/");
         saved_cwd_ = fs::current_path();
         fs::current_path(folder_);
     }

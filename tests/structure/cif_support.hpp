@@ -26,6 +26,7 @@
 #include "shell/text_lines.hpp"
 #include "structure/dataset_reader.hpp"
 #include "structure/model_messages.hpp"
+#include "support/headless_session.hpp"
 
 namespace gittron::converter_test {
 
@@ -71,16 +72,7 @@ inline std::vector<std::string> split_lines(const std::string& text) {
 class ConverterFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_all_blocks();
-        headless::reset();
-        set_start_up_characters();
-        GraphicsWindowSpec spec;
-        open_graphics_window(spec);
-        shell_words.input_enable = 1;
-        shell_words.text_area_switch = 1;
-        set_text_echo_to_stdout(false);
-        set_keep_shown_text(true);
-        take_shown_text();
+        testing_support::start_headless_session();
         char pattern[] = "/tmp/gittron-conv-XXXXXX";
         folder_ = ::mkdtemp(pattern);
         const std::string user = folder_.string() + "/";
@@ -89,8 +81,7 @@ protected:
     }
     void TearDown() override {
         close_all_units();
-        set_keep_shown_text(false);
-        take_shown_text();
+        testing_support::stop_keeping_shown_lines();
         std::error_code ec;
         fs::remove_all(folder_, ec);
     }
@@ -133,10 +124,7 @@ protected:
         close_all_units();
         reset_all_blocks();
         set_start_up_characters();
-        shell_words.input_enable = 1;
-        shell_words.text_area_switch = 1;
-        set_text_echo_to_stdout(false);
-        set_keep_shown_text(true);
+        testing_support::keep_shown_lines();
         const std::string user = folder_.string() + "/";
         directory_table.rows[kUserFolder] = user;
         directory_table.lengths[kUserFolder] = static_cast<int32_t>(user.size());

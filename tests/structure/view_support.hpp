@@ -19,6 +19,7 @@
 #include "platform/window.hpp"
 #include "shell/character_table.hpp"
 #include "shell/text_lines.hpp"
+#include "support/headless_session.hpp"
 
 namespace gittron::view_testing {
 
@@ -118,28 +119,11 @@ protected:
     // Every block back to its start, with the text lines of the window kept on.
     static void reset_blocks() {
         reset_all_blocks();
-        shell_words.input_enable = 1;
-        shell_words.text_area_switch = 1;
-        set_text_echo_to_stdout(false);
-        set_keep_shown_text(true);
+        testing_support::keep_shown_lines();
     }
-    void SetUp() override {
-        reset_all_blocks();
-        headless::reset();
-        set_start_up_characters();
-        GraphicsWindowSpec spec;
-        spec.width = 640;
-        spec.height = 480;
-        open_graphics_window(spec);
-        shell_words.input_enable = 1;
-        shell_words.text_area_switch = 1;
-        set_text_echo_to_stdout(false);
-        set_keep_shown_text(true);
-        take_shown_text();
-    }
+    void SetUp() override { testing_support::start_headless_session(); }
     void TearDown() override {
-        set_keep_shown_text(false);
-        take_shown_text();
+        testing_support::stop_keeping_shown_lines();
         close_graphics_window();
     }
     std::string shown() { return take_shown_text(); }
