@@ -41,15 +41,18 @@ void build_octahedra_model() {
         const float z0 = 6.0f * static_cast<float>(k / 225);
         const int32_t c = add_atom(-titanium, x0, y0, z0);  // selected
         for (const auto& d : corners) {
-            const int32_t o = add_atom(oxygen, x0 + d[0] + wobble(random), y0 + d[1] + wobble(random), z0 + d[2] + wobble(random));
+            const float dz = wobble(random), dy = wobble(random), dx = wobble(random);
+            const int32_t o = add_atom(oxygen, x0 + d[0] + dx, y0 + d[1] + dy, z0 + d[2] + dz);
             const int32_t b = ++bond_table.bond_count;
             bond_table.bond_code[b] = make_bond_code(c, o);
             bond_table.style_code[b] = 1004;
             bond_table.bond_radius[b] = 0.2f;
         }
     }
-    while (atom_table.atom_count < kAtomLimit)
-        add_atom(water, 100.0f + wobble(random), 100.0f + wobble(random), static_cast<float>(atom_table.atom_count) * 0.01f);
+    while (atom_table.atom_count < kAtomLimit) {
+        const float dy = wobble(random), dx = wobble(random);
+        add_atom(water, 100.0f + dx, 100.0f + dy, static_cast<float>(atom_table.atom_count) * 0.01f);
+    }
 }
 
 void run(benchmark::State& state, int32_t plain) {

@@ -78,7 +78,8 @@ protected:
         std::uniform_real_distribution<float> pos(0.0f, 14.0f);
         const char* kinds[] = {"C", "N", "O", "H", "S"};
         for (int32_t k = 1; k <= n; ++k) {
-            const int32_t a = atom(kinds[k % 5], pos(gen), pos(gen), pos(gen), 0.2f + 0.02f * static_cast<float>(k % 7));
+            const float z = pos(gen), y = pos(gen), x = pos(gen);
+            const int32_t a = atom(kinds[k % 5], x, y, z, 0.2f + 0.02f * static_cast<float>(k % 7));
             if (k % 11 == 0) atom_table.element_code[a] = 1717;  // a symbol the element table lacks
             if (k % 37 == 0) atom_table.radius[a] = 0.0005f;      // too small to take part
         }

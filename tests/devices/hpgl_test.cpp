@@ -345,7 +345,9 @@ TEST_F(HpglTest, PreviewRedrawnFromTheFileMatchesTheOneDrawnWhileWriting) {
         for (int i = 0; i < 300; ++i) {
             if (i % 37 == 0 && d != 4) colour(d == 3 ? 1 + i % 6 : 2 + i % 240);
             // Inside the page: a segment that leaves it is cut in the file, not on the preview.
-            draw(static_cast<float>(100 + random() % (hpgl.x_max - 200)), static_cast<float>(100 + random() % (hpgl.y_max - 200)));
+            const float y = static_cast<float>(100 + random() % (hpgl.y_max - 200));
+            const float x = static_cast<float>(100 + random() % (hpgl.x_max - 200));
+            draw(x, y);
         }
         INTEP(9);
         const std::vector<std::uint32_t> drawn = screen();

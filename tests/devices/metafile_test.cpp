@@ -208,8 +208,12 @@ TEST_F(MetafileTest, PreviewRedrawnFromTheFileMatchesTheOneDrawnWhileWriting) {
     move(600, 600);
     for (int i = 0; i < 1000; ++i) {
         if (i % 37 == 0) colour(2 + i % 240);
-        if (i % 91 == 0) move(static_cast<float>(100 + random() % 10000), static_cast<float>(100 + random() % 7000));
-        draw(static_cast<float>(100 + random() % 10000), static_cast<float>(100 + random() % 7000));
+        if (i % 91 == 0) {
+            const float y = static_cast<float>(100 + random() % 7000), x = static_cast<float>(100 + random() % 10000);
+            move(x, y);
+        }
+        const float y = static_cast<float>(100 + random() % 7000), x = static_cast<float>(100 + random() % 10000);
+        draw(x, y);
     }
     INTEP(-9);
     const std::vector<std::uint32_t> drawn = screen();

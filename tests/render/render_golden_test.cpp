@@ -49,7 +49,10 @@ void scene() {
     put_atom(5, -6.0f, -4.0f, 1.0f, 1.1f, 5005);
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> pos(-3.5f, 3.5f), rad(0.5f, 0.9f);
-    for (int i = 6; i <= 65; ++i) put_atom(i, pos(rng) + 3.0f, pos(rng), pos(rng), rad(rng), 1000 * (1 + i % 5) + 5);
+    for (int i = 6; i <= 65; ++i) {
+        const float r = rad(rng), z = pos(rng), y = pos(rng), x = pos(rng) + 3.0f;
+        put_atom(i, x, y, z, r, 1000 * (1 + i % 5) + 5);
+    }
     atom_table.atom_count = 65;
     int b = 0;
     for (int i = 6; i < 65; ++i) {

@@ -53,7 +53,8 @@ void build_model() {
     std::uniform_real_distribution<float> pos(-2.5f, 2.5f), rad(0.4f, 0.8f);
     for (int k = 0; k < 60; ++k) {
         ++n;
-        put_atom(n, pos(rng) + 2.0f, pos(rng), pos(rng), rad(rng), 6 + k % 3);
+        const float r = rad(rng), z = pos(rng), y = pos(rng), x = pos(rng) + 2.0f;
+        put_atom(n, x, y, z, r, 6 + k % 3);
     }
     for (int i = first; i < n; ++i)
         for (int j = i + 1; j <= n && bond_table.bond_count < 150; ++j) {

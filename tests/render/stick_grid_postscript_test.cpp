@@ -65,8 +65,10 @@ void random_stick_model(uint32_t seed, int32_t atoms) {
         for (int32_t bit = 1; bit <= 4; bit <<= 1)
             if (((i - 1) & bit) == 0) put_bond(i, i + bit, edge_styles[rng() % 4], 0.005f);
     for (int32_t i = 9; i < 9 + atoms; ++i) {
-        const int32_t colour = 1000 * static_cast<int32_t>(1 + rng() % 8) + 20 * static_cast<int32_t>(rng() % 27) +
-                               static_cast<int32_t>(1 + rng() % 12);
+        const int32_t hue = static_cast<int32_t>(1 + rng() % 8);
+        const int32_t shade = static_cast<int32_t>(rng() % 27);
+        const int32_t step = static_cast<int32_t>(1 + rng() % 12);
+        const int32_t colour = 1000 * hue + 20 * shade + step;
         const float u = unit(rng);
         const float r = u < 0.15f ? 0.06f : rad(rng);  // some balls thinner than their sticks
         const float x = pos(rng), y = pos(rng), z = pos(rng);
@@ -79,7 +81,9 @@ void random_stick_model(uint32_t seed, int32_t atoms) {
             const float dx = atom_table.x[i] - atom_table.x[j], dy = atom_table.y[i] - atom_table.y[j],
                         dz = atom_table.z[i] - atom_table.z[j];
             if (dx * dx + dy * dy + dz * dz >= 2.6f * 2.6f) continue;
-            put_bond(i, j, styles[rng() % 8], radii[rng() % 9]);
+            const float radius = radii[rng() % 9];
+            const int32_t style = styles[rng() % 8];
+            put_bond(i, j, style, radius);
             if (unit(rng) < 0.05f) bond_table.bond_code[bond_table.bond_count] *= -1;
         }
     }

@@ -538,7 +538,10 @@ TEST_F(StickEntries, EnclosedEndsGiveCrossingRecords) {
 void build_random_model(uint32_t seed, int atoms, float extent) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> pos(-extent, extent), rad(0.15f, 0.6f), unit(0.0f, 1.0f);
-    for (int i = 1; i <= atoms; ++i) put_atom(i, pos(rng), pos(rng), pos(rng), rad(rng), unit(rng) < 0.05f ? 1 : 6);
+    for (int i = 1; i <= atoms; ++i) {
+        const float u = unit(rng), r = rad(rng), z = pos(rng), y = pos(rng), x = pos(rng);
+        put_atom(i, x, y, z, r, u < 0.05f ? 1 : 6);
+    }
     for (int i = 1; i <= atoms; ++i) {
         for (int j = i + 1; j <= atoms; ++j) {
             const float dx = atom_table.x[i] - atom_table.x[j], dy = atom_table.y[i] - atom_table.y[j],

@@ -328,7 +328,10 @@ TEST_F(StickOutline, NoStickPointShowsThroughAHidingBall) {
     // A cluster of balls and sticks in every stick style, with and without perspective.
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> pos(-3.5f, 3.5f), rad(0.5f, 0.9f);
-    for (int i = 1; i <= 40; ++i) put_atom(i, pos(rng), pos(rng), pos(rng), rad(rng));
+    for (int i = 1; i <= 40; ++i) {
+        const float r = rad(rng), z = pos(rng), y = pos(rng), x = pos(rng);
+        put_atom(i, x, y, z, r);
+    }
     for (int i = 1; i < 40; ++i)
         for (int j = i + 1; j <= 40; ++j) {
             const float dx = atom_table.x[i] - atom_table.x[j], dy = atom_table.y[i] - atom_table.y[j],

@@ -80,7 +80,10 @@ void build_ring_model() {
 void build_random_model(uint32_t seed, int atoms) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> pos(-5.0f, 5.0f), rad(0.2f, 0.6f);
-    for (int i = 1; i <= atoms; ++i) put_atom(i, pos(rng), pos(rng), pos(rng), rad(rng));
+    for (int i = 1; i <= atoms; ++i) {
+        const float r = rad(rng), z = pos(rng), y = pos(rng), x = pos(rng);
+        put_atom(i, x, y, z, r);
+    }
     for (int i = 1; i <= atoms; ++i) {
         for (int j = i + 1; j <= atoms; ++j) {
             const float dx = atom_table.x[i] - atom_table.x[j], dy = atom_table.y[i] - atom_table.y[j],

@@ -9,17 +9,26 @@
 namespace gittron {
 namespace {
 
+using Draw = std::uniform_int_distribution<int>;
+
+// A lattice coordinate with jitter around the tolerance (the site drawn first).
+float jittered(std::mt19937& rng, Draw& site, Draw& jitter) {
+    const int s = site(rng);
+    const int j = jitter(rng);
+    return s * 0.01f + j * 0.0001f;
+}
+
 // Random atoms on a coarse lattice with jitter around the tolerance, so that many queries
 // have twins, several candidates and repeated labels.
 void random_model(std::mt19937& rng, int32_t n) {
-    std::uniform_int_distribution<int> site(0, 30), element(0, 5), label(0, 20), jitter(-8, 8);
+    Draw site(0, 30), element(0, 5), label(0, 20), jitter(-8, 8);
     const int32_t elements[] = {1, 3, 8, -3, 15, 114};
     atom_table.atom_count = n;
     for (int32_t i = 1; i <= n; ++i) {
         atom_table.element_code[i] = elements[element(rng)];
         atom_table.label_code[i] = label(rng) + (i % 3) * 1000000;
-        atom_table.x[i] = site(rng) * 0.01f + jitter(rng) * 0.0001f;
-        atom_table.y[i] = site(rng) * 0.01f + jitter(rng) * 0.0001f;
+        atom_table.x[i] = jittered(rng, site, jitter);
+        atom_table.y[i] = jittered(rng, site, jitter);
         atom_table.z[i] = (i % 2) * 0.5f + jitter(rng) * 0.0001f;
     }
 }
@@ -34,13 +43,13 @@ TEST(CardDuplicateIndex, SameAnswersAsThePlainScan) {
         CardDuplicateIndex index;
         index.rebuild(first, n / 2);
         for (int32_t a = n / 2 + 1; a <= n; ++a) index.add(a);
-        std::uniform_int_distribution<int> site(0, 30), element(0, 5), label(0, 20), jitter(-8, 8);
+        Draw site(0, 30), element(0, 5), label(0, 20), jitter(-8, 8);
         const int32_t elements[] = {1, 3, 8, -3, 15, 114};
         int twins = 0, labels = 0;
         for (int q = 0; q < 4000; ++q) {
             const int32_t e = elements[element(rng)], l = label(rng);
-            const float x = site(rng) * 0.01f + jitter(rng) * 0.0001f;
-            const float y = site(rng) * 0.01f + jitter(rng) * 0.0001f;
+            const float x = jittered(rng, site, jitter);
+            const float y = jittered(rng, site, jitter);
             const float z = (q % 2) * 0.5f + jitter(rng) * 0.0001f;
             const DuplicateAnswer plain = duplicate_scan(first, n, e, l, x, y, z);
             const DuplicateAnswer fast = index.query(e, l, x, y, z);
