@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
@@ -45,11 +46,12 @@ bool open_plot_file(int k, void (*finish)()) {
 
 void append_to_output_line(std::string_view s) {
     PlotFileState& p = plot_file;
-    for (char c : s) {
-        if (p.line_position > kPlotLineWidth) break;
-        p.output_line.at(p.line_position) = c;
-        ++p.line_position;
-    }
+    if (p.line_position < 1 || p.line_position > kPlotLineWidth) return;
+    const std::size_t room = static_cast<std::size_t>(kPlotLineWidth - p.line_position + 1);
+    const std::size_t n = std::min(s.size(), room);
+    if (n == 0) return;
+    std::memcpy(p.output_line.data() + (p.line_position - 1), s.data(), n);
+    p.line_position += static_cast<int32_t>(n);
 }
 
 void reset_plot_writer() {

@@ -1,6 +1,7 @@
 #include "devices/postscript.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -163,8 +164,9 @@ void append(std::string_view s) { append_to_output_line(s); }
 
 void append_number(int32_t v) {
     char buffer[16];
-    const int n = std::snprintf(buffer, sizeof buffer, "%d ", v);
-    append(std::string_view(buffer, static_cast<std::size_t>(std::max(n, 0))));
+    char* end = std::to_chars(buffer, buffer + sizeof buffer - 1, v).ptr;
+    *end++ = ' ';
+    append(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
 }
 
 void PSWR() {
