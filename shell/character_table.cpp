@@ -22,7 +22,7 @@ namespace {
 // Lookup of the first table position per character, rebuilt when the table changes.
 struct Lookup {
     std::array<char, kCharacterTableSize> source{};
-    std::array<CharInfo, 256> info{};
+    CharacterClassTable info{};
     bool built = false;
 };
 GITTRON_BLOCK(Lookup, lookup_table);
@@ -62,6 +62,8 @@ const Lookup& lookup() {
 }  // namespace
 
 CharInfo classify_character(char c) { return lookup().info[static_cast<unsigned char>(c)]; }
+
+const CharacterClassTable& character_classes() { return lookup().info; }
 
 char upper_letter(int32_t code) {
     if (code < 1 || code > 28) return ' ';

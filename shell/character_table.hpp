@@ -3,6 +3,7 @@
 // the separators follow. Some positions are set at start-up (quotes, continuation).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "common/fixed_text.hpp"
@@ -76,6 +77,11 @@ struct CharInfo {
 // Class and code of c: the first table position that holds c decides; a character the
 // table does not hold counts as a blank.
 CharInfo classify_character(char c);
+
+// The class of every character code at once, for scanning a whole line: valid until the
+// table changes.
+using CharacterClassTable = std::array<CharInfo, 256>;
+const CharacterClassTable& character_classes();
 
 // Character of letter code k (1-28) in upper or lower case.
 char upper_letter(int32_t code);

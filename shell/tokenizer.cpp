@@ -53,14 +53,31 @@ void store_code(int32_t working, bool blank) {
     if (scan.last_stored) item_list.item_types[item_list.item_count] = working * scan.last_kind;
 }
 
+// 10^k in single precision, as std::pow gives it; the usual exponents come from a table
+// made with the same call.
+struct PowersOfTen {
+    static constexpr int kLow = -kMaxDigits - 1, kHigh = kCardLineWidth;
+    float value[kHigh - kLow + 1] = {};
+    PowersOfTen() {
+        for (int k = kLow; k <= kHigh; ++k) value[k - kLow] = std::pow(10.0f, static_cast<float>(k));
+    }
+};
+
+float power_of_ten(int32_t k) {
+    static const PowersOfTen table;  // constant after it is made
+    if (k < PowersOfTen::kLow || k > PowersOfTen::kHigh) return std::pow(10.0f, static_cast<float>(k));
+    return table.value[k - PowersOfTen::kLow];
+}
+
 }  // namespace
 
 int32_t word_code(const char* letters, int limit) {
     int32_t code = 0;
     int32_t factor = 1;
     int kept = 0;
+    const CharacterClassTable& classes = character_classes();
     for (const char* p = letters; *p != '\0' && kept < limit; ++p) {
-        const CharInfo info = classify_character(*p);
+        const CharInfo info = classes[static_cast<unsigned char>(*p)];
         if (info.kind != CharClass::letter) break;
         code += info.code * factor;
         factor *= 100;
@@ -80,7 +97,7 @@ void STRING(int kind) {
         const int32_t stored = std::min(scan.digit_count, kMaxDigits);
         float v = 0.0f;
         for (int32_t i = 1; i <= stored; ++i) {
-            v += static_cast<float>(scan.digits[i - 1]) * std::pow(10.0f, static_cast<float>(before - i));
+            v += static_cast<float>(scan.digits[i - 1]) * power_of_ten(before - i);
         }
         value = v;
         scan.digit_count = 0;
@@ -120,9 +137,9 @@ void INTPRT(int mode) {
     item_list.dropped_items = 0;
     const int32_t start = std::max(item_list.scan_column, 1);
     const int32_t end = mode == 0 ? kCardLineWidth : 16;
-    const auto char_at = [mode](int32_t col) {
-        return mode == 0 ? command_reader.card_line.at(col) : file_name_block.quoted_text.at(col);
-    };
+    static_assert(kFileNameWidth >= 16, "the quoted text holds the 16 columns scanned");
+    const char* const text = mode == 0 ? command_reader.card_line.data() : file_name_block.quoted_text.data();
+    const auto char_at = [text](int32_t col) { return text[col - 1]; };
 
     // One quoted text per line: from the first double quote to the last one.
     int32_t quote_first = 0, quote_last = 0;
@@ -145,9 +162,10 @@ void INTPRT(int mode) {
         }
     }
 
+    const CharacterClassTable& classes = character_classes();
     for (int32_t col = start; col <= end; ++col) {
         if (quote_first > 0 && col >= quote_first && col <= quote_last) continue;
-        const CharInfo info = classify_character(char_at(col));
+        const CharInfo info = classes[static_cast<unsigned char>(char_at(col))];
         switch (info.kind) {
             case CharClass::blank_like:
             case CharClass::separator: {

@@ -26,12 +26,11 @@ namespace {
 // The character classes of all 256 characters, taken from the character table once per
 // look-up rather than once per character.
 struct CharacterClasses {
-    CharacterClasses() {
-        for (int c = 0; c < 256; ++c) info[static_cast<std::size_t>(c)] = classify_character(static_cast<char>(c));
+    CharacterClasses() : info(character_classes()) {
         quote = character_table.chars.at(kQuotePosition);
     }
     CharInfo of(char c) const { return info[static_cast<unsigned char>(c)]; }
-    std::array<CharInfo, 256> info{};
+    CharacterClassTable info{};
     char quote = ' ';
 };
 
