@@ -4,6 +4,7 @@
 
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
+#include "platform/system_services.hpp"
 #include "shell/character_table.hpp"
 #include "shell/keyboard.hpp"
 #include "shell/text_lines.hpp"
@@ -15,17 +16,21 @@ void SETPRM() {
     control_block.raster_system_word = 1;
     control_block.panel_system_word = 1;
 
-    // Machine speed: sine evaluations per second.
-    constexpr int32_t kSpeedLoops = 500000;
+    // Machine speed: sine evaluations per second. A short loop timed on the fine clock
+    // gives the same rate as a long one on the millisecond clock, without a pause at start.
+    constexpr int32_t kSpeedLoops = 50000;
     TIMCHK(0);
     control_block.clock_mark = control_block.clock;
+    const double started = CLOCK();
     volatile double sink = 0.0;
     for (int32_t i = 1; i <= kSpeedLoops; ++i) sink = std::sin(static_cast<double>(i));
     (void)sink;
+    const double seconds = CLOCK() - started;
     TIMCHK(0);
-    const double seconds = (static_cast<double>(control_block.clock) - control_block.clock_mark) / 1000.0;
     control_block.machine_speed = 0;
-    if (seconds > 1.0e-6) control_block.machine_speed = static_cast<int32_t>(kSpeedLoops / seconds);
+    if (seconds > 1.0e-6) {
+        control_block.machine_speed = static_cast<int32_t>(std::fmin(kSpeedLoops / seconds, 2.0e9));
+    }
 
     control_block.rotation_step = 1.0f;
     control_block.mouse_pause_switch = 1;

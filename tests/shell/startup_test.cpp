@@ -4,6 +4,7 @@
 #include "common/blocks.hpp"
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
+#include "platform/system_services.hpp"
 #include "shell/character_table.hpp"
 #include "shell/startup.hpp"
 #include "shell/text_lines.hpp"
@@ -29,6 +30,18 @@ TEST_F(StartupTest, DefaultsAndMachineSpeed) {
     EXPECT_EQ(character_table.chars.at(kQuotePosition), '"');
     EXPECT_EQ(character_table.chars.at(kApostrophePosition), '\'');
     EXPECT_EQ(character_table.chars.at(kContinuationPosition), '\\');
+}
+
+// The rate is sines per second whatever the loop length; a clock that stands still gives 0.
+TEST_F(StartupTest, MachineSpeedIsZeroWhenTheClockDoesNotAdvance) {
+    set_test_clock(12.0);
+    SETPRM();
+    EXPECT_EQ(control_block.machine_speed, 0);
+    use_real_clock();
+    SETPRM();
+    // A sine takes well under a millisecond and well over a nanosecond on any machine.
+    EXPECT_GT(control_block.machine_speed, 1000);
+    EXPECT_LT(control_block.machine_speed, 1000000000);
 }
 
 TEST_F(StartupTest, BannerFillsTheLineBufferUpToItsEndMarker) {
