@@ -57,7 +57,7 @@ void paint_picture(const Picture& p, int x, int y) {
         for (int px = 0; px < p.width; ++px) {
             const long long tx = static_cast<long long>(x) + px;
             if (tx < 0 || tx >= r->width) continue;
-            r->pixels[static_cast<std::size_t>(ty * r->width + tx)] =
+            r->writable()[static_cast<std::size_t>(ty * r->width + tx)] =
                 p.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(p.width) +
                          static_cast<std::size_t>(px)] &
                 0xffffffu;

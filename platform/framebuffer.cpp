@@ -36,7 +36,8 @@ bool create_region(int handle, int width, int height) {
     Region& r = window_system().regions[handle];
     r.width = width;
     r.height = height;
-    r.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    r.pixels = black_pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    r.untouched = true;
     reselect();
     return true;
 }
@@ -90,7 +91,7 @@ int region_height(int handle) {
 
 std::uint32_t* region_pixels(int handle) {
     Region* r = find_region(handle);
-    return r && !r->pixels.empty() ? r->pixels.data() : nullptr;
+    return r && !r->pixels.empty() ? r->writable() : nullptr;
 }
 
 // Resizes region 1 keeping the overlapping top-left part; new parts are black.
@@ -101,8 +102,9 @@ void resize_window_region(int width, int height) {
     width = std::min(width, max_region_side);
     height = std::min(height, max_region_side);
     if (r.width == width && r.height == height) return;
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    RegionPixels pixels = black_pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     int w = std::min(width, r.width), h = std::min(height, r.height);
+    if (r.untouched) h = 0;  // nothing but black to keep
     for (int y = 0; y < h; ++y)
         std::copy_n(r.pixels.begin() + static_cast<std::ptrdiff_t>(y) * r.width, w,
                     pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
@@ -125,6 +127,8 @@ bool copy_region(int dst, int dx, int dy, int src, int sx, int sy, int w, int h)
     y1 = std::min({y1, static_cast<long long>(s->height) - sy, static_cast<long long>(d->height) - dy});
     if (x0 >= x1 || y0 >= y1) return true;
     const auto cw = static_cast<std::size_t>(x1 - x0);
+    if (s->untouched && d->untouched) return true;  // black onto black
+    d->untouched = false;
     auto row = [](Region* r, long long x, long long y) {
         return r->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(r->width) +
                static_cast<std::size_t>(x);
@@ -147,7 +151,7 @@ void set_pixel(int x, int y, std::uint32_t rgb) {
         return;
     }
     if (x < 0 || y < 0 || x >= r->width || y >= r->height) return;
-    r->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(r->width) + static_cast<std::size_t>(x)] = rgb;
+    r->writable()[static_cast<std::size_t>(y) * static_cast<std::size_t>(r->width) + static_cast<std::size_t>(x)] = rgb;
     mark_dirty();
 }
 
@@ -188,7 +192,7 @@ void draw_line(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
         i1 = std::min(amajor, major0);
     }
     if (i0 > i1) return;
-    std::uint32_t* px = r->pixels.data();
+    std::uint32_t* px = r->writable();
     const long long two_major = 2 * amajor;
     long long num = 2 * i0 * aminor + amajor;
     long long q = amajor == 0 ? 0 : num / two_major;
@@ -219,9 +223,15 @@ void fill_rect(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
     int left = std::max(std::min(x1, x2), 0), right = std::min(std::max(x1, x2), r->width - 1);
     int top = std::max(std::min(y1, y2), 0), bottom = std::min(std::max(y1, y2), r->height - 1);
     if (left > right || top > bottom) return;
+    // Clearing a region that was never drawn on to black leaves its pages unmapped.
+    if (rgb == 0 && r->untouched) {
+        if (s.selected == 1) s.dirty = true;
+        return;
+    }
     const auto n = static_cast<std::size_t>(right - left + 1);
+    std::uint32_t* const px = r->writable();
     for (int y = top; y <= bottom; ++y)
-        std::fill_n(r->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(r->width) +
+        std::fill_n(px + static_cast<std::size_t>(y) * static_cast<std::size_t>(r->width) +
                         static_cast<std::size_t>(left),
                     n, rgb);
     if (s.selected == 1) s.dirty = true;
@@ -277,7 +287,7 @@ void draw_text(std::string_view text, int x, int y, std::uint32_t fg) {
                 std::uint16_t bits = g[row];
                 if (s.bold) bits = static_cast<std::uint16_t>(bits | (bits >> 1));
                 if (!bits) continue;
-                std::uint32_t* line = r->pixels.data() + py * r->width;
+                std::uint32_t* line = r->writable() + py * r->width;
                 const int ncols = s.bold ? std::min(cols + 1, s.cell_w) : cols;
                 for (int col = 0; col < ncols; ++col) {
                     if (!(bits & (0x8000u >> col))) continue;

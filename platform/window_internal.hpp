@@ -2,11 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/bitmap.hpp"
@@ -18,9 +21,49 @@ namespace gittron {
 
 class Dialog;
 
+// Pixel storage that comes from calloc and is not written when it is sized: the pages of
+// a large framebuffer are mapped as zero pages and cost nothing until something draws there.
+template <class T>
+struct ZeroPageAllocator {
+    using value_type = T;
+    ZeroPageAllocator() = default;
+    template <class U>
+    ZeroPageAllocator(const ZeroPageAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+        void* p = std::calloc(n, sizeof(T));
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) { std::free(p); }
+    // Default construction leaves the zeroed storage as it is.
+    template <class U>
+    void construct(U*) noexcept {}
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <class U>
+    bool operator==(const ZeroPageAllocator<U>&) const { return true; }
+};
+
+using RegionPixels = std::vector<std::uint32_t, ZeroPageAllocator<std::uint32_t>>;
+
+// A fresh, all-black pixel array of n pixels (black is 0).
+inline RegionPixels black_pixels(std::size_t n) {
+    RegionPixels pixels;
+    pixels.resize(n);
+    return pixels;
+}
+
 struct Region {
     int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;
+    RegionPixels pixels;
+    bool untouched = true;  // every pixel still black since the pixels were made
+    // The pixels for drawing: from now on they may be anything.
+    std::uint32_t* writable() {
+        untouched = false;
+        return pixels.data();
+    }
 };
 
 // A window event waiting for the program's next poll.
