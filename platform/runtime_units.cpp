@@ -241,10 +241,28 @@ std::map<int, std::unique_ptr<Unit>>& units() {
     return table;
 }
 
+// The unit found last: the plot writer asks for the same unit for every point it draws.
+struct LastUnit {
+    int unit = 0;
+    Unit* found = nullptr;
+};
+
+LastUnit& last_unit() {
+    static LastUnit last;
+    return last;
+}
+
+// Called whenever the table changes.
+void forget_last_unit() { last_unit() = LastUnit{}; }
+
 Unit* find_unit(int unit) {
+    LastUnit& last = last_unit();
+    if (last.found && last.unit == unit) return last.found;
     auto& table = units();
     const auto it = table.find(unit);
-    return it == table.end() ? nullptr : it->second.get();
+    if (it == table.end()) return nullptr;
+    last = {unit, it->second.get()};
+    return last.found;
 }
 
 Unit* sequential_unit(int unit) {
@@ -308,15 +326,18 @@ Io open_unit(int unit, std::string_view path, OpenMode mode, Access access) {
     u->access = access;
     u->writable = writable;
     u->file_end = S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : -1;
+    forget_last_unit();
     units()[unit] = std::move(u);
     return Io::ok;
 }
 
 void close_unit(int unit) {
+    forget_last_unit();
     units().erase(unit);  // the destructor writes out the buffer and closes the file
 }
 
 void close_all_units() {
+    forget_last_unit();
     units().clear();
 }
 
