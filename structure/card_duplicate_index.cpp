@@ -36,6 +36,17 @@ uint64_t key_of(int64_t cx, int64_t cy, int64_t cz) {
     return h;
 }
 
+// The cells, among c-1..c+1, that can hold a coordinate within the tolerance of v (whose
+// cell is c): rounding is monotonic, so a twin's cell lies between those of v -/+ tolerance.
+void twin_cells(float v, int64_t c, int64_t& lo, int64_t& hi) {
+    lo = c - 1;
+    hi = c + 1;
+    const double low = std::floor((static_cast<double>(v) - static_cast<double>(kTolerance)) / kCell);
+    const double high = std::floor((static_cast<double>(v) + static_cast<double>(kTolerance)) / kCell);
+    if (std::isfinite(low) && low >= static_cast<double>(lo) && low <= static_cast<double>(hi)) lo = static_cast<int64_t>(low);
+    if (std::isfinite(high) && high >= static_cast<double>(lo) && high <= static_cast<double>(hi)) hi = static_cast<int64_t>(high);
+}
+
 int64_t label_key(int32_t element, int32_t label) {
     return static_cast<int64_t>(element) * 4294967296LL + static_cast<int64_t>(static_cast<uint32_t>(label));
 }
@@ -86,10 +97,14 @@ DuplicateAnswer CardDuplicateIndex::query(int32_t element, int32_t label, float 
     };
     int64_t cx = 0, cy = 0, cz = 0;
     if (cell_of(x, cx) && cell_of(y, cy) && cell_of(z, cz)) {
-        for (int64_t i = -1; i <= 1; ++i) {
-            for (int64_t j = -1; j <= 1; ++j) {
-                for (int64_t k = -1; k <= 1; ++k) {
-                    const auto it = cells_.find(key_of(cx + i, cy + j, cz + k));
+        int64_t x0, x1, y0, y1, z0, z1;
+        twin_cells(x, cx, x0, x1);
+        twin_cells(y, cy, y0, y1);
+        twin_cells(z, cz, z0, z1);
+        for (int64_t i = x0; i <= x1; ++i) {
+            for (int64_t j = y0; j <= y1; ++j) {
+                for (int64_t k = z0; k <= z1; ++k) {
+                    const auto it = cells_.find(key_of(i, j, k));
                     if (it == cells_.end()) continue;
                     for (int32_t u : it->second) consider(u);
                 }

@@ -35,6 +35,17 @@ uint64_t key_of(int64_t cx, int64_t cy, int64_t cz) {
     return part(cx) | (part(cy) << 21) | (part(cz) << 42);
 }
 
+// The cells, among c-1..c+1, that can hold a coordinate within the tolerance of v (whose
+// cell is c): rounding is monotonic, so a duplicate's cell lies between those of v -/+ tolerance.
+void duplicate_cells(float v, int64_t c, int64_t& lo, int64_t& hi) {
+    lo = c - 1;
+    hi = c + 1;
+    const double low = std::floor((static_cast<double>(v) - static_cast<double>(kDuplicateTolerance)) / kCell);
+    const double high = std::floor((static_cast<double>(v) + static_cast<double>(kDuplicateTolerance)) / kCell);
+    if (low >= static_cast<double>(lo) && low <= static_cast<double>(hi)) lo = static_cast<int64_t>(low);
+    if (high >= static_cast<double>(lo) && high <= static_cast<double>(hi)) hi = static_cast<int64_t>(high);
+}
+
 }  // namespace
 
 bool duplicate_plain(const DuplicateQuery& q, int32_t first, int32_t last) {
@@ -75,11 +86,14 @@ bool DuplicateIndex::has_duplicate(const DuplicateQuery& q, int32_t range_last) 
         // Such a position can only lie within the tolerance of another far atom.
         return false;
     }
-    const int64_t cx = cell_of(q.x), cy = cell_of(q.y), cz = cell_of(q.z);
-    for (int64_t dz = -1; dz <= 1; ++dz) {
-        for (int64_t dy = -1; dy <= 1; ++dy) {
-            for (int64_t dx = -1; dx <= 1; ++dx) {
-                const auto it = cells_.find(key_of(cx + dx, cy + dy, cz + dz));
+    int64_t x0, x1, y0, y1, z0, z1;
+    duplicate_cells(q.x, cell_of(q.x), x0, x1);
+    duplicate_cells(q.y, cell_of(q.y), y0, y1);
+    duplicate_cells(q.z, cell_of(q.z), z0, z1);
+    for (int64_t cz = z0; cz <= z1; ++cz) {
+        for (int64_t cy = y0; cy <= y1; ++cy) {
+            for (int64_t cx = x0; cx <= x1; ++cx) {
+                const auto it = cells_.find(key_of(cx, cy, cz));
                 if (it == cells_.end()) continue;
                 for (int32_t a : it->second) {
                     if (a <= last && matches(q, a)) return true;
