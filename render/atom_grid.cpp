@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/blocks.hpp"
+#include "render/candidate_prefetch.hpp"
 #include "render/stick_bond_grid.hpp"
 
 namespace gittron {
@@ -70,6 +71,10 @@ void AtomGrid::build(const float* x, const float* y, const float* radius, const 
 }
 
 void AtomGrid::candidates(float px, float py, float h, std::vector<int32_t>& out) const {
+    candidates(px, py, h, out, scratch_);
+}
+
+void AtomGrid::candidates(float px, float py, float h, std::vector<int32_t>& out, GridScratch& scratch) const {
     out.clear();
     if (nx_ == 0 || !std::isfinite(px) || !std::isfinite(py) || !std::isfinite(h)) return;
     // A band of one part in 10^4 (and at least 1e-4) covers the rounding of the callers'
@@ -98,11 +103,12 @@ void AtomGrid::candidates(float px, float py, float h, std::vector<int32_t>& out
     }
     // A large square (the reach of labels beside the balls): table order by marks, in
     // linear time rather than by sorting.
-    marks_.assign(static_cast<size_t>(count_) + 1, 0);
-    for (const int32_t i : out) marks_[static_cast<size_t>(i)] = 1;
+    std::vector<char>& marks = scratch.marks;
+    marks.assign(static_cast<size_t>(count_) + 1, 0);
+    for (const int32_t i : out) marks[static_cast<size_t>(i)] = 1;
     out.clear();
     for (int32_t i = 1; i <= count_; ++i)
-        if (marks_[static_cast<size_t>(i)] != 0) out.push_back(i);
+        if (marks[static_cast<size_t>(i)] != 0) out.push_back(i);
 }
 
 namespace {
@@ -116,6 +122,7 @@ GITTRON_BLOCK(AtomGrids, atom_grids);
 AtomGrid& view_grid() { return atom_grids.view; }
 AtomGrid& light_grid() { return atom_grids.light; }
 void invalidate_atom_grids() {
+    forget_gathered_candidates();
     atom_grids.view.invalidate();
     atom_grids.light.invalidate();
     invalidate_bond_grid();

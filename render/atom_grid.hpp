@@ -9,6 +9,11 @@
 
 namespace gittron {
 
+// Work lists of one caller of the grids' candidate queries (one per thread).
+struct GridScratch {
+    std::vector<char> marks;
+};
+
 class AtomGrid {
 public:
     // Builds the grid over atoms 1..count with colour code >= 0 from the given arrays
@@ -18,6 +23,8 @@ public:
     // Atoms whose position lies within half-size h of (px, py), plus a safety band, in
     // ascending order, into out (cleared first).
     void candidates(float px, float py, float h, std::vector<int32_t>& out) const;
+    // The same with the caller's work lists: threads may ask at the same time.
+    void candidates(float px, float py, float h, std::vector<int32_t>& out, GridScratch& scratch) const;
     float largest_radius() const { return largest_radius_; }
     bool valid() const { return valid_; }
     void invalidate() { valid_ = false; }
@@ -30,7 +37,7 @@ private:
     std::vector<int32_t> start_;  // per cell, offset into atoms_
     std::vector<int32_t> atoms_;  // atoms cell by cell, ascending within a cell
     int32_t count_ = 0;           // atoms of the table the grid was built over
-    mutable std::vector<char> marks_;
+    mutable GridScratch scratch_;  // of the one-thread queries
 };
 
 // Grids of the current picture pass (view frame and light frame).

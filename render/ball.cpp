@@ -11,6 +11,7 @@
 #include "devices/depth_cue_words.hpp"
 #include "common/atom_table.hpp"
 #include "render/atom_grid.hpp"
+#include "render/candidate_prefetch.hpp"
 #include "render/label_placement.hpp"
 #include "render/label_position_word.hpp"
 #include "render/label_sectors.hpp"
@@ -36,6 +37,7 @@ void ensure_grids() {
     const ProjectedModel& m = projected_model;
     AtomGrid& v = view_grid();
     const int32_t n = m.atom_count;
+    if (!v.valid() || !light_grid().valid()) forget_gathered_candidates();
     if (!v.valid()) v.build(m.x.data(), m.y.data(), m.radius.data(), m.colour_code.data(), n, false, m.element_code.data());
     AtomGrid& l = light_grid();
     if (!l.valid()) {
@@ -334,6 +336,7 @@ int32_t run_collection(int32_t atom, bool light, int mode = 0) {
     parameters.visible_row_high = std::fmin(s.y + s.r, parameters.window_y_hi);
     const int32_t n = projected_model.atom_count;
     ensure_grids();  // also the light-frame radii that both scans read
+    if (mode == 0) gather_candidates_ahead(atom);
     const bool ring = mode > 0 && !light && L.ring_flag != 0;
     if (mode > 0 && L.no_search != 0) {
         // The cursor form without search collects no occluders.
@@ -350,7 +353,9 @@ int32_t run_collection(int32_t atom, bool light, int mode = 0) {
         if (ring)
             reach = std::max(reach, s.r + L.label_reach + parameters.halo_width + s.half_outline_thickness +
                                         parameters.hiding_margin);
-        g.candidates(s.x, s.y, reach, cand);
+        const float query[4] = {s.x, s.y, reach, 0.0f};
+        if (!take_gathered(light ? CandidateKind::light_balls : CandidateKind::view_balls, atom, query, cand))
+            g.candidates(s.x, s.y, reach, cand);
         for (const int32_t j : cand) {
             if (c.stop) break;
             if (j == atom || projected_model.colour_code[j] < 0) continue;

@@ -19,6 +19,7 @@
 #include "devices/text_area.hpp"
 #include "platform/runtime_units.hpp"
 #include "render/ball.hpp"
+#include "render/candidate_prefetch.hpp"
 #include "render/dotted_pass.hpp"
 #include "render/label_placement.hpp"
 #include "render/occluder_list.hpp"
@@ -278,6 +279,7 @@ void KUSTA(int mode) {
     label_state.interactive_y = picture_command.label_offset_y / f;
     if (mode > 0) refresh_label_reach();
     const ProjectedModel& m = projected_model;
+    const BallPassGathering gathering(mode == 0);  // lists gathered ahead on worker threads
     for (int32_t i = 1; i <= m.atom_count; ++i) {
         if (m.colour_code[i] < 0) continue;
         ++picture_report.balls_visited;

@@ -8,6 +8,7 @@
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
 #include "render/atom_grid.hpp"
+#include "render/candidate_prefetch.hpp"
 #include "devices/depth_cue.hpp"
 #include "render/renderer_state.hpp"
 
@@ -21,10 +22,10 @@ struct BondGrid {
     int32_t nx = 0, ny = 0;
     std::vector<int32_t> start, bonds;          // cells
     std::vector<int32_t> own_start, own_bonds;  // per atom
-    std::vector<char> marks;                    // per bond, for large candidate sets
 };
 struct StickGrids {
     BondGrid grids[2];  // [0] view frame, [1] light frame
+    GridScratch scratch;  // of the one-thread queries
     // Atoms around a stick, cell corners included: [0] view frame with the view radii, [1]
     // light frame with the radii before perspective.
     AtomGrid stick_atoms[2];
@@ -81,6 +82,7 @@ float largest_working_radius() {
 }
 
 void build(BondGrid& g, bool light) {
+    forget_gathered_candidates();  // lists gathered from the grid before
     if (light) {
         frame_x = &picture_scratch.light_x[1];
         frame_y = &picture_scratch.light_y[1];
@@ -177,6 +179,7 @@ void build(BondGrid& g, bool light) {
 }  // namespace
 
 void invalidate_bond_grid() {
+    forget_gathered_candidates();
     stick_grids.grids[0].valid = false;
     stick_grids.grids[1].valid = false;
     stick_grids.stick_atoms[0].invalidate();
@@ -202,13 +205,11 @@ const AtomGrid* stick_atom_grid(bool light) {
     return &g;
 }
 
-bool stick_candidates(float lo_x, float hi_x, float lo_y, float hi_y, int32_t atom, std::vector<int32_t>& out,
-                      bool light) {
+namespace {
+
+void gather(const BondGrid& g, float lo_x, float hi_x, float lo_y, float hi_y, int32_t atom,
+            std::vector<int32_t>& out, GridScratch& scratch) {
     out.clear();
-    if (renderer.use_plain_scan != 0) return false;
-    BondGrid& g = stick_grids.grids[light ? 1 : 0];
-    if (!g.valid) build(g, light);
-    if (!g.valid) return false;
     if (atom >= 1 && static_cast<size_t>(atom) + 1 < g.own_start.size()) {
         for (int32_t k = g.own_start[static_cast<size_t>(atom)]; k < g.own_start[static_cast<size_t>(atom) + 1]; ++k)
             out.push_back(g.own_bonds[static_cast<size_t>(k)]);
@@ -223,22 +224,48 @@ bool stick_candidates(float lo_x, float hi_x, float lo_y, float hi_y, int32_t at
             for (int32_t cx = cx0; cx <= cx1; ++cx) {
                 const size_t c = static_cast<size_t>(cy) * g.nx + cx;
                 for (int32_t k = g.start[c]; k < g.start[c + 1]; ++k) out.push_back(g.bonds[static_cast<size_t>(k)]);
-            }
+                    }
     }
     const int32_t bonds = projected_model.bond_count;
     if (out.size() * 8 < static_cast<size_t>(bonds)) {
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
-        return true;
+        return;
     }
     // A large box (the reach of a label beside its ball): bond order by marks, in linear
     // time rather than by sorting.
-    g.marks.assign(static_cast<size_t>(bonds) + 1, 0);
+    std::vector<char>& marks = scratch.marks;
+    marks.assign(static_cast<size_t>(bonds) + 1, 0);
     for (const int32_t b : out)
-        if (b >= 1 && b <= bonds) g.marks[static_cast<size_t>(b)] = 1;
+        if (b >= 1 && b <= bonds) marks[static_cast<size_t>(b)] = 1;
     out.clear();
     for (int32_t b = 1; b <= bonds; ++b)
-        if (g.marks[static_cast<size_t>(b)] != 0) out.push_back(b);
+        if (marks[static_cast<size_t>(b)] != 0) out.push_back(b);
+}
+
+}  // namespace
+
+bool stick_candidates(float lo_x, float hi_x, float lo_y, float hi_y, int32_t atom, std::vector<int32_t>& out,
+                      bool light) {
+    out.clear();
+    if (renderer.use_plain_scan != 0) return false;
+    BondGrid& g = stick_grids.grids[light ? 1 : 0];
+    if (!g.valid) build(g, light);
+    if (!g.valid) return false;
+    const float box[4] = {lo_x, hi_x, lo_y, hi_y};
+    if (atom >= 1 && take_gathered(light ? CandidateKind::light_bonds : CandidateKind::view_bonds, atom, box, out))
+        return true;
+    gather(g, lo_x, hi_x, lo_y, hi_y, atom, out, stick_grids.scratch);
+    return true;
+}
+
+bool bond_grid_built(bool light) { return stick_grids.grids[light ? 1 : 0].valid; }
+
+bool built_grid_candidates(const float (&box)[4], int32_t atom, bool light, std::vector<int32_t>& out,
+                           GridScratch& scratch) {
+    const BondGrid& g = stick_grids.grids[light ? 1 : 0];
+    if (!g.valid) return false;
+    gather(g, box[0], box[1], box[2], box[3], atom, out, scratch);
     return true;
 }
 

@@ -17,6 +17,15 @@ bool stick_candidates(float lo_x, float hi_x, float lo_y, float hi_y, int32_t at
                       bool light = false);
 
 class AtomGrid;
+struct GridScratch;
+
+// Whether the grid of the view frame (or light frame) is built.
+bool bond_grid_built(bool light);
+
+// The list of stick_candidates for a grid built already, with the caller's work lists, for
+// a thread gathering ahead: false when the grid of that frame is not built.
+bool built_grid_candidates(const float (&box)[4], int32_t atom, bool light, std::vector<int32_t>& out,
+                           GridScratch& scratch);
 
 // Grid of the shown atoms, cell corners included, for the ball occluders of a stick: view
 // frame with the view radii, or light frame with the radii before perspective. Null when the

@@ -1,0 +1,206 @@
+#include "render/candidate_prefetch.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <system_error>
+#include <thread>
+
+#include "common/blocks.hpp"
+#include "common/parameter_block.hpp"
+#include "common/projected_model.hpp"
+#include "render/atom_grid.hpp"
+#include "render/renderer_state.hpp"
+#include "render/stick_bond_grid.hpp"
+
+namespace gittron {
+
+namespace {
+
+constexpr int kKinds = 4;
+constexpr int32_t kWindow = 1024;  // atoms gathered ahead of the drawer at most
+constexpr int32_t kMostThreads = 64;
+
+struct GatheredList {
+    bool ready = false;
+    float query[4] = {0, 0, 0, 0};
+    std::vector<int32_t> list;
+};
+
+// The lists of one atom. The tag says who has the slot: a > 0 the lists of atom a are
+// complete, -a a worker is writing those of atom a, 0 nobody.
+struct Slot {
+    std::atomic<int32_t> tag{0};
+    GatheredList lists[kKinds];
+};
+
+// What the workers read besides the grids and the projected model, copied when they start.
+struct Inputs {
+    float margin = 0.0f;
+    bool perspective = false;
+    float viewing_distance = 0.0f;
+    bool light_stage = false;
+    bool view_balls = false, light_balls = false, view_bonds = false, light_bonds = false;
+};
+
+// Workers gather the lists of the atoms after the one being drawn, at most kWindow ahead;
+// the drawer takes a list only when it is complete and computes it itself otherwise, so it
+// never waits for a worker.
+struct Gathering {
+    bool pass_open = false;  // a ball pass is being drawn
+    bool started = false;    // the workers of this stretch of the pass were started
+    int32_t last = 0;
+    Inputs inputs;
+    std::unique_ptr<Slot[]> slots;
+    std::atomic<int32_t> next{0};     // next atom a worker takes
+    std::atomic<int32_t> current{0};  // atom being drawn
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+
+    Gathering() = default;
+    Gathering(const Gathering&) = delete;
+    Gathering& operator=(const Gathering&) = delete;
+    ~Gathering() { stop_workers(); }
+
+    void stop_workers() {
+        stop.store(true);
+        for (std::thread& w : workers) w.join();
+        workers.clear();
+        stop.store(false);
+        started = false;
+        if (slots)
+            for (int32_t k = 0; k < kWindow; ++k) slots[k].tag.store(0, std::memory_order_relaxed);
+    }
+};
+GITTRON_BLOCK(Gathering, gathering);
+
+// The queries of the ball drawer for atom i, computed as it computes them: the ball's
+// centre and reach in the view frame and, for the shadows, in the light frame; the stick
+// collector's box around the ball in both frames.
+void gather_atom(const Inputs& in, int32_t i, GatheredList* lists, GridScratch& scratch) {
+    const ProjectedModel& m = projected_model;
+    for (int k = 0; k < kKinds; ++k) lists[k].ready = false;
+    if (m.colour_code[i] < 0) return;
+    const float r = m.radius[i];
+    float light_r = r;
+    if (in.perspective) light_r *= 1.0f - saved_depth(i) / in.viewing_distance;
+    const float x = m.x[i], y = m.y[i];
+    const float lx = picture_scratch.light_x[i], ly = picture_scratch.light_y[i];
+    auto ball = [&](GatheredList& l, const AtomGrid& g, float px, float py, float radius) {
+        const float reach = radius + g.largest_radius() + in.margin;
+        l.query[0] = px, l.query[1] = py, l.query[2] = reach, l.query[3] = 0.0f;
+        g.candidates(px, py, reach, l.list, scratch);
+        l.ready = true;
+    };
+    auto sticks = [&](GatheredList& l, float px, float py, float radius, bool light) {
+        const float box = in.margin + radius;
+        l.query[0] = px - box, l.query[1] = px + box, l.query[2] = py - box, l.query[3] = py + box;
+        l.ready = built_grid_candidates(l.query, i, light, l.list, scratch);
+    };
+    if (in.view_balls) ball(lists[0], view_grid(), x, y, r);
+    if (in.view_bonds) sticks(lists[2], x, y, r, false);
+    if (in.light_stage) {
+        if (in.light_balls) ball(lists[1], light_grid(), lx, ly, light_r);
+        if (in.light_bonds) sticks(lists[3], lx, ly, light_r, true);
+    }
+}
+
+void work(Gathering* g) {
+    GridScratch scratch;
+    for (;;) {
+        if (g->stop.load(std::memory_order_acquire)) return;
+        const int32_t a = g->next.fetch_add(1, std::memory_order_relaxed);
+        if (a > g->last) return;
+        // Stay within the window ahead of the drawer: its slot is then free.
+        while (a >= g->current.load(std::memory_order_acquire) + kWindow) {
+            if (g->stop.load(std::memory_order_acquire)) return;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        if (a <= g->current.load(std::memory_order_acquire)) continue;  // the drawer is there already
+        Slot& s = g->slots[a % kWindow];
+        int32_t tag = s.tag.load(std::memory_order_acquire);
+        if (tag < 0 || !s.tag.compare_exchange_strong(tag, -a, std::memory_order_acq_rel)) continue;
+        gather_atom(g->inputs, a, s.lists, scratch);
+        s.tag.store(a, std::memory_order_release);
+    }
+}
+
+void start_workers(Gathering& g, int32_t atom) {
+    const int32_t threads = worker_thread_count();
+    g.started = true;
+    if (threads <= 1 || renderer.use_plain_scan != 0) return;
+    const ParameterBlock& pb = parameters;
+    Inputs& in = g.inputs;
+    in.margin = pb.hiding_margin;
+    in.perspective = pb.perspective_flag != 0 && pb.viewing_distance != 0.0f;
+    in.viewing_distance = pb.viewing_distance;
+    in.light_stage = pb.shading_switch != 0 && pb.shading_code_flag == 0;
+    in.view_balls = view_grid().valid();
+    in.light_balls = light_grid().valid();
+    in.view_bonds = bond_grid_built(false);
+    in.light_bonds = bond_grid_built(true);
+    if (!g.slots) g.slots = std::make_unique<Slot[]>(kWindow);
+    g.last = projected_model.atom_count;
+    g.current.store(atom, std::memory_order_release);
+    g.next.store(atom + 1, std::memory_order_relaxed);
+    for (int32_t t = 1; t < threads; ++t) {
+        try {
+            g.workers.emplace_back(work, &g);
+        } catch (const std::system_error&) {
+            break;  // fewer workers, or none: the drawer gathers what they do not
+        }
+    }
+}
+
+}  // namespace
+
+int32_t worker_thread_count() {
+    if (const char* v = std::getenv("GITTRON_THREADS")) {
+        char* end = nullptr;
+        const long n = std::strtol(v, &end, 10);
+        if (end != v && n >= 1) return static_cast<int32_t>(std::min<long>(n, kMostThreads));
+    }
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp<int32_t>(static_cast<int32_t>(cores), 1, kMostThreads);
+}
+
+BallPassGathering::BallPassGathering(bool open) : open_(open) {
+    if (!open_) return;
+    forget_gathered_candidates();
+    gathering.pass_open = true;
+}
+
+BallPassGathering::~BallPassGathering() {
+    if (!open_) return;
+    forget_gathered_candidates();
+    gathering.pass_open = false;
+}
+
+void gather_candidates_ahead(int32_t atom) {
+    Gathering& g = gathering;
+    if (!g.pass_open || atom < 1 || atom > projected_model.atom_count) return;
+    if (!g.started) {
+        start_workers(g, atom);
+        return;
+    }
+    if (atom > g.current.load(std::memory_order_relaxed)) g.current.store(atom, std::memory_order_release);
+}
+
+bool take_gathered(CandidateKind kind, int32_t atom, const float (&query)[4], std::vector<int32_t>& out) {
+    Gathering& g = gathering;
+    if (g.workers.empty() || atom != g.current.load(std::memory_order_relaxed)) return false;
+    Slot& s = g.slots[atom % kWindow];
+    if (s.tag.load(std::memory_order_acquire) != atom) return false;
+    GatheredList& l = s.lists[static_cast<int>(kind)];
+    if (!l.ready || std::memcmp(l.query, query, sizeof l.query) != 0) return false;
+    l.ready = false;
+    out.swap(l.list);
+    return true;
+}
+
+void forget_gathered_candidates() { gathering.stop_workers(); }
+
+}  // namespace gittron

@@ -1,0 +1,41 @@
+// Candidate lists of the balls of a picture pass gathered ahead on worker threads. A grid
+// answers a query with the same list whoever asks, so the list gathered ahead for exactly
+// the query a drawer makes is the list it would gather itself; the drawing stays on one
+// thread, in table order, and the picture does not depend on the number of threads.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace gittron {
+
+enum class CandidateKind : int { view_balls = 0, light_balls = 1, view_bonds = 2, light_bonds = 3 };
+
+// Threads for a ball pass: GITTRON_THREADS when set (1 = the drawer alone), else every core.
+int32_t worker_thread_count();
+
+// While one lives (and was opened), workers may gather ahead for the ball pass; they are
+// stopped when it goes.
+class BallPassGathering {
+public:
+    explicit BallPassGathering(bool open);
+    ~BallPassGathering();
+    BallPassGathering(const BallPassGathering&) = delete;
+    BallPassGathering& operator=(const BallPassGathering&) = delete;
+
+private:
+    bool open_;
+};
+
+// The drawer is at `atom` (ascending through the pass): workers gather the lists of the
+// atoms after it, starting them when none run.
+void gather_candidates_ahead(int32_t atom);
+
+// The list gathered ahead for the atom being drawn and exactly this query (the ball query
+// uses the first three numbers), moved into out; false when there is none (yet).
+bool take_gathered(CandidateKind kind, int32_t atom, const float (&query)[4], std::vector<int32_t>& out);
+
+// Stops the workers and forgets every list (a grid is about to be built or forgotten).
+void forget_gathered_candidates();
+
+}  // namespace gittron
