@@ -9,8 +9,10 @@ median and range of the wall times and the peak memory are printed, with a check
 the PostScript file (it must not depend on the number of threads). When RasMol is
 installed it draws the same PDB file into a raster image in the same rounds.
 
-    python3 bench/whole_run_bench.py [--build build] [--runs 7] [--jobs 4jsv,nacl]
+    python3 bench/whole_run_bench.py [--build build[,other-build]] [--runs 7] [--jobs 4jsv,nacl]
                                      [--threads 1,8] [--no-rasmol] [--profile]
+
+Several build folders (comma-separated) are run in the same rounds, for before and after.
 
 --profile runs each job once more under callgrind (one thread) and prints the instruction
 count and the costliest functions; callgrind counts repeat on a busy machine, seconds do not.
@@ -136,10 +138,11 @@ def main():
     parser.add_argument("--no-rasmol", action="store_true")
     parser.add_argument("--profile", action="store_true")
     args = parser.parse_args()
-    binary = os.path.join(os.path.abspath(args.build), "gittron")
-    if not os.access(binary, os.X_OK):
-        print("no program at %s (build the gittron target first)" % binary)
-        return 1
+    binaries = [os.path.join(os.path.abspath(b), "gittron") for b in args.build.split(",") if b]
+    for binary in binaries:
+        if not os.access(binary, os.X_OK):
+            print("no program at %s (build the gittron target first)" % binary)
+            return 1
     threads = [int(t) for t in args.threads.split(",") if t]
     names = [n for n in args.jobs.split(",") if n]
     folders = {n: prepare(JOBS[n]) for n in names}
@@ -147,14 +150,16 @@ def main():
     try:
         configs = []
         for n in names:
-            for t in threads:
-                configs.append(("%s, %d thread%s" % (n, t, "" if t == 1 else "s"), n, t))
+            for binary in binaries:
+                where = " (%s)" % os.path.basename(os.path.dirname(binary)) if len(binaries) > 1 else ""
+                for t in threads:
+                    configs.append(("%s, %d thread%s%s" % (n, t, "" if t == 1 else "s", where), n, t, binary))
             if rasmol and "rasmol" in JOBS[n]:
-                configs.append(("%s, RasMol raster image" % n, n, 0))
+                configs.append(("%s, RasMol raster image" % n, n, 0, None))
         results = {c[0]: [] for c in configs}
         digests = {c[0]: set() for c in configs}
         for _ in range(args.runs):
-            for label, n, t in configs:
+            for label, n, t, binary in configs:
                 folder = folders[n]
                 if t == 0:
                     argv = [RASMOL, "-nodisplay", JOBS[n]["rasmol"]]
@@ -163,20 +168,21 @@ def main():
                     r = timed([binary, "-u" + folder + "/"], folder, "input.txt", program_env(t), "o.ps")
                 results[label].append(r)
                 digests[label].add(r[2])
-        print("whole runs, %d rounds interleaved (%s)" % (args.runs, binary))
-        for label, _, t in configs:
+        print("whole runs, %d rounds interleaved (%s)" % (args.runs, ", ".join(binaries)))
+        for label, _, t, _ in configs:
             times = [r[0] for r in results[label]]
             memory = max(r[1] for r in results[label])
             print("  %-28s median %.3f s  range %.3f-%.3f s  peak %.0f MiB  %s"
                   % (label, statistics.median(times), min(times), max(times), memory,
                      " | ".join(sorted(digests[label]))))
         for n in names:
-            sums = {d for label, m, t in configs if m == n and t > 0 for d in digests[label]}
+            sums = {d for label, m, t, _ in configs if m == n and t > 0 for d in digests[label]}
             if len(sums) > 1:
                 print("  %s: the PostScript differs between runs or thread counts!" % n)
         if args.profile:
-            for n in names:
-                profile(binary, n, folders[n])
+            for binary in binaries:
+                for n in names:
+                    profile(binary, n, folders[n])
     finally:
         for f in folders.values():
             shutil.rmtree(f, ignore_errors=True)
