@@ -7,6 +7,7 @@
 #include "common/blocks.hpp"
 #include "common/card_numbers.hpp"
 #include "common/control_block.hpp"
+#include "common/panel_state.hpp"
 #include "platform/runtime_units.hpp"
 #include "shell/file_manager.hpp"
 #include "shell/hooks.hpp"
@@ -268,7 +269,7 @@ void MENU() {
     const int part = a >= 100 && a < 1000 ? 2 : 1;
     if (part == 2) page = a;
     if (!from_stack) MENSTK(1, page, sub);
-    if (a >= 991 && a <= 999) stand_in_panel.answer_kind = -1;
+    if (a >= 991 && a <= 999) panel_state.answer_kind = -1;
     s.page = page;
     s.sub = sub;
 

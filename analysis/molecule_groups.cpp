@@ -16,6 +16,7 @@
 #include "common/control_block.hpp"
 #include "common/group_weights.hpp"
 #include "common/model_dataset.hpp"
+#include "common/panel_state.hpp"
 #include "common/view_block.hpp"
 #include "shell/graphics_window.hpp"
 #include "shell/hooks.hpp"
@@ -72,7 +73,7 @@ public:
     // False when Esc stops the run.
     bool at(double fraction) {
         if (on_) {
-            stand_in_panel.progress_fraction = static_cast<float>(fraction);
+            panel_state.progress_fraction = static_cast<float>(fraction);
             hooks.SFINTA(38);
             WINFUN(1);
             if (control_block.status != 0) return false;

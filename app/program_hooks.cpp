@@ -2,6 +2,7 @@
 
 #include "analysis/analysis_hooks.hpp"
 #include "analysis/listing_hooks.hpp"
+#include "app/panel_text.hpp"
 #include "devices/device_hooks.hpp"
 #include "render/model_slots.hpp"
 #include "render/picture_driver.hpp"
@@ -16,6 +17,7 @@ void install_program_hooks() {
     install_device_hooks();
     install_render_hooks();
     install_analysis_hooks();
+    install_panel_services();
     listing_hooks.page_cells = [] { return PageCellView{page_cells.cells_per_side, page_cells.column, page_cells.row}; };
     listing_hooks.DETJWO = DETJWO;
     install_write_failure_reporting();

@@ -1,3 +1,4 @@
+#include "common/panel_state.hpp"
 #include "devices/cursor.hpp"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ bool replayed_position() {
     CursorWords& c = cursor_words;
     const int32_t mark = stand_in_parameters.window_adaptation_mark;
     const int32_t in = control_block.current_input_unit;
-    const int32_t pick = stand_in_panel.text_pick_word;
+    const int32_t pick = panel_state.text_pick_word;
     if (c.mode != 0 || mark == 0 || pick < 0 || in == control_block.keyboard_unit) return false;
     if (in == kBaseReplayUnit && pick != 0) return false;
     const int unit = std::abs(mark) - 1;
@@ -81,8 +82,8 @@ void place_on_screen() {
 }
 
 void pointer_to_cursor() {
-    stand_in_panel.mouse_x = device_table.cursor_start_x;
-    stand_in_panel.mouse_y = device_table.cursor_start_y;
+    panel_state.mouse_x = device_table.cursor_start_x;
+    panel_state.mouse_y = device_table.cursor_start_y;
     MOUSEP(5);
 }
 
@@ -106,8 +107,8 @@ void read_out(int k, bool& shown) {
     device_position(sx, sy);
     const float s = t.picture_scale > 0.0f ? t.picture_scale : 1.0f;
     const PictureFrame& f = t.frame;
-    const float paper_x = (static_cast<float>(f.pixel_width * stand_in_panel.tile_column + sx)) / s + f.tile_shift_x - e.x_margin;
-    const float paper_y = (static_cast<float>(f.pixel_height * stand_in_panel.tile_row + sy)) / s + f.tile_shift_y - e.y_margin;
+    const float paper_x = (static_cast<float>(f.pixel_width * panel_state.tile_column + sx)) / s + f.tile_shift_x - e.x_margin;
+    const float paper_y = (static_cast<float>(f.pixel_height * panel_state.tile_row + sy)) / s + f.tile_shift_y - e.y_margin;
     if (k == 0) hooks.FACBER(1);
     const float centre_x = static_cast<float>(sx) / s - t.centre_x;
     const float centre_y = static_cast<float>(sy) / s - t.centre_y;
@@ -163,8 +164,8 @@ void run_interactively(int k, bool& read_out_shown) {
             WINFUN(4);
             if (status != 0) return;
             MOUSEP(3);
-            device_table.cursor_start_x = stand_in_panel.mouse_x;
-            device_table.cursor_start_y = stand_in_panel.mouse_y;
+            device_table.cursor_start_x = panel_state.mouse_x;
+            device_table.cursor_start_y = panel_state.mouse_y;
             if (c.mode < 0) return;
         }
         if (status == 0) {
@@ -233,7 +234,7 @@ void CURSOR(int k) {
     int32_t& status = control_block.status;
     // 1. A replayed cursor line gives the position at once.
     if (replayed_position()) return;
-    int32_t& pick = stand_in_panel.text_pick_word;
+    int32_t& pick = panel_state.text_pick_word;
     pick = -std::abs(pick);
     // 2.
     CRSCOL();
@@ -254,7 +255,7 @@ void CURSOR(int k) {
         if (read_out_shown) TXTWDW(1);
         // 7. With the control panel: a position on the panel's picture ends the cursor;
         // one beside the picture is refused.
-        if (c.mode == 0 && stand_in_panel.panel_active != 0 && status != kStatusEsc) {
+        if (c.mode == 0 && panel_state.panel_active != 0 && status != kStatusEsc) {
             const DeviceTable& t = device_table;
             const int32_t x = t.cursor_start_x, y = t.cursor_start_y;
             if (x > c.panel_x_min && x < c.panel_x_max && y > c.panel_y_min && y < c.panel_y_max) {

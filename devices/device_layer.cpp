@@ -1,3 +1,4 @@
+#include "common/panel_state.hpp"
 #include "devices/device_layer.hpp"
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "shell/command_reader.hpp"
 #include "shell/text_lines.hpp"
 #include "shell/unbuilt_services.hpp"
+#include "shell/hooks.hpp"
 
 namespace gittron {
 
@@ -382,8 +384,9 @@ void GRAFTM(int k) {
             text_lines.widest_text_column = 0;
             parameters.text_area_saved = 0;
             if (d <= 2) {
-                if (stand_in_panel.panel_active != 0) {
+                if (panel_state.panel_active != 0) {
                     TXTWDW(0);
+                    hooks.SURFAC(19);  // only the picture area: the panel stays
                 } else {
                     clear_drawing_area();
                 }

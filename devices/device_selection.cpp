@@ -1,3 +1,4 @@
+#include "common/panel_state.hpp"
 #include "devices/device_selection.hpp"
 
 #include <algorithm>
@@ -359,9 +360,9 @@ void SETXYP(int k) {
         f.lower_left_y = e.y_margin;
         f.upper_right_x = e.paper_width;
         f.upper_right_y = e.paper_height;
-        stand_in_panel.enhancement_factor = 0;
-        stand_in_panel.tile_column = 0;
-        stand_in_panel.tile_row = 0;
+        panel_state.enhancement_factor = 0;
+        panel_state.tile_column = 0;
+        panel_state.tile_row = 0;
         f.tile_shift_x = 0.0f;
         f.tile_shift_y = 0.0f;
         parameters.frame_low_x = f.lower_left_x;
@@ -375,7 +376,7 @@ void SETXYP(int k) {
         const int32_t r = t.resolution_code;
         if (e.kind == 2 && r > 1) {
             // The enlarged screen picture, rendered in r x r tiles.
-            stand_in_panel.enhancement_factor = r;
+            panel_state.enhancement_factor = r;
             const float rf = static_cast<float>(r);
             t.picture_scale *= rf;
             t.line_width /= rf;
@@ -425,7 +426,7 @@ void SETXYP(int k) {
         p.factor = factor;
         p.factor_copy = factor;
         dot_raster.preview_step = std::max(trunc_int(factor), 1);
-        if (stand_in_panel.panel_active == 0) {
+        if (panel_state.panel_active == 0) {
             t.cursor_start_x = (p.x_max - p.x_min) / 2 + 1;
             t.cursor_start_y = (p.y_max - p.y_min) / 2 + 1;
         }
@@ -556,7 +557,7 @@ void TWSIZE(int k) {
 }
 
 void RESTCL(int k) {
-    if (pen.device_code == kCodePcl5 && stand_in_panel.panel_active != 0) {
+    if (pen.device_code == kCodePcl5 && panel_state.panel_active != 0) {
         const int32_t word = pen.pen_word;
         pen.device_code = 0;
         pen.pen_word = parameters.palette_size;

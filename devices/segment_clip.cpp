@@ -1,3 +1,4 @@
+#include "common/panel_state.hpp"
 #include "devices/segment_clip.hpp"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ void limit_along(float& a, float& b, float lo, float hi) {
 
 void CLIPSL(int mode, int32_t& result) {
     result = 0;
-    if (stand_in_panel.panel_active < 0) return;
+    if (panel_state.panel_active < 0) return;
     const ClipRectangle& c = clip_rectangle;
     PlotLayer& p = plot_layer;
     if (mode == 0) {

@@ -254,10 +254,11 @@ void take_paced_key(WindowSystem& s) {
     }
 }
 
-// A test reads a typed line, and no key, typed line or event is left that could end it.
+// A test reads a typed line, and no key, typed line, event or click not yet taken is left
+// that could end it (the control panel ends a line with a click).
 bool typed_line_read_in_vain(const WindowSystem& s) {
     return s.test_mode && !s.real && s.typed_line_depth > 0 && !s.typed_line_cancelled && s.keys.empty() &&
-           s.typed.empty() && s.events.empty();
+           s.typed.empty() && s.events.empty() && s.buttons_latched == 0 && s.buttons_down == 0;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
+#include "common/panel_state.hpp"
 #include "common/parameter_block.hpp"
 #include "common/selection_lists.hpp"
 #include "devices/cursor.hpp"
@@ -114,7 +115,7 @@ void store_point(int32_t count, Point q) {
     if (count < 1 || count > kStoredListPoints) return;
     outline_polygon.x[count] = q.x;
     outline_polygon.y[count] = q.y;
-    if (stand_in_panel.panel_active != 0) {
+    if (panel_state.panel_active != 0) {
         region_polygon.x[count] = q.x;
         region_polygon.y[count] = q.y;
         region_polygon.count = count;
@@ -201,9 +202,9 @@ Point argument_point() {
     const DeviceTable& t = device_table;
     const float ps = picture_scale();
     const PictureFrame& f = t.frame;
-    if (stand_in_panel.panel_active == 0) {
-        return Point{r.real_arguments[1] * ps - static_cast<float>(f.pixel_width * stand_in_panel.tile_column),
-                     r.real_arguments[2] * ps - static_cast<float>(f.pixel_height * stand_in_panel.tile_row)};
+    if (panel_state.panel_active == 0) {
+        return Point{r.real_arguments[1] * ps - static_cast<float>(f.pixel_width * panel_state.tile_column),
+                     r.real_arguments[2] * ps - static_cast<float>(f.pixel_height * panel_state.tile_row)};
     }
     float cx = 0.0f, cy = 0.0f;
     int32_t n = 0;
@@ -220,7 +221,7 @@ void addition_point_list(const AdditionCall& call) {
     AdditionState& st = addition_state;
     if (colour_capability() == 1) INTEP(7);
     select_addition_colour();
-    const bool outline = stand_in_panel.panel_active != 0 && r.command_variant_flag != 0 && atoms_selected();
+    const bool outline = panel_state.panel_active != 0 && r.command_variant_flag != 0 && atoms_selected();
     if (r.command_variant_flag != 0 && !(second_letter_is('R') && atoms_selected()) && !outline) {
         FILL(-5, call.mode);
         return;

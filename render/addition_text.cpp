@@ -7,6 +7,7 @@
 
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
+#include "common/panel_state.hpp"
 #include "common/parameter_block.hpp"
 #include "devices/cursor.hpp"
 #include "render/addition_internal.hpp"
@@ -117,7 +118,7 @@ bool text_start(const AdditionCall& call, int32_t q, float& x, float& y) {
         return true;
     }
     const float ps = picture_scale();
-    if (stand_in_panel.panel_active == 0) {
+    if (panel_state.panel_active == 0) {
         x = r.real_arguments[1] * ps;
         y = r.real_arguments[2] * ps;
         return true;
@@ -234,7 +235,7 @@ void addition_text(const AdditionCall& call) {
         st.next_line_x = rounded(x0 + dx);
         st.next_line_y = rounded(y0 + dy);
     }
-    if (stand_in_panel.panel_active != 0) WINFUN(0);
+    if (panel_state.panel_active != 0) WINFUN(0);
 }
 
 }  // namespace gittron

@@ -1,3 +1,4 @@
+#include "common/panel_state.hpp"
 #include "render/additions.hpp"
 
 #include <algorithm>
@@ -177,8 +178,8 @@ void program_mark(const AdditionCall& call) {
     const int32_t v = trunc_int(scale_words.saved_origin_x + 0.234f);
     const float m = scale_words.saved_scale;
     if (v > 1001 && m > 0.001f) return;
-    const int32_t ppp = stand_in_panel.pictures_per_page;
-    if (ppp != 0 && (stand_in_panel.tile_column != 0 || stand_in_panel.tile_row != 0)) return;
+    const int32_t ppp = panel_state.pictures_per_page;
+    if (ppp != 0 && (panel_state.tile_column != 0 || panel_state.tile_row != 0)) return;
     if (colour_capability() == 1) {
         if (!(cb.mark_counter <= 1 || (v == 1001 && m > 0.001f))) return;
         INTEP(7);
@@ -277,7 +278,7 @@ void ADDPL(int mode) {
     call.line_width = t.line_width;
     call.w = std::max(1, trunc_int(t.line_width * picture_scale() + 0.234f));
     call.lines = line_work_lines();
-    if (stand_in_panel.panel_active != 0 && p.scaled_echo_level > 0) {
+    if (panel_state.panel_active != 0 && p.scaled_echo_level > 0) {
         p.line_work_count *= p.frame_fit_x;
         p.text_copies_across *= p.frame_fit_x;
         p.text_copies_up *= p.frame_fit_y;

@@ -1,3 +1,4 @@
+#include "common/panel_state.hpp"
 #include "render/outline_polygon.hpp"
 
 #include <cmath>
@@ -107,13 +108,13 @@ void convex_outline(int32_t atoms, float cx, float cy, int32_t& n) {
 float cm_to_device_x(float x) {
     const DeviceTable& t = device_table;
     return x * t.picture_scale - control_block.plot_shift[0] -
-           static_cast<float>(t.frame.pixel_width) * static_cast<float>(stand_in_panel.tile_column);
+           static_cast<float>(t.frame.pixel_width) * static_cast<float>(panel_state.tile_column);
 }
 
 float cm_to_device_y(float y) {
     const DeviceTable& t = device_table;
     return y * t.picture_scale - control_block.plot_shift[1] -
-           static_cast<float>(t.frame.pixel_height) * static_cast<float>(stand_in_panel.tile_row);
+           static_cast<float>(t.frame.pixel_height) * static_cast<float>(panel_state.tile_row);
 }
 
 void ATOMXR(float x, float y, int32_t& n) {

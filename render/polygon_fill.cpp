@@ -1,3 +1,4 @@
+#include "common/panel_state.hpp"
 #include "render/polygon_fill.hpp"
 
 #include <algorithm>
@@ -45,7 +46,7 @@ struct Ramp {
 Ramp ramp_of_fill_style() {
     Ramp ramp;
     const FillGradient& g = fill_gradient;
-    if (g.fill_style == 0 || stand_in_panel.panel_active < 0) return ramp;
+    if (g.fill_style == 0 || panel_state.panel_active < 0) return ramp;
     const int s = std::abs(g.fill_style);
     const int m = saturating_trunc(g.a3[1] + 0.234f);
     if (s < 3) ramp.kind = std::min(m, 1) + 1;
@@ -325,7 +326,7 @@ void FILL(int n, int variant) {
     // Only rows inside the clip rectangle are filled: a polygon reaching far beyond it
     // (a point list from huge arguments) is not walked row by row outside.
     int64_t first_row = 1, last_row = rows;
-    if (stand_in_panel.panel_active >= 0) {
+    if (panel_state.panel_active >= 0) {
         const ClipRectangle& c = clip_rectangle;
         const double start = static_cast<double>(y_low) - step + 0.001;
         const double lo = std::ceil((static_cast<double>(c.low_y) - start) / step);
@@ -342,7 +343,7 @@ void FILL(int n, int variant) {
         if (r % 5 == 1) {
             KEYCHK(key_check::escape_only);
             if (status_word() != 0) break;
-            if (r % 20 == 1 && stand_in_panel.panel_active == 0) {
+            if (r % 20 == 1 && panel_state.panel_active == 0) {
                 WINFUN(0);
                 if (status_word() != 0) break;
             }

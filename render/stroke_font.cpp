@@ -1,3 +1,4 @@
+#include "common/panel_state.hpp"
 #include "render/stroke_font.hpp"
 
 #include <algorithm>
@@ -183,7 +184,7 @@ void direct_segment(float x0, float y0, float x1, float y1, bool after_move) {
 
 // Draws one segment of flat text or of a label.
 void draw_segment(int mode, float x0, float y0, float x1, float y1, bool& after_move, int32_t max_samples) {
-    if (mode == 0 && stand_in_panel.panel_active > 0) {
+    if (mode == 0 && panel_state.panel_active > 0) {
         const ClipRectangle& c = clip_rectangle;
         const float lo_x = std::min(x0, x1), hi_x = std::max(x0, x1);
         const float lo_y = std::min(y0, y1), hi_y = std::max(y0, y1);

@@ -1,3 +1,4 @@
+#include "common/panel_state.hpp"
 #include "shell/file_manager.hpp"
 
 #include <cctype>
@@ -221,7 +222,7 @@ void open_category_file(int n) {
     if (!(k == kPrinter && preset > 0)) {
         for (;;) {
             const bool panel_hint =
-                control_block.command_input_unit == control_block.keyboard_unit && stand_in_panel.system_echo_call_flag == 0;
+                control_block.command_input_unit == control_block.keyboard_unit && panel_state.system_echo_call_flag == 0;
             if (panel_hint) hooks.SFINTA(2);
             const RememberedName before = remembered_name(k);
             DETFIL(k);

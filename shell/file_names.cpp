@@ -1,3 +1,4 @@
+#include "common/panel_state.hpp"
 #include "shell/file_names.hpp"
 
 #include <algorithm>
@@ -172,7 +173,7 @@ std::string split_command_answer(std::string_view answer) {
 // Stores the chosen name as the category's full name (when the rules allow it).
 void keep_full_name(int k) {
     FileNameBlock& names = file_name_block;
-    int32_t& flag = stand_in_panel.system_echo_call_flag;
+    int32_t& flag = panel_state.system_echo_call_flag;
     if (k == kPrinter || (typed_command() && flag == 0) || flag < 0) {
         if (flag < 0) flag = 0;
         names.full_names[k] = names.requested_file_name.full();
@@ -204,7 +205,7 @@ void take_complete_path(int k, std::string_view answer) {
     EXTFNC(path, base, folder);
     const std::string base_name(names.requested_file_name.slice(1, base));
     names.requested_file_name = path;
-    if (typed_command() && stand_in_panel.system_echo_call_flag == 0 && folder <= kPrefixWidth) {
+    if (typed_command() && panel_state.system_echo_call_flag == 0 && folder <= kPrefixWidth) {
         names.stored_names[k] = std::string_view(path).substr(0, static_cast<std::size_t>(folder));
         names.stored_name_lengths[k] = folder;
         if (k == kXtalDat) {
@@ -275,7 +276,7 @@ void store_prefix_and_suffix(int k) {
     }
     // Pictures are saved as PCX by default when the first SaveImg extension set is ".pcx".
     if (k == kSaveImg && !had_prefix && names.stored_extensions[k].view() == std::string_view(".pcx")) {
-        stand_in_panel.pcx_default_flag = 1;
+        panel_state.pcx_default_flag = 1;
     }
     if (k == kXtalDat && a < 0) {
         const int f = static_cast<int>(std::min<int64_t>(abs_a, kFormatRows));
@@ -462,7 +463,7 @@ void DETFIL(int k) {
     for (int round = 0; round < 100; ++round) {
         FNAME(k, 0);
         if (names.name_outcome < 0) return;
-        if (stand_in_panel.panel_active == 0 || stand_in_panel.system_echo_call_flag == 0) WRITS(208);
+        if (panel_state.panel_active == 0 || panel_state.system_echo_call_flag == 0) WRITS(208);
         if (names.name_outcome == 0) return;
         WINFLE(k);
         quoted = 0;

@@ -187,6 +187,7 @@ int CLBACK(const WindowEvent& event) {
         WRITS(101);
     }
     hooks.GRAFTM(1);
+    hooks.panel_resized();
     return 2;
 }
 

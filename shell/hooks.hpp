@@ -46,6 +46,8 @@ struct Hooks {
     // Control panel: status display and line input (never called while no panel is active).
     void (*SFINTA)(int code) = no_action;
     void (*SURFSE)() = no_action;
+    void (*SURFAC)(int action) = no_action;  // 19: the picture background while the panel is shown
+    void (*panel_resized)() = no_action;     // lay the panel out again for the new window size
 };
 
 extern Hooks hooks;

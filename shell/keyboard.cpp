@@ -1,3 +1,4 @@
+#include "common/panel_state.hpp"
 #include "shell/keyboard.hpp"
 
 #include <chrono>
@@ -93,7 +94,7 @@ void MOUSEP(int mode) {
         return;
     }
     if (mode == 5) {
-        SET_MOUSE_POSITION(stand_in_panel.mouse_x, k.mouse_y_max - stand_in_panel.mouse_y);
+        SET_MOUSE_POSITION(panel_state.mouse_x, k.mouse_y_max - panel_state.mouse_y);
         return;
     }
     if (mode != 3) return;
@@ -101,8 +102,8 @@ void MOUSEP(int mode) {
     if (control_block.mouse_pause_switch < 0) WAITSL(control_block.mouse_pause);
     int x = 0, y = 0, b = 0;
     GET_MOUSE_POSITION(x, y, b);
-    stand_in_panel.mouse_x = std::clamp(x, k.mouse_x_min, std::max(k.mouse_x_min, k.mouse_x_max));
-    stand_in_panel.mouse_y = std::clamp(k.mouse_y_max - y, k.mouse_y_min, std::max(k.mouse_y_min, k.mouse_y_max));
+    panel_state.mouse_x = std::clamp(x, k.mouse_x_min, std::max(k.mouse_x_min, k.mouse_x_max));
+    panel_state.mouse_y = std::clamp(k.mouse_y_max - y, k.mouse_y_min, std::max(k.mouse_y_min, k.mouse_y_max));
     if (shell_words.sleeper_state == 0) {
         k.sleeper_mark += 1;
         if (k.sleeper_mark > shell_words.sleeper_poll_divider) {
@@ -119,26 +120,26 @@ void MOUSEP(int mode) {
         TIMCHK(0);
         shell_words.last_activity_time = control_block.clock;
         if (b == 0) {
-            stand_in_panel.released_button = k.previous_buttons == 1 ? 12 : k.previous_buttons == 2 ? 13 : 0;
+            panel_state.released_button = k.previous_buttons == 1 ? 12 : k.previous_buttons == 2 ? 13 : 0;
             control_block.status = 0;
         } else if (b == 1) {
             control_block.status = 12;
-            stand_in_panel.released_button = 0;
+            panel_state.released_button = 0;
         } else if (b == 2) {
             control_block.status = 13;
-            stand_in_panel.released_button = 0;
+            panel_state.released_button = 0;
         }
     }
     k.previous_buttons = b;
-    k.previous_x = stand_in_panel.mouse_x;
-    k.previous_y = stand_in_panel.mouse_y;
+    k.previous_x = panel_state.mouse_x;
+    k.previous_y = panel_state.mouse_y;
 }
 
 void RDIN() {
     KeyboardBlock& k = keyboard_block;
     k.line_cancelled = 0;
     k.line_overflow = 0;
-    if (stand_in_panel.panel_active != 0) {
+    if (panel_state.panel_active != 0) {
         hooks.SURFSE();
         return;
     }
@@ -189,7 +190,7 @@ void RDIN() {
         end_typed_line();
         echo_typed_line(line.slice(1, pos));
     }
-    stand_in_panel.answer_kind = 0;
+    panel_state.answer_kind = 0;
 }
 
 void TIMCHK(int /*k*/) {
@@ -206,8 +207,8 @@ void CHRPOS(int32_t& col, int32_t& row) {
     const int32_t cw = std::max<int32_t>(text_cell.width, 1);
     const int32_t ch = std::max<int32_t>(text_cell.height, 1);
     const int32_t y_limit = limit_max(device_table.entry[kScreenDevice].y_limit);
-    col = stand_in_panel.mouse_x / cw - text_lines.text_column_origin + 1;
-    row = (y_limit - stand_in_panel.mouse_y) / ch - text_lines.text_row_origin + 1;
+    col = panel_state.mouse_x / cw - text_lines.text_column_origin + 1;
+    row = (y_limit - panel_state.mouse_y) / ch - text_lines.text_row_origin + 1;
 }
 
 void SOUNDG() { BEEP(); }

@@ -1,3 +1,4 @@
+#include "common/panel_state.hpp"
 #include "shell/log_echo.hpp"
 
 #include <cstdlib>
@@ -196,7 +197,7 @@ void start_echo_recording() {
     write_echo_line(w.str());
     control_block.recording_flag = 1;
     WRTEYW(-1);
-    stand_in_panel.system_echo_call_flag = 1;
+    panel_state.system_echo_call_flag = 1;
     echo_block.timing_suppress_unit = control_block.next_replay_unit;
     const std::string_view reset = "U C \"$reset 1\"";
     queue_command(reset);
@@ -267,7 +268,7 @@ void end_command_file(bool end_of_file) {
         control_block.next_replay_unit -= 1;
         control_block.current_input_unit -= 1;
         e.replay_level_argument = 0;
-        stand_in_panel.system_echo_call_flag = 0;
+        panel_state.system_echo_call_flag = 0;
     }
     if (control_block.next_replay_unit <= r.base_replay_unit) {
         control_block.next_replay_unit = r.base_replay_unit;

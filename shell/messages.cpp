@@ -1,3 +1,4 @@
+#include "common/panel_state.hpp"
 #include "shell/messages.hpp"
 
 #include <algorithm>
@@ -104,7 +105,7 @@ void input_entry(int e) {
     word(3) = 0;
     word(4) = 0;
     if (e < 1 || e > 6) e = 1;
-    stand_in_panel.answer_kind = e == 1 ? 0 : e;
+    panel_state.answer_kind = e == 1 ? 0 : e;
     const int32_t unit = e == 1   ? control_block.current_input_unit
                          : e == 2 ? control_block.card_input_unit
                                   : control_block.command_input_unit;
@@ -337,8 +338,8 @@ void prompt_entry(int n, int e) {
 void finish_message(int n, int c, int32_t level_on_entry) {
     MessageBlock& m = message_block;
     if (c == 3) {
-        if (stand_in_panel.pictures_per_page != 0 &&
-            std::max(stand_in_panel.page_counter_1, stand_in_panel.page_counter_2) != 0) {
+        if (panel_state.pictures_per_page != 0 &&
+            std::max(panel_state.page_counter_1, panel_state.page_counter_2) != 0) {
             m.message_line.clear();
             return;
         }
@@ -347,7 +348,7 @@ void finish_message(int n, int c, int32_t level_on_entry) {
         }
     }
     WROUT(0);
-    if (stand_in_panel.panel_active == 0 && m.pause_flag != 0) WAITSL(1.0f);
+    if (panel_state.panel_active == 0 && m.pause_flag != 0) WAITSL(1.0f);
     if ((level_on_entry != 0 && c == 3) || n == -305) {
         if (m.message_pause > 0) {
             WAITSL(static_cast<float>(m.message_pause) / 10.0f);
@@ -379,7 +380,7 @@ void information_entry(int n, int e, int32_t level_on_entry) {
             for (int i = from; i <= to; ++i) {
                 w.i(6, word(i + 2)).a(1, std::string(1, character_table.chars.at(i)));
             }
-            if (stand_in_panel.panel_active != 0) {
+            if (panel_state.panel_active != 0) {
                 set_message_line(w.str());
                 hooks.SFINTA(41);
                 m.message_line.clear();
@@ -388,7 +389,7 @@ void information_entry(int n, int e, int32_t level_on_entry) {
             break;
         }
         case 3:
-            if (stand_in_panel.panel_active != 0) {
+            if (panel_state.panel_active != 0) {
                 set_message_line("LPS was cleared");
                 hooks.SFINTA(41);
                 m.message_line.clear();
@@ -398,7 +399,7 @@ void information_entry(int n, int e, int32_t level_on_entry) {
             m.pause_flag = 1;
             break;
         case 4:
-            if (stand_in_panel.panel_active != 0) {
+            if (panel_state.panel_active != 0) {
                 w.i(5, word(1)).lit(" optim., ").i(5, word(2)).lit(" from LPS");
                 set_message_line(w.str());
                 hooks.SFINTA(41);
@@ -408,7 +409,7 @@ void information_entry(int n, int e, int32_t level_on_entry) {
             w.x(1).a(14, mt::kLabelPosition).lit("s: ").i(5, word(1)).lit(" optimized, ").i(5, word(2)).lit(" read from LPS");
             break;
         case 5:
-            if (stand_in_panel.panel_active != 0) return;
+            if (panel_state.panel_active != 0) return;
             w.x(1).a(23, mt::kRotationMode).lit("; use arrow keys, X, or ESC");
             break;
         case 6:

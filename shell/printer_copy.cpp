@@ -7,6 +7,7 @@
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
 #include "common/file_name_block.hpp"
+#include "common/panel_state.hpp"
 #include "platform/byte_stream.hpp"
 #include "shell/file_viewer.hpp"
 #include "shell/graphics_window.hpp"
@@ -100,7 +101,7 @@ void copy_to_printer_port() {
         c.bytes_copied += static_cast<int64_t>(kBlockBytes);
         if (c.progress_step != 0 && c.progress_counter * c.progress_step < c.bytes_copied) {
             c.progress_counter += 1;
-            stand_in_panel.progress_fraction =
+            panel_state.progress_fraction =
                 static_cast<float>(static_cast<double>(c.bytes_copied) / static_cast<double>(c.file_size));
             hooks.SFINTA(38);
             WINFUN(1);

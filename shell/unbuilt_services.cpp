@@ -5,6 +5,5 @@
 namespace gittron {
 
 GITTRON_BLOCK(StandInParameterWords, stand_in_parameters);
-GITTRON_BLOCK(StandInPanelWords, stand_in_panel);
 
 }  // namespace gittron

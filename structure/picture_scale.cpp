@@ -1,3 +1,4 @@
+#include "common/panel_state.hpp"
 #include "structure/picture_scale.hpp"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ void refuse_no_window() {
     status_word() = kStatusFailed;
 }
 
-bool tiled() { return stand_in_panel.enhancement_factor != 0; }
+bool tiled() { return panel_state.enhancement_factor != 0; }
 
 // The margins and F are adapted to a replayed window of another size while the window
 // adaptation mark is positive and no scale is locked.
@@ -273,8 +274,8 @@ void FACBER(int mode) {
     }
     const float f = scale_factor();
     const PictureFrame& frame = device_table.frame;
-    const float column = static_cast<float>(stand_in_panel.tile_column);
-    const float row = static_cast<float>(stand_in_panel.tile_row);
+    const float column = static_cast<float>(panel_state.tile_column);
+    const float row = static_cast<float>(panel_state.tile_row);
 
     // A scale the user fixed (or a locked computed scale) is kept.
     if (f >= kFixedScaleMinimum && s.scale_lock >= 0) {

@@ -9,6 +9,7 @@
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
 #include "common/file_name_block.hpp"
+#include "common/panel_state.hpp"
 #include "devices/raster/raster_commands.hpp"
 #include "platform/record_format.hpp"
 #include "shell/character_table.hpp"
@@ -214,7 +215,7 @@ void RDCO25(int32_t& result) {
     switch (second) {
         case letter('T'): {
             if (r.replay_error_state != 0) return;
-            if (stand_in_panel.enhancement_factor != 0 && (stand_in_panel.tile_column != 0 || stand_in_panel.tile_row != 0)) {
+            if (panel_state.enhancement_factor != 0 && (panel_state.tile_column != 0 || panel_state.tile_row != 0)) {
                 return;
             }
             const int32_t i1 = r.integer_arguments[1];
@@ -245,7 +246,7 @@ void RDCO25(int32_t& result) {
             }
             return;
         case letter('F'):
-            stand_in_panel.text_pick_word = 0;
+            panel_state.text_pick_word = 0;
             return;
         case letter('W'):
             window_line();
@@ -254,7 +255,7 @@ void RDCO25(int32_t& result) {
             merge_tiles_command();
             return;
         case letter('S'): {
-            int32_t& flag = stand_in_panel.system_echo_call_flag;
+            int32_t& flag = panel_state.system_echo_call_flag;
             if (flag > 1) {
                 flag = 0;
             } else if (r.integer_arguments[1] < 0) {

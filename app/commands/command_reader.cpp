@@ -10,6 +10,7 @@
 #include "common/bond_table.hpp"
 #include "common/control_block.hpp"
 #include "common/file_name_block.hpp"
+#include "common/panel_state.hpp"
 #include "common/selection_lists.hpp"
 #include "devices/text_area.hpp"
 #include "panel/page_memory.hpp"
@@ -74,7 +75,7 @@ void unbuilt_command() {
 After comment_slot() {
     CommandReaderBlock& r = R();
     if (r.command_letters[2] == 27 && r.replay_error_state == 0 && control_block.screen_output_level != 3 &&
-        (stand_in_panel.enhancement_factor == 0 || (stand_in_panel.tile_column == 0 && stand_in_panel.tile_row == 0))) {
+        (panel_state.enhancement_factor == 0 || (panel_state.tile_column == 0 && panel_state.tile_row == 0))) {
         int32_t& level = control_block.screen_output_level;
         const int32_t saved = level;
         if (level == 2) level = 1;

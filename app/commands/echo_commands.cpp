@@ -6,6 +6,7 @@
 #include "app/commands/output_data_set.hpp"
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
+#include "common/panel_state.hpp"
 #include "devices/plot_file_state.hpp"
 #include "common/file_name_block.hpp"
 #include "devices/raster/raster_commands.hpp"
@@ -45,7 +46,7 @@ void replay_command_file(int32_t previous_letter) {
         }
         control_block.status = 0;
         MACH(10 + kCommand);
-        if (stand_in_panel.system_echo_call_flag < 2) stand_in_panel.system_echo_call_flag = 0;
+        if (panel_state.system_echo_call_flag < 2) panel_state.system_echo_call_flag = 0;
         if (control_block.status != 0) {
             if (control_block.status == kStatusCommandTyped) {
                 SAFIP(1, 0);  // the command typed in place of the name runs next
@@ -143,8 +144,8 @@ void RDCO21(int32_t& result) {
     }
     const int32_t second = r.command_letters[2];
     const int32_t previous_letter = r.remembered_file_letter;
-    const bool typed = from_keyboard && echo_block.saved_data_line_mode == 0 && stand_in_panel.system_echo_call_flag <= 0;
-    if ((typed || (stand_in_panel.system_echo_call_flag < 0 && second == letter('C'))) &&
+    const bool typed = from_keyboard && echo_block.saved_data_line_mode == 0 && panel_state.system_echo_call_flag <= 0;
+    if ((typed || (panel_state.system_echo_call_flag < 0 && second == letter('C'))) &&
         (second == letter('I') || second == letter('W') || second == letter('C'))) {
         r.remembered_file_letter = second;
     }

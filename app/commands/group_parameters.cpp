@@ -7,6 +7,7 @@
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
 #include "common/file_name_block.hpp"
+#include "common/panel_state.hpp"
 #include "common/parameter_block.hpp"
 #include "devices/colour_model.hpp"
 #include "devices/device_layer.hpp"
@@ -55,19 +56,19 @@ void ask_atom_label() {
 void device_choice() {
     CommandReaderBlock& r = R();
     if (replaying() && r.replay_error_state != 0 && r.argument_count > 0) return;
-    if (stand_in_panel.enhancement_factor != 0 && replaying() &&
+    if (panel_state.enhancement_factor != 0 && replaying() &&
         !(r.argument_count == 0 && separator_behind_second_word() == kSepSlash)) {
         return;
     }
     if (stand_in_parameters.quoted_text_flag > 0) file_name_block.requested_file_name = file_name_block.quoted_text;
     change_parameter(-49);
     if (r.integer_arguments[1] < 10 && r.command_variant_flag == 0) {
-        stand_in_panel.system_echo_call_flag = 1;
+        panel_state.system_echo_call_flag = 1;
         echo_block.timing_suppress_unit = control_block.next_replay_unit;
         queue_command("U C \"$devini\"");
         park_kept_rest();
         echo_block.kept_text_window_mark = 1;
-        if (stand_in_panel.panel_active != 0) hooks.SFINTA(24);
+        if (panel_state.panel_active != 0) hooks.SFINTA(24);
         WRTEYW(0);
     }
 }
@@ -94,12 +95,12 @@ void screen_colours() {
 // G T: the tile of a Resolution Enhancement.
 void tile() {
     CommandReaderBlock& r = R();
-    if (stand_in_panel.enhancement_factor == 0) {
+    if (panel_state.enhancement_factor == 0) {
         WRITS(kMessageInappropriateDevice);
         return;
     }
-    stand_in_panel.tile_column = std::abs(r.integer_arguments[1]);
-    stand_in_panel.tile_row = std::abs(r.integer_arguments[2]);
+    panel_state.tile_column = std::abs(r.integer_arguments[1]);
+    panel_state.tile_row = std::abs(r.integer_arguments[2]);
     device_table.frame.lower_left_x = parameters.window_x_lo;
     device_table.frame.lower_left_y = parameters.window_y_lo;
     device_table.frame.upper_right_x = parameters.window_x_hi;

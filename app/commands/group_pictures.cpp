@@ -9,6 +9,7 @@
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
 #include "common/file_name_block.hpp"
+#include "common/panel_state.hpp"
 #include "common/parameter_block.hpp"
 #include "devices/colour_model.hpp"
 #include "devices/text_area.hpp"
@@ -25,6 +26,7 @@
 #include "shell/messages.hpp"
 #include "shell/text_lines.hpp"
 #include "shell/unbuilt_services.hpp"
+#include "panel/panel_status.hpp"
 #include "render/dotted_pass.hpp"
 #include "devices/plot_file_state.hpp"
 #include "panel/user_fields.hpp"
@@ -159,7 +161,7 @@ void draw_title_text() {
         return;
     }
     if (device_table.palette_class == 1) return;
-    stand_in_panel.system_echo_call_flag = 1;
+    panel_state.system_echo_call_flag = 1;
     e.timing_suppress_unit = control_block.next_replay_unit;
     char line[24];
     std::snprintf(line, sizeof line, "U C \"$fonts %-6.6s\"", std::string(group_words.font_label.slice(1, 6)).c_str());
@@ -372,10 +374,11 @@ void USERZ(int32_t letter, int32_t& handled) {
             parameters.screen_hold_word = 0;
             {
                 const int32_t i1 = r.integer_arguments[1];
-                if (i1 > 4) {
+                if (i1 == 0 || i1 == 1) {
+                    note_group_call("SURFIN", i1);
+                    panel_command(i1);
+                } else if (i1 > 4) {
                     SFICON(i1);  // a user field
-                } else if (i1 == 0 || i1 == 1) {
-                    WRITS(kMessageNotPossible);  // the control panel is not built yet
                 }
             }
             break;

@@ -1,3 +1,4 @@
+#include "common/panel_state.hpp"
 #include "devices/raster/merge.hpp"
 
 #include <algorithm>
@@ -183,7 +184,7 @@ bool SAVREX(std::string_view prefix, const std::string& temporary, const std::st
             }
             const int32_t d = r + h * count;
             if (step >= 1 && d % step == step - 1) {
-                stand_in_panel.progress_fraction = static_cast<float>(d) / static_cast<float>(total);
+                panel_state.progress_fraction = static_cast<float>(d) / static_cast<float>(total);
                 hooks.SFINTA(38);
                 WINFUN(1);
                 if (control_block.status != 0) return false;

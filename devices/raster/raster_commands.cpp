@@ -1,3 +1,4 @@
+#include "common/panel_state.hpp"
 #include "devices/raster/raster_commands.hpp"
 
 #include <cstdlib>
@@ -76,7 +77,7 @@ void restore_picture_command(int32_t argument) { transfer_command(argument, 1); 
 
 void merge_tiles_command() {
     CommandReaderBlock& r = command_reader;
-    if (stand_in_panel.enhancement_factor == 0 || r.replay_error_state != 0) return;
+    if (panel_state.enhancement_factor == 0 || r.replay_error_state != 0) return;
     control_block.command_input_unit = r.integer_arguments[2] == 1 ? control_block.keyboard_unit
                                                                     : control_block.current_input_unit;
     FileNameBlock& names = file_name_block;
@@ -87,8 +88,8 @@ void merge_tiles_command() {
     if (control_block.status != kStatusOk) return;
     close_unit(control_block.foreign_file_unit);
     control_block.pixel_error_word = 0;
-    MERGER(names.stored_names[kSaveImg].view(), names.requested_file_name.view(), stand_in_panel.pcx_default_flag,
-           stand_in_panel.enhancement_factor);
+    MERGER(names.stored_names[kSaveImg].view(), names.requested_file_name.view(), panel_state.pcx_default_flag,
+           panel_state.enhancement_factor);
     if (control_block.pixel_error_word < 0) WINFUN(5);
 }
 

@@ -1,3 +1,4 @@
+#include "common/panel_state.hpp"
 #include "devices/raster/transfer.hpp"
 
 #include <algorithm>
@@ -52,8 +53,8 @@ void take_area(RasterTransfer& t) {
     t.bottom_row = ym - limit_min(e.y_limit);
     t.area_width = t.x_max - t.x_min + 1;
     t.area_height = t.bottom_row - t.top_row + 1;
-    t.x_offset = stand_in_panel.tile_column * t.area_width;
-    t.y_offset = stand_in_panel.tile_row * t.area_height;
+    t.x_offset = panel_state.tile_column * t.area_width;
+    t.y_offset = panel_state.tile_row * t.area_height;
     RasterRowWords& rows = raster_rows;
     rows.first_row = t.top_row;
     rows.last_row = t.bottom_row;
@@ -69,7 +70,7 @@ void show_elapsed(int32_t start) {
 
 // Progress step: the panel's bar and the window's events; true when the user interrupted.
 bool progress_interrupted(float fraction) {
-    stand_in_panel.progress_fraction = fraction;
+    panel_state.progress_fraction = fraction;
     raster_transfer.progress = fraction;
     if (rotation_off()) hooks.SFINTA(38);
     WINFUN(1);
@@ -86,7 +87,7 @@ int32_t save_type(int code) {
     code = std::abs(code);
     const int d = code % 10;
     int32_t type = d == 1 ? kRasterPcx : d == 2 ? kRasterOwnPacked : d == 3 ? kRasterOwn : kRasterTiff;
-    if (stand_in_panel.pcx_default_flag != 0 && code < 10 && (d == 0 || d == 1)) {
+    if (panel_state.pcx_default_flag != 0 && code < 10 && (d == 0 || d == 1)) {
         type = d == 0 ? kRasterPcx : kRasterTiff;
     }
     return type;
@@ -306,7 +307,7 @@ void choose_placement(RasterTransfer& t) {
     p.threshold = std::fabs(std::trunc(p.factor) - p.factor) < 0.00001f ? 0.99999f : 1.0f;
     p.x_offset = t.x_offset;
     p.width = t.area_width;
-    if (stand_in_panel.enhancement_factor == 0) {
+    if (panel_state.enhancement_factor == 0) {
         p.mode = p.factor > 1.0f ? 1 : 0;
     } else {
         p.mode = fw > 1.0f ? -1 : 0;
@@ -315,7 +316,7 @@ void choose_placement(RasterTransfer& t) {
 
 void report_picture(const RasterTransfer& t, const char* type_text) {
     char line[96];
-    if (stand_in_panel.panel_active == 0) {
+    if (panel_state.panel_active == 0) {
         WROUT(-1);
         std::snprintf(line, sizeof line, " A%6d x%6d %s file is loaded!)", static_cast<int>(t.file_width),
                       static_cast<int>(t.file_height), type_text);

@@ -12,6 +12,7 @@
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
 #include "common/directory_table.hpp"
+#include "common/panel_state.hpp"
 #include "common/parameter_block.hpp"
 #include "common/view_block.hpp"
 #include "platform/headless.hpp"
@@ -185,7 +186,7 @@ TEST_F(GroupCommandsTest, DeviceChoiceWithBangOrLargeNumberQueuesNothing) {
         EXPECT_EQ(command_reader.pending_command.str(), "");
         ASSERT_EQ(calls_.size(), 1u);
         EXPECT_EQ(calls_[0].code, -49);
-        EXPECT_EQ(stand_in_panel.system_echo_call_flag, 0);
+        EXPECT_EQ(panel_state.system_echo_call_flag, 0);
     }
 }
 
@@ -194,11 +195,11 @@ TEST_F(GroupCommandsTest, ScreenColoursAndTile) {
     EXPECT_EQ(run_line("G C 1 2 3"), "GRAE 100");
     EXPECT_EQ(device_table.device_number, kPostScriptDevice);  // put back
     EXPECT_EQ(run_line("G T 1 2"), "Inappropriate device");
-    stand_in_panel.enhancement_factor = 3;
+    panel_state.enhancement_factor = 3;
     parameters.window_x_hi = 20.0f;
     EXPECT_EQ(run_line("G T -1 2"), "");
-    EXPECT_EQ(stand_in_panel.tile_column, 1);
-    EXPECT_EQ(stand_in_panel.tile_row, 2);
+    EXPECT_EQ(panel_state.tile_column, 1);
+    EXPECT_EQ(panel_state.tile_row, 2);
     EXPECT_FLOAT_EQ(device_table.frame.upper_right_x, 20.0f);
 }
 

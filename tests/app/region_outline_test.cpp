@@ -10,6 +10,7 @@
 #include "common/blocks.hpp"
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
+#include "common/panel_state.hpp"
 #include "common/selection_lists.hpp"
 #include "render/additions.hpp"
 #include "shell/command_reader.hpp"
@@ -47,9 +48,9 @@ TEST(RegionOutline, OutlineOfTheSelectedAtomsSelectsTheAtomsInside) {
     r.integer_arguments[1] = 1;
     r.real_arguments[1] = 1.0f;
     r.argument_count = 1;
-    stand_in_panel.panel_active = 1;
+    panel_state.panel_active = 1;
     ADDPL(5);
-    stand_in_panel.panel_active = 0;
+    panel_state.panel_active = 0;
     EXPECT_EQ(region_polygon.count, 4);
 
     // The region keyword's search: the centre atom and the middles of the inner square's

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/panel_state.hpp"
 #include "devices/cursor.hpp"
 #include "device_fixture.hpp"
 #include "platform/runtime_units.hpp"
@@ -131,13 +132,13 @@ TEST_F(CursorTest, ReplayedCursorLinesGiveThePosition) {
     ASSERT_EQ(open_unit(25, file, OpenMode::old_file), Io::ok);
     control_block.current_input_unit = 25;
     stand_in_parameters.window_adaptation_mark = -26;
-    stand_in_panel.text_pick_word = 1;
+    panel_state.text_pick_word = 1;
     CURSOR(0);
     EXPECT_EQ(control_block.status, 1);
-    EXPECT_EQ(stand_in_panel.text_pick_word, -1);
+    EXPECT_EQ(panel_state.text_pick_word, -1);
     CURSOR(0);
     EXPECT_EQ(control_block.status, 1);
-    stand_in_panel.text_pick_word = 0;  // the next command
+    panel_state.text_pick_word = 0;  // the next command
     CURSOR(0);
     EXPECT_EQ(control_block.status, 12);
     EXPECT_EQ(device_table.cursor_device_y, 2);

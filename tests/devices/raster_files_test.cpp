@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/panel_state.hpp"
 #include "common/parameter_block.hpp"
 #include "common/shift_slots.hpp"
 #include "devices/raster/merge.hpp"
@@ -61,7 +62,7 @@ TEST_F(RasterTest, SaveCodeChoosesTheType) {
     paint(pattern);
     for (const Choice& c : cases) {
         SCOPED_TRACE(std::to_string(c.code) + " flag " + std::to_string(c.pcx_default));
-        stand_in_panel.pcx_default_flag = c.pcx_default;
+        panel_state.pcx_default_flag = c.pcx_default;
         ASSERT_EQ(save("t.x", c.code), 0);
         EXPECT_EQ(bytes("t.x").substr(0, std::string(c.magic).size()), c.magic);
     }
@@ -388,9 +389,9 @@ TEST_F(RasterTest, LargerFilesShowTheirTileDuringAnEnhancement) {
     const auto picture = pixels();
     ASSERT_EQ(save("w.tif", 0), 0);
     set_area(0, 159, 0, 119);
-    stand_in_panel.enhancement_factor = 2;
-    stand_in_panel.tile_column = 1;
-    stand_in_panel.tile_row = 1;
+    panel_state.enhancement_factor = 2;
+    panel_state.tile_column = 1;
+    panel_state.tile_row = 1;
     clear_window();
     ASSERT_EQ(restore("w.tif"), 0);
     settle();

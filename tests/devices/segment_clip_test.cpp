@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/blocks.hpp"
+#include "common/panel_state.hpp"
 #include "devices/pen_plot.hpp"
 #include "devices/segment_clip.hpp"
 #include "shell/unbuilt_services.hpp"
@@ -141,7 +142,7 @@ TEST_F(SegmentClip, RowTestAndTheNegativePanelFlag) {
     EXPECT_EQ(clip(below, 0), 1);
     Segment above{0, 5, 0, 8.5f};
     EXPECT_EQ(clip(above, 0), 1);
-    stand_in_panel.panel_active = -1;
+    panel_state.panel_active = -1;
     Segment s{-5, 3, 20, 4};
     EXPECT_EQ(clip(s), 0);
     EXPECT_FLOAT_EQ(s.x1, -5.0f);

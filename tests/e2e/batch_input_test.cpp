@@ -209,5 +209,16 @@ TEST_F(BatchInput, SystemCommandsRunOnlyWhenTypedOrConfirmed) {
     EXPECT_FALSE(ended.has_file("from-file-confirmed")) << ended.describe();
 }
 
+TEST_F(BatchInput, WithTheControlPanelOnTypedLinesAreStillReadAndLogged) {
+    const RunResult run = run_gittron({"Z M 0", "Z A 1 2 3", "Z M 1", "Z A 4 5 6", "Q"});
+    ASSERT_EQ(run.exit_code, 0) << run.describe();
+    const std::string log = run.log_text;
+    // The panel came up: the window line after Z M 0 gives the picture area beside it.
+    EXPECT_NE(log.find("Z M 0\nY Window"), std::string::npos) << run.describe();
+    EXPECT_NE(log.find("Z A 1 2 3"), std::string::npos) << run.describe();
+    EXPECT_NE(log.find("Z A 4 5 6"), std::string::npos) << run.describe();
+    EXPECT_NE(run.stdout_text.find("   1.000   2.000   3.000"), std::string::npos) << run.describe();
+}
+
 }  // namespace
 }  // namespace gittron::e2e

@@ -13,6 +13,7 @@
 #include "postscript_fixture.hpp"
 #include "common/blocks.hpp"
 #include "common/palette.hpp"
+#include "common/panel_state.hpp"
 #include "common/parameter_block.hpp"
 #include "devices/pen_plot.hpp"
 #include "devices/segment_clip.hpp"
@@ -219,12 +220,12 @@ TEST_F(StrokeFontDrawing, FlatTextIsClippedOnlyWhileThePanelIsActive) {
     StrokeText& t = stroke_text;
     t.glyph_code = 30079;
     clip_rectangle = {0.0f, 0.0f, 100.0f, 1000.0f};  // cuts the stroke at x = 100
-    stand_in_panel.panel_active = 0;
+    panel_state.panel_active = 0;
     CHARAC(0);
     ASSERT_EQ(points().size(), 2u);
     EXPECT_FLOAT_EQ(points()[1].x, 106.0f);
     points().clear();
-    stand_in_panel.panel_active = 1;
+    panel_state.panel_active = 1;
     CHARAC(0);
     ASSERT_FALSE(points().empty());
     for (const Recorded& p : points()) EXPECT_LE(p.x, 100.0f);

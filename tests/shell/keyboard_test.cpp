@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/device_table.hpp"
+#include "common/panel_state.hpp"
 #include "shell/keyboard.hpp"
 #include "shell/unbuilt_services.hpp"
 #include "shell/messages.hpp"
@@ -155,20 +156,20 @@ TEST_F(KeyboardTest, MousePollCountsFromTheBottomAndReportsButtons) {
     MOUSEP(0);
     headless::move_mouse(10, 479);
     MOUSEP(3);
-    EXPECT_EQ(stand_in_panel.mouse_x, 10);
-    EXPECT_EQ(stand_in_panel.mouse_y, 0);  // the bottom edge of the graphics region
+    EXPECT_EQ(panel_state.mouse_x, 10);
+    EXPECT_EQ(panel_state.mouse_y, 0);  // the bottom edge of the graphics region
     headless::move_mouse(700, -5);
     MOUSEP(3);
-    EXPECT_EQ(stand_in_panel.mouse_x, 639);
-    EXPECT_EQ(stand_in_panel.mouse_y, 479);
+    EXPECT_EQ(panel_state.mouse_x, 639);
+    EXPECT_EQ(panel_state.mouse_y, 479);
     headless::press_mouse(1);
     MOUSEP(3);
     EXPECT_EQ(control_block.status, 12);
-    EXPECT_EQ(stand_in_panel.released_button, 0);
+    EXPECT_EQ(panel_state.released_button, 0);
     headless::release_mouse(1);
     MOUSEP(3);
     EXPECT_EQ(control_block.status, 0);
-    EXPECT_EQ(stand_in_panel.released_button, 12);
+    EXPECT_EQ(panel_state.released_button, 12);
     headless::press_mouse(2);
     MOUSEP(3);
     EXPECT_EQ(control_block.status, 13);

@@ -6,6 +6,7 @@
 
 #include "common/device_table.hpp"
 #include "common/palette.hpp"
+#include "common/panel_state.hpp"
 #include "common/parameter_block.hpp"
 #include "common/scale_words.hpp"
 #include "shell/unbuilt_services.hpp"
@@ -162,9 +163,9 @@ TEST_F(PictureScaleTest, TilesShiftTheOrigin) {
     frame.lower_left_y = 1.0f;
     frame.upper_right_x = 23.0f;
     frame.upper_right_y = 17.0f;
-    stand_in_panel.enhancement_factor = 2;
-    stand_in_panel.tile_column = 1;
-    stand_in_panel.tile_row = 1;
+    panel_state.enhancement_factor = 2;
+    panel_state.tile_column = 1;
+    panel_state.tile_row = 1;
     scale_words.tile_width = 12.0f;
     scale_words.tile_height = 9.0f;
     scale_words.margin_x = 0.0f;
@@ -177,7 +178,7 @@ TEST_F(PictureScaleTest, TilesShiftTheOrigin) {
     FACBER(2);
     // With a fixed scale the tile's origin comes from the frame centre.
     scale_factor() = 1.0f;
-    stand_in_panel.tile_row = 0;
+    panel_state.tile_row = 0;
     FACBER(1);
     expect_scale(1.0f, 0.0f, 9.0f);
 }

@@ -1,0 +1,20 @@
+#include "panel/panel_install.hpp"
+
+#include "panel/panel_input.hpp"
+#include "panel/panel_painter.hpp"
+#include "panel/panel_services.hpp"
+#include "panel/panel_status.hpp"
+#include "shell/hooks.hpp"
+
+namespace gittron {
+
+PanelServices panel_services;
+
+void install_panel_hooks() {
+    hooks.SFINTA = [](int code) { SFINTA(code); };
+    hooks.SURFSE = [] { SURFSE(); };
+    hooks.SURFAC = [](int action) { SURFAC(action); };
+    hooks.panel_resized = [] { panel_resized(); };
+}
+
+}  // namespace gittron

@@ -1,0 +1,23 @@
+// The panel painter: SURFAC paints every part of the control panel. Callers bracket each
+// sequence of paint actions with action 1 (enter: the screen device's settings) and action 2
+// (leave: the picture's settings come back). Action 0 reads the menu file and lays the
+// panel out; action 29 switches the panel off.
+#pragma once
+
+#include <cstdint>
+
+namespace gittron {
+
+// Actions: 0 read and lay out, 1 enter, 2 leave, 3 group row, 4 control-word cells,
+// 5 "[OK]" fields, 6 item column of the open group (-6 only the rows under a command-file
+// list), 8 command-file cells, 9 key grid (-9 its digit row), 19 picture background,
+// 24 apply a slot step, 27 command-file list, 29 panel off, 30 input-line field.
+void SURFAC(int action);
+
+// Action 0 and whether it succeeded (false: no usable menu file, the panel stays off).
+bool lay_out_panel();
+
+// Device condition d2 of an item code: true when the item is shown on the current device.
+bool item_shown(int32_t code);
+
+}  // namespace gittron

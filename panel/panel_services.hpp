@@ -1,0 +1,24 @@
+// Services of sibling layers that the panel uses: the stroke-font text of the 2-D additions
+// for its labels and the formula's element codes for the key grid. The program installs them
+// at start-up; until then labels are not drawn and the key grid shows no elements.
+#pragma once
+
+#include <cstdint>
+
+#include "common/fixed_array.hpp"
+
+namespace gittron {
+
+struct PanelServices {
+    // Draws text in the stroke font with its lower left at pixel (x, y) of the screen, in the
+    // current colour and the parameter block's text sizes.
+    void (*draw_text)(int32_t x, int32_t y, const char* text, int32_t length) = nullptr;
+    // Element codes of the model's formula in Hill order; returns the count (at most `room`).
+    int32_t (*formula)(int32_t* codes, int32_t room) = nullptr;
+    // Called while the panel waits with nothing to read (tests feed their next input here).
+    void (*idle)() = nullptr;
+};
+
+extern PanelServices panel_services;
+
+}  // namespace gittron

@@ -1,0 +1,297 @@
+// The control panel on a 1216 x 840 window, driven through the real command reader: Z M 0
+// paints it beside the picture, clicks build command lines (logged like typed ones), the
+// right button shows help, Z M 1 switches it off.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/device_table.hpp"
+#include "common/directory_table.hpp"
+#include "common/panel_state.hpp"
+#include "common/parameter_block.hpp"
+#include "common/pen_words.hpp"
+#include "devices/device_layer.hpp"
+#include "devices/device_selection.hpp"
+#include "panel/panel_block.hpp"
+#include "panel/panel_painter.hpp"
+#include "panel/panel_services.hpp"
+#include "panel/panel_status.hpp"
+#include "platform/headless.hpp"
+#include "platform/window.hpp"
+#include "shell/graphics_window.hpp"
+#include "shell/keyboard.hpp"
+#include <cstring>
+#include "tests/app/command_session_fixture.hpp"
+
+namespace gittron {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Inputs fed one at a time whenever the panel waits with nothing queued.
+std::deque<std::function<void()>>& pending_inputs() {
+    static std::deque<std::function<void()>> inputs;
+    return inputs;
+}
+
+void feed_next_input() {
+    if (input_may_come() || pending_inputs().empty()) return;
+    auto next = std::move(pending_inputs().front());
+    pending_inputs().pop_front();
+    next();
+}
+
+class PanelSession : public testing_support::CommandSessionFixture {
+protected:
+    void SetUp() override {
+        CommandSessionFixture::SetUp();
+        close_graphics_window();
+        GraphicsWindowSpec spec;
+        spec.width = 1216;
+        spec.height = 840;
+        spec.resizable = true;
+        spec.callback = [](const WindowEvent& e) { return CLBACK(e); };
+        open_graphics_window(spec);
+        use_session_folders();
+        select_region(1);
+        device_table.window_x_limit = graphics_width() - 1;
+        device_table.window_y_limit = graphics_depth() - 1;
+        device_table.entry[1].x_limit = graphics_width() - 1;
+        device_table.entry[1].y_limit = graphics_depth() - 1;
+        device_table.device_count = 8;
+        SETDEV();
+        ASSERT_EQ(control_block.status, 0);
+        GRAFTM(5);
+        MOUSEP(0);
+        pending_inputs().clear();
+        panel_services.idle = feed_next_input;
+        // With no input left a read fails the test, and the line is cancelled.
+        headless::set_failure_handler([this](const std::string& why) {
+            std::fprintf(stderr, "FAIL %s active=%d\n", why.c_str(), panel_state.panel_active);
+                    for (const auto& l : log_lines()) std::fprintf(stderr, "LOG %s\n", l.c_str());
+            std::abort();
+        });
+    }
+    void TearDown() override {
+        headless::set_failure_handler(nullptr);
+        panel_services.idle = nullptr;
+        pending_inputs().clear();
+        CommandSessionFixture::TearDown();
+    }
+
+    // Window pixel (x, row from the top) of the middle of half column h, quarter q or cell
+    // c of grid row r.
+    static void at(int r, int h, int& x, int& y) {
+        const PanelGeometry& g = panel_block.geometry;
+        const PixelBox b = g.box(r, h, h);
+        x = (b.left + b.right) / 2;
+        y = window_y_max() - (b.bottom + b.top) / 2;
+    }
+    static void click_half(int r, int h, int button = 1) {
+        pending_inputs().push_back([=] {
+            int x = 0, y = 0;
+            at(r, h, x, y);
+            headless::click_mouse(button, x, y);
+        });
+    }
+    // Quarter q of row r: the middle of its pixels.
+    static void click_quarter(int r, int q, int button = 1) {
+        pending_inputs().push_back([=] {
+            const PanelGeometry& g = panel_block.geometry;
+            const int32_t left = g.x0 + (q - 1) * g.column_pixels / 4, right = g.x0 + q * g.column_pixels / 4 - 1;
+            const PixelBox b = g.box(r, 1, 1);
+            headless::click_mouse(button, (left + right) / 2, window_y_max() - (b.bottom + b.top) / 2);
+        });
+    }
+    static void type(const std::string& line) {
+        pending_inputs().push_back([=] { headless::type_line(line); });
+    }
+    // Runs typed lines first (the panel is not on yet), then the queued panel inputs, then Q.
+    void run(const std::vector<std::string>& typed) {
+        type("Q");
+        write("gtn99.ini", "Y R\n");
+        open_unit(25, path("gtn99.ini").string(), OpenMode::old_file);
+        for (const auto& line : typed) headless::type_line(line);
+        READCO();
+    }
+    bool logged(const std::string& text) {
+        const auto lines = log_lines();
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
+    bool shows(const std::vector<std::string>& lines, const std::string& text) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
+    static std::uint32_t pixel(int x, int y_up) { return static_cast<std::uint32_t>(get_pixel(x, window_y_max() - y_up)); }
+};
+
+TEST_F(PanelSession, ZM0PaintsThePanelBesideThePictureAndZM1SwitchesItOff) {
+    std::uint32_t group_pixel = 0, picture_pixel = 0;
+    int32_t picture_left = 0, picture_right = 0, active = 0;
+    pending_inputs().push_back([&] {
+        const PanelGeometry& g = panel_block.geometry;
+        const PixelBox b = g.box(1, 1, 2);
+        group_pixel = pixel(b.left + 3, (b.bottom + b.top) / 2);
+        picture_pixel = pixel(g.picture_left + 40, 40);
+        picture_left = limit_min(device_table.entry[1].x_limit);
+        picture_right = limit_max(device_table.entry[1].x_limit);
+        active = panel_state.panel_active;
+        headless::type_line("Z M 1");
+        headless::type_line("Q");  // read without the panel
+    });
+    run({"Z M 0"});
+    EXPECT_EQ(active, 1);
+    EXPECT_NE(group_pixel, picture_pixel);
+    EXPECT_EQ(picture_left, 180);  // right of the item column, a multiple of 4
+    EXPECT_EQ(picture_right, 1215);
+    EXPECT_EQ(panel_state.panel_active, 0);
+    EXPECT_EQ(limit_min(device_table.entry[1].x_limit), 0);
+    EXPECT_TRUE(logged("Z M 1"));
+}
+
+TEST_F(PanelSession, EnterAndLeavePaintingGiveBackEveryWordTheyChange) {
+    ASSERT_TRUE(lay_out_panel());
+    panel_state.panel_active = 1;
+    device_table.device_number = 6;
+    pen.device_code = kCodePostScript;
+    parameters.text_size_x = 1.5f;
+    parameters.line_work_count = 3.0f;
+    parameters.dash_period = 7;
+    parameters.label_word_2 = 123;
+    parameters.colour_mode = -1;
+    const ParameterBlock before = parameters;
+    const DeviceTable devices = device_table;
+    const PenWords pens = pen;
+    SURFAC(1);
+    EXPECT_EQ(panel_state.panel_active, -1);
+    EXPECT_EQ(device_table.device_number, 1);
+    EXPECT_EQ(parameters.dash_period, 0);
+    SURFAC(3);
+    SURFAC(6);
+    SURFAC(2);
+    EXPECT_EQ(panel_state.panel_active, 1);
+    EXPECT_EQ(std::memcmp(&parameters, &before, sizeof before), 0);
+    EXPECT_EQ(device_table.device_number, devices.device_number);
+    EXPECT_EQ(device_table.picture_scale, devices.picture_scale);
+    EXPECT_EQ(device_table.output_class, devices.output_class);
+    EXPECT_EQ(pen.device_code, pens.device_code);
+}
+
+TEST_F(PanelSession, AMenuFileWithTooFewGroupsIsRefusedAndThePanelStaysOff) {
+    write("gtn99.mn0", ".2001 ONE         1\nA P               1P   1001\n.2020 ANS         1\n");
+    run({"Z M 0", "Q"});
+    EXPECT_EQ(panel_state.panel_active, 0);
+    EXPECT_TRUE(shows(shown_lines(), "No control panel: the menu file has 1 command groups, 16 needed"));
+}
+
+TEST_F(PanelSession, GroupQuartersRunQuickCommandsAndItemsRunRightOfTheirDivider) {
+    // Group 3 (COL): its first quarter runs the left quick command, its last the right one;
+    // its middle opens the group.
+    click_quarter(1, 9);
+    click_quarter(1, 12);
+    click_quarter(1, 10);
+    // Item 3 of the open group right of its divider (half column 4).
+    click_half(6, 4);
+    run({"Z M 0"});
+    EXPECT_TRUE(logged("C R"));
+    EXPECT_TRUE(logged("C C"));
+    EXPECT_EQ(panel_block.open_group, 3);
+    const std::string item(panel_block.items.rows[3].name.view());
+    EXPECT_TRUE(logged(item)) << item;
+    EXPECT_EQ(panel_state.panel_active, 1);
+}
+
+TEST_F(PanelSession, HelpOnTheRightButtonAndASecondHelpClickGivesTheCommandsHelp) {
+    click_quarter(1, 10);    // open group 3
+    click_half(6, 2, 2);     // help of item 3
+    click_half(6, 2, 2);     // again: the command's own help
+    type("n");               // the manual page's pause
+    run({"Z M 0"});
+    const auto lines = shown_lines();
+    EXPECT_TRUE(shows(lines, "C S:")) << "item help";
+    EXPECT_TRUE(logged("Help C S"));
+}
+
+TEST_F(PanelSession, ControlWordsAnswerKeysAndThePanelOffCellOnAPlotDevice) {
+    pending_inputs().push_back([] {
+        // Row 2, the third control-word cell (cells are 0.4 columns wide): KILL Scrn.
+        const PanelGeometry& g = panel_block.geometry;
+        const PixelBox b = g.box(2, 1, 1);
+        headless::click_mouse(1, g.x0 + 5 * g.column_pixels / 5, window_y_max() - (b.bottom + b.top) / 2);
+    });
+    click_half(4, 7);        // the '?' answer key
+    pending_inputs().push_back([] {
+        // A plot device: the panel-off cell of row 3 is refused.
+        device_table.device_number = 6;
+        pen.device_code = kCodePostScript;
+        int x = 0, y = 0;
+        at(3, 1, x, y);
+        headless::click_mouse(1, x, y);
+    });
+    pending_inputs().push_back([] {
+        device_table.device_number = 1;
+        pen.device_code = kCodeScreen;
+        headless::type_line("Z A 1");
+    });
+    run({"Z M 0"});
+    EXPECT_TRUE(logged("KILL Scrn"));
+    EXPECT_TRUE(logged("-93"));
+    EXPECT_TRUE(shows(shown_lines(), "Inappropriate device"));
+    EXPECT_EQ(panel_state.panel_active, 1);
+}
+
+TEST_F(PanelSession, CommandFileCellRunsItsFileOrListsItsMenu) {
+    // Cell 1 of row 1 ($fonts): its last quarter runs the file.
+    click_quarter(2, 16);
+    // Its first quarter lists the menu; the first entry runs the file with its parameter word.
+    click_quarter(2, 13);
+    pending_inputs().push_back([] {
+        int x = 0, y = 0;
+        at(9, 2, x, y);  // entry 3: the first entry read from the file
+        headless::click_mouse(1, x, y);
+    });
+    run({"Z M 0"});
+    EXPECT_TRUE(logged("Use Commf \"$fonts"));
+    ASSERT_GE(panel_block.menu.count, 3);
+    const std::string entry(panel_block.menu.names[3].view());
+    EXPECT_TRUE(logged("Use Commf \"$fonts  " + entry)) << entry;
+}
+
+TEST_F(PanelSession, TypedKeysStayWithinTheLineAndBackspaceStopsAtItsStart) {
+    pending_inputs().push_back([] {
+        headless::inject_keys("Z A 1 2 3" + std::string(90, ' ') + "x");
+        headless::inject_key(13);
+    });
+    pending_inputs().push_back([] {
+        for (int i = 0; i < 100; ++i) headless::inject_key(8);
+        headless::inject_keys("Z A 4 5 6");
+        headless::inject_key(13);
+    });
+    run({"Z M 0"});
+    // The line that ran past column 80 is refused whole, as without the panel.
+    EXPECT_FALSE(shows(shown_lines(), "1.000   2.000   3.000"));
+    EXPECT_FALSE(logged("x"));
+    EXPECT_TRUE(logged("Z A 4 5 6"));
+}
+
+TEST_F(PanelSession, AResizeLaysThePanelOutAgainEvenWithAPlotDeviceSelected) {
+    int32_t before = 0;
+    pending_inputs().push_back([&] {
+        before = panel_block.geometry.width_class;
+        device_table.device_number = 6;
+        pen.device_code = kCodePostScript;
+        headless::inject_resize(899, 600);
+        headless::type_line("Z A 1");
+    });
+    run({"Z M 0"});
+    EXPECT_EQ(before, 0);
+    EXPECT_EQ(panel_block.geometry.width_class, 2);
+    EXPECT_EQ(panel_block.geometry.width, 896);  // the window keeps whole groups of four pixels
+    EXPECT_EQ(panel_state.panel_active, 1);
+}
+
+}  // namespace
+}  // namespace gittron
