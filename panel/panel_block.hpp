@@ -73,6 +73,8 @@ struct PanelBlock {
     int32_t key_grid_length = 0;        // line length before that key
     int32_t last_type0_code = 999;      // status codes repeated are not painted again
 
+    int32_t slot_code = 0;              // slot action of the last arrow click
+
     // Painting: 1 between enter and leave.
     int32_t painting = 0;
 };

@@ -18,6 +18,7 @@
 #include "panel/panel_painter.hpp"
 #include "panel/panel_services.hpp"
 #include "panel/panel_status.hpp"
+#include "panel/parameter_slots.hpp"
 #include "platform/window.hpp"
 #include "shell/graphics_window.hpp"
 #include "shell/keyboard.hpp"
@@ -357,7 +358,16 @@ bool item_click(const PanelClick& k, int32_t button, Call& call) {
         panel_state.mode[kModeKeyGrid] = 1;
         SURFAC(9);
     }
+    if (p.digits[5] != 0) {
+        parameter_page.letters[1] = l1;
+        parameter_page.letters[2] = l2;
+        SURFPR(0);
+        panel_state.mode[kModeSlotCount] = p.digits[5];
+        SURFAC(15);
+    }
+    p.slot_code = -100000;
     SURFAC(2);
+    SFPRWR(0);
     return false;
 }
 
@@ -425,12 +435,61 @@ bool list_click(const PanelClick& k, Call& call) {
     return true;
 }
 
+
+// An arrow or the slider of a numeric slot: the step is applied at once, and while the
+// button stays down it repeats after kRepeatDelay, then every kRepeatPace seconds. Only the
+// value part behind the command changes.
+bool slot_click(int32_t code, Call& call) {
+    PanelBlock& p = panel_block;
+    PanelState& s = panel_state;
+    const int32_t slot = std::abs(code) % 10;
+    s.changed[slot == 1 ? kChangedSlotDown : slot == 2 ? kChangedSlotUp : kChangedSlotValue] = 1;
+    call.changed = true;
+    p.slot_code = code;
+    TIMCHK(0);
+    const int32_t start = control_block.clock;
+    int32_t last = start;
+    bool first = true;
+    for (;;) {
+        length() = std::min(p.command_part_length, kLineWidth);
+        for (int32_t i = length() + 1; i <= kLineWidth; ++i) line().at(i) = ' ';
+        SURFAC(1);
+        SURFAC(24);
+        SURFAC(2);
+        SFPRWR(0);
+        s.cursor_mode_word = first ? -2 : -1;
+        first = false;
+        for (;;) {
+            MOUSEP(3);
+            control_block.status = 0;
+            if (keyboard_block.previous_buttons == 0) {
+                s.cursor_mode_word = 0;
+                keep_line();
+                return false;
+            }
+            if (panel_services.idle != nullptr) panel_services.idle();
+            TIMCHK(0);
+            const int32_t now = control_block.clock;
+            if (now - start >= kRepeatDelay && now - last >= static_cast<int32_t>(kRepeatPace * 1000.0f)) {
+                last = now;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    }
+}
+
 bool ordinary_click(const PanelClick& k, int32_t button, Call& call) {
     PanelState& s = panel_state;
     const int32_t r = k.row, h = k.half;
     const bool list_open = s.mode[kModeCommandList] != 0;
     if (r == 1) return group_row_click(k);
     if (r == 2 || r == 3) {
+        const int32_t n = s.mode[kModeSlotCount];
+        if (n != 0 && (r == 2 || n > 3)) {
+            const int32_t code = slot_action(n, r, k.quarter);
+            if (code != 0) return slot_click(code, call);
+        }
         if (h < 5) return control_word_click(k, r);
         if (h == 5 || h == 6 || h > 30) {
             if (!call.changed && s.changed[kChangedKeyboard] == 0) clear_line();

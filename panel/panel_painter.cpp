@@ -20,6 +20,7 @@
 #include "panel/panel_block.hpp"
 #include "panel/panel_fields.hpp"
 #include "panel/panel_services.hpp"
+#include "panel/parameter_slots.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/log_echo.hpp"
 #include "shell/keyboard.hpp"
@@ -470,6 +471,44 @@ void input_line_field(bool remove_only) {
     field_label(t.substr(0, static_cast<std::size_t>(halves) * 3), 3, -2);
     p.highlight = 0;
 }
+
+// Pixels of quarter columns q1..q2 of row r (as the click sees them), inset by the margin.
+PixelBox quarter_field(int32_t row, int32_t q1, int32_t q2) {
+    const PanelGeometry& g = G();
+    PixelBox b = g.box(row, 1, 1);
+    const int64_t cw = g.column_pixels;
+    b.left = g.x0 + static_cast<int32_t>(((q1 - 1) * cw + 3) / 4);
+    b.right = g.x0 + static_cast<int32_t>((q2 * cw + 3) / 4) - 1;
+    const int32_t m = line_px();
+    b.left += m;
+    b.top -= m;
+    return b;
+}
+
+// The numeric slots of an open page: per slot the fast and single arrows down, the value
+// between at signs, the single and fast arrows up.
+void slot_block(int32_t s) {
+    int32_t row = 0, start = 0;
+    if (!slot_position(panel_block.digits[5], s, row, start)) return;
+    paint(quarter_field(row, start, start), 2, 0.5f, 0);
+    field_label("<<", 3, -4);
+    paint(quarter_field(row, start + 1, start + 1), 4, 0.5f, 0);
+    field_label("<", 3, -2);
+    paint(quarter_field(row, start + 2, start + 7), 1, 0.25f, 0);
+    PanelBlock& p = B();
+    p.highlight = 1;
+    field_label("@" + std::string(slot_text(s).view()) + "@", 3, -2);
+    p.highlight = 0;
+    paint(quarter_field(row, start + 8, start + 8), 4, 0.5f, 0);
+    field_label(">", 3, -2);
+    paint(quarter_field(row, start + 9, start + 9), 2, 0.5f, 0);
+    field_label(">>", 3, -4);
+}
+
+void slot_columns() {
+    const int32_t n = B().digits[5] == 7 ? 3 : std::clamp(B().digits[5], 0, kSlots);
+    for (int32_t s = 1; s <= n; ++s) slot_block(s);
+}
 }  // namespace
 
 bool lay_out_panel() {
@@ -545,6 +584,13 @@ void SURFAC(int action) {
         case 6: item_column(action < 0); break;
         case 8: command_file_cells(); break;
         case 9: key_grid(action < 0); break;
+        case 15:
+        case 16:
+        case 17: slot_columns(); break;
+        case 24:
+            step_slot(panel_block.slot_code);
+            slot_block(std::abs(panel_block.slot_code) % 10);
+            break;
         case 27: command_list(); break;
         case 28: status_row(); break;
         case 30: input_line_field(action < 0); break;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "panel/panel_services.hpp"
 #include "panel/panel_status.hpp"
 #include "platform/headless.hpp"
+#include "platform/system_services.hpp"
 #include "platform/window.hpp"
 #include "shell/graphics_window.hpp"
 #include "shell/keyboard.hpp"
@@ -291,6 +293,62 @@ TEST_F(PanelSession, AResizeLaysThePanelOutAgainEvenWithAPlotDeviceSelected) {
     EXPECT_EQ(panel_block.geometry.width_class, 2);
     EXPECT_EQ(panel_block.geometry.width, 896);  // the window keeps whole groups of four pixels
     EXPECT_EQ(panel_state.panel_active, 1);
+}
+
+// The shipped menu with item C S of group 3 opening a page of one numeric slot (code digit 5)
+// left of its divider (units digit 3: the divider takes the right half of the field).
+void write_menu_with_slot_page(const fs::path& to) {
+    std::string menu = testing_support::read_file(fs::path(GITTRON_SOURCE_DATA) / "gtn99.mn0");
+    const std::string item = "C S               1S   1083";
+    const std::size_t at = menu.find(item);
+    ASSERT_NE(at, std::string::npos);
+    menu.replace(at, item.size(), "C S           10003S   1083");
+    std::ofstream(to, std::ios::binary) << menu;
+}
+
+TEST_F(PanelSession, AnItemLeftOfItsDividerOpensItsPageAndSlotArrowsRewriteOnlyTheValue) {
+    write_menu_with_slot_page(path("gtn99.mn0"));
+    click_quarter(1, 10);            // open group 3
+    click_half(6, 1);                // C S left of its divider: its page opens
+    click_quarter(2, 23);            // slot 1 up: 1
+    click_quarter(2, 23);            // up again: 2, the value part rewritten
+    click_quarter(2, 24);            // the fast arrow up: 2 + 10
+    click_quarter(2, 16);            // down: 11
+    click_half(2, 5);                // [OK]
+    run({"Z M 0"});
+    EXPECT_TRUE(logged("C S     11")) << testing_support::read_file(path("gtn99.pro"));
+    EXPECT_EQ(panel_state.mode[kModeSlotCount], 1);
+}
+
+// A held arrow: one step at once, then after 500 ms one every 100 ms until it is released.
+TEST_F(PanelSession, AHeldSlotArrowRepeatsAfterHalfASecondThenEveryTenthOfASecond) {
+    write_menu_with_slot_page(path("gtn99.mn0"));
+    click_quarter(1, 10);
+    click_half(6, 1);
+    static double now = 0.0;
+    now = 0.0;
+    set_test_clock(now);
+    pending_inputs().push_back([] {
+        const PanelGeometry& g = panel_block.geometry;
+        const PixelBox b = g.box(2, 1, 1);
+        const int32_t q = 23;
+        headless::move_mouse(g.x0 + (2 * q - 1) * g.column_pixels / 8, window_y_max() - (b.bottom + b.top) / 2);
+        headless::press_mouse(1);
+        // While the button is down the clock moves 50 ms at every wait; at 950 ms it is let go.
+        panel_services.idle = [] {
+            now += 0.05;
+            set_test_clock(now);
+            if (now > 0.94 && now < 0.96) headless::release_mouse(1);
+            if (now > 0.96) {
+                panel_services.idle = feed_next_input;
+                feed_next_input();
+            }
+        };
+    });
+    click_half(2, 5);                // [OK]
+    run({"Z M 0"});
+    // At once, then at 500, 600, 700, 800 and 900 ms.
+    EXPECT_TRUE(logged("C S      6")) << testing_support::read_file(path("gtn99.pro"));
 }
 
 }  // namespace
