@@ -41,7 +41,7 @@ run_target() {
     raster_tiff_fuzz) cp tests/devices/fixtures/raster/*.tif "$corpus/" ;;
     hpgl_reader_fuzz) cp tests/devices/fixtures/*.hgl tests/devices/fixtures/*.hp2 tests/devices/fixtures/*.pcl "$corpus/" ;;
     metafile_reader_fuzz) cp tests/devices/fixtures/*.wmf "$corpus/" ;;
-    panel_menu_fuzz) cp data/gtn99.mn0 "$corpus/" ;;
+    panel_menu_fuzz) cp data/gtn99.mn0 "data/\$fonts" "data/\$devini" "$corpus/" ;;
     *) cp tests/structure/fixtures/*.dat "$corpus/" 2>/dev/null || true ;;
   esac
   "$build/fuzz/$t" -max_total_time="$seconds" -max_len=8192 -timeout=20 -rss_limit_mb=4096 \

@@ -43,14 +43,17 @@ bool is_word(const std::string& w) {
 }  // namespace
 
 std::string command_file_path(const std::string& name) {
-    std::string lower = "$";
+    std::string word;
     for (char c : name) {
         if (c == ' ') break;
-        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        word += c;
     }
+    std::string lower = "$";
+    for (char c : word) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const std::string system = std::string(directory_table.folder(kSystemFolder)) + lower;
     if (file_exists(system)) return system;
-    const std::string own = std::string(directory_table.folder(kCommandFolder)) + lower + ".gtm";
+    // The user's own files of this kind are command files of the command-file folder.
+    const std::string own = std::string(directory_table.folder(kCommandFolder)) + word + ".gtm";
     return file_exists(own) ? own : std::string();
 }
 

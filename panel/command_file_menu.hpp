@@ -18,7 +18,8 @@ bool read_command_file_menu(int32_t row, int32_t column, int32_t n);
 // The same reading on lines of a file (for tests): fills the panel block's menu.
 void read_menu_section(const std::vector<std::string>& lines, int32_t n);
 
-// Path of system Echo file "$name": the system folder's copy, else the command folder's.
+// Path of the file that "$name" runs: the system Echo file of the system folder, else the
+// command file name.gtm of the command-file folder.
 std::string command_file_path(const std::string& name);
 
 }  // namespace gittron

@@ -351,5 +351,86 @@ TEST_F(PanelSession, AHeldSlotArrowRepeatsAfterHalfASecondThenEveryTenthOfASecon
     EXPECT_TRUE(logged("C S      6")) << testing_support::read_file(path("gtn99.pro"));
 }
 
+// What the panel did is in the log as command lines: typing them again without the panel
+// gives the same parameter block.
+TEST_F(PanelSession, TheLoggedLinesReplayedWithoutThePanelGiveTheSameParameters) {
+    std::string menu = testing_support::read_file(fs::path(GITTRON_SOURCE_DATA) / "gtn99.mn0");
+    const std::string item = "B S               1S   1043";
+    ASSERT_NE(menu.find(item), std::string::npos);
+    menu.replace(menu.find(item), item.size(), "B S           10003S   1043");
+    write("gtn99.mn0", menu);
+    click_quarter(1, 6);             // open group 2
+    click_half(6, 1);                // B S left of its divider: a page of one slot
+    click_quarter(2, 23);
+    click_quarter(2, 23);
+    click_quarter(2, 23);
+    click_half(2, 5);                // [OK]: "B S      3"
+    click_quarter(1, 12);            // group 3's right quick command
+    pending_inputs().push_back([] { headless::type_line("Z M 1"); headless::type_line("Q"); });
+    run({"Z M 0"});
+    const ParameterBlock with_panel = parameters;
+    std::vector<std::string> replay;
+    for (const std::string& line : log_lines()) {
+        if (line.empty() || line[0] == '#' || line.rfind("Y Window", 0) == 0 || line.rfind("Z M", 0) == 0) continue;
+        replay.push_back(line);
+    }
+    ASSERT_FALSE(replay.empty());
+    EXPECT_EQ(replay.front(), "B S      3");
+    EXPECT_FLOAT_EQ(with_panel.stick_line_width, 3.0f);
+
+    TearDown();
+    SetUp();
+    type_session(std::vector<std::string>(replay.begin(), replay.end() - 1));  // without the final Q
+    EXPECT_EQ(std::memcmp(&parameters, &with_panel, sizeof with_panel), 0);
+}
+
+TEST_F(PanelSession, StatusCodesOpenTheAnswerGroupAndComeBack) {
+    ASSERT_TRUE(lay_out_panel());
+    panel_block.open_group = 7;
+    SFINTA(21);  // a data line is asked for: the answer group
+    EXPECT_EQ(panel_block.open_group, kAnswerGroup);
+    EXPECT_EQ(panel_block.items.rows[1].name.view(), "Y");
+    SFINTA(21);  // again: the group to come back to stays 7
+    SFINTA(-21);
+    EXPECT_EQ(panel_block.open_group, 7);
+    SFINTA(3);
+    EXPECT_EQ(panel_state.status_value, 3);
+    panel_state.status_value = 99;
+    SFINTA(3);   // the same busy code again changes nothing
+    EXPECT_EQ(panel_state.status_value, 99);
+    SFINTA(12);  // the device fields
+    EXPECT_EQ(panel_state.status_value, 12);
+    SFINTA(22);  // a label is asked for: the fonts menu in the item column
+    EXPECT_EQ(panel_state.mode[kModeCommandList], 1);
+    EXPECT_EQ(panel_block.menu.names[1].view(), "fonts");
+    SFINTA(-22);
+    EXPECT_EQ(panel_state.mode[kModeCommandList], 0);
+    EXPECT_EQ(panel_block.open_group, 7);
+    panel_state.panel_active = 0;
+    SFINTA(21);  // with the panel off nothing happens
+    EXPECT_EQ(panel_block.open_group, 7);
+}
+
+// A cell with a value offers the suffix buttons: the suffix goes right behind the entry's
+// name, and an entry whose name leaves no room for it is refused instead of being overwritten.
+TEST_F(PanelSession, AMenuEntrysSuffixFollowsItsNameOrIsRefused) {
+    std::string menu = testing_support::read_file(fs::path(GITTRON_SOURCE_DATA) / "gtn99.mn0");
+    const std::string cell = ".  11 CMF         0\nfonts             0";
+    ASSERT_NE(menu.find(cell), std::string::npos);
+    menu.replace(menu.find(cell), cell.size(), ".  11 CMF         0\nmymenu            1");
+    write("gtn99.mn0", menu);
+    write("mymenu.gtm", "Y P \"abcdef\"\n# $ a long name\nY P\nY P \"ab\"\n# $ a short name\nY P\nY R\n");
+    for (const char* entry_row : {"short", "long"}) {
+        click_quarter(2, 13);        // the cell's menu
+        click_half(7, 2);            // the first suffix button
+        click_half(std::string(entry_row) == "short" ? 11 : 10, 2);
+    }
+    type("Z A 1");
+    run({"Z M 0"});
+    EXPECT_TRUE(logged("Use Commf \"$mymenu ab+w")) << testing_support::read_file(path("gtn99.pro"));
+    EXPECT_FALSE(logged("abcdef"));
+    EXPECT_FALSE(logged("abc+w"));
+}
+
 }  // namespace
 }  // namespace gittron
