@@ -23,8 +23,10 @@
 #include "panel/parameter_slots.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/log_echo.hpp"
+#include "shell/graphics_window.hpp"
 #include "shell/keyboard.hpp"
 #include "shell/messages.hpp"
+#include "shell/text_lines.hpp"
 
 namespace gittron {
 
@@ -563,6 +565,10 @@ bool lay_out_panel() {
     }
     parameters.first_text_column = g.text_first_column;
     parameters.text_rows = g.text_rows;
+    // The text lines go into the picture area: right of the item column, below the strip.
+    const int32_t cw = std::max<int32_t>(text_cell.width, 1), ch = std::max<int32_t>(text_cell.height, 1);
+    text_lines.text_column_origin = (g.picture_left - x0 + cw - 1) / cw;
+    text_lines.text_row_origin = (y1 - g.picture_bottom + ch - 1) / ch;
     p.input_mode = 0;
     return true;
 }
@@ -620,6 +626,8 @@ void SURFAC(int action) {
             SETXYP(3);
             parameters.first_text_column = 0;
             parameters.text_rows = 0;
+            text_lines.text_column_origin = 0;
+            text_lines.text_row_origin = 0;
             p.geometry_ready = 0;
             GRAFTM(1);
             GRAFTM(3);

@@ -27,6 +27,7 @@
 #include "shell/graphics_window.hpp"
 #include "shell/keyboard.hpp"
 #include <cstring>
+#include "support/png_image.hpp"
 #include "tests/app/command_session_fixture.hpp"
 
 namespace gittron {
@@ -430,6 +431,56 @@ TEST_F(PanelSession, AMenuEntrysSuffixFollowsItsNameOrIsRefused) {
     EXPECT_TRUE(logged("Use Commf \"$mymenu ab+w")) << testing_support::read_file(path("gtn99.pro"));
     EXPECT_FALSE(logged("abcdef"));
     EXPECT_FALSE(logged("abc+w"));
+}
+
+// The panel as it looks: after Z M 0, with group 3 open, and after the window became 899
+// pixels wide. The framebuffer is what a screenshot of the window shows.
+class PanelGolden : public PanelSession {
+protected:
+    static test::RgbImage framebuffer() {
+        test::RgbImage now;
+        now.width = graphics_width();
+        now.height = graphics_depth();
+        const std::uint32_t* pixels = region_pixels(1);
+        if (pixels != nullptr) now.pixels.assign(pixels, pixels + static_cast<std::size_t>(now.width) * now.height);
+        for (std::uint32_t& v : now.pixels) v &= 0xFFFFFFu;
+        return now;
+    }
+    static void compare(const test::RgbImage& now, const std::string& name) {
+        const std::string golden_path = std::string(GITTRON_TEST_DATA) + "/golden/" + name;
+        if (std::getenv("GITTRON_UPDATE_GOLDEN") != nullptr || !fs::exists(golden_path)) {
+            ASSERT_TRUE(test::write_png(golden_path, now));
+            FAIL() << "wrote " << golden_path << ": review it and run again";
+        }
+        test::RgbImage golden;
+        ASSERT_TRUE(test::read_png(golden_path, golden));
+        ASSERT_EQ(golden.width, now.width);
+        ASSERT_EQ(golden.height, now.height);
+        EXPECT_TRUE(golden.pixels == now.pixels) << "the panel differs from " << golden_path;
+    }
+};
+
+TEST_F(PanelGolden, ThePanelAfterZM0WithGroup3OpenAndAfterAResizeMatchesTheReviewedPictures) {
+    static test::RgbImage first, opened, narrow;
+    pending_inputs().push_back([] {
+        first = framebuffer();
+        int x = 0, y = 0;
+        at(1, 6, x, y);  // the middle of group 3
+        headless::click_mouse(1, x, y);
+    });
+    pending_inputs().push_back([] {
+        opened = framebuffer();
+        headless::inject_resize(899, 600);
+        headless::type_line("Z A 1");
+    });
+    pending_inputs().push_back([] {
+        narrow = framebuffer();
+        headless::type_line("Q");
+    });
+    run({"Z M 0"});
+    compare(first, "panel_first.png");
+    compare(opened, "panel_group_3.png");
+    compare(narrow, "panel_899.png");
 }
 
 }  // namespace
