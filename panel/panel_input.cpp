@@ -585,6 +585,7 @@ void SURFSE() {
     if (p.command_part_length > 0) {
         set_line(p.saved_line.slice(1, std::min(p.command_part_length, kSavedLineWidth)));
     }
+    s.file_request_flag = 0;
     if (s.mode[kModeStatusState] == 3) SFINTA(0);
     if (s.answer_kind != 0) clear_line();
     Call call;
@@ -643,6 +644,7 @@ void SURFSE() {
     echo_typed_line(line().slice(1, length()));
     control_block.status = 0;
     s.changed = {};
+    p.key_grid_used = 0;
     if (s.panel_active != 0) {
         if (s.mode[kModeKeyGrid] == 2) {
             s.mode[kModeKeyGrid] = 1;
