@@ -510,6 +510,46 @@ std::string typed_line(int n) {
     return line;
 }
 
+// The control panel in the real window after Z M 0, compared with a reviewed picture
+// (tests/golden/panel_window.png; GITTRON_UPDATE_GOLDEN=1 writes it).
+TEST_F(XvfbRun, ControlPanelInTheWindowMatchesTheReviewedPicture) {
+    PrivateXvfb own;
+    if (!have_program("Xvfb") || !own.start()) GTEST_SKIP() << "the picture needs a private Xvfb";
+    const std::string& display = own.display();
+    RunningGittron program;
+    Rect dialog;
+    ASSERT_TRUE(start(program, display, dialog)) << "no start dialog appeared";
+    ASSERT_TRUE(press_continue(display, dialog).has_value()) << "no Continue button";
+    const auto opened = wait_for_graphics_window(display, [](const Rect& r) { return r.width == 1276 && r.height == 988; });
+    ASSERT_TRUE(opened) << "no graphics window";
+    const Rect window = *opened;
+    std::this_thread::sleep_for(1s);
+    click(display, window.x + window.width / 2, window.y + window.height / 2);
+    type_lines(display, {"Z M 0"});
+    ASSERT_TRUE(wait_for([&] { return log_so_far(program).size() >= 4; }, 60s)) << "Z M 0 was not read";
+    std::this_thread::sleep_for(2s);
+    const auto shot = screenshot(display);
+    ASSERT_TRUE(shot.has_value());
+    test::RgbImage now;
+    now.width = window.width;
+    now.height = window.height;
+    for (int y = window.y; y < window.y + window.height; ++y)
+        for (int x = window.x; x < window.x + window.width; ++x) now.pixels.push_back(shot->at(x, y));
+    const std::string golden_path = std::string(GITTRON_TEST_DATA) + "/golden/panel_window.png";
+    if (std::getenv("GITTRON_UPDATE_GOLDEN") != nullptr) {
+        ASSERT_TRUE(test::write_png(golden_path, now));
+    }
+    test::RgbImage golden;
+    ASSERT_TRUE(test::read_png(golden_path, golden)) << golden_path;
+    EXPECT_EQ(golden.width, now.width);
+    EXPECT_EQ(golden.height, now.height);
+    EXPECT_TRUE(golden.pixels == now.pixels) << "the panel differs from " << golden_path;
+    type_lines(display, {"Q"});
+    const RunResult run = program.wait(60);
+    EXPECT_EQ(run.exit_code, 0) << run.describe();
+}
+
+
 TEST_F(XvfbRun, TypedLinesArriveWholeAtTypingSpeedAndWhileAPictureDraws) {
     const fs::path big = fs::path(GITTRON_SHARED_DATA) / "pdb" / "4JSV_22194-atoms.pdb";
     if (!fs::exists(big)) {
