@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "common/panel_state.hpp"
 #include "common/control_block.hpp"
 #include "common/device_coordinates.hpp"
 #include "common/device_table.hpp"
@@ -385,9 +386,9 @@ void output_device(bool first) {  // 30
 }
 
 void tiles() {  // 31
-    const auto top = static_cast<float>(stand_in_panel.enhancement_factor - 1);
-    set_slot(1, 10, static_cast<float>(stand_in_panel.tile_column), 0.0f, top, 1.0f);
-    set_slot(2, 10, static_cast<float>(stand_in_panel.tile_row), 0.0f, top, 1.0f);
+    const auto top = static_cast<float>(panel_state.enhancement_factor - 1);
+    set_slot(1, 10, static_cast<float>(panel_state.tile_column), 0.0f, top, 1.0f);
+    set_slot(2, 10, static_cast<float>(panel_state.tile_row), 0.0f, top, 1.0f);
 }
 
 void colours_page(bool first) {  // 34

@@ -361,6 +361,7 @@ bool item_click(const PanelClick& k, int32_t button, Call& call) {
     if (p.digits[5] != 0) {
         parameter_page.letters[1] = l1;
         parameter_page.letters[2] = l2;
+        parameter_page.digits = p.digits;
         SURFPR(0);
         panel_state.mode[kModeSlotCount] = p.digits[5];
         SURFAC(15);

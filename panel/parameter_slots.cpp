@@ -4,14 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "common/blocks.hpp"
 #include "panel/input_line.hpp"
 #include "panel/panel_block.hpp"
 #include "shell/messages.hpp"
 
 namespace gittron {
-
-GITTRON_BLOCK(ParameterPage, parameter_page);
 
 namespace {
 
@@ -19,8 +16,6 @@ int32_t slot_count() {
     const int32_t n = panel_block.digits[5];
     return n == 7 ? 3 : std::clamp(n, 0, kSlots);
 }
-
-bool near(float a, float b) { return std::fabs(a - b) <= 1.0e-5f; }
 
 // Digit-coded values: the units and tens step separately; every units digit above the limit
 // is skipped in the direction of the step, so that stepping down never comes back up.
@@ -96,29 +91,6 @@ int32_t slot_action(int32_t n, int32_t r, int32_t q) {
         return o == 9 ? s : s + 10;
     }
     return 0;
-}
-
-void SURFPR(int k) {
-    ParameterPage& p = parameter_page;
-    if (k == 0) {
-        for (int s = 1; s <= kSlots; ++s) {
-            ParameterSlot& slot = p.slots[s];
-            const int32_t iv = slot.integer_value;
-            const float rv = slot.real_value;
-            slot = ParameterSlot{};
-            slot.integer_value = iv;
-            slot.real_value = rv;
-        }
-        for (int c = 1; c <= 3; ++c) p.columns[c].count = 0;
-    }
-    for (int s = 1; s <= kSlots; ++s) {
-        ParameterSlot& slot = p.slots[s];
-        slot.fast_factor = 10;
-        for (float fine : {0.005f, 0.05f, 0.5f, 5.0f})
-            if (near(slot.step, fine)) slot.fast_factor = 20;
-        if (slot.kind == 70) slot.fast_factor = 60;
-        if (slot.step <= 0.0f || (slot.max - slot.min) / slot.step < 10.0f) slot.fast_factor = 0;
-    }
 }
 
 void step_slot(int32_t code) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/panel_state.hpp"
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
 #include "common/parameter_block.hpp"
@@ -105,9 +106,9 @@ protected:
         control_block.light_angles[4] = -1.2f;
         device_table.selected_device = kPostScriptDevice;
         packing_words.packing_range = FixedArray<float, 6>{{-0.2f, 1.2f, 0.0f, 2.0f, -0.5f, 1.5f}};
-        stand_in_panel.enhancement_factor = 3;
-        stand_in_panel.tile_column = 1;
-        stand_in_panel.tile_row = 2;
+        panel_state.enhancement_factor = 3;
+        panel_state.tile_column = 1;
+        panel_state.tile_row = 2;
         user_fields.remembered_number = 7;
         user_fields.remembered_colour = 3;
         user_fields.remembered_step = 9;
