@@ -367,8 +367,8 @@ TEST_F(GroupCommandsTest, UnbuiltAndUnknownGroups) {
         {"E Q", "Label ERROR"},
         {"X C", "GRAFEX 0,Action not possible"},                        {"X Y", "Label ERROR"},
         {"J", "Label ERROR"},           {"N X", "Label ERROR"},       {"V", "Label ERROR"},
-        {"T P 1", "POLY 1"},              {"T Q", "Label ERROR"},     {"T U", "Action not possible"},
-        {"Y K 1 2 3", ""},
+        {"T P 1", "POLY 1"},              {"T Q", "Label ERROR"},     {"T U", "ABROLL 0"},
+        {"Y K 1 2 3", ""},               {"T F 1 0.5", "FORM 11"},   {"T F -12", "FORM -2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
