@@ -392,7 +392,7 @@ void fill_full_first_page(int line, FormLine& f, const FormValues& v) {
 // The second page of the full form (lines after the pause line): magnification, widths,
 // label and text sizes in detail, depth cues, taper, shadows, contrast, light, background and
 // colour modes, line widths.
-void fill_full_second_page(int line, FormLine& f, const FormValues& v) {
+void fill_full_second_page(int line, FormLine& f) {
     const ParameterBlock& p = parameters;
     const bool automatic = automatic_scale();
     switch (line) {
@@ -526,7 +526,7 @@ void fill_full_second_page(int line, FormLine& f, const FormValues& v) {
 
 void fill_full(int line, FormLine& f, const FormValues& v) {
     if (line < kPauseLine) fill_full_first_page(line, f, v);
-    else fill_full_second_page(line, f, v);
+    else fill_full_second_page(line, f);
 }
 
 void fill_short(int line, FormLine& f, const FormValues& v) {
