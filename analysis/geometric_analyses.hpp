@@ -9,8 +9,9 @@
 namespace gittron {
 
 struct GeometrySwitches {
-    // 1: the plain scans (the flood fill by repeated passes over all atoms and bonds) in
-    // place of the adjacency lists; both give the same sets. Kept as the oracle.
+    // 1: the plain scans in place of the adjacency lists, position hashes and group lists
+    // (the flood fill by repeated passes over all atoms and bonds, the molecule completion by
+    // every atom against every atom); both give the same results. Kept as the oracle.
     int32_t plain_scan = 0;
 };
 

@@ -250,7 +250,9 @@ void stick_hiding(FormLine& f, int value, int word, float scale_limit) {
     }
 }
 
-void fill_full(int line, FormLine& f, const FormValues& v) {
+// The first page of the full form (lines before the pause line): device, resolution, ball
+// and shading choices, window, origin, scale, label and text sizes, label placement.
+void fill_full_first_page(int line, FormLine& f, const FormValues& v) {
     const ParameterBlock& p = parameters;
     const bool automatic = automatic_scale();
     switch (line) {
@@ -382,6 +384,18 @@ void fill_full(int line, FormLine& f, const FormValues& v) {
             f.put(74, I(1, lw % 10));
             break;
         }
+        default:
+            break;
+    }
+}
+
+// The second page of the full form (lines after the pause line): magnification, widths,
+// label and text sizes in detail, depth cues, taper, shadows, contrast, light, background and
+// colour modes, line widths.
+void fill_full_second_page(int line, FormLine& f) {
+    const ParameterBlock& p = parameters;
+    const bool automatic = automatic_scale();
+    switch (line) {
         case 23:
             if (p.magnification_flag <= 0) {
                 f.put(15, I(3, p.magnification_flag));
@@ -508,6 +522,11 @@ void fill_full(int line, FormLine& f, const FormValues& v) {
         default:
             break;
     }
+}
+
+void fill_full(int line, FormLine& f, const FormValues& v) {
+    if (line < kPauseLine) fill_full_first_page(line, f, v);
+    else fill_full_second_page(line, f);
 }
 
 void fill_short(int line, FormLine& f, const FormValues& v) {

@@ -43,6 +43,8 @@ struct PanelState {
     int32_t pcx_default_flag = 0;       // 1 when the SaveImg extension set first was ".pcx"
     int32_t text_pick_word = 0;
     float progress_fraction = 0.0f;     // progress bar of a long operation (0 to 1)
+    // The last unrolling: its two integer arguments and 1000 x its radius, for its page.
+    int32_t rolling_kind = 3, rolling_mode = 3, rolling_radius = 3000;
 
     // The panel's own words.
     int32_t file_request_flag = 0;      // 1: a file name comes from the panel (no file prompt status)

@@ -628,11 +628,12 @@ void plot_shift() {  // 71
 }
 
 void unrolling() {  // 72
-    set_slot(1, 10, static_cast<float>(page_memory.unrolling[1]), 0.0f, 3.0f, 1.0f);
-    set_slot(2, 10, static_cast<float>(page_memory.unrolling[2]), 0.0f, 3.0f, 1.0f);
+    // The arguments of the last unrolling, as it keeps them.
+    set_slot(1, 10, static_cast<float>(panel_state.rolling_kind), 0.0f, 3.0f, 1.0f);
+    set_slot(2, 10, static_cast<float>(panel_state.rolling_mode), 0.0f, 3.0f, 1.0f);
     set_column(1, {{0, "    cylinder   "}, {1, "     sphere    "}, {2, "  cyl./adj.r[i]"}, {3, "  sph./adj.r[i]"}});
     set_column(2, {{0, " R-var,  Z-var "}, {1, " R-fix,  Z-var "}, {2, " R-var,  Z-fix "}, {3, " R-fix,  Z-fix "}});
-    set_slot(3, 1, static_cast<float>(page_memory.unrolling[3]) / 1000.0f, 0.0f, 10000.0f, 0.1f);
+    set_slot(3, 1, static_cast<float>(panel_state.rolling_radius) / 1000.0f, 0.0f, 10000.0f, 0.1f);
 }
 
 // File category of a file command: 1 InpData ... 9 Echo.

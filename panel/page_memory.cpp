@@ -1,6 +1,5 @@
 #include "panel/page_memory.hpp"
 
-#include "common/device_coordinates.hpp"
 #include "shell/command_reader.hpp"
 
 namespace gittron {
@@ -29,10 +28,6 @@ void remember_page_values(int32_t group_code, int32_t letter_code) {
     } else if (is('D', 'Z')) {
         m.depth_slab[1] = a[1];
         m.depth_slab[2] = a[2];
-    } else if (is('T', 'U')) {
-        m.unrolling[1] = i[1];
-        m.unrolling[2] = i[2];
-        m.unrolling[3] = saturating_trunc(static_cast<double>(a[3]) * 1000.0);
     } else if (is('W', 'T') || is('T', 'T') || is('X', 'F') || is('X', 'G') || is('X', 'R') || is('X', 'E')) {
         m.text_position[1] = a[1];
         m.text_position[2] = a[2];

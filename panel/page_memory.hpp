@@ -23,7 +23,6 @@ struct PageMemory {
     FixedArray<int32_t, 2> page_cells{{1, 1}};              // columns and rows of page cells
     FixedArray<float, 2> depth_slab{{0.0f, 0.0f}};
     int32_t page_cell_flag = 0;                             // page cells are on
-    FixedArray<int32_t, 3> unrolling{{0, 0, 1000}};         // kind, fixed radius / height, factor x 1000
     FixedArray<int32_t, 9> file_modes{};                    // per file category: -1 prefix/suffix, 0 file
     FixedArray<float, 2> text_position{{0.0f, 0.0f}};       // x y (cm) of texts and point lists
     int32_t pattern_mode = 0;

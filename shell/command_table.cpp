@@ -193,9 +193,9 @@ constexpr CommandEntry kTable[] = {
     {'T', 'S', 0, "T S", "translate by a vector", true},
     {'T', 'P', 0, "T P", "coordination polyhedra around the selected centres (T P 1: keep their bonds)", true},
     {'T', 'T', 0, "T T", "text position x y (cm) of the next text", true},
-    {'T', 'F', 0, "T F", "move atoms along bonds", false},
+    {'T', 'F', 0, "T F", "cut-off atoms as bond stubs (T F 1 t), back (T F 2 t), or deleted when unbonded (T F 0)", true},
     {'T', 'D', 0, "T D", "translate to a depth: the front (or the depth form of the second argument) to the first argument", true},
-    {'T', 'U', 0, "T U", "unroll a cylinder or cone", false},
+    {'T', 'U', 0, "T U", "unroll a cylinder about y (T U 0) or spread a cone about z (T U 1); T U 3 1 R also measures the cone angle", true},
     {'T', 'O', 0, "T O", "shift slots", false},
     // U: files, devices and Echo files
     {'U', '\0', 0, "U", "repeat the last file command (its letter is added)", true},

@@ -22,6 +22,17 @@ constexpr std::array<FaceForm, 8> kForms = {{
     {'H', "hexagonal prism", "", 3},
 }};
 
+// Face f of the list: its indices and plane value, not yet widened or scaled.
+void fill_face(int32_t f, int32_t h, int32_t k, int32_t l, float plane_value, bool angstrom) {
+    face_list.index(f, 1) = h;
+    face_list.index(f, 2) = k;
+    face_list.index(f, 3) = l;
+    face_list.plane_value[f] = plane_value;
+    face_list.unwidened_value[f] = plane_value;
+    face_list.reciprocal_length[f] = 0.0f;
+    face_list.angstrom[f] = angstrom ? 1 : 0;
+}
+
 }  // namespace
 
 std::span<const FaceForm> face_forms() { return kForms; }
@@ -49,14 +60,7 @@ bool append_card_face(int32_t h, int32_t k, int32_t l, float plane_value, bool a
     DataSetBlock& d = data_set;
     d.face_count += 1;
     if (d.face_count > kFaceCardLimit) return false;
-    const int32_t f = d.face_count;
-    face_list.index(f, 1) = h;
-    face_list.index(f, 2) = k;
-    face_list.index(f, 3) = l;
-    face_list.plane_value[f] = plane_value;
-    face_list.unwidened_value[f] = plane_value;
-    face_list.reciprocal_length[f] = 0.0f;
-    face_list.angstrom[f] = angstrom ? 1 : 0;
+    fill_face(d.face_count, h, k, l, plane_value, angstrom);
     face_list.last_face[1] = h;
     face_list.last_face[2] = k;
     face_list.last_face[3] = l;
@@ -66,14 +70,7 @@ bool append_card_face(int32_t h, int32_t k, int32_t l, float plane_value, bool a
 bool append_face(int32_t h, int32_t k, int32_t l, float plane_value) {
     DataSetBlock& d = data_set;
     if (d.face_count < 0 || d.face_count >= kFaceLimit) return false;
-    const int32_t f = ++d.face_count;
-    face_list.index(f, 1) = h;
-    face_list.index(f, 2) = k;
-    face_list.index(f, 3) = l;
-    face_list.plane_value[f] = plane_value;
-    face_list.unwidened_value[f] = plane_value;
-    face_list.reciprocal_length[f] = 0.0f;
-    face_list.angstrom[f] = 0;
+    fill_face(++d.face_count, h, k, l, plane_value, false);
     return true;
 }
 

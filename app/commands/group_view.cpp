@@ -1,9 +1,14 @@
 #include "app/commands/group_view.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "analysis/bond_stubs.hpp"
 #include "analysis/coordination_polyhedra.hpp"
 #include "analysis/geometric_analyses.hpp"
 #include "analysis/parameter_changer.hpp"
 #include "analysis/selection.hpp"
+#include "analysis/unrolling.hpp"
 #include "common/atom_table.hpp"
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
@@ -26,6 +31,8 @@ namespace {
 CommandReaderBlock& R() { return command_reader; }
 
 constexpr int32_t code(char c) { return c - 'A' + 1; }
+
+constexpr int64_t kMaxFormCode = 2000000000;
 
 // Screen axis 1, 2, 3 of the axis letters X, Y, Z; 0 for any other letter.
 int32_t axis_of(int32_t letter) {
@@ -144,6 +151,19 @@ void run_t_group() {
         // Polyhedra around the selected centres.
         note_group_call("POLY", r.integer_arguments[1]);
         POLY(r.integer_arguments[1]);
+        return;
+    }
+    if (r.command_letters[2] == code('F')) {
+        // Cut-off atoms as bond stubs (or back, or deleted when they have no partner).
+        const int64_t form = static_cast<int64_t>(r.integer_arguments[1]) + 10;
+        const int32_t form_code = static_cast<int32_t>(std::clamp<int64_t>(form, -kMaxFormCode, kMaxFormCode));
+        note_group_call("FORM", form_code);
+        FORM(form_code);
+        return;
+    }
+    if (r.command_letters[2] == code('U')) {
+        note_group_call("ABROLL", 0);
+        ABROLL();
         return;
     }
     if (selection_refused()) return;

@@ -14,6 +14,7 @@
 #include "common/scale_words.hpp"
 #include "platform/headless.hpp"
 #include "tests/analysis/parameter_fixture.hpp"
+#include "tests/support/headless_session.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace gittron {
@@ -23,9 +24,7 @@ class ParameterListingTest : public testing_support::ParameterFixture {
 protected:
     void SetUp() override {
         ParameterFixture::SetUp();
-        const std::string system = std::string(GITTRON_SOURCE_DATA) + "/";
-        directory_table.rows[kSystemFolder] = system;
-        directory_table.lengths[kSystemFolder] = static_cast<int32_t>(system.size());
+        testing_support::use_source_system_folder();
         atom("C", 0, 0, 0);
         atom("O", 1.2f, 0, 0);
         scale_factor() = 2.0f;  // a fixed scale

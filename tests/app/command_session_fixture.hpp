@@ -1,4 +1,4 @@
-// Shell fixture with typed sessions: lines typed into the command reader, whose start-up
+// Shell fixtures with typed sessions: lines typed into the command reader, whose start-up
 // file only returns, then Q.
 #pragma once
 
@@ -12,15 +12,19 @@
 
 namespace gittron::testing_support {
 
-class CommandSessionFixture : public ShellFixture {
+// Adds typed sessions to a fixture derived from ShellFixture.
+template <class Fixture>
+class TypedSession : public Fixture {
 protected:
     void type_session(const std::vector<std::string>& typed) {
-        write("gtn99.ini", "Y R\n");
-        open_unit(25, path("gtn99.ini").string(), OpenMode::old_file);
+        this->write("gtn99.ini", "Y R\n");
+        open_unit(25, this->path("gtn99.ini").string(), OpenMode::old_file);
         for (const auto& line : typed) headless::type_line(line);
         headless::type_line("Q");
         READCO();
     }
 };
+
+class CommandSessionFixture : public TypedSession<ShellFixture> {};
 
 }  // namespace gittron::testing_support

@@ -22,6 +22,7 @@
 #include "app/commands/group_view.hpp"
 #include "shell/unbuilt_services.hpp"
 #include "tests/shell/command_reader_fixture.hpp"
+#include "tests/app/command_session_fixture.hpp"
 
 namespace gittron {
 namespace {
@@ -37,7 +38,7 @@ struct Call {
     std::string card;  // the line being run
 };
 
-class GroupCommandsTest : public testing_support::ShellFixture {
+class GroupCommandsTest : public testing_support::CommandSessionFixture {
 protected:
     void SetUp() override {
         ShellFixture::SetUp();
@@ -63,18 +64,10 @@ protected:
         ShellFixture::TearDown();
     }
     fs::path previous_folder_;
-    // Types the lines (then Q) into a session whose start-up file only returns.
-    void session(const std::vector<std::string>& typed) {
-        write("gtn99.ini", "Y R\n");
-        open_unit(25, path("gtn99.ini").string(), OpenMode::old_file);
-        for (const auto& line : typed) headless::type_line(line);
-        headless::type_line("Q");
-        READCO();
-    }
     // Runs one line; returns the calls as "ROUTINE code" and the messages shown.
     std::string run_line(const std::string& line) {
         calls_.clear();
-        session({line});
+        type_session({line});
         std::string out;
         for (const auto& c : calls_) out += (out.empty() ? "" : ",") + c.routine + " " + std::to_string(c.code);
         for (const auto& shown : shown_lines()) {
@@ -138,7 +131,7 @@ TEST_F(GroupCommandsTest, ArgumentsAreReshapedBeforeTheParameterChanger) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         calls_.clear();
-        session({c.line});
+        type_session({c.line});
         ASSERT_EQ(calls_.size(), 1u);
         EXPECT_EQ(calls_[0].code, c.code);
         EXPECT_EQ(calls_[0].i1, c.i1);
@@ -146,7 +139,7 @@ TEST_F(GroupCommandsTest, ArgumentsAreReshapedBeforeTheParameterChanger) {
         EXPECT_EQ(calls_[0].i3, c.i3);
     }
     calls_.clear();
-    session({"G H 0.5"});
+    type_session({"G H 0.5"});
     EXPECT_FLOAT_EQ(calls_.at(0).r2, 0.5f);
 }
 
@@ -167,7 +160,7 @@ TEST_F(GroupCommandsTest, LabelResetAndAtomNameRules) {
 
 TEST_F(GroupCommandsTest, DeviceChoiceQueuesTheDeviceSetUpFile) {
     calls_.clear();
-    session({"G D 6:# # after"});
+    type_session({"G D 6:# # after"});
     ASSERT_FALSE(calls_.empty());
     EXPECT_EQ(calls_[0].routine, "CHAPAR");
     EXPECT_EQ(calls_[0].code, -49);
@@ -182,7 +175,7 @@ TEST_F(GroupCommandsTest, DeviceChoiceWithBangOrLargeNumberQueuesNothing) {
         SCOPED_TRACE(line);
         command_reader.pending_command.clear();
         calls_.clear();
-        session({line});
+        type_session({line});
         EXPECT_EQ(command_reader.pending_command.str(), "");
         ASSERT_EQ(calls_.size(), 1u);
         EXPECT_EQ(calls_[0].code, -49);
@@ -216,7 +209,7 @@ TEST_F(GroupCommandsTest, ShadingDigitRestrictsColourCommands) {
     }
     // Without arguments the one-colour command gets 0 and 1.
     calls_.clear();
-    session({"S E"});
+    type_session({"S E"});
     ASSERT_EQ(calls_.size(), 1u);
     EXPECT_EQ(calls_[0].i1, 0);
     EXPECT_EQ(calls_[0].i2, 1);
@@ -238,7 +231,7 @@ TEST_F(GroupCommandsTest, OutputSettingsOfTheListingGroup) {
         parameters.page_length = 20;
         control_block.screen_output_level = 0;
         control_block.protocol_switch = 0;
-        session({c.line});
+        type_session({c.line});
         EXPECT_EQ(control_block.line_echo_mode, c.echo);
         EXPECT_EQ(parameters.page_length, c.page);
         EXPECT_EQ(control_block.screen_output_level, c.level);
@@ -269,7 +262,7 @@ TEST_F(GroupCommandsTest, RedrawSequenceIsQueuedExactly) {
     run_line("K R!");
     ASSERT_FALSE(calls_.empty());
     EXPECT_EQ(calls_[0].card, "Y C:S C 0 -1:X R !:S C 1000");
-    session({"K R:# # after"});
+    type_session({"K R:# # after"});
     const auto shown = shown_lines();
     EXPECT_NE(std::find(shown.begin(), shown.end(), " after"), shown.end())  // the kept rest ran
         << ::testing::PrintToString(shown);
@@ -279,7 +272,7 @@ TEST_F(GroupCommandsTest, RepeatRunsTheLastPictureLineAgain) {
     // W A prepares its repeat line; K A runs it with ":S C 1000" in columns 71-80, twice
     // without the repeat prefix nesting.
     calls_.clear();
-    session({"W A 1", "K A", "K A"});
+    type_session({"W A 1", "K A", "K A"});
     std::vector<std::string> pictures;
     for (const auto& c : calls_) {
         if (c.routine == "GRAFEX") pictures.push_back(c.card);
@@ -293,7 +286,7 @@ TEST_F(GroupCommandsTest, RepeatRunsTheLastPictureLineAgain) {
 
 TEST_F(GroupCommandsTest, WLettersOutsideTheTableRepeatTheLastDrawingMode) {
     calls_.clear();
-    session({"W C", "W #", "W Q"});
+    type_session({"W C", "W #", "W Q"});
     ASSERT_EQ(calls_.size(), 3u);
     for (const auto& c : calls_) EXPECT_EQ(c.code, 3);
 }
@@ -356,7 +349,7 @@ TEST_F(GroupCommandsTest, TextWindowAndUserFunctions) {
     EXPECT_EQ(run_line("Z Q"), "Label ERROR");
     EXPECT_EQ(run_line("Z M 3"), "");
     EXPECT_EQ(control_block.screen_mode_word, 1);
-    session({"Z A 1 -2.5 12345"});
+    type_session({"Z A 1 -2.5 12345"});
     const auto shown = shown_lines();
     EXPECT_NE(std::find(shown.begin(), shown.end(), "A   1.000  -2.500********"), shown.end())
         << ::testing::PrintToString(shown);
@@ -368,8 +361,8 @@ TEST_F(GroupCommandsTest, UnbuiltAndUnknownGroups) {
         {"E Q", "Label ERROR"},
         {"X C", "GRAFEX 0,Action not possible"},                        {"X Y", "Label ERROR"},
         {"J", "Label ERROR"},           {"N X", "Label ERROR"},       {"V", "Label ERROR"},
-        {"T P 1", "POLY 1"},              {"T Q", "Label ERROR"},     {"T U", "Action not possible"},
-        {"Y K 1 2 3", ""},
+        {"T P 1", "POLY 1"},              {"T Q", "Label ERROR"},     {"T U", "ABROLL 0"},
+        {"Y K 1 2 3", ""},               {"T F 1 0.5", "FORM 11"},   {"T F -12", "FORM -2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -378,13 +371,13 @@ TEST_F(GroupCommandsTest, UnbuiltAndUnknownGroups) {
 }
 
 TEST_F(GroupCommandsTest, TitleTextIsSetAppendedAndCutAt160) {
-    session({"U T \"Hello\""});
+    type_session({"U T \"Hello\""});
     EXPECT_EQ(command_reader.title_buffer.str(), "Hello");
     EXPECT_EQ(parameters.title_length, 5);
-    session({"U T+ \" world\""});
+    type_session({"U T+ \" world\""});
     EXPECT_EQ(command_reader.title_buffer.str(), "Hello world");
     const std::string long_text(70, 'x');
-    for (int i = 0; i < 3; ++i) session({"U T+ \"" + long_text + "\""});
+    for (int i = 0; i < 3; ++i) type_session({"U T+ \"" + long_text + "\""});
     EXPECT_EQ(parameters.title_length, 160);
     EXPECT_EQ(command_reader.title_buffer.length(), 160);
     // A text line with quoted text sets the title and draws it.
@@ -393,7 +386,7 @@ TEST_F(GroupCommandsTest, TitleTextIsSetAppendedAndCutAt160) {
 }
 
 TEST_F(GroupCommandsTest, FontLabelAndPlotFile) {
-    session({"U F \"Helvetica\""});
+    type_session({"U F \"Helvetica\""});
     EXPECT_EQ(group_words.font_label.str(), "Helvet");
     EXPECT_EQ(run_line("U P"), "plot_file_command 0,Inappropriate device");
     // A U command must end its line.
@@ -424,23 +417,23 @@ protected:
 
 TEST_F(ViewGroupTest, TurnsMovesAndMirrors) {
     const double a = 30.0 * M_PI / 180.0;
-    session({"ROT X 90"});
+    type_session({"ROT X 90"});
     expect_atom(1, 1.0, -3.0, 2.0);
-    session({"ROT X -90", "R Y 30"});
+    type_session({"ROT X -90", "R Y 30"});
     expect_atom(1, 3.0 * std::sin(a) + 1.0 * std::cos(a), 2.0, 3.0 * std::cos(a) - 1.0 * std::sin(a));
-    session({"R Y -30", "R Z 180"});
+    type_session({"R Y -30", "R Z 180"});
     expect_atom(1, -1.0, -2.0, 3.0);
-    session({"R Z 180", "T X 1.5", "T Y -1", "T Z 2"});
+    type_session({"R Z 180", "T X 1.5", "T Y -1", "T Z 2"});
     expect_atom(1, 2.5, 1.0, 5.0);
-    session({"T S -1.5 1 -2"});
+    type_session({"T S -1.5 1 -2"});
     expect_atom(1, 1.0, 2.0, 3.0);
-    session({"I X"});
+    type_session({"I X"});
     expect_atom(1, -1.0, 2.0, 3.0);
-    session({"I X", "I I"});
+    type_session({"I X", "I I"});
     expect_atom(1, -1.0, -2.0, -3.0);
     expect_atom(2, 0.5, -0.25, -4.0);
     // ';' keeps the first letter: both turns run.
-    session({"I I", "ROT X 90;Y 90"});
+    type_session({"I I", "ROT X 90;Y 90"});
     expect_atom(1, 2.0, -3.0, -1.0);
 }
 
@@ -459,7 +452,7 @@ TEST_F(ViewGroupTest, SelectionIsRefusedWhileTheSwitchIsOff) {
 
 TEST_F(ViewGroupTest, ReferenceAtomListsFromTheDGroup) {
     view_block.reference_atoms[0] = FixedArray<int32_t, 3>{{7, 8, 9}};
-    session({"D A"});
+    type_session({"D A"});
     EXPECT_EQ(view_block.reference_atoms[1][1], 1);  // nothing selected: 1, 2, 3
     EXPECT_EQ(view_block.reference_atoms[1][3], 3);
 }
@@ -493,7 +486,7 @@ TEST_F(GroupCommandsTest, BadArgumentsNeverFault) {
         }
     }
     atom_table.atom_count = 2;
-    session(lines);
+    type_session(lines);
     SUCCEED();
 }
 

@@ -22,6 +22,7 @@
 #include "shell/keyboard.hpp"
 #include "structure/dataset_reader.hpp"
 #include "tests/analysis/parameter_fixture.hpp"
+#include "tests/app/command_session_fixture.hpp"
 
 namespace gittron {
 namespace {
@@ -29,16 +30,8 @@ namespace {
 using testing_support::SessionFixture;
 namespace fs = std::filesystem;
 
-class ParameterSessionTest : public SessionFixture {
+class ParameterSessionTest : public testing_support::TypedSession<SessionFixture> {
 protected:
-    // Types the lines (then Q) into a session whose start-up file only returns.
-    void session(const std::vector<std::string>& typed) {
-        write("gtn99.ini", "Y R\n");
-        open_unit(25, path("gtn99.ini").string(), OpenMode::old_file);
-        for (const auto& line : typed) headless::type_line(line);
-        headless::type_line("Q");
-        READCO();
-    }
 };
 
 ParameterBlock& P() { return parameters; }
@@ -84,7 +77,7 @@ TEST_F(ParameterSessionTest, TypedParameterCommands) {
     for (const TypedCase& c : cases) {
         TearDown();
         SetUp();
-        session({c.line});
+        type_session({c.line});
         EXPECT_NEAR(c.word(), c.expected, 1e-5 * std::max(1.0, std::fabs(c.expected))) << c.line;
     }
 }
@@ -92,7 +85,7 @@ TEST_F(ParameterSessionTest, TypedParameterCommands) {
 TEST_F(ParameterSessionTest, TypedAtomAndBondCommands) {
     parameters.model_code = 1;
     small_model();
-    session({"C R *2", "C B 0.9", "C C 99", "C S 0 5 -7", "C T 3"});
+    type_session({"C R *2", "C B 0.9", "C C 99", "C S 0 5 -7", "C T 3"});
     EXPECT_FLOAT_EQ(atom_table.radius[1], 2.0f);
     EXPECT_NEAR(bond_table.bond_radius[1], 3.5f, 1e-6f);
     EXPECT_EQ(atom_table.colour_code[2], 100761);
@@ -101,7 +94,7 @@ TEST_F(ParameterSessionTest, TypedAtomAndBondCommands) {
     TearDown();
     SetUp();
     small_model();
-    session({"K B"});
+    type_session({"K B"});
     EXPECT_EQ(bond_table.bond_count, 0);
 }
 
@@ -111,20 +104,20 @@ TEST_F(ParameterSessionTest, DeviceChoiceQueuesTheDeviceSetUpFile) {
         for (const auto& line : shown_lines()) n += line.find("$devini") != std::string::npos ? 1 : 0;
         return n;
     };
-    session({"G D 6"});
+    type_session({"G D 6"});
     EXPECT_EQ(device_table.device_number, 6);
     EXPECT_EQ(devini_runs(), 1);
     // '!' or a device number of 10 and more: no set-up file.
     TearDown();
     SetUp();
-    session({"G D! 603 0.03 4", "G D 35"});
+    type_session({"G D! 603 0.03 4", "G D 35"});
     EXPECT_EQ(devini_runs(), 0);
     EXPECT_FLOAT_EQ(device_table.entry[6].line_width, 0.03f);
     EXPECT_EQ(parameters.pen_group_mode, 35);
     // A device that is not installed: the previous one stays, without message 323.
     TearDown();
     SetUp();
-    session({"G D 6", "G D 9"});
+    type_session({"G D 6", "G D 9"});
     EXPECT_EQ(device_table.device_number, 6);
     bool refused = false, printer_message = false;
     for (const auto& line : shown_lines()) {
@@ -166,7 +159,7 @@ TEST_F(ParameterSessionTest, RecordedParametersReplayIntoAFreshSession) {
     std::vector<std::string> typed = {"U E", "rec.gtm"};
     typed.insert(typed.end(), kRecorded.begin(), kRecorded.end());
     typed.push_back("U E 1");
-    session(typed);
+    type_session(typed);
     const std::string first = dump_parameters();
     EXPECT_EQ(device_table.device_number, 6) << first;
     flush_all_units();
@@ -176,7 +169,7 @@ TEST_F(ParameterSessionTest, RecordedParametersReplayIntoAFreshSession) {
     TearDown();
     SetUp();
     write("rec.gtm", recorded);
-    session({"U C", "rec.gtm"});
+    type_session({"U C", "rec.gtm"});
     const std::string second = dump_parameters();
     EXPECT_EQ(second, first) << recorded;
     // The replay changed something: the block is not the initial one.
@@ -204,7 +197,7 @@ TEST_F(ParameterSessionTest, CursorPositionsAreRecordedAndReplayed) {
     };
     start_mouse();
     // On the PostScript device the cursor stands on its preview.
-    session({"U E", "rec.gtm", "G D 6", "S Y 0.1 0.9", "S O", "66666666 ", "S X", "44444 ", "666666666666 ", "U E 1"});
+    type_session({"U E", "rec.gtm", "G D 6", "S Y 0.1 0.9", "S O", "66666666 ", "S X", "44444 ", "666666666666 ", "U E 1"});
     const std::string first = dump_parameters();
     const MonitorPreview& p = device_table.preview;
     const float s = device_table.picture_scale;
@@ -225,7 +218,7 @@ TEST_F(ParameterSessionTest, CursorPositionsAreRecordedAndReplayed) {
     SetUp();
     start_mouse();
     write("rec.gtm", recorded);
-    session({"U C", "rec.gtm"});
+    type_session({"U C", "rec.gtm"});
     EXPECT_EQ(dump_parameters(), first) << recorded;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/runtime_units.hpp"
 #include "app/commands/command_reader.hpp"
 #include "tests/shell/command_reader_fixture.hpp"
+#include "tests/app/command_session_fixture.hpp"
 #include "tests/structure/view_support.hpp"
 
 namespace gittron {
@@ -16,16 +17,8 @@ using namespace view_testing;
 
 constexpr double kPi = 3.14159265358979323846;
 
-class ViewCommandLinesTest : public testing_support::ShellFixture {
+class ViewCommandLinesTest : public testing_support::CommandSessionFixture {
 protected:
-    // Types the lines (then Q) into a session whose start-up file only returns.
-    void session(const std::vector<std::string>& typed) {
-        write("gtn99.ini", "Y R\n");
-        open_unit(25, path("gtn99.ini").string(), OpenMode::old_file);
-        for (const auto& line : typed) headless::type_line(line);
-        headless::type_line("Q");
-        READCO();
-    }
 };
 
 TEST_F(ViewCommandLinesTest, TypedViewCommandsMatchOracle) {
@@ -34,7 +27,7 @@ TEST_F(ViewCommandLinesTest, TypedViewCommandsMatchOracle) {
     auto turn_all = [&want](int axis, double degrees) {
         for (Vec& p : want) p = mat_apply(axis_turn(axis, degrees * kPi / 180.0), p);
     };
-    session({"ROT X 90", "ROT Y -30:R Z 45", "T X 1.5", "T Y -2", "I Z", "R X 12.5"});
+    type_session({"ROT X 90", "ROT Y -30:R Z 45", "T X 1.5", "T Y -2", "I Z", "R X 12.5"});
     turn_all(1, 90);
     turn_all(2, -30);
     turn_all(3, 45);

@@ -25,21 +25,12 @@ std::string small_pdb() {
                           "1yjp_P21.pdb");
 }
 
-std::size_t count_of(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-    return n;
-}
-
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class BatchInput : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!gittron_is_built()) {
-            if (std::getenv("CI") == nullptr) GTEST_SKIP() << "gittron is not built";
-            FAIL() << "gittron is not built";
-        }
+        GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
     }
 };
 
@@ -166,10 +157,7 @@ TEST_F(BatchInput, APauseForReturnTakesNoLineWithoutADisplay) {
 
 TEST_F(BatchInput, ThousandsOfCloseContactLinesOfAnNmrFileNeverWait) {
     const fs::path nmr = fs::path(GITTRON_SHARED_DATA) / "pdb" / "1d3z_NMR-10-models.pdb";
-    if (!fs::exists(nmr)) {
-        if (std::getenv("CI") == nullptr) GTEST_SKIP() << "no shared structure data";
-        FAIL() << "no shared structure data: " << nmr;
-    }
+    GITTRON_NEEDS(fs::exists(nmr), "no shared structure data: " << nmr);
     RunOptions options;
     options.files["nmr.pdb"] = read_text_file(nmr);
     const RunResult run = run_gittron({"U X 5 \"nmr.pdb\"", "Q"}, options);

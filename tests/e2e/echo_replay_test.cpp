@@ -9,6 +9,7 @@
 namespace gittron {
 namespace {
 
+using e2e::count_of;
 using e2e::RunOptions;
 using e2e::run_gittron;
 
@@ -18,12 +19,6 @@ protected:
         if (!e2e::gittron_is_built()) GTEST_SKIP() << "gittron is not built";
     }
 };
-
-std::size_t count_of(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-    return n;
-}
 
 TEST_F(EchoReplayTest, RecordedFileReplaysInAFreshRun) {
     const auto first = run_gittron({"U E", "rec.gtm", "# # hello", "JJ", "U E 1", "Q"});

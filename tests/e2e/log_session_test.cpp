@@ -23,14 +23,14 @@ protected:
 TEST_F(LogSessionTest, TypedSessionIsLoggedLineByLine) {
     RunOptions options;
     options.files["sub.gtm"] = "ZZ 1\n# # in sub\nY R\n";
-    const auto run = run_gittron({"T F", "JJ 3", "", "U C", "sub.gtm", "U", "Q"}, options);
+    const auto run = run_gittron({"T O", "JJ 3", "", "U C", "sub.gtm", "U", "Q"}, options);
     ASSERT_EQ(run.exit_code, 0) << run.describe();
     const auto log = run.log_lines();
     ASSERT_EQ(log.size(), 11u) << run.describe();
     EXPECT_TRUE(std::regex_match(log[0], std::regex(R"(# A GITTRON 99  log file;          created at: \d\d/\d\d/\d\d  \d\d:\d\d:\d\d)")))
         << log[0];
     EXPECT_TRUE(std::regex_match(log[1], std::regex(R"(Y Window [ \d]{12}[ \d]{12}( *-?\d+\.\d{3}){4})"))) << log[1];
-    EXPECT_EQ(log[2], "T F");
+    EXPECT_EQ(log[2], "T O");
     EXPECT_EQ(log[3], "JJ 3");
     EXPECT_EQ(log[4], "U C");
     EXPECT_EQ(log[5], "sub.gtm");

@@ -11,15 +11,6 @@
 namespace gittron::e2e {
 namespace {
 
-bool has_line(const RunResult& run, const std::string& line) {
-    const auto lines = run.stdout_lines();
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
-        std::string t = l;
-        while (!t.empty() && (t.back() == ' ' || t.back() == '\r')) t.pop_back();
-        return t == line;
-    });
-}
-
 RunOptions with_system_folder() {
     RunOptions options;
     options.args.push_back("-s" + source_data_folder().string() + "/");

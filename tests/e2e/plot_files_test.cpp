@@ -50,25 +50,16 @@ std::string lower(std::string s) {
     return s;
 }
 
-int count_of(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 // Marks of a file: "PU;" lines of the HP-GL family, mark records of the metafile.
 int marks_of(const std::string& bytes, int device) {
-    if (device == 7) return count_of(bytes, "GTN MARK");
-    return count_of("\n" + bytes, "\nPU;\n");
+    const std::size_t n = device == 7 ? count_of(bytes, "GTN MARK") : count_of("\n" + bytes, "\nPU;\n");
+    return static_cast<int>(n);
 }
 
 class PlotFilesE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!gittron_is_built()) {
-            if (std::getenv("CI") == nullptr) GTEST_SKIP() << "gittron is not built";
-            FAIL() << "gittron is not built";
-        }
+        GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
     }
     // The reader of the device's files: its path, or "" (a test failure in CI).
     std::string reader(int device) {
@@ -129,7 +120,7 @@ TEST_F(PlotFilesE2E, FilesContinuedInALaterRun) {
         const std::string after = second.file(d.file);
         EXPECT_EQ(marks_of(after, d.number), 4) << d.number << "\n" << second.describe();
         if (d.number == 5) {
-            EXPECT_EQ(count_of(after, "PC  1,"), 1);
+            EXPECT_EQ(count_of(after, "PC  1,"), 1u);
         }
         const std::string log = read_with(d.number, second, d.file);
         EXPECT_EQ(log.find("error"), std::string::npos) << d.number << "\n" << log;

@@ -21,15 +21,6 @@ std::string fixture(const std::string& name) {
     return s.str();
 }
 
-bool has_line(const RunResult& run, const std::string& line) {
-    const auto lines = run.stdout_lines();
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
-        std::string t = l;
-        while (!t.empty() && (t.back() == ' ' || t.back() == '\r')) t.pop_back();
-        return t == line;
-    });
-}
-
 TEST(ReadDataSet, BenzeneReportsAtomsCornersBondsAndEdges) {
     RunOptions options;
     options.files["benzene.dat"] = fixture("benzene_p1.dat");

@@ -36,15 +36,9 @@ std::size_t inked_pixels(const fs::path& ppm) {
 class RenderPictures : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!gittron_is_built()) {
-            if (std::getenv("CI") == nullptr) GTEST_SKIP() << "gittron is not built";
-            FAIL() << "gittron is not built";
-        }
+        GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
         gs_ = find_program("gs");
-        if (gs_.empty()) {
-            if (std::getenv("CI") == nullptr) GTEST_SKIP() << "Ghostscript (gs) is missing";
-            FAIL() << "Ghostscript (gs) is missing";
-        }
+        GITTRON_NEEDS(!gs_.empty(), "Ghostscript (gs) is missing");
     }
     // Draws the lines on the PostScript device into "pic.ps" and renders the file; returns
     // the inked pixel count of the rendering (0 when anything failed, with a test failure).

@@ -10,6 +10,7 @@
 namespace gittron {
 namespace {
 
+using e2e::count_of;
 using e2e::RunOptions;
 using e2e::run_gittron;
 
@@ -19,12 +20,6 @@ protected:
         if (!e2e::gittron_is_built()) GTEST_SKIP() << "gittron is not built";
     }
 };
-
-std::size_t count_of(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-    return n;
-}
 
 TEST_F(ReplayBadInputTest, BinaryFile) {
     std::mt19937 random(7);

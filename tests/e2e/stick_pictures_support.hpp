@@ -223,15 +223,9 @@ inline std::string without_date(std::string ps) {
 class PictureRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!gittron_is_built()) {
-            if (std::getenv("CI") == nullptr) GTEST_SKIP() << "gittron is not built";
-            FAIL() << "gittron is not built";
-        }
+        GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
         gs_ = find_program("gs");
-        if (gs_.empty()) {
-            if (std::getenv("CI") == nullptr) GTEST_SKIP() << "Ghostscript (gs) is missing";
-            FAIL() << "Ghostscript (gs) is missing";
-        }
+        GITTRON_NEEDS(!gs_.empty(), "Ghostscript (gs) is missing");
     }
 
     // Checks the run and its plot file: Ghostscript renders it without a complaint, and the

@@ -228,10 +228,7 @@ TEST_F(StickPictureSession, FarStickIsBrokenUnderTheNearOne) {
 }
 
 TEST_F(StickPictureSession, RealStructuresShowNoStickThroughABall) {
-    if (!fs::exists(GITTRON_SHARED_DATA)) {
-        if (std::getenv("CI") == nullptr) GTEST_SKIP() << "no shared structure data";
-        FAIL() << "no shared structure data: " << GITTRON_SHARED_DATA;
-    }
+    GITTRON_NEEDS(fs::exists(GITTRON_SHARED_DATA), "no shared structure data: " << GITTRON_SHARED_DATA);
     struct Case {
         const char* file;
         int format;
@@ -324,10 +321,7 @@ protected:
     void SetUp() override {
         PictureRunTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (!fs::exists(GITTRON_SHARED_DATA)) {
-            if (std::getenv("CI") == nullptr) GTEST_SKIP() << "no shared structure data";
-            FAIL() << "no shared structure data: " << GITTRON_SHARED_DATA;
-        }
+        GITTRON_NEEDS(fs::exists(GITTRON_SHARED_DATA), "no shared structure data: " << GITTRON_SHARED_DATA);
     }
 };
 

@@ -44,19 +44,10 @@ Ink ink_of(const fs::path& ppm) {
 class StickStyles : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(quartz_file())) {
-            if (std::getenv("CI") == nullptr) GTEST_SKIP() << "structure test data are missing";
-            FAIL() << "structure test data are missing";
-        }
-        if (!gittron_is_built()) {
-            if (std::getenv("CI") == nullptr) GTEST_SKIP() << "gittron is not built";
-            FAIL() << "gittron is not built";
-        }
+        GITTRON_NEEDS(fs::exists(quartz_file()), "structure test data are missing");
+        GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
         gs_ = find_program("gs");
-        if (gs_.empty()) {
-            if (std::getenv("CI") == nullptr) GTEST_SKIP() << "Ghostscript (gs) is missing";
-            FAIL() << "Ghostscript (gs) is missing";
-        }
+        GITTRON_NEEDS(!gs_.empty(), "Ghostscript (gs) is missing");
     }
     // Draws the quartz crystal in one style on the PostScript device and renders the page.
     Ink draw(const std::string& style) {

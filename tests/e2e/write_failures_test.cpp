@@ -54,10 +54,7 @@ private:
 class WriteFailures : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!gittron_is_built()) {
-            if (std::getenv("CI") == nullptr) GTEST_SKIP() << "gittron is not built";
-            FAIL() << "gittron is not built";
-        }
+        GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
     }
 
     // Draws the shaded quartz picture into `target` and checks what the run says.

@@ -552,10 +552,7 @@ TEST_F(XvfbRun, ControlPanelInTheWindowMatchesTheReviewedPicture) {
 
 TEST_F(XvfbRun, TypedLinesArriveWholeAtTypingSpeedAndWhileAPictureDraws) {
     const fs::path big = fs::path(GITTRON_SHARED_DATA) / "pdb" / "4JSV_22194-atoms.pdb";
-    if (!fs::exists(big)) {
-        if (std::getenv("CI") == nullptr) GTEST_SKIP() << "no shared structure data";
-        FAIL() << "no shared structure data: " << big;
-    }
+    GITTRON_NEEDS(fs::exists(big), "no shared structure data: " << big);
     PrivateXvfb own;
     const std::string display = have_program("Xvfb") && own.start() ? own.display() : display_;
     RunningGittron program;

@@ -23,6 +23,7 @@
 #include "render/picture_driver.hpp"
 #include "render/renderer_state.hpp"
 #include "render/setup_services.hpp"
+#include "stick_model.hpp"
 
 namespace gittron {
 namespace {
@@ -55,16 +56,6 @@ void observe(int32_t atom, float x, float y, int32_t pen) {
     if (pen != 0) check_point(atom, x, y, plot_layer.depth);
 }
 
-void put_atom(int i, int32_t element, float x, float y, float z, float r) {
-    atom_table.element_code[i] = element;
-    atom_table.label_code[i] = i;
-    atom_table.colour_code[i] = 1000 * (1 + i % 5) + 5;
-    atom_table.x[i] = x;
-    atom_table.y[i] = y;
-    atom_table.z[i] = z;
-    atom_table.radius[i] = r;
-}
-
 // A crowded cluster of 60 balls, a third of them bonded in pairs.
 void build_cluster() {
     std::mt19937 rng(11);
@@ -73,7 +64,7 @@ void build_cluster() {
         // Drawn in a fixed order: the order in which arguments are evaluated differs between
         // compilers, and every build must place the same cluster.
         const float r = rad(rng), z = pos(rng), y = pos(rng), x = pos(rng);
-        put_atom(i, i % 3 == 0 ? 8 : 6, x, y, z, r);
+        test::put_atom(i, x, y, z, r, i % 3 == 0 ? 8 : 6);
     }
     atom_table.atom_count = 60;
     int b = 0;

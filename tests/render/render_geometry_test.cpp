@@ -16,6 +16,7 @@
 #include "render/picture_setup.hpp"
 #include "render/renderer_state.hpp"
 #include "render/visibility.hpp"
+#include "stick_model.hpp"
 
 namespace gittron {
 namespace {
@@ -24,13 +25,7 @@ class RenderGeometry : public ::testing::Test {
 protected:
     void SetUp() override { reset_all_blocks(); }
     static void put_atom(int i, float x, float y, float z, float r) {
-        atom_table.atom_count = std::max(atom_table.atom_count, i);
-        atom_table.element_code[i] = 6;
-        atom_table.colour_code[i] = 1000;
-        atom_table.x[i] = x;
-        atom_table.y[i] = y;
-        atom_table.z[i] = z;
-        atom_table.radius[i] = r;
+        test::put_model_atom(i, 6, 1000, x, y, z, r);
         copy_model_for_picture();  // the drawers read the copy of the pass
     }
 };

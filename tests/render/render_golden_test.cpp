@@ -24,21 +24,14 @@
 #include "support/png_image.hpp"
 #include "render/atom_grid.hpp"
 #include "render/picture_driver.hpp"
+#include "stick_model.hpp"
 
 namespace gittron {
 namespace {
 
 namespace fs = std::filesystem;
 
-void put_atom(int i, float x, float y, float z, float r, int32_t colour) {
-    atom_table.element_code[i] = 6;
-    atom_table.label_code[i] = i;
-    atom_table.colour_code[i] = colour;
-    atom_table.x[i] = x;
-    atom_table.y[i] = y;
-    atom_table.z[i] = z;
-    atom_table.radius[i] = r;
-}
+void put_atom(int i, float x, float y, float z, float r, int32_t colour) { test::put_model_atom(i, 6, colour, x, y, z, r); }
 
 // Five balls (one in front of another, an intersecting pair) and a 60-atom cluster.
 void scene() {

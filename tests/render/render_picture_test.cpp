@@ -20,6 +20,7 @@
 #include "common/control_block.hpp"
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
+#include "stick_model.hpp"
 #include "common/scale_words.hpp"
 #include "common/work_lists.hpp"
 #include "devices/depth_cue_words.hpp"
@@ -71,15 +72,7 @@ void observe(int32_t atom, float x, float y, int32_t pen) {
     }
 }
 
-void put_atom(int i, float x, float y, float z, float r, int32_t colour) {
-    atom_table.element_code[i] = 6;
-    atom_table.label_code[i] = i;
-    atom_table.colour_code[i] = colour;
-    atom_table.x[i] = x;
-    atom_table.y[i] = y;
-    atom_table.z[i] = z;
-    atom_table.radius[i] = r;
-}
+void put_atom(int i, float x, float y, float z, float r, int32_t colour) { test::put_model_atom(i, 6, colour, x, y, z, r); }
 
 // Five balls (one in front of another, one intersecting pair) and a 60-atom cluster.
 void build_model() {

@@ -8,6 +8,7 @@
 #include "common/blocks.hpp"
 #include "render/picture_setup.hpp"
 #include "render/stick_geometry.hpp"
+#include "stick_model.hpp"
 
 namespace gittron {
 namespace {
@@ -19,13 +20,7 @@ protected:
         stick_geometry.stick_radius = 0.2f;
     }
     static void put_atom(int i, float x, float y, float z, float r) {
-        atom_table.atom_count = std::max(atom_table.atom_count, i);
-        atom_table.element_code[i] = 6;
-        atom_table.colour_code[i] = 1000;
-        atom_table.x[i] = x;
-        atom_table.y[i] = y;
-        atom_table.z[i] = z;
-        atom_table.radius[i] = r;
+        test::put_model_atom(i, 6, 1000, x, y, z, r);
         copy_model_for_picture();  // the drawers read the copy of the pass
     }
     static float distance(const StickPoint& a, const StickPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }

@@ -23,20 +23,10 @@
 #include "render/picture_driver.hpp"
 #include "render/renderer_state.hpp"
 #include "render/stick_bond_grid.hpp"
+#include "stick_model.hpp"
 
 namespace gittron {
 namespace {
-
-void put_atom(int32_t i, int32_t element, int32_t colour, float x, float y, float z, float r) {
-    atom_table.atom_count = std::max(atom_table.atom_count, i);
-    atom_table.element_code[i] = element;
-    atom_table.label_code[i] = i;
-    atom_table.colour_code[i] = colour;
-    atom_table.x[i] = x;
-    atom_table.y[i] = y;
-    atom_table.z[i] = z;
-    atom_table.radius[i] = r;
-}
 
 void put_bond(int32_t a, int32_t b, int32_t style, float radius) {
     const int32_t k = ++bond_table.bond_count;
@@ -58,7 +48,7 @@ void random_stick_model(uint32_t seed, int32_t atoms) {
     const float c = 5.5f;
     for (int32_t k = 1; k <= 8; ++k) {
         const int32_t b = k - 1;
-        put_atom(k, 1, 8001, (b & 1) != 0 ? c : -c, (b & 2) != 0 ? c : -c, (b & 4) != 0 ? c : -c, 0.02f);
+        test::put_model_atom(k, 1, 8001, (b & 1) != 0 ? c : -c, (b & 2) != 0 ? c : -c, (b & 4) != 0 ? c : -c, 0.02f);
     }
     const int32_t edge_styles[] = {-1011, -2011, -3011, -4011};
     for (int32_t i = 1; i <= 8; ++i)
@@ -72,7 +62,7 @@ void random_stick_model(uint32_t seed, int32_t atoms) {
         const float u = unit(rng);
         const float r = u < 0.15f ? 0.06f : rad(rng);  // some balls thinner than their sticks
         const float x = pos(rng), y = pos(rng), z = pos(rng);
-        put_atom(i, 6 + static_cast<int32_t>(rng() % 3), u > 0.97f ? -colour : colour, x, y, z, r);
+        test::put_model_atom(i, 6 + static_cast<int32_t>(rng() % 3), u > 0.97f ? -colour : colour, x, y, z, r);
     }
     const float radii[] = {0.1f, 0.15f, 0.22f, 0.45f, 2.05f, 3.12f, -0.12f, -2.08f, 0.6f};
     const int32_t styles[] = {1000, 1005, 3004, 6004, 2105, -3005, -4011, 5301};

@@ -8,6 +8,7 @@
 #include "structure/faces.hpp"
 #include "dataset_reader_support.hpp"
 #include "structure/atom_flags.hpp"
+#include "tests/support/headless_session.hpp"
 
 namespace gittron {
 namespace {
@@ -138,9 +139,7 @@ class SpaceGroupCards : public testing_support::ReaderTest {
 protected:
     void SetUp() override {
         ReaderTest::SetUp();
-        const std::string folder = std::string(GITTRON_SOURCE_DATA) + "/";
-        directory_table.rows[kSystemFolder].assign(folder);
-        directory_table.lengths[kSystemFolder] = static_cast<int32_t>(folder.size());
+        testing_support::use_source_system_folder();
     }
 };
 

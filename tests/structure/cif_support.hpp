@@ -128,9 +128,7 @@ protected:
         const std::string user = folder_.string() + "/";
         directory_table.rows[kUserFolder] = user;
         directory_table.lengths[kUserFolder] = static_cast<int32_t>(user.size());
-        const std::string system = std::string(GITTRON_SOURCE_DATA) + "/";
-        directory_table.rows[kSystemFolder] = system;
-        directory_table.lengths[kSystemFolder] = static_cast<int32_t>(system.size());
+        testing_support::use_source_system_folder();
         set_model_output_capture(true);
         open_unit(control_block.card_scratch_unit, path("gtn99.sct").string(), OpenMode::unknown);
         write("more.dat", "");

@@ -15,6 +15,7 @@
 #include "common/model_dataset.hpp"
 #include "tests/structure/dataset_reader_support.hpp"
 #include "tests/structure/space_group_support.hpp"
+#include "tests/support/headless_session.hpp"
 
 namespace gittron::packing_test {
 
@@ -24,9 +25,7 @@ class PackingReaderTest : public testing_support::ReaderTest {
 protected:
     void SetUp() override {
         ReaderTest::SetUp();
-        const std::string folder = std::string(GITTRON_SOURCE_DATA) + "/";
-        directory_table.rows[kSystemFolder].assign(folder);
-        directory_table.lengths[kSystemFolder] = static_cast<int32_t>(folder.size());
+        testing_support::use_source_system_folder();
     }
 
     // Atoms (not corners) of the model, and corners.

@@ -7,6 +7,7 @@
 #include "common/directory_table.hpp"
 #include "shell/text_lines.hpp"
 #include "tests/structure/space_group_support.hpp"
+#include "tests/support/headless_session.hpp"
 
 namespace gittron {
 namespace {
@@ -20,9 +21,7 @@ protected:
         set_text_echo_to_stdout(false);
         set_keep_shown_text(true);
         take_shown_text();
-        const std::string folder = std::string(GITTRON_SOURCE_DATA) + "/";
-        directory_table.rows[kSystemFolder].assign(folder);
-        directory_table.lengths[kSystemFolder] = static_cast<int32_t>(folder.size());
+        testing_support::use_source_system_folder();
         scratch_ = ::testing::TempDir() + "/space_group_card_test.sct";
         std::filesystem::remove(scratch_);
         ASSERT_EQ(open_unit(control_block.card_scratch_unit, scratch_, OpenMode::unknown), Io::ok);

@@ -54,16 +54,22 @@ inline void stop_keeping_shown_lines() {
     take_shown_text();
 }
 
+// The system files (device set-up file, space-group file, form templates) come from the
+// source tree's data folder.
+inline void use_source_system_folder() {
+    const std::string system = std::string(GITTRON_SOURCE_DATA) + "/";
+    directory_table.rows[kSystemFolder].assign(system);
+    directory_table.lengths[kSystemFolder] = static_cast<int32_t>(system.size());
+}
+
 // The user, data and command folders of the directory table all become `folder` (ending in
-// "/"); the system files (device set-up file, space-group file) come from the source tree.
+// "/"); the system files come from the source tree.
 inline void use_one_session_folder(const std::string& folder) {
     for (int row = kUserFolder; row <= kCommandFolder; ++row) {
         directory_table.rows[row].assign(folder);
         directory_table.lengths[row] = static_cast<int32_t>(folder.size());
     }
-    const std::string system = std::string(GITTRON_SOURCE_DATA) + "/";
-    directory_table.rows[kSystemFolder].assign(system);
-    directory_table.lengths[kSystemFolder] = static_cast<int32_t>(system.size());
+    use_source_system_folder();
 }
 
 }  // namespace gittron::testing_support

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cerrno>
 #include <cstdlib>
@@ -35,6 +36,16 @@
 #include <vector>
 
 extern char** environ;
+
+// A test that needs what a machine may lack (the built program, a reader of our output, the
+// shared structure data) is skipped outside CI and fails in CI.
+#define GITTRON_NEEDS(condition, what)                             \
+    do {                                                           \
+        if (!(condition)) {                                        \
+            if (std::getenv("CI") == nullptr) GTEST_SKIP() << what; \
+            FAIL() << what;                                        \
+        }                                                          \
+    } while (false)
 
 namespace gittron::e2e {
 
@@ -430,5 +441,22 @@ inline std::string answer_to(const std::string& out, const std::string& line) {
 
 // True when the built program exists (tests skip outside CI when it does not).
 inline bool gittron_is_built() { return fs::exists(gittron_binary()); }
+
+// True when the run's standard output holds the line (trailing blanks left out).
+inline bool has_line(const RunResult& run, const std::string& line) {
+    const auto lines = run.stdout_lines();
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+        std::string t = l;
+        while (!t.empty() && (t.back() == ' ' || t.back() == '\r')) t.pop_back();
+        return t == line;
+    });
+}
+
+// How often `part` stands in the text (overlapping places count).
+inline std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
 
 }  // namespace gittron::e2e
