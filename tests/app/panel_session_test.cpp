@@ -484,5 +484,24 @@ TEST_F(PanelGolden, ThePanelAfterZM0WithGroup3OpenAndAfterAResizeMatchesTheRevie
     compare(narrow, "panel_899.png");
 }
 
+TEST_F(PanelSession, AUserFieldIsPaintedInTheRowWhoseClickRunsItsLine) {
+    std::uint32_t field_pixel = 0, empty_pixel = 0;
+    type("Z M 6 3 7");
+    type("\"Dp\" X");
+    pending_inputs().push_back([&] {
+        const PanelGeometry& g = panel_block.geometry;
+        const int32_t x = (g.x0 + 2 * g.column_pixels + panel_state.user_field_limit) / 2;
+        const PixelBox field = g.box(6, 5, 5);
+        const PixelBox empty = g.box(27, 5, 5);
+        field_pixel = pixel(x, (field.bottom + field.top) / 2);
+        empty_pixel = pixel(x, (empty.bottom + empty.top) / 2);
+        headless::click_mouse(1, x, window_y_max() - (field.bottom + field.top) / 2);
+    });
+    run({"Z M 0"});
+    EXPECT_NE(field_pixel, empty_pixel);
+    const auto lines = log_lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "X"), lines.end());
+}
+
 }  // namespace
 }  // namespace gittron
