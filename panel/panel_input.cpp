@@ -19,6 +19,8 @@
 #include "panel/panel_services.hpp"
 #include "panel/panel_status.hpp"
 #include "panel/parameter_slots.hpp"
+#include "panel/property_ranges.hpp"
+#include "panel/user_fields.hpp"
 #include "platform/window.hpp"
 #include "shell/graphics_window.hpp"
 #include "shell/keyboard.hpp"
@@ -83,6 +85,18 @@ void add_slot_typing(char c) {
     PanelBlock& p = panel_block;
     if (p.slot_typing_count >= kSlotTypingWidth) return;
     p.slot_typing.at(++p.slot_typing_count) = c;
+}
+
+// The atoms typed so far into a page of the atom attributes: their average shows in slot 1.
+void preview_typed_selection() {
+    parameter_page.typed_selection = panel_block.slot_typing.full();
+    int32_t k = 2;
+    SFELPR(k);
+    if (parameter_page.average_count > 0 && panel_state.mode[kModeSlotCount] != 0) {
+        SURFAC(1);
+        SURFAC(15);
+        SURFAC(2);
+    }
 }
 
 // ---- Validity of an ordinary click -----------------------------------------------------
@@ -244,6 +258,7 @@ bool key_grid_click(const PanelClick& k, int32_t row) {
         append(std::string(1, label[1]));
         add_slot_typing(label[1]);
     }
+    if (c != 5) preview_typed_selection();
     keep_line();
     s.changed[kChangedKeyGrid] = 1;
     SURFWR(length());
@@ -536,6 +551,16 @@ bool click(int32_t x, int32_t y, int32_t button, Call& call) {
         SOUNDG();
         return false;
     }
+    // A user field: its line runs as it stands.
+    if (k.row > 4 && k.half == 5 && x <= s.user_field_limit && s.mode[kModeCommandList] == 0) {
+        const int32_t u = user_field_of_row(k.row);
+        if (u >= 1 && user_fields.fields[u].defined != 0) {
+            set_line(user_fields.fields[u].text.str());
+            SURFWR(length());
+            return true;
+        }
+        return false;
+    }
     call.typed_since_click = false;
     return ordinary_click(k, button, call);
 }
@@ -631,7 +656,10 @@ void SURFSE() {
                     continue;
                 }
                 append(std::string(1, static_cast<char>(key)));
-                if (p.key_grid_used != 0 && key != '?') add_slot_typing(static_cast<char>(key));
+                if (p.key_grid_used != 0 && key != '?') {
+                    add_slot_typing(static_cast<char>(key));
+                    preview_typed_selection();
+                }
                 SURFWR(length());
                 s.changed[kChangedKeyboard] = 1;
                 continue;

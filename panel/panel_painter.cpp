@@ -18,6 +18,7 @@
 #include "devices/device_selection.hpp"
 #include "devices/text_area.hpp"
 #include "panel/panel_block.hpp"
+#include "panel/panel_cells_paint.hpp"
 #include "panel/panel_fields.hpp"
 #include "panel/panel_services.hpp"
 #include "panel/parameter_slots.hpp"
@@ -598,7 +599,10 @@ void SURFAC(int action) {
             slot_block(std::abs(panel_block.slot_code) % 10);
             break;
         case 27: command_list(); break;
-        case 28: status_row(); break;
+        case 7: paint_rotation_panel(); break;
+        case 28:
+            if (!paint_status_cells()) status_row();
+            break;
         case 30: input_line_field(action < 0); break;
         case 19: {
             // The picture area's background.

@@ -5,6 +5,8 @@
 #include "common/blocks.hpp"
 #include "common/control_block.hpp"
 #include "common/file_name_block.hpp"
+#include "common/panel_state.hpp"
+#include "panel/panel_painter.hpp"
 #include "shell/character_table.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/messages.hpp"
@@ -83,6 +85,12 @@ void SFICON(int32_t k) {
         f.lightness = r.integer_arguments[3];
     } else {
         f = UserField{};
+    }
+    if (panel_state.panel_active != 0) {
+        panel_state.status_value = -99;
+        SURFAC(1);
+        SURFAC(28);
+        SURFAC(2);
     }
 }
 

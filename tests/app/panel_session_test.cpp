@@ -484,5 +484,52 @@ TEST_F(PanelGolden, ThePanelAfterZM0WithGroup3OpenAndAfterAResizeMatchesTheRevie
     compare(narrow, "panel_899.png");
 }
 
+TEST_F(PanelSession, AUserFieldIsPaintedInTheRowWhoseClickRunsItsLine) {
+    std::uint32_t field_pixel = 0, empty_pixel = 0;
+    type("Z M 6 3 7");
+    type("\"Dp\" X");
+    pending_inputs().push_back([&] {
+        const PanelGeometry& g = panel_block.geometry;
+        const int32_t x = (g.x0 + 2 * g.column_pixels + panel_state.user_field_limit) / 2;
+        const PixelBox field = g.box(6, 5, 5);
+        const PixelBox empty = g.box(27, 5, 5);
+        field_pixel = pixel(x, (field.bottom + field.top) / 2);
+        empty_pixel = pixel(x, (empty.bottom + empty.top) / 2);
+        headless::click_mouse(1, x, window_y_max() - (field.bottom + field.top) / 2);
+    });
+    run({"Z M 0"});
+    EXPECT_NE(field_pixel, empty_pixel);
+    const auto lines = log_lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "X"), lines.end());
+}
+
+TEST_F(PanelSession, PhasesShowAnEmptyBarThenHalfAFilledOneThenNothing) {
+    std::uint32_t empty_left = 0, empty_right = 0, half_left = 0, half_right = 0, gone_left = 0, gone_right = 0;
+    pending_inputs().push_back([&] {
+        const PanelGeometry& g = panel_block.geometry;
+        const PixelBox row = g.box(4, 1, 1);
+        const int32_t y = (row.bottom + row.top) / 2;
+        const int32_t left = g.x0 + static_cast<int32_t>(6.25f * static_cast<float>(g.column_pixels));
+        const int32_t right = g.x0 + static_cast<int32_t>(7.75f * static_cast<float>(g.column_pixels));
+        SFINTA(33);
+        empty_left = pixel(left, y);
+        empty_right = pixel(right, y);
+        panel_state.progress_fraction = 0.5f;
+        SFINTA(38);
+        half_left = pixel(left, y);
+        half_right = pixel(right, y);
+        SFINTA(39);
+        gone_left = pixel(left, y);
+        gone_right = pixel(right, y);
+        headless::type_line("Q");
+    });
+    run({"Z M 0"});
+    EXPECT_EQ(empty_left, empty_right);
+    EXPECT_NE(half_left, half_right);
+    EXPECT_EQ(half_right, empty_right);
+    EXPECT_EQ(gone_left, gone_right);
+    EXPECT_NE(gone_left, half_left);
+}
+
 }  // namespace
 }  // namespace gittron

@@ -1,0 +1,93 @@
+#include "panel/panel_cells_paint.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "common/blocks.hpp"
+#include "common/device_table.hpp"
+#include "common/panel_state.hpp"
+#include "common/parameter_block.hpp"
+#include "panel/panel_block.hpp"
+#include "panel/panel_fields.hpp"
+#include "panel/status_row.hpp"
+
+namespace gittron {
+
+GITTRON_BLOCK(RotationPanelStandIn, rotation_panel_stand_in);
+
+namespace {
+
+RotationGroupValue stand_in_value(int32_t) {
+    RotationGroupValue v;
+    v.fraction = 0.5f;
+    v.text = " 1.00";
+    return v;
+}
+
+PixelBox cell_box(const PanelCell& c) {
+    const PanelGeometry& g = panel_block.geometry;
+    const PixelBox top = g.box(std::clamp(c.first_row, 1, kPanelRows), 1, 1);
+    const PixelBox bottom = g.box(std::clamp(c.last_row, 1, kPanelRows), 1, 1);
+    const int32_t m = std::max(1, static_cast<int32_t>(g.line_width));
+    PixelBox b;
+    b.top = top.top - (c.first_row > 1 ? m : 0);
+    b.bottom = bottom.bottom;
+    b.left = g.x0 + static_cast<int32_t>(std::lround(c.left * static_cast<float>(g.column_pixels)));
+    b.right = g.x0 + static_cast<int32_t>(std::lround(c.right * static_cast<float>(g.column_pixels))) - 1;
+    if (b.left > g.x0) b.left += m;
+    return b;
+}
+
+}  // namespace
+
+void paint_cells(const std::vector<PanelCell>& cells) {
+    PanelBlock& p = panel_block;
+    for (const PanelCell& c : cells) {
+        const PixelBox box = cell_box(c);
+        if (box.right < box.left || box.top < box.bottom) continue;
+        p.box = box;
+        p.colour = c.colour;
+        p.shade = c.shade;
+        if (c.body) {
+            FIELD(1, c.body_style);
+            FIELD(2, 0);
+        }
+        if (c.fill > 0.0f) {
+            p.box.right = box.left + static_cast<int32_t>(static_cast<float>(box.right - box.left) * std::min(c.fill, 1.0f));
+            p.shade = 0.66f;
+            if (p.box.right > p.box.left) FIELD(1, 0);
+            p.box = box;
+        }
+        if (!c.label.blank()) {
+            const int32_t turn = parameters.label_word_2;
+            parameters.label_word_2 = c.label_turn;
+            p.highlight = c.highlight;
+            field_label(c.label.view(), 3, c.label_style);
+            p.highlight = 0;
+            parameters.label_word_2 = turn;
+        }
+    }
+}
+
+void paint_rotation_panel() {
+    paint_cells(rotation_panel_cells(panel_state.status_value, rotation_panel_stand_in.words, stand_in_value));
+}
+
+bool paint_status_cells() {
+    const int32_t v = panel_state.status_value;
+    if (v != -99 && std::abs(v) < 30) return false;
+    const PanelGeometry& g = panel_block.geometry;
+    StatusRowWords w;
+    w.saved_device = device_table.device_number;
+    w.progress = panel_state.progress_fraction;
+    w.columns = static_cast<float>(g.group_count);
+    w.column_pixels = static_cast<float>(std::max(g.column_pixels, 1));
+    w.user_field_limit = static_cast<float>(panel_state.user_field_limit - g.x0) / w.column_pixels;
+    int32_t status = v;
+    paint_cells(status_row_cells(status, w));
+    if (v != -99) panel_state.status_value = status;
+    return true;
+}
+
+}  // namespace gittron
