@@ -237,6 +237,45 @@ TEST_F(HydrogenAdditionTest, FullTablesStopAndKeepTheHydrogensAdded) {
     }
 }
 
+// An atom with more partners than the partner list keeps: the bond directions are summed
+// over the 15 kept, and the hydrogen (one given, as a pair on two or more partners) stands
+// tetrahedrally to that sum.
+TEST_F(HydrogenAdditionTest, ManyPartnersAreSummedOverTheKeptOnes) {
+    const auto add = [](const char* symbol, double x, double y, double z) {
+        const int32_t n = ++atom_table.atom_count;
+        atom_table.element_code[n] = element_code_of_symbol(symbol);
+        atom_table.label_code[n] = n;
+        atom_table.flag_word[n] = 90000;
+        atom_table.x[n] = static_cast<float>(x);
+        atom_table.y[n] = static_cast<float>(y);
+        atom_table.z[n] = static_cast<float>(z);
+        if (n > 1) testing_support::add_test_bond(1, n);
+        return n;
+    };
+    add("C", 0, 0, 0);
+    Point sum{0, 0, 0};
+    for (int32_t k = 0; k < 18; ++k) {
+        // 15 partners spread over the upper half, then three straight below.
+        const double t = 0.3 + 0.08 * k, p = 2.4 * k;
+        const Point d = k < 15 ? Point{std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)} : Point{0.1 * k - 1.6, 0, -1};
+        const double r = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        add("C", 1.5 * d[0] / r, 1.5 * d[1] / r, 1.5 * d[2] / r);
+        if (k < 15)
+            for (int i = 0; i < 3; ++i) sum[static_cast<std::size_t>(i)] += d[static_cast<std::size_t>(i)] / r;
+    }
+    atom_table.element_code[1] = -atom_table.element_code[1];  // the centre alone selected
+    command_reader.hide_mark = 1;
+    command_reader.integer_arguments[1] = 1;
+    command_reader.integer_arguments[2] = 2;
+    HADD();
+    ASSERT_EQ(atom_table.atom_count, 20);
+    EXPECT_NEAR(distance(20, 1), 1.07, 2e-4);
+    // The angle to the sum of the kept directions is 180 - 54.74 degrees.
+    const double length = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+    const double cosine = (atom_table.x[20] * sum[0] + atom_table.y[20] * sum[1] + atom_table.z[20] * sum[2]) / (1.07 * length);
+    EXPECT_NEAR(std::acos(cosine) * 180.0 / 3.141592653589793, 180.0 - 54.7356, 0.02);
+}
+
 // Random molecules with extra bonds (up to five partners), automatic and given numbers, with
 // and without a selection: the bond lists and the bond-table scan give identical tables.
 TEST_F(HydrogenAdditionTest, BondListsGiveTheSameModelAsTheScan) {
