@@ -4,6 +4,7 @@
 // the hydrogens added; per-atom bond lists give the same model as the scan of the bond table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
