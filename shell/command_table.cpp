@@ -18,7 +18,7 @@ constexpr CommandEntry kTable[] = {
     {'A', 'E', 0, "A E", "look along the normal of a lattice plane (h k l)", true},
     {'A', 'T', 0, "A T", "atom text (parameter 71), asks for the label and the text", true},
     {'A', 'B', 0, "A B", "bond search for the whole model, or for the selected atoms", true},
-    {'A', 'H', 0, "A H", "add hydrogen atoms", false},
+    {'A', 'H', 0, "A H", "add hydrogen atoms: the number per atom (0 worked out from its element and bonds) and the geometry (1-3)", true},
     {'A', 'R', 0, "A R", "read more: append a data set (as USE INPTF +)", true},
     // B: line widths and the plane-and-bond search (letter table of 6)
     {'B', 'B', 1, "B B", "ball line-width factor (parameter 61)", true},

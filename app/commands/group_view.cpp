@@ -6,6 +6,7 @@
 #include "analysis/bond_stubs.hpp"
 #include "analysis/coordination_polyhedra.hpp"
 #include "analysis/geometric_analyses.hpp"
+#include "analysis/hydrogen_addition.hpp"
 #include "analysis/parameter_changer.hpp"
 #include "analysis/selection.hpp"
 #include "analysis/unrolling.hpp"
@@ -222,6 +223,10 @@ void RDCO01(int32_t& result) {
             break;
         case code('B'):
             bond_search();
+            break;
+        case code('H'):
+            note_group_call("HADD", 0);
+            HADD();
             break;
         case code('R'):
             result = 2;

@@ -104,7 +104,7 @@ TEST_F(GroupCommandsTest, ParameterGroupsPassTheirCodes) {
         {"SET HUE 1 2 3", "CHAPAR 57"},  {"S E 1 2 3", "CHAPAR 58"},      {"S K 1", "CHAPAR 67"},
         {"S B", "Label ERROR"},          {"K D", "CHAPAR 72"},            {"K B", "CHAPAR 8"},
         {"K L", "CHAPAR 85"},            {"A T \"C1\"", "CHAPAR 71"},     {"A B", "AUTBND 0"},
-        {"A B 5", ""},                   {"A Q", "LSQPL 2"},  {"A J", "Label ERROR"},
+        {"A B 5", ""},                   {"A Q", "LSQPL 2"},  {"A J", "Label ERROR"}, {"A H", "HADD 0"},
         {"D S", "CHAPAR 10"},            {"D C 1", "CHAPAR 12"},          {"D Z 1 2", "CHAPAR 13"},
         {"D K", "CHAPAR 16"},            {"D G -1", "LSQPL 7"}, {"D V", ""},
         {"D J", "Label ERROR"},

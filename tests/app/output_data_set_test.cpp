@@ -101,6 +101,11 @@ protected:
     static std::vector<std::string> lines_of(const std::string& text) { return testing_support::split(text); }
 };
 
+// Ethanol without its hydrogens.
+constexpr const char* kEthanol =
+    "TITL ethanol\nCELL 20 20 20 90 90 90\n"
+    "ATOM C1 0.5 0.5 0.5\nATOM C2 0.577 0.5 0.5\nATOM O1 0.6 0.5675 0.5\nEND\n";
+
 TEST_F(OutputDataSetTest, OwnDataSetReadsBackToTheSameModel) {
     struct Case {
         const char* what;
@@ -108,6 +113,7 @@ TEST_F(OutputDataSetTest, OwnDataSetReadsBackToTheSameModel) {
         std::vector<std::string> lines;
         const char* write;
         int32_t parameter_groups;
+        std::size_t atoms = 9;  // at least
     };
     const std::string benzene = testing_support::read_text(testing_support::source_tests_folder() / "e2e/fixtures/benzene.dat");
     const std::string quartz = foreign("cif/SiO2-Quartz-alpha.cif");
@@ -124,6 +130,12 @@ TEST_F(OutputDataSetTest, OwnDataSetReadsBackToTheSameModel) {
          "U O \"out.dat\"",
          7},
         {"quartz in layout 92", {{"quartz.cif", quartz}}, {"U X 6 \"quartz.cif\""}, "U O 10 \"out.dat\"", 6},
+        {"ethanol with hydrogens added, a bond deleted, radii, colours and parameters changed",
+         {{"ethanol.dat", kEthanol}},
+         {"U I \"ethanol.dat\"", "A H", "K B C1 = C2", "C R 0.3 H", "C C 5 H", "M D 0.5"},
+         "U O 0 \"out.dat\"",
+         7,
+         17},  // 8 corners, 3 atoms and 6 hydrogens
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -133,7 +145,7 @@ TEST_F(OutputDataSetTest, OwnDataSetReadsBackToTheSameModel) {
         lines.push_back(c.write);
         session(lines);
         const ModelCopy written = copy_of_model(c.parameter_groups);
-        ASSERT_GT(written.atoms.size(), 8u);
+        ASSERT_GE(written.atoms.size(), c.atoms);
         ASSERT_FALSE(written.bonds.empty());
         const std::string text = text_of("out.dat");
         ASSERT_FALSE(text.empty());
