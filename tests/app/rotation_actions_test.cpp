@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "panel/rotation_loop.hpp"
 #include "panel/rotation_words.hpp"
 #include "platform/window.hpp"
+#include "support/png_image.hpp"
 #include "tests/app/rotation_session_fixture.hpp"
 
 namespace gittron {
@@ -409,6 +411,34 @@ TEST_F(RotationActions, ReplayedViewLinesTurnTheModelAsItStands) {
         EXPECT_NEAR(got[i][1], p[1], 1e-5);
         EXPECT_NEAR(got[i][2], -p[0] + 0.5, 1e-5);
     }
+}
+
+}  // namespace
+}  // namespace gittron
+
+namespace gittron {
+namespace {
+
+// The wire picture of the NaCl cell after 20 steps of 3 degrees about y, on the 640 x 480
+// screen, against the reviewed picture (GITTRON_UPDATE_GOLDEN=1 writes it).
+class RotationGolden : public RotationActions {};
+
+TEST_F(RotationGolden, WirePictureOfTheCellAfterTwentySteps) {
+    session({"O Y 3 20"});
+    test::RgbImage now;
+    now.width = region_width(1);
+    now.height = region_height(1);
+    now.pixels = last_picture();
+    ASSERT_EQ(now.pixels.size(), static_cast<std::size_t>(now.width) * now.height);
+    const std::string golden_path = std::string(GITTRON_TEST_DATA) + "/golden/rotation_wire_nacl.png";
+    if (std::getenv("GITTRON_UPDATE_GOLDEN") != nullptr) {
+        ASSERT_TRUE(test::write_png(golden_path, now));
+    }
+    test::RgbImage golden;
+    ASSERT_TRUE(test::read_png(golden_path, golden)) << golden_path;
+    EXPECT_EQ(golden.width, now.width);
+    EXPECT_EQ(golden.height, now.height);
+    EXPECT_TRUE(golden.pixels == now.pixels) << "the picture differs from " << golden_path;
 }
 
 }  // namespace
