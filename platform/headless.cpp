@@ -211,6 +211,13 @@ void type_line(std::string_view text) {
     s.typed.push_back(key_enter);
 }
 
+void type_keys(std::initializer_list<int> keys) {
+    WindowSystem& s = window_system();
+    for (int key : keys) s.typed.push_back(key | kRawTypedKey);
+}
+
+void keep_typed_lines_for_line_reads(bool keep) { window_system().lines_for_line_reads = keep; }
+
 void set_return_held(bool held) { window_system().return_held = held; }
 void move_mouse(int x, int y) { queue_event({PendingEvent::move, x, y}); }
 void press_mouse(int button) { queue_event({PendingEvent::press, button == 2 ? 2 : 1, 0}); }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,12 @@ void inject_keys(std::string_view text);  // each character queued at once
 // Types a line as a person would: one character per poll that found no key waiting,
 // then Enter (13).
 void type_line(std::string_view text);
+// Keys typed after the lines typed so far, one per poll that found no key waiting, without
+// Enter; unlike a typed line's keys they reach any key poll (keys of the rotation mode).
+void type_keys(std::initializer_list<int> keys);
+// true: typed lines reach only reads of a typed line, as a batch run's input does, so that
+// key polls of a running command do not take them (default false).
+void keep_typed_lines_for_line_reads(bool keep);
 void set_return_held(bool held);
 void move_mouse(int x, int y);
 void press_mouse(int button);            // 1 left, 2 right

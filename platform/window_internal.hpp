@@ -92,6 +92,9 @@ struct ModelessWindow {
     std::shared_ptr<Dialog> dialog;
 };
 
+// A key typed with headless::type_keys: it reaches any key poll, not only a typed-line read.
+inline constexpr int kRawTypedKey = 0x40000000;
+
 struct WindowSystem {
     bool real = false;        // the FLTK backend is running
     bool headless_build_noted = false;  // a build without windows said so (once)
@@ -119,6 +122,7 @@ struct WindowSystem {
     std::deque<int> typed;        // paced input: one key per poll that found none
     bool previous_read_empty = true;
     int typed_line_depth = 0;
+    bool lines_for_line_reads = false;  // typed lines reach only typed-line reads (as in batch runs)
     bool typed_line_cancelled = false;  // a test's line read found no input left (once a read)
     bool stdin_done = false;
     bool stdin_close_sent = false;

@@ -49,7 +49,9 @@ bool window_system_is_headless() { return !window_system().real; }
 bool input_may_come() {
     WindowSystem& s = window_system();
     if (s.real) return true;
-    return !s.events.empty() || !s.keys.empty() || !s.typed.empty() || s.buttons_down != 0 || s.buttons_latched != 0;
+    bool typed = !s.typed.empty();
+    if (typed && s.lines_for_line_reads && s.typed_line_depth == 0) typed = (s.typed.front() & kRawTypedKey) != 0;
+    return !s.events.empty() || !s.keys.empty() || typed || s.buttons_down != 0 || s.buttons_latched != 0;
 }
 
 void stop_window_system() {
@@ -249,7 +251,10 @@ void take_paced_key(WindowSystem& s) {
         if (s.events_pending) deliver_events();
     }
     if (!s.typed.empty()) {
-        s.keys.push_back(s.typed.front());
+        const int key = s.typed.front();
+        const bool raw = (key & kRawTypedKey) != 0;
+        if (!raw && s.lines_for_line_reads && s.typed_line_depth == 0) return;
+        s.keys.push_back(key & ~kRawTypedKey);
         s.typed.pop_front();
     }
 }

@@ -25,6 +25,7 @@
 #include "app/commands/group_output.hpp"
 #include "app/commands/group_parameters.hpp"
 #include "app/commands/group_pictures.hpp"
+#include "app/commands/group_rotation.hpp"
 #include "app/commands/group_view.hpp"
 #include "shell/log_echo.hpp"
 #include "shell/messages.hpp"
@@ -37,7 +38,7 @@ namespace gittron {
 namespace {
 
 constexpr int32_t kSlotA = 1, kSlotB = 2, kSlotC = 3, kSlotD = 4, kSlotE = 5, kSlotF = 6, kSlotG = 7, kSlotH = 8,
-                  kSlotI = 9, kSlotK = 11, kSlotL = 12, kSlotM = 13, kSlotP = 16, kSlotQ = 17, kSlotR = 18, kSlotS = 19,
+                  kSlotI = 9, kSlotK = 11, kSlotL = 12, kSlotM = 13, kSlotO = 15, kSlotP = 16, kSlotQ = 17, kSlotR = 18, kSlotS = 19,
                   kSlotT = 20, kSlotU = 21, kSlotW = 23, kSlotX = 24, kSlotY = 25, kSlotZ = 26, kSlotComment = 27,
                   kSlotDollar = 28;
 
@@ -137,6 +138,12 @@ After dispatch(int32_t slot) {
         case kSlotK: run_k_group(); return After::end_of_command;
         case kSlotL: run_l_group(); return After::end_of_command;
         case kSlotM: run_m_group(); return After::end_of_command;
+        case kSlotO: {
+            int32_t result = 0;
+            run_o_group(result);
+            if (result > 0) WRITS(303);
+            return After::end_of_command;
+        }
         case kSlotP: run_p_group(); return After::end_of_command;
         case kSlotR: run_r_group(); return After::end_of_command;
         case kSlotS: run_s_group(); return After::end_of_command;

@@ -237,7 +237,7 @@ TEST_F(GroupCommandsTest, OutputSettingsOfTheListingGroup) {
         EXPECT_EQ(control_block.screen_output_level, c.level);
         EXPECT_EQ(control_block.protocol_switch, c.protocol);
     }
-    EXPECT_EQ(run_line("O I"), "Action not possible");
+    EXPECT_EQ(run_line("T O"), "Action not possible");
     EXPECT_EQ(run_line("L X"), "Label ERROR");
 }
 

@@ -19,6 +19,7 @@
 #include "shell/command_reader.hpp"
 #include "support/png_image.hpp"
 #include "tests/app/command_session_fixture.hpp"
+#include "tests/app/screen_device_setup.hpp"
 
 namespace gittron {
 namespace {
@@ -38,13 +39,7 @@ protected:
             directory_table.lengths[row] = static_cast<int32_t>(folder.size());
         }
         // The screen selected as at start-up, so that the text has its colours.
-        select_region(1);
-        device_table.window_x_limit = graphics_width() - 1;
-        device_table.window_y_limit = graphics_depth() - 1;
-        device_table.entry[1].x_limit = graphics_width() - 1;
-        device_table.entry[1].y_limit = graphics_depth() - 1;
-        device_table.device_count = 8;
-        SETDEV();
+        testing_support::select_screen_as_at_start_up();
         ASSERT_EQ(control_block.status, 0);
         GRAFTM(5);
     }

@@ -1,0 +1,62 @@
+// Frame files of a stepped rotation: one raster file per step under a numbered name, and
+// no frame overwrites another once the counter has reached its last number.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "panel/rotation_words.hpp"
+#include "tests/app/rotation_session_fixture.hpp"
+
+namespace gittron {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::RotationSession;
+
+std::vector<std::string> frames_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("g99__", 0) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(RotationSession, RecordedStepsWriteNumberedFrames) {
+    session({"U I \"nacl.dat\"", "X", "O S", "O M 2"});
+    rotation_words.continuous_mode = 2;
+    rotation_words.frame_base = "g99_";
+    rotation_words.frame_base_length = 4;
+    rotation_words.frame_counter = 0;
+    session({"O X 5 3"});
+    const std::vector<std::string> frames = frames_in(folder_);
+    ASSERT_EQ(frames.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(frames[static_cast<std::size_t>(k)].substr(0, 8), "g99__00" + std::to_string(k + 1));
+        EXPECT_GT(fs::file_size(folder_ / frames[static_cast<std::size_t>(k)]), 1000u);
+    }
+    // Frames of different steps show different pictures.
+    EXPECT_NE(testing_support::read_file(folder_ / frames[1]), testing_support::read_file(folder_ / frames[2]));
+
+    // At the last number recording stops with a message; the rotation goes on.
+    rotation_words.continuous_mode = 2;
+    rotation_words.frame_counter = 998;
+    take_shown_text();
+    session({"O X 5 3"});
+    const std::vector<std::string> more = frames_in(folder_);
+    EXPECT_EQ(more.size(), 4u);
+    EXPECT_EQ(rotation_words.frame_counter, 999);
+    EXPECT_EQ(rotation_words.continuous_mode, 1);
+    bool told = false;
+    for (const std::string& l : shown_lines()) told = told || l.find("recording stopped") != std::string::npos;
+    EXPECT_TRUE(told);
+    rotation_words.continuous_mode = 0;
+    display_state() = 0;
+}
+
+}  // namespace
+}  // namespace gittron
