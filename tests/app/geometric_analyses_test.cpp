@@ -15,7 +15,7 @@
 #include "common/parameter_block.hpp"
 #include "common/view_block.hpp"
 #include "support/run_tool.hpp"
-#include "tests/app/selection_fixture.hpp"
+#include "tests/app/data_set_session.hpp"
 #include "tests/support/random_model.hpp"
 
 namespace gittron {
@@ -25,37 +25,15 @@ using testing_support::RandomNumbers;
 using testing_support::read_text;
 using testing_support::source_tests_folder;
 
-using Point = std::array<double, 3>;
+using testing_support::Point;
 
 constexpr double kCell = 40.0;  // A, cubic: the points sit around its centre
 
-class GeometricAnalysesTest : public testing_support::SelectionSession {
+class GeometricAnalysesTest : public testing_support::DataSetSession {
 protected:
     // A data set of carbons C1, C2, ... at the points (A, around the cell centre).
     static std::string carbons(const std::vector<Point>& points) {
-        std::string text = "TITL points\nCELL 40 40 40 90 90 90\n";
-        char line[96];
-        for (std::size_t k = 0; k < points.size(); ++k) {
-            std::snprintf(line, sizeof line, "ATOM C%zu %.6f %.6f %.6f\n", k + 1, 0.5 + points[k][0] / kCell,
-                          0.5 + points[k][1] / kCell, 0.5 + points[k][2] / kCell);
-            text += line;
-        }
-        return text + "END\n";
-    }
-
-    // A fresh session that reads the data set and runs the lines (the selection switch on).
-    void run(const std::string& data_set, const std::vector<std::string>& lines) {
-        TearDown();
-        SetUp();
-        write("model.dat", data_set);
-        std::vector<std::string> all = {"USE INPTF \"model.dat\"", "U M 0"};
-        all.insert(all.end(), lines.begin(), lines.end());
-        session(all);
-    }
-    void more(const std::vector<std::string>& lines) {
-        std::vector<std::string> all = {"U M 0"};
-        all.insert(all.end(), lines.begin(), lines.end());
-        session(all);
+        return testing_support::carbon_data_set(points, kCell);
     }
 
     static std::vector<Point> positions(int32_t first, int32_t last) {
