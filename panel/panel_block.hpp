@@ -75,6 +75,12 @@ struct PanelBlock {
 
     int32_t slot_code = 0;              // slot action of the last arrow click
 
+    // Slider page: the hue (0-360) and saturation (0-100) the lower strips are drawn at, and
+    // whether the saturation slider was used (the lightness slider follows it).
+    int32_t slider_hue = 0, slider_saturation = 0;
+    int32_t saturation_set = 0;
+    int32_t choice_made = 0;            // a colour of the choice row was chosen
+
     // Painting: 1 between enter and leave.
     int32_t painting = 0;
 };

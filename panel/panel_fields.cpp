@@ -10,6 +10,7 @@
 #include "devices/depth_cue_words.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/pen_plot.hpp"
+#include "panel/colour_strip.hpp"
 #include "panel/panel_block.hpp"
 #include "panel/panel_services.hpp"
 #include "shell/command_reader.hpp"
@@ -213,6 +214,7 @@ void FIELD(int kind, int style) {
         case 2: frame(style); break;
         case 3: label(kind, style); break;
         case 4: diamond(style); break;
+        case 5: colour_strip(style, panel_block.box); break;
         default: break;
     }
 }

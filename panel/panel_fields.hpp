@@ -12,7 +12,8 @@ namespace gittron {
 void SURCOL(int colour, float shade);
 // Blanks the title buffer (labels are drawn from it): all of it, or its first 15 columns.
 void CLRTXT(int k);
-// kind 1 body (style: field style), 2 frame, 3 label (-3 with the dark shadow), 4 diamond.
+// kind 1 body (style: field style), 2 frame, 3 label (-3 with the dark shadow), 4 diamond,
+// 5 colour strip (style: strip row; negative hides it).
 void FIELD(int kind, int style);
 
 // Puts text into the title buffer and draws it as a label of the current field.

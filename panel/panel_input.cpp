@@ -11,6 +11,7 @@
 #include "common/device_table.hpp"
 #include "common/panel_state.hpp"
 #include "common/pen_words.hpp"
+#include "panel/choice_page.hpp"
 #include "panel/command_file_menu.hpp"
 #include "panel/input_line.hpp"
 #include "panel/panel_block.hpp"
@@ -373,14 +374,7 @@ bool item_click(const PanelClick& k, int32_t button, Call& call) {
         panel_state.mode[kModeKeyGrid] = 1;
         SURFAC(9);
     }
-    if (p.digits[5] != 0) {
-        parameter_page.letters[1] = l1;
-        parameter_page.letters[2] = l2;
-        parameter_page.digits = p.digits;
-        SURFPR(0);
-        panel_state.mode[kModeSlotCount] = p.digits[5];
-        SURFAC(15);
-    }
+    open_item_page(l1, l2);
     p.slot_code = -100000;
     SURFAC(2);
     SFPRWR(0);
@@ -495,10 +489,14 @@ bool slot_click(int32_t code, Call& call) {
     }
 }
 
-bool ordinary_click(const PanelClick& k, int32_t button, Call& call) {
+bool ordinary_click(const PanelClick& k, int32_t x, int32_t button, Call& call) {
     PanelState& s = panel_state;
     const int32_t r = k.row, h = k.half;
     const bool list_open = s.mode[kModeCommandList] != 0;
+    if (r <= 3 && slider_click(r, h, x)) {
+        call.changed = true;
+        return false;
+    }
     if (r == 1) return group_row_click(k);
     if (r == 2 || r == 3) {
         const int32_t n = s.mode[kModeSlotCount];
@@ -510,6 +508,10 @@ bool ordinary_click(const PanelClick& k, int32_t button, Call& call) {
         if (h == 5 || h == 6 || h > 30) {
             if (!call.changed && s.changed[kChangedKeyboard] == 0) clear_line();
             return true;
+        }
+        if (h > 6 && h < 21 && choice_click(r, k.quarter)) {
+            call.changed = true;
+            return false;
         }
         if (h > 6 && h < 21) return command_cell_click(k, r - 1, call);
         if (h > 20 && s.mode[kModeKeyGrid] != 0) return key_grid_click(k, r);
@@ -562,7 +564,7 @@ bool click(int32_t x, int32_t y, int32_t button, Call& call) {
         return false;
     }
     call.typed_since_click = false;
-    return ordinary_click(k, button, call);
+    return ordinary_click(k, x, button, call);
 }
 
 // Waits for a key or a press of a mouse button; returns the key (0 for a click).

@@ -135,6 +135,10 @@ void read_menu_layout(const std::vector<std::string>& lines, MenuLayout& layout,
         }
         const int g = s.number - kFirstGroupSection;
         if (g > kMenuGroups) break;
+        if (g < 1) {
+            warnings.push_back(warning(at, "no section " + std::to_string(s.number)));
+            continue;
+        }
         if (g != layout.group_count + 1) {
             warnings.push_back(warning(at, "group " + std::to_string(s.number) + " out of order"));
             continue;
@@ -168,6 +172,17 @@ void read_menu_items(const std::vector<std::string>& lines, int g, MenuItems& it
         MenuItem item;
         if (!integer_field(line, 11, 9, item.code) || !integer_field(line, 23, 5, item.help) || item.code < 0) {
             warnings.push_back(warning(at, "not an item record"));
+            continue;
+        }
+        // Digit 4 names the kind of the item's choice page (a slider page writes slot 6 minus
+        // it), digit 5 its number of numeric slots (7 the three-value layout).
+        const int32_t page_kind = (item.code / 1000) % 10, slot_count = (item.code / 10000) % 10;
+        if (item.code % 10 != 0 && page_kind > 5) {
+            warnings.push_back(warning(at, "page kind " + std::to_string(page_kind) + " not from 0 to 5"));
+            continue;
+        }
+        if (item.code % 10 != 0 && slot_count > 7) {
+            warnings.push_back(warning(at, "slot count " + std::to_string(slot_count) + " not from 0 to 7"));
             continue;
         }
         if (items.count == kItemRows) {
@@ -230,6 +245,10 @@ bool load_panel_menu(MenuLayout& layout) {
     }
     MenuWarnings warnings;
     read_menu_layout(lines, layout, warnings);
+    // The items are read again whenever a group opens; their faults are told once, here.
+    MenuItems items;
+    for (int g = 1; g <= layout.group_count; ++g) read_menu_items(lines, g, items, warnings);
+    read_menu_items(lines, kAnswerGroup, items, warnings);
     for (const std::string& w : warnings) show_line(" " + w);
     if (layout.group_count < kFewestMenuGroups) {
         show_line(" No control panel: the menu file has " + std::to_string(layout.group_count) +

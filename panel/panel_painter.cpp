@@ -17,6 +17,7 @@
 #include "devices/device_layer.hpp"
 #include "devices/device_selection.hpp"
 #include "devices/text_area.hpp"
+#include "panel/choice_page.hpp"
 #include "panel/panel_block.hpp"
 #include "panel/panel_cells_paint.hpp"
 #include "panel/panel_fields.hpp"
@@ -506,6 +507,7 @@ void slot_block(int32_t s) {
     field_label(">", 3, -2);
     paint(quarter_field(row, start + 9, start + 9), 2, 0.5f, 0);
     field_label(">>", 3, -4);
+    paint_choice_text(s);
 }
 
 void slot_columns() {
@@ -513,6 +515,12 @@ void slot_columns() {
     for (int32_t s = 1; s <= n; ++s) slot_block(s);
 }
 }  // namespace
+
+PixelBox panel_field(int32_t row, int32_t h1, int32_t h2) { return field(row, h1, h2); }
+PixelBox panel_quarter_field(int32_t row, int32_t q1, int32_t q2) { return quarter_field(row, q1, q2); }
+void paint_field(const PixelBox& box, int32_t colour, float shade, int style, int frame_style) {
+    paint(box, colour, shade, style, frame_style);
+}
 
 bool lay_out_panel() {
     PanelBlock& p = B();
@@ -591,6 +599,15 @@ void SURFAC(int action) {
         case 6: item_column(action < 0); break;
         case 8: command_file_cells(); break;
         case 9: key_grid(action < 0); break;
+        case 10: paint_choice_rows(action < 0); break;
+        case 11: paint_shade_row(action > 0); break;
+        case 12:
+        case 13:
+        case 14: paint_slider_row(a - 11); break;
+        case 20:
+        case 21:
+        case 22:
+        case 23: paint_value_field(action); break;
         case 15:
         case 16:
         case 17: slot_columns(); break;

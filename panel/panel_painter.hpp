@@ -6,16 +6,24 @@
 
 #include <cstdint>
 
+#include "panel/panel_geometry.hpp"
+
 namespace gittron {
 
 // Actions: 0 read and lay out, 1 enter, 2 leave, 3 group row, 4 control-word cells,
 // 5 "[OK]" fields, 6 item column of the open group (-6 only the rows under a command-file
 // list), 8 command-file cells, 9 key grid (-9 its digit row), 19 picture background,
-// 24 apply a slot step, 27 command-file list, 29 panel off, 30 input-line field.
+// 10-14 choice and slider page, 20-23 value fields, 24 apply a slot step, 27 command-file list, 29 panel off, 30 input-line field.
 void SURFAC(int action);
 
 // Action 0 and whether it succeeded (false: no usable menu file, the panel stays off).
 bool lay_out_panel();
+
+// Boxes of the panel grid as the painter fills them (inset by the margin): row r, half
+// columns h1..h2, or quarter columns q1..q2; and one field painted as body and frame.
+PixelBox panel_field(int32_t row, int32_t h1, int32_t h2);
+PixelBox panel_quarter_field(int32_t row, int32_t q1, int32_t q2);
+void paint_field(const PixelBox& box, int32_t colour, float shade, int style, int frame_style = 0);
 
 // Device condition d2 of an item code: true when the item is shown on the current device.
 bool item_shown(int32_t code);

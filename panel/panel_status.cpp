@@ -8,6 +8,7 @@
 #include "common/pen_words.hpp"
 #include "panel/command_file_menu.hpp"
 #include "panel/panel_block.hpp"
+#include "panel/panel_fields.hpp"
 #include "panel/input_line.hpp"
 #include "panel/panel_painter.hpp"
 #include "shell/graphics_window.hpp"
@@ -130,6 +131,14 @@ void SFERAS(int k) {
             s.status_value = -2;
             SURFAC(28);
             s.status_value = keep;
+        }
+        if (s.mode[kModeSliderPage] != 0) {
+            p.first_group = 9;
+            p.last_group = 15;
+            SURFAC(3);
+            p.first_group = 1;
+            p.last_group = kMenuGroups;
+            for (int row = 1; row <= 3; ++row) FIELD(5, -row);
         }
         if (s.status_value == 999) {
             s.status_value = 0;

@@ -7,6 +7,7 @@
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,13 @@
 #include "common/pen_words.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/device_selection.hpp"
+#include "common/atom_table.hpp"
+#include "common/palette.hpp"
+#include "panel/choice_page.hpp"
+#include "panel/colour_strip.hpp"
+#include "panel/parameter_page.hpp"
 #include "panel/panel_block.hpp"
+#include "panel/panel_fields.hpp"
 #include "panel/panel_painter.hpp"
 #include "panel/panel_services.hpp"
 #include "panel/panel_status.hpp"
@@ -296,6 +303,18 @@ TEST_F(PanelSession, AResizeLaysThePanelOutAgainEvenWithAPlotDeviceSelected) {
     EXPECT_EQ(panel_state.panel_active, 1);
 }
 
+// The shipped menu with some items' codes changed (each replacement keeps the record's
+// columns), written where the session reads it.
+void write_menu_with(const fs::path& to, const std::vector<std::pair<std::string, std::string>>& changes) {
+    std::string menu = testing_support::read_file(fs::path(GITTRON_SOURCE_DATA) / "gtn99.mn0");
+    for (const auto& [from, into] : changes) {
+        const std::size_t at = menu.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        menu.replace(at, from.size(), into);
+    }
+    std::ofstream(to, std::ios::binary) << menu;
+}
+
 // The shipped menu with item K Z of group 9 (a command without a page of its own, so the
 // page has the default slots) opening a page of one numeric slot (code digit 5) left of its
 // divider (units digit 3: the divider takes the right half of the field).
@@ -432,6 +451,222 @@ TEST_F(PanelSession, AMenuEntrysSuffixFollowsItsNameOrIsRefused) {
     EXPECT_TRUE(logged("Use Commf \"$mymenu ab+w")) << testing_support::read_file(path("gtn99.pro"));
     EXPECT_FALSE(logged("abcdef"));
     EXPECT_FALSE(logged("abc+w"));
+}
+
+// The shipped menu's pages of colours: C C with a row of colours and a row of shades, S E
+// with the hue, saturation and lightness sliders alone, S H with a colour first and then its
+// hue and saturation. Left of their dividers they open their pages.
+constexpr const char* kTwoCarbons =
+    "TITL Two carbons\n"
+    "CELL 8 8 8 90 90 90\n"
+    "ATOM C1 0.40000 0.50000 0.50000\n"
+    "ATOM C2 0.58000 0.50000 0.50000\n"
+    "END\n";
+
+// Window pixel x of fraction f along the sliders (three columns right of column 11).
+int slider_x(float f) {
+    const PanelGeometry& g = panel_block.geometry;
+    return g.x0 + 11 * g.column_pixels + 1 + static_cast<int>(f * 3.0f * static_cast<float>(g.column_pixels));
+}
+
+TEST_F(PanelSession, AColourAndAShadeChosenOnTheColourPageRunWithTheItemAndRecolourTheAtoms) {
+    write("two.dat", kTwoCarbons);
+    std::uint32_t colour_key = 0, shade_key = 0, empty_key = 0;
+    click_quarter(1, 10);            // open group 3
+    click_half(5, 1);                // C C left of its divider: the colour row opens
+    click_quarter(2, 18);            // colour 3 (the first key is colour 0)
+    pending_inputs().push_back([&] {
+        const PixelBox colour = panel_quarter_field(2, 18, 18), shade = panel_quarter_field(3, 19, 19);
+        colour_key = pixel((colour.left + colour.right) / 2, (colour.bottom + colour.top) / 2);
+        shade_key = pixel((shade.left + shade.right) / 2, (shade.bottom + shade.top) / 2);
+        const PixelBox cell = panel_field(2, 7, 7);
+        empty_key = pixel(cell.left + 2, cell.bottom + 2);
+        int x = 0, y = 0;
+        at(3, 1, x, y);
+        const PanelGeometry& g = panel_block.geometry;
+        const PixelBox b = g.box(3, 1, 1);
+        const int q = 19;            // shade 5
+        headless::click_mouse(1, g.x0 + (2 * q - 1) * g.column_pixels / 8, window_y_max() - (b.bottom + b.top) / 2);
+    });
+    click_half(2, 5);                // [OK]
+    run({"USE INPTF \"two.dat\"", "Z M 0"});
+    EXPECT_TRUE(logged("C C    3   5")) << testing_support::read_file(path("gtn99.pro"));
+    EXPECT_NE(colour_key, shade_key);
+    EXPECT_NE(colour_key, empty_key);
+    int carbons = 0;
+    for (int32_t i = 1; i <= atom_table.atom_count; ++i) {
+        if (std::abs(atom_table.element_code[i]) == 1) continue;
+        EXPECT_EQ(std::abs(atom_table.colour_code[i]) / 1000, 3) << i;
+        ++carbons;
+    }
+    EXPECT_GT(carbons, 0);
+}
+
+TEST_F(PanelSession, TheSliderRowsGiveHueSaturationAndLightnessOverTheirColourStrips) {
+    std::uint32_t hue_left = 0, hue_right = 0;
+    int32_t strips = 0, strips_after = 0;
+    const auto slide = [](int row, float f) {
+        pending_inputs().push_back([=] {
+            const PixelBox b = panel_block.geometry.box(row, 1, 1);
+            headless::click_mouse(1, slider_x(f), window_y_max() - (b.bottom + b.top) / 2);
+        });
+    };
+    click_quarter(1, 54);            // open group 14
+    click_half(21, 1);               // S E left of its divider: the slider page
+    slide(1, 0.5f);                  // hue 180
+    slide(2, 0.25f);                 // saturation 25
+    slide(3, 0.75f);                 // lightness 75
+    pending_inputs().push_back([&] {
+        const PixelBox row1 = panel_block.geometry.box(1, 1, 1);
+        const int y = (row1.bottom + row1.top) / 2;
+        hue_left = pixel(slider_x(0.02f), y);
+        hue_right = pixel(slider_x(0.6f), y);
+        strips = panel_state.strip_shown[1] + panel_state.strip_shown[2] + panel_state.strip_shown[3];
+        int x = 0, yy = 0;
+        at(2, 5, x, yy);
+        headless::click_mouse(1, x, yy);  // [OK]
+    });
+    pending_inputs().push_back([&] {
+        // The clearing cell (row 2, fifth cell) closes the page and gives the strips' colours back.
+        const PanelGeometry& g = panel_block.geometry;
+        const PixelBox b = g.box(2, 1, 1);
+        headless::click_mouse(1, g.x0 + 9 * g.column_pixels / 5, window_y_max() - (b.bottom + b.top) / 2);
+    });
+    pending_inputs().push_back([&] {
+        strips_after = panel_state.strip_shown[1] + panel_state.strip_shown[2] + panel_state.strip_shown[3];
+        headless::inject_key(27);
+        headless::type_line("Q");
+    });
+    run({"Z M 0"});
+    EXPECT_TRUE(logged("S E  180  25  75")) << testing_support::read_file(path("gtn99.pro"));
+    EXPECT_NE(hue_left, hue_right);
+    EXPECT_EQ(strips, 3);
+    EXPECT_EQ(strips_after, 0);
+}
+
+TEST_F(PanelSession, AColourChosenFirstGivesTheHueAndSaturationSlidersOfThatColour) {
+    click_quarter(1, 54);            // open group 14
+    click_half(20, 1);               // S H: the colour row
+    click_quarter(2, 17);            // colour 2: its hue and saturation come into slots 2-3
+    pending_inputs().push_back([] {
+        const PixelBox b = panel_block.geometry.box(2, 1, 1);
+        headless::click_mouse(1, slider_x(0.5f), window_y_max() - (b.bottom + b.top) / 2);  // saturation 50
+    });
+    click_half(2, 5);                // [OK]
+    run({"Z M 0"});
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "S H    2%4d  50", colour_tables.hue[2]);
+    EXPECT_TRUE(logged(expected)) << expected << "\n" << testing_support::read_file(path("gtn99.pro"));
+}
+
+// A numeric slot whose values name choices shows the choice's text below its arrows, and the
+// text follows the arrows.
+TEST_F(PanelSession, ASlotWithChoicesShowsTheTextOfItsValueBelowIt) {
+    write_menu_with(path("gtn99.mn0"), {{"G U               1", "G U           10003"}});
+    static const std::map<int, std::string> kTexts = {{0, "displ.all edges"}, {1, "displ. no edges"},
+                                                     {2, "cell edges only"}, {3, " modulo 1 cell "},
+                                                     {4, "  tripod only  "}};
+    std::uint32_t before = 0, after = 0;
+    int32_t first = -1, second = -1;
+    std::string first_text, second_text;
+    const auto probe = [] {
+        const PixelBox b = panel_quarter_field(3, 20, 20);
+        return pixel((b.left + b.right) / 2, b.bottom + 2);
+    };
+    pending_inputs().push_back([&] {
+        before = probe();
+        int x = 0, y = 0;
+        at(1, 14, x, y);             // open group 7
+        headless::click_mouse(1, x, y);
+    });
+    click_half(10, 1);               // G U left of its divider
+    pending_inputs().push_back([&] {
+        first = parameter_page.slots[1].integer_value;
+        first_text = choice_text(1);
+        after = probe();
+        const PanelGeometry& g = panel_block.geometry;
+        const PixelBox b = g.box(2, 1, 1);
+        const int q = 23;            // slot 1 up
+        headless::click_mouse(1, g.x0 + (2 * q - 1) * g.column_pixels / 8, window_y_max() - (b.bottom + b.top) / 2);
+    });
+    pending_inputs().push_back([&] {
+        second = parameter_page.slots[1].integer_value;
+        second_text = choice_text(1);
+        headless::inject_key(27);
+        headless::type_line("Q");
+    });
+    run({"Z M 0"});
+    ASSERT_TRUE(kTexts.count(first) == 1 && kTexts.count(second) == 1) << first << " " << second;
+    EXPECT_EQ(second, first + 1);
+    EXPECT_EQ(first_text, kTexts.at(first));
+    EXPECT_EQ(second_text, kTexts.at(second));
+    EXPECT_NE(before, after);
+}
+
+// A cell whose file is missing: the file service's message, and no list in the item column.
+TEST_F(PanelSession, ACommandFileMenuThatCannotBeReadShowsTheFileMessageAndNoList) {
+    write_menu_with(path("gtn99.mn0"), {{".  11 CMF         0\nfonts             0", ".  11 CMF         0\nnofile            0"}});
+    std::uint32_t before = 0, after = 0;
+    int32_t list_state = -1;
+    const auto probe = [] {
+        const PixelBox b = panel_field(9, 1, 4);
+        return pixel(b.left + 4, (b.bottom + b.top) / 2);
+    };
+    pending_inputs().push_back([&] {
+        before = probe();
+        const PanelGeometry& g = panel_block.geometry;
+        const PixelBox b = g.box(2, 1, 1);
+        const int q = 13;            // the cell's first quarter: its menu
+        headless::click_mouse(1, g.x0 + (2 * q - 1) * g.column_pixels / 8, window_y_max() - (b.bottom + b.top) / 2);
+    });
+    pending_inputs().push_back([&] {
+        after = probe();
+        list_state = panel_state.mode[kModeCommandList];
+        headless::inject_key(27);
+        headless::type_line("Q");
+    });
+    run({"Z M 0"});
+    EXPECT_TRUE(shows(shown_lines(), "$nofile"));
+    EXPECT_EQ(list_state, 0);
+    EXPECT_EQ(before, after);
+}
+
+// The colour strips borrow palette entries of the last main colours: a palette with fewer
+// main colours than strip rows, or ramps shorter than seven steps, and a field narrower than
+// six pixels get no strip and keep the palette as it is.
+TEST_F(PanelSession, ColourStripsNeedRoomInThePaletteAndInTheField) {
+    ASSERT_TRUE(lay_out_panel());
+    EXPECT_EQ(strip_entry(13, 19, 1, 1), 12 * 19 + 1);
+    EXPECT_EQ(strip_entry(13, 19, 3, 7), 11 * 19);
+    EXPECT_EQ(strip_entry(1, 19, 2, 1), 0);
+    EXPECT_EQ(strip_entry(2, 19, 3, 4), 0);
+    EXPECT_EQ(strip_entry(13, 6, 1, 1), 0);
+    const auto palette_before = palette.bytes;
+    const PixelBox wide = panel_field(1, 23, 28);
+    PixelBox narrow = wide;
+    narrow.right = narrow.left + 5;
+    for (const auto& [colour_code, box] : {std::pair{19001, wide}, std::pair{19013, narrow}, std::pair{5013, wide}}) {
+        device_table.screen_colour_code = colour_code;
+        SURFAC(1);
+        const std::uint32_t before = pixel(box.left + 1, (box.bottom + box.top) / 2);
+        panel_block.box = box;
+        FIELD(5, 3);
+        EXPECT_EQ(pixel(box.left + 1, (box.bottom + box.top) / 2), before) << colour_code;
+        SURFAC(2);
+        EXPECT_EQ(panel_state.strip_shown[3], 0) << colour_code;
+        EXPECT_TRUE(palette.bytes == palette_before) << colour_code;
+    }
+    // With room the strip is drawn, and hiding it gives the palette back.
+    device_table.screen_colour_code = 19013;
+    SURFAC(1);
+    panel_block.box = wide;
+    FIELD(5, 1);
+    EXPECT_EQ(panel_state.strip_shown[1], 1);
+    EXPECT_FALSE(palette.bytes == palette_before);
+    FIELD(5, -1);
+    SURFAC(2);
+    EXPECT_EQ(panel_state.strip_shown[1], 0);
+    EXPECT_TRUE(palette.bytes == palette_before);
 }
 
 // The panel as it looks: after Z M 0, with group 3 open, and after the window became 899

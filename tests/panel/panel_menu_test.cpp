@@ -161,7 +161,7 @@ TEST(PanelMenuFile, NumbersOutsideTheLayoutAreSkippedWithAWarningNamingTheLine) 
     EXPECT_EQ(warnings[0], "Menu line 4 skipped: no command-file cell 18");
     EXPECT_EQ(warnings[1], "Menu line 6 skipped: no command-file cell 31");
     EXPECT_EQ(warnings[2], "Menu line 8 skipped: command-file cell without its name and value");
-    EXPECT_EQ(warnings[3], "Menu line 9 skipped: group 1999 out of order");
+    EXPECT_EQ(warnings[3], "Menu line 9 skipped: no section 1999");
     EXPECT_EQ(warnings[4], "Menu line 11 skipped: not a section line");
 
     // A repeated or missing group number would leave a column empty.
@@ -211,6 +211,34 @@ TEST(PanelMenuFile, ItemsHeadersThirdTextsAndTwentyFiveRows) {
     EXPECT_EQ(items.count, 0);
 }
 
+// Item records whose digits would index the page's arrays outside their sizes are skipped,
+// each with a warning naming its line; the records around them are read.
+TEST(PanelMenuFile, ItemRecordsThatDoNotFitThePageAreSkipped) {
+    const struct {
+        const char* record;
+        const char* warning;
+    } kBad[] = {
+        {"A B            6003B   1002", "page kind 6 not from 0 to 5"},
+        {"A B            9001B   1002", "page kind 9 not from 0 to 5"},
+        {"A B           80003B   1002", "slot count 8 not from 0 to 7"},
+        {"A B          990001B   1002", "slot count 9 not from 0 to 7"},
+        {"A B          12x45 B   1002", "not an item record"},
+        {"A B             -5 B   1002", "not an item record"},
+    };
+    for (const auto& bad : kBad) {
+        const std::vector<std::string> lines = {".2001 ALN         1", "A P           70003P   1001", bad.record,
+                                                "A Q            5003Q   1003", ".2020 ANS         1"};
+        MenuItems items;
+        MenuWarnings warnings;
+        read_menu_items(lines, 1, items, warnings);
+        ASSERT_EQ(warnings.size(), 1u) << bad.record;
+        EXPECT_EQ(warnings[0], std::string("Menu line 3 skipped: ") + bad.warning);
+        ASSERT_EQ(items.count, 2) << bad.record;
+        EXPECT_EQ(items.rows[1].code, 70003);
+        EXPECT_EQ(items.rows[2].code, 5003);
+    }
+}
+
 class PanelMenuLoad : public test::PanelTextTest {
 protected:
     void SetUp() override {
@@ -249,6 +277,14 @@ TEST_F(PanelMenuLoad, UserMenuFirstThenSystemCopyAndBadFilesRefused) {
     EXPECT_TRUE(load_panel_menu(layout));
     EXPECT_EQ(layout.group_count, 16);
     EXPECT_NE(take_shown_text().find("Menu line 2 skipped"), std::string::npos);
+
+    // Item records are checked when the menu is loaded, for every group.
+    std::vector<std::string> items = menu_of(16);
+    items.insert(items.begin() + 3, "A B            7003B   1002");  // in group 1
+    write("user", items);
+    take_shown_text();
+    EXPECT_TRUE(load_panel_menu(layout));
+    EXPECT_NE(take_shown_text().find("Menu line 4 skipped: page kind 7 not from 0 to 5"), std::string::npos);
 
     // Without groups (or with too few for the fixed fields) there is no panel.
     for (int groups : {0, 15}) {
