@@ -637,20 +637,7 @@ void unrolling() {  // 72
 }
 
 // File category of a file command: 1 InpData ... 9 Echo.
-int32_t file_category() {
-    switch (second_letter()) {
-        case 'I': return 1;
-        case 'R': return first_letter() == 'A' ? 1 : 8;
-        case 'X': return 2;
-        case 'O': return 3;
-        case 'C': return 4;
-        case 'P': return 5;
-        case 'W': return 6;
-        case 'S': return 7;
-        case 'E': return 9;
-        default: return 4;
-    }
-}
+int32_t file_category() { return file_category_of(first_letter(), second_letter()); }
 
 // "TIFF" and ".pcx" change places in a text when PCX comes first.
 FixedText<15> ordered(std::string_view text) {
@@ -894,6 +881,21 @@ void set_up_catalogue_page(int32_t page, bool first) {
         case 83: pattern(); break;
         case 86: user_field_page(); break;
         default: break;
+    }
+}
+
+int32_t file_category_of(char first, char second) {
+    switch (second) {
+        case 'I': return 1;
+        case 'R': return first == 'A' ? 1 : 8;
+        case 'X': return 2;
+        case 'O': return 3;
+        case 'C': return 4;
+        case 'P': return 5;
+        case 'W': return 6;
+        case 'S': return 7;
+        case 'E': return 9;
+        default: return 4;
     }
 }
 

@@ -42,6 +42,9 @@ enum class AtomProperty {
 AtomProperty page_property(int32_t group_code, int32_t letter_code);
 bool integer_property(AtomProperty p);
 
+// File category (1-9) of a file command's page by its letters.
+int32_t file_category_of(char first, char second);
+
 // Puts page `page` into the parameter page (first: the item was just chosen).
 void set_up_catalogue_page(int32_t page, bool first);
 

@@ -1,5 +1,8 @@
 #include "panel/page_memory.hpp"
 
+#include <algorithm>
+
+#include "panel/page_catalogue.hpp"
 #include "shell/command_reader.hpp"
 
 namespace gittron {
@@ -34,6 +37,14 @@ void remember_page_values(int32_t group_code, int32_t letter_code) {
     } else if (is('X', 'P')) {
         m.pattern_mode = i[1];
         if (n > 1) m.pattern_number = i[2];
+    } else if (is('G', 'D')) {
+        // The screen's window size index follows the screen's device number.
+        if (i[1] == 1 && n > 1) m.window_size_index = std::clamp(i[2], 0, 8);
+    } else if (is('U', 'C') || is('U', 'E') || is('A', 'R') || is('U', 'O') || is('U', 'P') || is('U', 'R') ||
+               is('U', 'S') || is('U', 'I')) {
+        // The file mode of the command's file category (-5 .. 12 are the modes its page offers).
+        m.file_modes[file_category_of(static_cast<char>('A' + group_code - 1), static_cast<char>('A' + letter_code - 1))] =
+            std::clamp(i[1], -5, 12);
     }
 }
 

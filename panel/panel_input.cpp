@@ -21,6 +21,7 @@
 #include "panel/panel_status.hpp"
 #include "panel/parameter_slots.hpp"
 #include "panel/property_ranges.hpp"
+#include "panel/text_pick.hpp"
 #include "panel/user_fields.hpp"
 #include "platform/window.hpp"
 #include "shell/graphics_window.hpp"
@@ -94,8 +95,10 @@ void preview_typed_selection() {
     int32_t k = 2;
     SFELPR(k);
     if (parameter_page.average_count > 0 && panel_state.mode[kModeSlotCount] != 0) {
+        // Only the value fields the average wrote: slot 1, and slot 2 of a packed shade.
         SURFAC(1);
-        SURFAC(15);
+        paint_slot_value(1);
+        if (panel_state.mode[kModeSlotCount] > 1) paint_slot_value(2);
         SURFAC(2);
     }
 }
@@ -530,6 +533,16 @@ bool click(int32_t x, int32_t y, int32_t button, Call& call) {
     PanelBlock& p = panel_block;
     PanelState& s = panel_state;
     if (p.geometry_ready == 0) return false;
+    // A click on the text shown in the window takes the token under it, or nothing.
+    int32_t col = 0, text_row = 0;
+    s.mouse_x = x;
+    s.mouse_y = y;
+    CHRPOS(col, text_row);
+    if (col >= 1 && col <= kTextPickColumns && text_row >= 1 && text_row <= text_lines.line_counter) {
+        int32_t result = 0;
+        SURFTX(col, text_row, result);
+        return result != 0;
+    }
     const PanelClick k = p.geometry.hit(x, y);
     if (k.half > 2 * p.geometry.group_count) return false;
     if (button == kRight) {

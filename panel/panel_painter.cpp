@@ -489,6 +489,21 @@ PixelBox quarter_field(int32_t row, int32_t q1, int32_t q2) {
     return b;
 }
 
+}  // namespace
+
+void paint_slot_value(int32_t s) {
+    int32_t row = 0, start = 0;
+    if (!slot_position(panel_block.digits[5], s, row, start)) return;
+    paint(quarter_field(row, start + 2, start + 7), 1, 0.25f, 0);
+    PanelBlock& p = B();
+    p.highlight = 1;
+    field_label("@" + std::string(slot_text(s).view()) + "@", 3, -2);
+    p.highlight = 0;
+    paint_choice_text(s);
+}
+
+namespace {
+
 // The numeric slots of an open page: per slot the fast and single arrows down, the value
 // between at signs, the single and fast arrows up.
 void slot_block(int32_t s) {
@@ -498,16 +513,11 @@ void slot_block(int32_t s) {
     field_label("<<", 3, -4);
     paint(quarter_field(row, start + 1, start + 1), 4, 0.5f, 0);
     field_label("<", 3, -2);
-    paint(quarter_field(row, start + 2, start + 7), 1, 0.25f, 0);
-    PanelBlock& p = B();
-    p.highlight = 1;
-    field_label("@" + std::string(slot_text(s).view()) + "@", 3, -2);
-    p.highlight = 0;
+    paint_slot_value(s);
     paint(quarter_field(row, start + 8, start + 8), 4, 0.5f, 0);
     field_label(">", 3, -2);
     paint(quarter_field(row, start + 9, start + 9), 2, 0.5f, 0);
     field_label(">>", 3, -4);
-    paint_choice_text(s);
 }
 
 void slot_columns() {

@@ -206,8 +206,11 @@ void DATCHK() {
 void CHRPOS(int32_t& col, int32_t& row) {
     const int32_t cw = std::max<int32_t>(text_cell.width, 1);
     const int32_t ch = std::max<int32_t>(text_cell.height, 1);
-    const int32_t y_limit = limit_max(device_table.entry[kScreenDevice].y_limit);
-    col = panel_state.mouse_x / cw - text_lines.text_column_origin + 1;
+    // Rows count from the window's top (the picture's top lies lower while the panel is
+    // shown); columns count the line buffer's columns, which follow the message line's
+    // control column.
+    const int32_t y_limit = limit_max(device_table.window_y_limit);
+    col = panel_state.mouse_x / cw - text_lines.text_column_origin;
     row = (y_limit - panel_state.mouse_y) / ch - text_lines.text_row_origin + 1;
 }
 

@@ -42,7 +42,7 @@ void RDIN();
 void TIMCHK(int k);
 // Date text and time text.
 void DATCHK();
-// Text cell under the mouse.
+// Text cell under the mouse: column of the line buffer (1-78) and text row (1 the top row).
 void CHRPOS(int32_t& col, int32_t& row);
 void SOUNDG();
 // Waits s seconds; negative: calibrated busy wait without the clock. Without a display

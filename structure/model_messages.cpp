@@ -1,6 +1,7 @@
 #include "structure/model_messages.hpp"
 
 #include "common/blocks.hpp"
+#include "common/panel_state.hpp"
 #include "shell/graphics_window.hpp"
 #include "shell/hooks.hpp"
 #include "shell/keyboard.hpp"
@@ -59,7 +60,7 @@ void model_panel_status(int code) {
     if (!captured_lines.on) hooks.SFINTA(code);
 }
 
-void model_progress(float) {}
+void model_progress(float fraction) { panel_state.progress_fraction = fraction; }
 
 void model_read_clock() { TIMCHK(0); }
 

@@ -4,10 +4,14 @@
 
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "common/atom_table.hpp"
 #include "common/bond_table.hpp"
+#include "common/device_table.hpp"
+#include "panel/page_memory.hpp"
 #include "panel/parameter_page.hpp"
+#include "shell/command_reader.hpp"
 #include "panel/property_ranges.hpp"
 #include "panel/user_fields.hpp"
 #include "tests/app/command_session_fixture.hpp"
@@ -102,6 +106,37 @@ TEST_F(UserFieldCommandTest, PagesStartFromTheValuesEnteredLast) {
             EXPECT_FLOAT_EQ(parameter_page.slots[2].real_value, 4.5f);
         }
     }
+}
+
+// The screen's window size (G D) and the file mode of each file category are kept where the
+// commands run, and their pages start from them.
+TEST_F(UserFieldCommandTest, WindowSizeAndFileModesStartTheirPagesFromTheCommandsThatRan) {
+    const auto ran = [](char first, char second, std::vector<int32_t> args) {
+        CommandReaderBlock& r = command_reader;
+        r.argument_count = static_cast<int32_t>(args.size());
+        for (std::size_t k = 0; k < args.size(); ++k) r.integer_arguments[static_cast<int>(k) + 1] = args[k];
+        remember_page_values(first - 'A' + 1, second - 'A' + 1);
+    };
+    const auto open = [](char first, char second, int32_t n) {
+        parameter_page.letters[1] = first;
+        parameter_page.letters[2] = second;
+        parameter_page.digits.fill(0);
+        parameter_page.digits[5] = n;
+        SURFPR(0);
+    };
+    ran('G', 'D', {1, 3, 0});
+    ran('U', 'S', {1});
+    ran('U', 'I', {5});
+    ran('G', 'D', {6, 2, 1});  // another device leaves the screen's size alone
+    device_table.selected_device = 1;
+    open('G', 'D', 3);
+    EXPECT_EQ(parameter_page.slots[2].integer_value, 3);
+    open('U', 'S', 1);
+    EXPECT_EQ(parameter_page.slots[1].integer_value, 1);
+    open('U', 'I', 1);
+    EXPECT_EQ(parameter_page.slots[1].integer_value, 5);
+    open('U', 'O', 1);          // a category no command set yet
+    EXPECT_EQ(parameter_page.slots[1].integer_value, 0);
 }
 
 }  // namespace

@@ -18,13 +18,17 @@
 #include "common/pen_words.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/device_selection.hpp"
+#include "devices/text_area.hpp"
 #include "common/atom_table.hpp"
+#include "common/bond_table.hpp"
+#include "shell/hooks.hpp"
 #include "common/palette.hpp"
 #include "panel/choice_page.hpp"
 #include "panel/colour_strip.hpp"
 #include "panel/parameter_page.hpp"
 #include "panel/panel_block.hpp"
 #include "panel/panel_fields.hpp"
+#include "panel/panel_input.hpp"
 #include "panel/panel_painter.hpp"
 #include "panel/panel_services.hpp"
 #include "panel/panel_status.hpp"
@@ -33,6 +37,8 @@
 #include "platform/window.hpp"
 #include "shell/graphics_window.hpp"
 #include "shell/keyboard.hpp"
+#include "shell/messages.hpp"
+#include "shell/text_lines.hpp"
 #include <cstring>
 #include "support/png_image.hpp"
 #include "tests/app/command_session_fixture.hpp"
@@ -629,6 +635,70 @@ TEST_F(PanelSession, ACommandFileMenuThatCannotBeReadShowsTheFileMessageAndNoLis
     EXPECT_TRUE(shows(shown_lines(), "$nofile"));
     EXPECT_EQ(list_state, 0);
     EXPECT_EQ(before, after);
+}
+
+// A NaCl block of 17 x 17 x 17 cells (39,304 ions) read with the panel on: its bond search
+// shows the bonds phase, its progress up to the whole, and the end of the phase.
+TEST_F(PanelSession, TheBondSearchOfALargeModelShowsItsPhaseAndProgressOnThePanel) {
+    write("nacl.dat",
+          "TITL NaCl block\nCELL 5.64 5.64 5.64 90 90 90\n"
+          "ATOM Na1 0 0 0\nATOM Na2 0 0.5 0.5\nATOM Na3 0.5 0 0.5\nATOM Na4 0.5 0.5 0\n"
+          "ATOM Cl1 0.5 0.5 0.5\nATOM Cl2 0.5 0 0\nATOM Cl3 0 0.5 0\nATOM Cl4 0 0 0.5\n"
+          "BOX -0.0001 16.9 -0.0001 16.9 -0.0001 16.9\nEND\n");
+    static std::vector<int> codes;
+    static float fraction_at_end = 0.0f;
+    codes.clear();
+    static void (*panel_status)(int) = nullptr;
+    panel_status = hooks.SFINTA;
+    hooks.SFINTA = [](int code) {
+        codes.push_back(code);
+        if (code == 38) fraction_at_end = panel_state.progress_fraction;
+        panel_status(code);
+    };
+    type("USE INPTF \"nacl.dat\"");
+    run({"Z M 0"});
+    hooks.SFINTA = panel_status;
+    int32_t ions = 0;
+    for (int32_t i = 1; i <= atom_table.atom_count; ++i) ions += std::abs(atom_table.element_code[i]) != 1 ? 1 : 0;
+    EXPECT_EQ(ions, 39304);
+    EXPECT_GT(bond_table.bond_count, 0);
+    // The bonds phase (the packing before it shows its own), then its progress, then its end.
+    const auto bonds = std::find(codes.begin(), codes.end(), 33);
+    ASSERT_NE(bonds, codes.end());
+    const auto progress = std::find(bonds, codes.end(), 38);
+    ASSERT_NE(progress, codes.end());
+    const auto end = std::find(progress, codes.end(), 39);
+    ASSERT_NE(end, codes.end());
+    EXPECT_GT(std::count(progress, end, 38), 10);
+    EXPECT_FLOAT_EQ(fraction_at_end, 1.0f);
+    EXPECT_EQ(panel_state.panel_active, 1);
+}
+
+// A click on the text in the window takes the number after its arrow into the line; a click
+// beside the text takes nothing.
+TEST_F(PanelSession, AClickOnTheTextTakesTheNumberAfterItsArrow) {
+    bool taken = false, beside = true;
+    std::string line;
+    pending_inputs().push_back([&] {
+        show_line(" bond radius --> 0.068, colour 4");
+        const int32_t cw = text_cell.width, ch = text_cell.height;
+        const int32_t row = text_lines.text_row_origin + text_lines.line_counter - 1;
+        const auto cell = [&](int32_t col, int& x, int& y) {
+            x = (text_lines.text_column_origin + col) * cw + cw / 2;
+            y = window_y_max() - (row * ch + ch / 2);
+        };
+        int x = 0, y = 0;
+        cell(20, x, y);  // the "6" of 0.068
+        taken = panel_click(x, y, 12);
+        line = std::string(message_block.message_line.view());
+        cell(60, x, y);  // right of the text
+        beside = panel_click(x, y, 12);
+        headless::type_line("Q");
+    });
+    run({"Z M 0"});
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(line, "0.068");
+    EXPECT_FALSE(beside);
 }
 
 // The colour strips borrow palette entries of the last main colours: a palette with fewer
