@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "common/control_block.hpp"
+#include "common/file_name_block.hpp"
 #include "common/fixed_array.hpp"
 #include "common/fixed_text.hpp"
 #include "common/limits.hpp"
@@ -113,6 +114,9 @@ struct RotationWords {
     float angle_per_step = 0.0f;
     float accumulated_angle = 0.0f;
     int32_t frame_switch = 0;
+    int32_t stepping_level = 0;        // replay level the stepping runs at
+    // The Command category's stored parameter words as the rotation found them.
+    FixedArray<FixedText<kEchoParameterWidth>, 3> kept_parameter_words{};
 };
 
 extern RotationWords rotation_words;

@@ -182,7 +182,9 @@ After dispatch(int32_t slot) {
             RDCO25(result);
             if (result > 0) WRITS(303);
             if (result < 0 && control_block.current_input_unit != control_block.keyboard_unit) {
+                const int32_t replay_error = r.replay_error_state;
                 end_command_file(false);
+                command_file_ended(replay_error);
                 return After::next_line;
             }
             return After::end_of_command;
@@ -388,15 +390,11 @@ bool take_line() {
     WINFUN(7);
     r.line_source = keyboard ? kLineTyped : kLineFromFile;
     control_block.command_input_unit = control_block.current_input_unit;
-    if (!keyboard) {
-        if (message_block.message_ints[3] != 0) {
-            end_command_file(true);
-            return false;
-        }
-        if (message_block.message_ints[4] != 0) {
-            end_command_file(false);
-            return false;
-        }
+    if (!keyboard && (message_block.message_ints[3] != 0 || message_block.message_ints[4] != 0)) {
+        const int32_t replay_error = r.replay_error_state;
+        end_command_file(message_block.message_ints[3] != 0);
+        command_file_ended(replay_error);
+        return false;
     }
     if (control_block.line_echo_mode == 1) show_line(" " + std::string(r.card_line.slice(1, 77)));
     return true;

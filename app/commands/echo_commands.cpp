@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/commands/group_rotation.hpp"
 #include "app/commands/output_data_set.hpp"
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
@@ -54,6 +55,8 @@ void replay_command_file(int32_t previous_letter) {
                 r.replay_error_state = control_block.status;
             }
             r.remembered_file_letter = previous_letter;
+            // The step file of a stepped rotation that cannot be opened ends the stepping.
+            if (r.line_source == kLineQueued && control_block.rotation_state != 0) command_file_ended(1);
             return;
         }
     }

@@ -25,6 +25,7 @@
 #include "shell/graphics_window.hpp"
 #include "shell/hooks.hpp"
 #include "shell/keyboard.hpp"
+#include "shell/log_echo.hpp"
 #include "shell/messages.hpp"
 #include "shell/tokenizer.hpp"
 #include "shell/unbuilt_services.hpp"
@@ -82,15 +83,33 @@ void close_rotation() {
     WINFUN(-8);
     WINFUN(9);
     W().angle_per_step = 0.0f;
-    file_name_block.echo_parameters = file_name_block.saved_echo_parameters;
+    file_name_block.saved_echo_parameters = W().kept_parameter_words;
 }
 
 void finish_stepping();
 void one_step();
 
+bool command_file_named() { return control_block.category_name_flags[kCommand] != 0; }
+
+// Display state 4: the last command file is replayed as the step. Its parameter words tell
+// it whether to label; the stepping goes on when it ends (a rest of the line waits).
+void queue_command_file_step() {
+    RotationWords& w = W();
+    FixedText<kEchoParameterWidth>& third = file_name_block.saved_echo_parameters[3];
+    third = w.sequence_variant == 2 ? "$" : w.sequence_variant == 1 ? "w" : "";
+    panel_state.system_echo_call_flag = 2;
+    echo_block.timing_suppress_unit = control_block.next_replay_unit;
+    park_kept_rest();
+    queue_command("U C \" \"");
+}
+
 // The next step line of the current display state goes into the pending command buffer.
 void queue_step_line() {
     RotationWords& w = W();
+    if (display_state() == 4 && command_file_named()) {
+        queue_command_file_step();
+        return;
+    }
     const int32_t state = std::clamp(display_state(), 1, 3);
     std::string line = kStepLines[state - 1].text;
     if (w.sequence_variant != 0) {
@@ -197,13 +216,49 @@ void start_stepping() {
     w.queued_action_code = 0;
     w.angle_per_step = w.axis_given != 0 ? w.angle_step : 0.0f;
     w.accumulated_angle = 0.0f;
-    if (w.axis_given == 0) w.motion_axis = 0;
+    if (w.axis_given == 0) {
+        // Keys start the motion.
+        w.motion_axis = 0;
+        w.step_angle = 0.0f;
+    }
+    w.stepping_level = replay_level();
     CURCHK(1);
-    file_name_block.saved_echo_parameters = file_name_block.echo_parameters;
+    // The stored parameter words are put back at the end; label words are not kept.
+    FixedArray<FixedText<kEchoParameterWidth>, 3>& stored = file_name_block.saved_echo_parameters;
+    w.kept_parameter_words = stored;
+    for (int i = 1; i <= 3; ++i) {
+        if (stored[i] == "w" || stored[i] == "$") stored[i].clear();
+    }
     one_step();
 }
 
 }  // namespace
+
+void continue_stepping() {
+    RotationWords& w = W();
+    if (parameters.rotation_listing_switch != 0 && std::fabs(w.angle_per_step) > 0.001f &&
+        (display_state() == 1 || display_state() == 2)) {
+        int32_t code = -8;
+        LIST(code);
+    }
+    if (w.end_code == 0) {
+        STREST(12);
+        rotation_hooks.run_drawn();
+    }
+    STREST(13);
+    if (w.end_code != 0) {
+        finish_stepping();
+        return;
+    }
+    one_step();
+}
+
+void command_file_ended(int32_t replay_error) {
+    RotationWords& w = W();
+    if (rotation_mode_state() == 0 || replay_level() != w.stepping_level) return;
+    if (replay_error != 0 && w.end_code == 0) w.end_code = replay_error;
+    continue_stepping();
+}
 
 void interactive_rotation(int32_t axis) {
     RotationWords& w = W();
@@ -271,19 +326,7 @@ void run_o_group(int32_t& result) {
     if (atom_table.count() == 0) return;
 
     if (next_step && rotation_mode_state() != 0) {
-        // Continue: the next step of a stepped rotation.
-        if (parameters.rotation_listing_switch != 0 && std::fabs(w.angle_per_step) > 0.001f &&
-            (display_state() == 1 || display_state() == 2)) {
-            int32_t code = -8;
-            LIST(code);
-        }
-        if (w.end_code == 0) STREST(12);
-        STREST(13);
-        if (w.end_code != 0) {
-            finish_stepping();
-            return;
-        }
-        one_step();
+        continue_stepping();
         return;
     }
 
@@ -315,6 +358,7 @@ void run_o_group(int32_t& result) {
     SRCOOR(1);
     SRCOOR(2);
     if (panel_state.panel_active != 0 && display_state() > 2) display_state() = 1;
+    if (display_state() == 4 && !command_file_named()) display_state() = 1;
     w.aligned_direction_code = 0;
     if (w.motion_mode % 10 == kMotionStep) w.motion_mode = kMotionRotate;
     REALIN(0);
