@@ -14,7 +14,7 @@ constexpr CommandEntry kTable[] = {
     // A: planes, alignment, bonds, hydrogens
     {'A', 'P', 0, "A P", "look along the normal of the best plane through the plane atoms (flag 1, set by D A)", true},
     {'A', 'Q', 0, "A Q", "look along the best line through the line atoms (flag 2, set by D B); argument above 2.99: lay the line across the screen", true},
-    {'A', 'D', 0, "ALN Dir", "align a direction (three direction indices) along the viewing axis; '!' keeps the transformation", true},
+    {'A', 'D', 0, "ALN Dir", "align a direction (three direction indices) along the viewing axis; '!' then lays the longest cell edge along x", true},
     {'A', 'E', 0, "A E", "look along the normal of a lattice plane (h k l)", true},
     {'A', 'T', 0, "A T", "atom text (parameter 71), asks for the label and the text", true},
     {'A', 'B', 0, "A B", "bond search for the whole model, or for the selected atoms", true},

@@ -70,18 +70,18 @@ void fit_and_turn(int mode) {
 }
 
 // A D and A E: a lattice direction [u v w] (mode 3) or the normal of plane (h k l) (mode
-// 4) towards the viewer; with '!' the longest cell edge also goes along x.
+// 4) towards the viewer; with '!' the longest cell edge then also goes along x (the view
+// the rotation's lattice alignment reaches and writes as "ALN Dir !").
 void align(int mode) {
     CommandReaderBlock& r = R();
     const int32_t u = r.integer_arguments[1], v = r.integer_arguments[2], w = r.integer_arguments[3];
-    if (r.command_variant_flag != 0) {
-        note_group_call("TRANSF", 7);
-        align_lattice_direction(u, v, w);
-        return;
-    }
     if (!set_direction_from_lattice(mode, u, v, w)) return;
     note_group_call("ROTAT", -1);
     ROTAT(-1);
+    if (r.command_variant_flag != 0) {
+        note_group_call("TRANSF", 7);
+        align_lattice_direction(u, v, w);
+    }
 }
 
 // T D: the model moves along the viewing axis so that its front (or the depth the second

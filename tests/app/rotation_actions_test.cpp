@@ -196,6 +196,43 @@ TEST_F(RotationActions, StepModeTurnsQuarterTurnsThatEnterTheTransform) {
     w.motion_mode = kMotionRotate;
 }
 
+// A lattice alignment and a quarter turn in the step mode leave "ALN Dir !" and the view
+// transform in the log; typed in a fresh session they turn the model to the same view.
+TEST_F(RotationActions, LatticeAlignmentReplaysInAFreshSession) {
+    RotationWords& w = rotation_words;
+    const std::size_t logged = log_lines().size();
+    float out = 0.0f;
+    ANIPAR(91, out);
+    SRCOOR(1);
+    SRCOOR(2);
+    w.motion_mode = kMotionStep;
+    act(8);  // align on the first lattice direction
+    act(4);  // a quarter turn about x
+    // The closing steps of the rotation command.
+    w.motion_axis = 4;
+    REALPR();
+    SRCOOR(3);
+    ANIPAR(92, out);
+    SRCOOR(4);
+    w.motion_mode = kMotionRotate;
+    const std::vector<Position> reached = positions();
+    const std::vector<std::string> all = log_lines();
+    const std::vector<std::string> lines(all.begin() + static_cast<std::ptrdiff_t>(logged), all.end());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "ALN Dir ! -1  0  0");
+
+    TearDown();
+    SetUp();
+    std::vector<testing_support::Typed> replay;
+    for (const std::string& l : lines) replay.emplace_back(l);
+    session(replay);
+    const std::vector<Position> got = positions();
+    ASSERT_EQ(got.size(), reached.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(got[i][k], reached[i][k], 1e-4) << "atom " << i + 1;
+    }
+}
+
 // Centring in the shift mode: the model moves onto its centre, the shift enters the
 // transform (so the closing rebuild keeps it), and a pending shift is composed first.
 TEST_F(RotationActions, CentringEntersTheTransform) {
