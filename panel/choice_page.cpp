@@ -272,9 +272,13 @@ bool choice_click(int32_t row, int32_t quarter) {
     page.slots[1].integer_value = v;
     page.slots[2].integer_value = d4 == 3 && c == 1 ? 1 : 0;
     p.choice_made = 1;
+    // A colour's detail needs a device that shows colours (the second device mode word 2);
+    // asked before painting, which selects the screen.
+    const DeviceTable& t = device_table;
+    const bool colour_device = t.entry[std::clamp(t.device_number, 1, kDeviceEntries)].kind >= 2;
     SURFAC(1);
     paint_choice_rows(false);
-    if (d4 > 1) {
+    if (d4 > 1 && colour_device) {
         if (v > 0 && v < colours + 2) {
             if (d4 < 4) {
                 paint_shade_row(true);

@@ -701,6 +701,30 @@ TEST_F(PanelSession, AClickOnTheTextTakesTheNumberAfterItsArrow) {
     EXPECT_FALSE(beside);
 }
 
+// On a device without colours the colour's detail (its hue and saturation sliders) stays away.
+TEST_F(PanelSession, APlotterDeviceShowsNoColourDetail) {
+    int32_t slider_page = -1, strips = -1;
+    click_quarter(1, 54);            // open group 14
+    click_half(20, 1);               // S H: the colour row
+    pending_inputs().push_back([] {
+        device_table.device_number = 3;  // the pen plotter
+        const PanelGeometry& g = panel_block.geometry;
+        const PixelBox b = g.box(2, 1, 1);
+        const int q = 17;            // colour 2
+        headless::click_mouse(1, g.x0 + (2 * q - 1) * g.column_pixels / 8, window_y_max() - (b.bottom + b.top) / 2);
+    });
+    pending_inputs().push_back([&] {
+        slider_page = panel_state.mode[kModeSliderPage];
+        strips = panel_state.strip_shown[1] + panel_state.strip_shown[2];
+        device_table.device_number = 1;
+        headless::inject_key(27);
+        headless::type_line("Q");
+    });
+    run({"Z M 0"});
+    EXPECT_EQ(slider_page, 0);
+    EXPECT_EQ(strips, 0);
+}
+
 // The colour strips borrow palette entries of the last main colours: a palette with fewer
 // main colours than strip rows, or ramps shorter than seven steps, and a field narrower than
 // six pixels get no strip and keep the palette as it is.
