@@ -646,6 +646,11 @@ void SURFAC(int action) {
             break;
         }
         case 29: {
+            // Colours the slider page borrowed go back to the palette before the panel goes.
+            const int32_t keep_code = pen.device_code;
+            pen.device_code = kCodeScreen;
+            for (int32_t row = 1; row <= 3; ++row) FIELD(5, -row);
+            pen.device_code = keep_code;
             panel_state.panel_active = 0;
             DeviceTable& d = device_table;
             DeviceEntry& s = d.entry[d.screen_device];

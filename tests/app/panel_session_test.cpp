@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -723,6 +724,33 @@ TEST_F(PanelSession, APlotterDeviceShowsNoColourDetail) {
     run({"Z M 0"});
     EXPECT_EQ(slider_page, 0);
     EXPECT_EQ(strips, 0);
+}
+
+// Switching the panel off while the sliders show gives the palette back its colours.
+TEST_F(PanelSession, ThePanelGoingOffGivesBackTheColoursTheStripsBorrowed) {
+    static std::array<std::uint8_t, 3 * kPaletteEntries> before{};
+    int32_t shown = 0;
+    click_quarter(1, 54);            // open group 14
+    pending_inputs().push_back([] {
+        before = palette.bytes;
+        int x = 0, y = 0;
+        at(21, 1, x, y);             // S E: the slider page
+        headless::click_mouse(1, x, y);
+    });
+    pending_inputs().push_back([&] {
+        const PixelBox b = panel_block.geometry.box(1, 1, 1);
+        headless::click_mouse(1, slider_x(0.3f), window_y_max() - (b.bottom + b.top) / 2);
+    });
+    pending_inputs().push_back([&] {
+        shown = panel_state.strip_shown[1] + panel_state.strip_shown[2];
+        headless::inject_key(27);
+        headless::type_line("Z M 1");
+        headless::type_line("Q");
+    });
+    run({"Z M 0"});
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(panel_state.panel_active, 0);
+    EXPECT_TRUE(palette.bytes == before);
 }
 
 // The colour strips borrow palette entries of the last main colours: a palette with fewer
