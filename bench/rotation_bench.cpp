@@ -1,12 +1,16 @@
 // Steps per second of the on-screen rotation on NaCl supercells of 4,104 and 39,304 atoms
 // (16 and 34 ions a side, with the 8 corners and as many bonds as the bond table holds), on
-// a 1280 x 1024 screen without a display: the line drawing of display state 0 (each step
-// clears the picture area and draws every bond), and the shaded redraw of display state 3
-// (each step turns the model and draws the shaded picture).
+// a 1280 x 1024 screen: the line drawing of display state 0 (each step clears the picture
+// area and draws every bond), and the shaded redraw of display state 3 (each step turns the
+// model and draws the shaded picture). Without a display the screen is a framebuffer only;
+// with one (xvfb-run) it is a real window that every step updates. The limit of 60 steps a
+// second is lifted.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include "app/program_hooks.hpp"
 #include "common/atom_table.hpp"
@@ -81,9 +85,17 @@ void nacl_supercell(int n) {
     turn_or_shift_model(1, 0.3f, false);
 }
 
+bool on_display() {
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr && *display != '\0';
+}
+
+const char* screen_kind() { return window_system_is_headless() ? "headless" : "real window"; }
+
 // The screen of 1280 x 1024 pixels as at start-up, and the supercell.
 bool set_up(int n) {
     headless::reset();
+    if (on_display() && !start_window_system()) return false;
     install_program_hooks();
     reset_all_blocks();
     set_text_echo_to_stdout(false);
@@ -104,14 +116,15 @@ bool set_up(int n) {
 
 constexpr int kSteps = 50;
 
-// Display state 0: one run of kSteps steps of 1 degree about y.
+// Display state 0: one run of kSteps steps of 1 degree about y; the third argument keeps the
+// limit of 60 steps a second (which holds only in a real window).
 void wire_steps(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     if (!set_up(n)) {
         state.SkipWithError("screen not available");
         return;
     }
-    rotation_words.pace_switch = 0;
+    rotation_words.pace_switch = static_cast<int32_t>(state.range(2));
     rotation_words.disc_mode = static_cast<int32_t>(state.range(1));
     for (auto _ : state) {
         rotation_words.explicit_step = 1.0f;
@@ -121,7 +134,8 @@ void wire_steps(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kSteps);
     state.counters["atoms"] = static_cast<double>(atom_table.atom_count);
     state.counters["bonds"] = static_cast<double>(bond_table.bond_count);
-    state.SetLabel(state.range(1) != 0 ? "wire and discs, headless" : "wire, headless");
+    state.SetLabel(std::string(state.range(1) != 0 ? "wire and discs, " : "wire, ") + screen_kind() +
+                   (state.range(2) != 0 ? ", at most 60 a second" : ""));
     close_graphics_window();
 }
 
@@ -141,11 +155,11 @@ void shaded_steps(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["atoms"] = static_cast<double>(atom_table.atom_count);
-    state.SetLabel("shaded picture per step, headless");
+    state.SetLabel(std::string("shaded picture per step, ") + screen_kind());
     close_graphics_window();
 }
 
-BENCHMARK(wire_steps)->Args({16, 0})->Args({34, 0})->Args({34, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(wire_steps)->Args({16, 0, 0})->Args({34, 0, 0})->Args({34, 1, 0})->Args({16, 0, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(shaded_steps)->Arg(16)->Arg(34)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

@@ -25,8 +25,11 @@ bool start_window_system() {
     const char* display = std::getenv("DISPLAY");
     if (display && *display) {
         if (Display* d = XOpenDisplay(nullptr)) {
+            // The trial connection stays open until FLTK has its own: an X server that resets
+            // when its last client leaves (a fresh Xvfb) would refuse FLTK in between.
+            const bool opened = fltk_open_display();
             XCloseDisplay(d);
-            if (fltk_open_display()) {
+            if (opened) {
                 s.real = true;
                 return true;
             }
