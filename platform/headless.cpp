@@ -216,6 +216,11 @@ void type_keys(std::initializer_list<int> keys) {
     for (int key : keys) s.typed.push_back(key | kRawTypedKey);
 }
 
+void type_click(int button, int x, int y) {
+    const int b = button == 2 ? 1 : 0;
+    window_system().typed.push_back(kTypedClick | kRawTypedKey | (b << 24) | ((x & 0xfff) << 12) | (y & 0xfff));
+}
+
 void keep_typed_lines_for_line_reads(bool keep) { window_system().lines_for_line_reads = keep; }
 
 void set_return_held(bool held) { window_system().return_held = held; }

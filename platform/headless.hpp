@@ -41,6 +41,10 @@ void type_keys(std::initializer_list<int> keys);
 // true: typed lines reach only reads of a typed line, as a batch run's input does, so that
 // key polls of a running command do not take them (default false).
 void keep_typed_lines_for_line_reads(bool keep);
+// A click (1 left, 2 right) at window pixel (x, y) in turn with the typed keys: it is taken
+// by a key poll that found no key waiting once every click before it was read by a mouse
+// poll, so that each click ends one wait for a click (x and y below 4096).
+void type_click(int button, int x, int y);
 void set_return_held(bool held);
 void move_mouse(int x, int y);
 void press_mouse(int button);            // 1 left, 2 right

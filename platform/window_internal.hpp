@@ -94,6 +94,9 @@ struct ModelessWindow {
 
 // A key typed with headless::type_keys: it reaches any key poll, not only a typed-line read.
 inline constexpr int kRawTypedKey = 0x40000000;
+// A click typed with headless::type_click: button (bit 24, set for the right one), x (bits
+// 12-23) and y (bits 0-11) of the pointer, taken in turn with the typed keys.
+inline constexpr int kTypedClick = 0x20000000;
 
 struct WindowSystem {
     bool real = false;        // the FLTK backend is running

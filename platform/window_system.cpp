@@ -257,6 +257,17 @@ void take_paced_key(WindowSystem& s) {
         const int key = s.typed.front();
         const bool raw = (key & kRawTypedKey) != 0;
         if (!raw && s.lines_for_line_reads && s.typed_line_depth == 0) return;
+        if ((key & kTypedClick) != 0) {
+            // A click waits until the one before was read.
+            if (s.buttons_down != 0 || s.buttons_latched != 0) return;
+            s.typed.pop_front();
+            const int button = (key >> 24) & 1 ? 2 : 1;
+            queue_event({PendingEvent::move, (key >> 12) & 0xfff, key & 0xfff});
+            queue_event({PendingEvent::press, button, 0});
+            queue_event({PendingEvent::release, button, 0});
+            deliver_events();
+            return;
+        }
         s.keys.push_back(key & ~kRawTypedKey);
         s.typed.pop_front();
     }

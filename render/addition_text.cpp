@@ -10,6 +10,7 @@
 #include "common/panel_state.hpp"
 #include "common/parameter_block.hpp"
 #include "devices/cursor.hpp"
+#include "devices/device_layer.hpp"
 #include "render/addition_internal.hpp"
 #include "render/additions.hpp"
 #include "render/outline_polygon.hpp"
@@ -28,6 +29,7 @@ namespace {
 constexpr int32_t kBlankGlyph = 30101;
 constexpr int32_t kAlternateShift = 200;
 constexpr int32_t kCursorEnd = 1;
+constexpr int32_t kCursorLastPoint = 13;
 constexpr float kGlyphUnit = 0.017857144f;  // 1/56: a height factor of 1 gives 0.5 cm glyphs
 constexpr float kScriptSize = 0.6f;
 constexpr float kScriptRise = 0.7f;
@@ -91,54 +93,49 @@ void turn(int32_t q, float along, float across, float& dx, float& dy) {
 
 float rounded(float v) { return static_cast<float>(static_cast<int64_t>(v + (v < 0.0f ? -0.49f : 0.49f))); }
 
-// Where the text begins; false when the cursor was left without a position.
-bool text_start(const AdditionCall& call, int32_t q, float& x, float& y) {
+// Where a text from the arguments begins (not the cursor form).
+void text_start(const AdditionCall& call, int32_t q, float& x, float& y) {
     const CommandReaderBlock& r = command_reader;
     const AdditionState& st = addition_state;
     const int32_t i1 = r.integer_arguments[1];
     const bool selected = atoms_selected();
     if (i1 == -3 && !selected) {
         x = st.next_line_x, y = st.next_line_y;
-        return true;
+        return;
     }
     if (i1 == -4 && !selected) {
         float dx = 0.0f, dy = 0.0f;
         turn(q, static_cast<float>(r.integer_arguments[2] * call.w), static_cast<float>(r.integer_arguments[3] * call.w), dx, dy);
         x = st.anchor_x + dx, y = st.anchor_y + dy;
-        return true;
-    }
-    if (std::fabs(r.real_arguments[1]) < 0.001f && std::fabs(r.real_arguments[2]) < 0.001f && !selected) {
-        CURSOR(-2);
-        if (cursor_words.key == kCursorEnd || cursor_words.key < 0) {
-            status_word() = 0;
-            return false;
-        }
-        x = static_cast<float>(device_table.cursor_device_x);
-        y = static_cast<float>(device_table.cursor_device_y);
-        return true;
+        return;
     }
     const float ps = picture_scale();
     if (panel_state.panel_active == 0) {
         x = r.real_arguments[1] * ps;
         y = r.real_arguments[2] * ps;
-        return true;
+        return;
     }
     float cx = 0.0f, cy = 0.0f;
     int32_t n = 0;
     XLRATM(cx, cy, n);
     x = cm_to_device_x(r.real_arguments[1] + cx);
     y = cm_to_device_y(r.real_arguments[2] + cy);
-    return true;
 }
 
-}  // namespace
+// The text is placed with the cursor: no position in the arguments, no atoms selected.
+bool cursor_form() {
+    const CommandReaderBlock& r = command_reader;
+    const int32_t i1 = r.integer_arguments[1];
+    if ((i1 == -3 || i1 == -4) && !atoms_selected()) return false;
+    return std::fabs(r.real_arguments[1]) < 0.001f && std::fabs(r.real_arguments[2]) < 0.001f && !atoms_selected();
+}
 
-void addition_text(const AdditionCall& call) {
+// The title text with its first glyph at (x0, y0); false when Esc stopped it.
+bool draw_text(const AdditionCall& call, float x0, float y0) {
     const CommandReaderBlock& r = command_reader;
     const ParameterBlock& p = parameters;
     AdditionState& st = addition_state;
     const int32_t length = r.title_buffer.length();
-    if (length <= 0) return;
     const int32_t word = p.label_word_2 == INT32_MIN ? 0 : p.label_word_2;
     const int32_t q = ((std::abs(word) % 100) / 10) % 4;
     const int32_t slant = word % 10;
@@ -147,8 +144,6 @@ void addition_text(const AdditionCall& call) {
     const int32_t up = std::max(1, static_cast<int32_t>(std::clamp(p.text_copies_up, 1.0f, 100.0f)));
     const float step = call.line_width * ps;
     const float spacing = p.character_spacing * ps;
-    float x0 = 0.0f, y0 = 0.0f;
-    if (!text_start(call, q, x0, y0)) return;
     st.anchor_x = x0, st.anchor_y = y0;
 
     StrokeText& t = stroke_text;
@@ -160,7 +155,6 @@ void addition_text(const AdditionCall& call) {
     t.quarter_turns = q;
     t.slant = slant;
     t.m12 = t.m21 = 0.0f;
-
     int32_t script = 0;  // -1 subscript, 0 line, 1 superscript
     bool alternate = false, no_advance = false, first = true;
     float along = 0.0f;
@@ -227,7 +221,7 @@ void addition_text(const AdditionCall& call) {
             first = false;
         }
         WINFUN(1);
-        if (status_word() != 0) return;
+        if (status_word() != 0) return false;
     }
     if (!(r.integer_arguments[1] == -4 && !atoms_selected())) {
         float dx = 0.0f, dy = 0.0f;
@@ -236,6 +230,67 @@ void addition_text(const AdditionCall& call) {
         st.next_line_y = rounded(y0 + dy);
     }
     if (panel_state.panel_active != 0) WINFUN(0);
+    return true;
+}
+
+
+// The text placed with the cursor. Each further point moves it: the copy at the old place
+// is taken back (rolled back in a plot file, drawn over in the background colour on the
+// screen) and the text drawn at the new one. The right button leaves the text where it
+// stands and places another copy; the end of the cursor leaves the last one.
+void text_with_cursor(const AdditionCall& call) {
+    AdditionState& st = addition_state;
+    const bool plot_file = colour_capability() == 1;
+    bool placed = false;
+    // Every copy of one text starts in the pitch its first drawing started in.
+    int32_t pitch = st.fixed_pitch;
+    for (;;) {
+        CURSOR(-2);
+        const int32_t state = cursor_words.key;
+        st.last_cursor_state = state;
+        status_word() = 0;
+        if (state == kCursorEnd || state < 0) return;
+        const float x = static_cast<float>(device_table.cursor_device_x);
+        const float y = static_cast<float>(device_table.cursor_device_y);
+        if (placed && command_reader.data_line_mode <= 2) {
+            if (plot_file) {
+                INTEP(9);
+                INTEP(6);
+                INTEP(7);
+            } else {
+                const int32_t colour = pen.pen_word;
+                pen.pen_word = 0;
+                NEWCOL();
+                st.fixed_pitch = pitch;
+                const bool drawn = draw_text(call, st.anchor_x, st.anchor_y);
+                pen.pen_word = colour;
+                NEWCOL();
+                if (!drawn) return;
+            }
+        } else {
+            pitch = st.fixed_pitch;
+            if (plot_file) INTEP(7);  // what this copy draws can be taken back alone
+        }
+        st.fixed_pitch = pitch;
+        if (!draw_text(call, x, y)) return;
+        placed = state != kCursorLastPoint && command_reader.data_line_mode <= 2;
+        if (!placed && state != kCursorLastPoint) return;
+    }
+}
+
+}  // namespace
+
+void addition_text(const AdditionCall& call) {
+    if (command_reader.title_buffer.length() <= 0) return;
+    if (cursor_form()) {
+        text_with_cursor(call);
+        return;
+    }
+    const int32_t word = parameters.label_word_2 == INT32_MIN ? 0 : parameters.label_word_2;
+    const int32_t q = ((std::abs(word) % 100) / 10) % 4;
+    float x0 = 0.0f, y0 = 0.0f;
+    text_start(call, q, x0, y0);
+    draw_text(call, x0, y0);
 }
 
 }  // namespace gittron

@@ -192,7 +192,7 @@ constexpr CommandEntry kTable[] = {
     {'T', 'Z', 0, "T Z", "translate along the screen z axis", true},
     {'T', 'S', 0, "T S", "translate by a vector", true},
     {'T', 'P', 0, "T P", "coordination polyhedra around the selected centres (T P 1: keep their bonds)", true},
-    {'T', 'T', 0, "T T", "text position x y (cm) of the next text", true},
+    {'T', 'T', 0, "T T", "text position x y (cm) of the next text; without arguments the text line is placed with the cursor (left button moves it, right button leaves a copy, Esc ends)", true},
     {'T', 'F', 0, "T F", "cut-off atoms as bond stubs (T F 1 t), back (T F 2 t), or deleted when unbonded (T F 0)", true},
     {'T', 'D', 0, "T D", "translate to a depth: the front (or the depth form of the second argument) to the first argument", true},
     {'T', 'U', 0, "T U", "unroll a cylinder about y (T U 0) or spread a cone about z (T U 1); T U 3 1 R also measures the cone angle", true},
@@ -241,7 +241,7 @@ constexpr CommandEntry kTable[] = {
     {'X', 'G', 0, "X G", "next point x y (cm): parallel or dashed lines from the one before; i3 = 1 closes and fills the list, 2 ends it with an arrow", true},
     {'X', 'R', 0, "X R", "last point x y (cm) of a point list, which is closed and filled; not with the cursor", true},
     {'X', 'E', 0, "X E", "arrow: x y (cm) ends the list with an arrow head; without arguments arrows with the cursor (the right button ends one)", true},
-    {'X', 'P', 0, "X P", "pattern: replays \"$patt\"", false},
+    {'X', 'P', 0, "X P", "pattern n (or a b for 100 a + b): saves the selection as the pattern set and replays \"$patt\" with n", true},
     {'X', 'O', 0, "X O", "picture with the shading override", false},
     // Y: command-file control
     {'Y', 'T', 0, "Y T", "wait: seconds, or -1 / below -1 for \"Press RETURN\"", true},

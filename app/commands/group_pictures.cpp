@@ -1,5 +1,7 @@
 #include "app/commands/group_pictures.hpp"
 
+#include "analysis/selection.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -217,6 +219,21 @@ bool x_addition(char letter) {
 
 }  // namespace
 
+void run_pattern(int32_t number) {
+    CommandReaderBlock& r = R();
+    COMSAV(r.command_letters[1], r.command_letters[2]);
+    // The selected atoms and bonds are the pattern set the pattern file's commands work on.
+    ABCSAV(1);
+    panel_state.system_echo_call_flag = 1;
+    echo_block.timing_suppress_unit = control_block.next_replay_unit;
+    char line[24];
+    std::snprintf(line, sizeof line, "U C \"$patt %6d\"", static_cast<int>(number));
+    queue_command(line);
+    r.pending_length = 18;
+    park_kept_rest();
+    echo_block.kept_text_window_mark = 1;
+}
+
 void RDCO23(int32_t& result) {
     CommandReaderBlock& r = R();
     const int32_t hand_over = result;
@@ -289,8 +306,19 @@ void RDCO24(int32_t& result) {
     const bool picture = letter == '\0' || letter == 'S' || letter == 'Q' || letter == 'B';
     if (!picture) {
         if (entry->built && x_addition(letter)) return;
-        // The pattern, the shading override, two further additions and the region form
-        // with the cursor are not built.
+        if (letter == 'P') {
+            // Two numbers a and b name pattern 100 a + b.
+            if (r.argument_count >= 2) {
+                const int64_t number = 100 * static_cast<int64_t>(r.integer_arguments[1]) + r.integer_arguments[2];
+                r.integer_arguments[1] = static_cast<int32_t>(std::clamp<int64_t>(number, -99999, 999999));
+                r.argument_count = 1;
+            }
+            note_group_call("pattern", r.integer_arguments[1]);
+            run_pattern(std::clamp(r.integer_arguments[1], -99999, 999999));
+            return;
+        }
+        // The shading override is not built; two further addition forms and the region
+        // form with the cursor draw nothing in this program.
         note_group_call("GRAFEX", 0);
         WRITS(kMessageNotPossible);
         return;

@@ -1,8 +1,8 @@
 // The picture command groups: RDCO23 (group W: drawing modes and the text line), RDCO24
 // (group X: pictures and 2-D additions) and USERZ (group Z: user functions). W and X
-// pictures draw through the picture driver; the 2-D additions, the pattern, the shading
-// override and the title text answer message 316 (not built). The repeat lines that the
-// K group runs again are prepared here as well.
+// pictures draw through the picture driver, the 2-D additions and the title text through
+// the additions; the pattern replays "$patt". The repeat lines that the K group runs again
+// are prepared here as well.
 #pragma once
 
 #include <cstdint>
@@ -16,5 +16,8 @@ void RDCO23(int32_t& result);
 void RDCO24(int32_t& result);
 // handled := 1 when the second letter is a user function.
 void USERZ(int32_t letter, int32_t& handled);
+// Queues the pattern file "$patt" with the pattern number as its parameter word (the rest
+// of the line runs after it) and saves the selection as the pattern set.
+void run_pattern(int32_t number);
 
 }  // namespace gittron

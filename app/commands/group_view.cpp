@@ -13,6 +13,8 @@
 #include "common/atom_table.hpp"
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
+#include "common/panel_state.hpp"
+#include "app/commands/group_pictures.hpp"
 #include "render/additions.hpp"
 #include "common/view_block.hpp"
 #include "shell/command_reader.hpp"
@@ -32,6 +34,9 @@ namespace {
 CommandReaderBlock& R() { return command_reader; }
 
 constexpr int32_t code(char c) { return c - 'A' + 1; }
+
+// The pattern of "$patt" that places the text line with the cursor.
+constexpr int32_t kTextPickPattern = 999;
 
 constexpr int64_t kMaxFormCode = 2000000000;
 
@@ -106,7 +111,13 @@ void text_position() {
         return;
     }
     if (r.argument_count == 0) {
-        WRITS(kMessageNotPossible);
+        // The position is picked with the cursor: the pattern file's text form places the
+        // text line, whose first cursor takes no recorded line of the file running now.
+        hooks.SFINTA(3);
+        panel_state.text_pick_word = 1;
+        r.integer_arguments[1] = kTextPickPattern;
+        note_group_call("pattern", kTextPickPattern);
+        run_pattern(kTextPickPattern);
         return;
     }
     note_group_call("text_position", 0);

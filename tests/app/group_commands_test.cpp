@@ -12,6 +12,7 @@
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
 #include "common/directory_table.hpp"
+#include "common/build_paths.hpp"
 #include "common/panel_state.hpp"
 #include "common/parameter_block.hpp"
 #include "common/view_block.hpp"
@@ -368,6 +369,22 @@ TEST_F(GroupCommandsTest, UnbuiltAndUnknownGroups) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(run_line(c.line), c.expected);
     }
+}
+
+// The pattern command runs "$patt" with its number (two numbers a b give 100 a + b); the
+// text position without arguments is that file's pattern 999, whose first cursor reads
+// no cursor line of the file running at the first level.
+TEST_F(GroupCommandsTest, PatternRunsThePatternFileWithItsNumber) {
+    const std::string system = std::string(GITTRON_SOURCE_DATA) + "/";
+    directory_table.rows[kSystemFolder].assign(system);
+    directory_table.lengths[kSystemFolder] = static_cast<int32_t>(system.size());
+    EXPECT_EQ(run_line("X P 3 7"), "pattern 307");
+    panel_state.text_pick_word = 0;
+    EXPECT_EQ(run_line("T T"), "pattern 999,ADDPL 10");
+    // Block 999 ran to its end, which clears the word again (there was no text to place).
+    EXPECT_EQ(panel_state.text_pick_word, 0);
+    EXPECT_EQ(run_line("X P 9 99"), "pattern 999,ADDPL 10");
+    EXPECT_EQ(panel_state.text_pick_word, 0);
 }
 
 TEST_F(GroupCommandsTest, TitleTextIsSetAppendedAndCutAt160) {

@@ -110,5 +110,50 @@ TEST_F(AdditionPictures, RecordedCursorListsReplayToTheSamePicture) {
     EXPECT_GT(lines.size(), drawn_lines(recorded.file("pic.ps")).size() + 3);
 }
 
+// "T T" without arguments places the text line with the cursor: each left click moves it
+// (the copy before is taken back out of the plot file), the right button leaves it and
+// starts another copy, the end of the cursor leaves the last one.
+TEST_F(AdditionPictures, TextPlacedWithTheCursorReplaysToTheSamePicture) {
+    RunOptions options;
+    // The frame begins the picture that the text is added to.
+    const std::vector<std::string> start = {"G D 6 \"pic.ps\"", "X A 1 1 -1", "U T \"H_2_O &a\""};
+    std::vector<std::string> recording = {"U E", "rec.gtm"};
+    recording.insert(recording.end(), start.begin(), start.end());
+    for (const char* line : {"T T", "U E 1", "Q"}) recording.push_back(line);
+    const RunResult recorded = run_gittron(recording, options);
+    ASSERT_TRUE(recorded.has_file("rec.gtm")) << recorded.describe();
+    std::string echo = recorded.file("rec.gtm");
+    // Moved from (3, 2) cm to (10, 2), left there with the right button; a second copy at
+    // (15, 12), where the cursor ends.
+    echo = with_cursor_lines(echo, "T T", "#   600   400 12\n#  2000   400 13\n#  3000  2400 12\n#  3000  2400  1\n");
+    ASSERT_NE(echo.find("#  2000   400 13"), std::string::npos) << echo;
+    options.files["rec.gtm"] = echo;
+    const RunResult replayed = run_gittron({"U C", "rec.gtm", "Q"}, options);
+    const RunResult again = run_gittron({"U C", "rec.gtm", "Q"}, options);
+    std::vector<std::string> typed_lines = {"U C \"$reset 1\""};
+    typed_lines.insert(typed_lines.end(), start.begin(), start.end());
+    for (const char* line : {"W T 10 2", "W T 15 12", "Q"}) typed_lines.push_back(line);
+    const RunResult typed = run_gittron(typed_lines, options);
+    for (const RunResult* r : {&replayed, &again, &typed}) ASSERT_TRUE(r->has_file("pic.ps")) << r->describe();
+    const std::string picture = without_date(replayed.file("pic.ps"));
+    EXPECT_EQ(picture, without_date(again.file("pic.ps")));
+    // The two copies where they were left, as if typed there; nothing of the first place.
+    // (A replay fits the frame to the recorded window: only the texts' area is compared.)
+    const auto texts = [](const std::string& ps) {
+        std::vector<std::vector<long>> out;
+        for (const auto& l : drawn_lines(ps)) {
+            if (std::min(l[0], l[2]) >= 400 && std::max(l[0], l[2]) <= 5000 && std::min(l[1], l[3]) >= 300 &&
+                std::max(l[1], l[3]) <= 3000) {
+                out.push_back(l);
+            }
+        }
+        return out;
+    };
+    const std::vector<std::vector<long>> lines = texts(picture);
+    EXPECT_EQ(lines, texts(typed.file("pic.ps")));
+    EXPECT_GT(lines.size(), 20u);
+    EXPECT_TRUE(texts(recorded.file("pic.ps")).empty());
+}
+
 }  // namespace
 }  // namespace gittron::e2e
