@@ -11,6 +11,7 @@
 
 #include "common/device_table.hpp"
 #include "common/palette.hpp"
+#include "common/parameter_block.hpp"
 #include "common/file_name_block.hpp"
 #include "devices/text_area.hpp"
 #include "panel/frame_files.hpp"
@@ -129,6 +130,20 @@ TEST_F(SteppedRotation, CommandFileRunsAsEachStep) {
     session({"O Y 10 2"});
     EXPECT_EQ(step_pictures().size(), 2u);
     EXPECT_EQ(display_state(), 1);
+}
+
+// The label mode reaches a step file as the parameter word "$" (or "w"), which the file can
+// test; the words the file was called with come back afterwards.
+TEST_F(SteppedRotation, LabelModeReachesTheStepFileAsAParameterWord) {
+    write("step.gcf", "Y P \"$\"\nSET View 33\nY P\nX Q\nY R\n");
+    session({"U C \"step.gcf a b c\""});
+    const float distance = parameters.viewing_distance;
+    ASSERT_NE(distance, 33.0f);
+    session({"O M 4", "O Y 10 2"});
+    EXPECT_EQ(parameters.viewing_distance, distance);
+    session({"O M 4 2", "O Y 10 2"});
+    EXPECT_EQ(parameters.viewing_distance, 33.0f);
+    EXPECT_EQ(file_name_block.saved_echo_parameters[3], "c");
 }
 
 // Continuous mode with frames in display state 2: keys start the turn, it goes on without

@@ -155,6 +155,19 @@ TEST_F(BatchInput, APauseForReturnTakesNoLineWithoutADisplay) {
     EXPECT_TRUE(contains(run.stdout_text, "End of  Data Processing")) << run.describe();
 }
 
+// The rotation forms that run until Esc or wait for keys end after their first run, the
+// line drawing as the stepped redraw; the lines after them still run.
+TEST_F(BatchInput, RotationsThatRunUntilEscEndWithoutADisplay) {
+    RunOptions options;
+    options.files["q.cif"] = quartz();
+    options.timeout_seconds = 60;
+    const RunResult run = run_gittron({"U X 6 \"q.cif\"", "X", "O X", "O", "O M 2", "O", "O Y 5 -1", "ROT Y 30", "Q"}, options);
+    EXPECT_EQ(run.exit_code, 0) << run.describe();
+    EXPECT_FALSE(run.timed_out);
+    const std::vector<std::string> log = run.log_lines();
+    EXPECT_NE(std::find(log.begin(), log.end(), "ROT Y 30"), log.end()) << run.describe();
+}
+
 TEST_F(BatchInput, ThousandsOfCloseContactLinesOfAnNmrFileNeverWait) {
     const fs::path nmr = fs::path(GITTRON_SHARED_DATA) / "pdb" / "1d3z_NMR-10-models.pdb";
     GITTRON_NEEDS(fs::exists(nmr), "no shared structure data: " << nmr);
