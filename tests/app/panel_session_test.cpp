@@ -17,6 +17,7 @@
 #include "common/panel_state.hpp"
 #include "common/parameter_block.hpp"
 #include "common/pen_words.hpp"
+#include "devices/cursor.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/device_selection.hpp"
 #include "devices/text_area.hpp"
@@ -886,6 +887,41 @@ TEST_F(PanelSession, PhasesShowAnEmptyBarThenHalfAFilledOneThenNothing) {
     EXPECT_EQ(half_right, empty_right);
     EXPECT_EQ(gone_left, gone_right);
     EXPECT_NE(gone_left, half_left);
+}
+
+// "T T" typed while the panel is shown: the text line follows a click in the picture, and a
+// click in the panel's cursor exit field ends the placement (a cursor line with key 1).
+TEST_F(PanelSession, TextPlacedWithTheCursorEndsInTheExitField) {
+    int32_t x = 0, y = 0;
+    int marked = 0;
+    pending_inputs().push_back([&] {
+        const PanelGeometry& g = panel_block.geometry;
+        x = g.picture_left + 200;
+        y = 300;
+        headless::type_line("T T");
+        headless::type_click(1, x, window_y_max() - y);
+        const PanelState& p = panel_state;
+        headless::type_click(1, (p.exit_left + p.exit_right) / 2, window_y_max() - (p.exit_bottom + p.exit_top) / 2);
+    });
+    pending_inputs().push_back([&] {
+        // The text stands where it was placed.
+        const std::uint32_t background = pixel(x + 300, y + 200);
+        for (int v = y - 4; v <= y + 40; ++v) {
+            for (int u = x - 4; u <= x + 90; ++u) marked += pixel(u, v) != background ? 1 : 0;
+        }
+        headless::type_line("Z M 1");
+        headless::type_line("Q");
+    });
+    run({"U T \"HEH\"", "B T 2 2", "Z M 0"});
+    EXPECT_GT(marked, 40);
+    std::vector<std::string> cursor_lines;
+    for (const auto& l : log_lines()) {
+        if (!l.empty() && l[0] == '#' && l.size() == 16) cursor_lines.push_back(l);
+    }
+    ASSERT_EQ(cursor_lines.size(), 2u) << ::testing::PrintToString(log_lines());
+    EXPECT_EQ(cursor_lines[0], cursor_line(x, y, 12));
+    EXPECT_EQ(cursor_lines[1].substr(13), "  1");
+    EXPECT_EQ(panel_state.text_pick_word, 0);
 }
 
 }  // namespace
