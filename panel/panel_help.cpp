@@ -132,6 +132,8 @@ std::vector<std::string> help_text(const std::vector<std::string>& lines, int32_
         if (text.size() > kShownWidth) text.resize(kShownWidth);
         shown.push_back(text);
     }
+    // A topic without a second part says the same for both sides of an item's divider.
+    if (shown.empty() && part == 1) return help_text(lines, topic, -1, raster_switch);
     return shown;
 }
 

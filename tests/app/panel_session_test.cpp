@@ -383,13 +383,8 @@ TEST_F(PanelSession, AHeldSlotArrowRepeatsAfterHalfASecondThenEveryTenthOfASecon
 // What the panel did is in the log as command lines: typing them again without the panel
 // gives the same parameter block.
 TEST_F(PanelSession, TheLoggedLinesReplayedWithoutThePanelGiveTheSameParameters) {
-    std::string menu = testing_support::read_file(fs::path(GITTRON_SOURCE_DATA) / "gtn99.mn0");
-    const std::string item = "B S               1S   1043";
-    ASSERT_NE(menu.find(item), std::string::npos);
-    menu.replace(menu.find(item), item.size(), "B S           10003S   1043");
-    write("gtn99.mn0", menu);
     click_quarter(1, 6);             // open group 2
-    click_half(6, 1);                // B S left of its divider: a page of one slot
+    click_half(6, 1);                // B S left of its divider: its page
     click_quarter(2, 23);
     click_quarter(2, 23);
     click_quarter(2, 23);
@@ -570,7 +565,6 @@ TEST_F(PanelSession, AColourChosenFirstGivesTheHueAndSaturationSlidersOfThatColo
 // A numeric slot whose values name choices shows the choice's text below its arrows, and the
 // text follows the arrows.
 TEST_F(PanelSession, ASlotWithChoicesShowsTheTextOfItsValueBelowIt) {
-    write_menu_with(path("gtn99.mn0"), {{"G U               1", "G U           10003"}});
     static const std::map<int, std::string> kTexts = {{0, "displ.all edges"}, {1, "displ. no edges"},
                                                      {2, "cell edges only"}, {3, " modulo 1 cell "},
                                                      {4, "  tripod only  "}};
@@ -587,7 +581,7 @@ TEST_F(PanelSession, ASlotWithChoicesShowsTheTextOfItsValueBelowIt) {
         at(1, 14, x, y);             // open group 7
         headless::click_mouse(1, x, y);
     });
-    click_half(10, 1);               // G U left of its divider
+    click_half(10, 1);               // G U left of its divider: one slot of cell display modes
     pending_inputs().push_back([&] {
         first = parameter_page.slots[1].integer_value;
         first_text = choice_text(1);
