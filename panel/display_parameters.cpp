@@ -208,7 +208,11 @@ void change(int g, int op) {
         }
         case 4: {
             const float old = w.base_step;
-            const float request = std::fabs(w.speed_request) * kPi / 180.0f;
+            // The slider and the reset count from the requested speed, 1 degree when none
+            // was asked for, as the value display does (else they would stop the model).
+            float request = std::fabs(w.speed_request);
+            if (request < 1.0e-6f) request = 1.0f;
+            request *= kPi / 180.0f;
             float v = op == 1 ? old / 2.0f
                       : op == 3 ? old * 2.0f
                       : op == 2 ? request * std::pow(10.0f, 4.0f * s - 2.0f)
@@ -255,7 +259,9 @@ void write_change_lines() {
     // The distance reaches 1000 and more: a field that holds it.
     if (f[kChangeDistance] != 0) write_view_line("SET View " + format_f(8, 2, w.distance_shown));
     if (f[kChangeDarkness] != 0) write_view_line("MDF Dark 1.00" + format_f(6, 2, w.darkness_shown));
-    if (f[kChangeModel] != 0) write_view_line(p.model_code % 10 == 0 ? "GEN Ball" : "GEN Cups");
+    // The switch's two settings are the reduced and the full radii (G R and G F): a line
+    // whose second word began with B or C would replay raster form B or the screen colours.
+    if (f[kChangeModel] != 0) write_view_line(p.model_code % 10 == 0 ? "GEN Reduced" : "GEN Full");
     if (f[kChangeCell] != 0) write_view_line("GEN Unit " + format_i(1, p.cell_display_mode == 0 ? 1 : 0));
     if (f[kChangeStereo] != 0) write_view_line("GEN View " + format_i(1, p.stereo_code));
 }
@@ -307,9 +313,11 @@ void ANIBGR(int code, int redraw) {
         pen.entry_b = c / 1000000;
         HLSRGB();
     }
-    if (redraw > 0) GRAFTM(1);
+    // Bracketed only when no drawing is open already (a step of the stepped loop may be).
+    const bool bracket = redraw > 0 && device_layer.graphics_open == 0;
+    if (bracket) GRAFTM(1);
     GRAFTM(5);
-    if (redraw > 0) GRAFTM(2);
+    if (bracket) GRAFTM(2);
     parameters.background_brightness = (pen.entry_r + pen.entry_g + pen.entry_b) / 3;
 }
 

@@ -56,9 +56,16 @@ void apply_view_transform() {
     }
 }
 
+// Every entry within what the written lines resolve (a turn of half a degree is not).
 bool is_identity() {
     const FixedArray<float, 12>& d = W().view_transform;
-    return d[1] + d[6] + d[11] >= 2.9999f && std::fabs(d[4]) + std::fabs(d[8]) + std::fabs(d[12]) <= 1.0e-4f;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            const float unit = i == j ? 1.0f : 0.0f;
+            if (std::fabs(d[4 * i + j + 1] - unit) > 5.0e-6f) return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ struct PanelBlock {
     // Kept between calls of the input loop.
     int32_t first_key = 0;
     int32_t last_help_row = 0, last_help_half = 0;
+    int32_t help_lines_shown = 0;       // lines of the last rotation-panel help
     int32_t suffix_mode = 0;            // 0 none, 1, 2
     int32_t key_grid_used = 0;          // a key-grid key was the last thing added
     int32_t key_grid_length = 0;        // line length before that key

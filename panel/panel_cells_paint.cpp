@@ -4,24 +4,44 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "common/blocks.hpp"
 #include "common/device_table.hpp"
 #include "common/panel_state.hpp"
 #include "common/parameter_block.hpp"
+#include "panel/display_parameters.hpp"
 #include "panel/panel_block.hpp"
 #include "panel/panel_fields.hpp"
+#include "panel/rotation_words.hpp"
 #include "panel/status_row.hpp"
 
 namespace gittron {
 
-GITTRON_BLOCK(RotationPanelStandIn, rotation_panel_stand_in);
-
 namespace {
 
-RotationGroupValue stand_in_value(int32_t) {
+RotationPanelWords rotation_panel_words() {
+    const RotationWords& r = rotation_words;
+    const ParameterBlock& p = parameters;
+    RotationPanelWords w;
+    w.motion_mode = r.motion_mode % 10;
+    w.display_state = display_state();
+    w.sequence_variant = r.sequence_variant;
+    w.quick_view_state = r.quick_view_state;
+    w.disc_mode = r.disc_mode;
+    w.continuous_mode = r.continuous_mode;
+    w.model_code = p.model_code;
+    w.cell_display_mode = p.cell_display_mode;
+    w.stereo_flag = p.stereo_code;
+    return w;
+}
+
+// The value row of group g as the display parameters show it now.
+RotationGroupValue rotation_group_value(int32_t g) {
     RotationGroupValue v;
-    v.fraction = 0.5f;
-    v.text = " 1.00";
+    float out = 0.0f;
+    ANIPAR(g, out);
+    v.fraction = out;
+    v.text = rotation_words.value_text;
+    ANIPAR(-g, out);
+    v.inactive = out < -0.5f;
     return v;
 }
 
@@ -71,7 +91,7 @@ void paint_cells(const std::vector<PanelCell>& cells) {
 }
 
 void paint_rotation_panel() {
-    paint_cells(rotation_panel_cells(panel_state.status_value, rotation_panel_stand_in.words, stand_in_value));
+    paint_cells(rotation_panel_cells(panel_state.status_value, rotation_panel_words(), rotation_group_value));
 }
 
 bool paint_status_cells() {

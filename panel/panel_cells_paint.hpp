@@ -8,15 +8,9 @@
 
 namespace gittron {
 
-// The words of the rotation panel and the values of its parameter rows, until the
-// on-screen rotation sets them itself.
-struct RotationPanelStandIn {
-    RotationPanelWords words;
-};
-extern RotationPanelStandIn rotation_panel_stand_in;
-
 void paint_cells(const std::vector<PanelCell>& cells);
-// Painter action 7: the rotation panel for the panel status value.
+// Painter action 7: the rotation panel for the panel status value, from the rotation words
+// and the display parameters' values.
 void paint_rotation_panel();
 // Painter action 28 for the user fields (status value -99) and the phases of long
 // operations (status values from 30 on); false leaves the status value to the status row.

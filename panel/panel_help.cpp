@@ -41,6 +41,21 @@ void show(const std::string& text) {
     WROUT(0);
 }
 
+// A rotation-panel field: 3700 + 10 r + h, the right block's groups counted as rows 5-8
+// with their buttons as fields 1-5.
+int32_t rotation_topic(int32_t r, int32_t h) {
+    if (r < 1 || r > 4 || h < 0 || h > 18) return 0;
+    if (h > 8) {
+        r += 4;
+        if (h == 9) h = 1;
+        else if (h >= 10 && h <= 12) h = 2;
+        else if (h == 13) h = 3;
+        else if (h == 16) h = 4;
+        else if (h == 18) h = 5;
+    }
+    return 3700 + 10 * r + h;
+}
+
 }  // namespace
 
 int32_t help_topic(const PanelClick& k, int arg, int32_t& part) {
@@ -48,7 +63,8 @@ int32_t help_topic(const PanelClick& k, int arg, int32_t& part) {
     const PanelState& s = panel_state;
     const int32_t r = k.row, h = k.half, q = k.quarter;
     part = -1;
-    if (arg != 1 && r > 4 && h > 5 && s.mode[kModeCommandList] == 0) return 0;
+    if (arg == 1) return rotation_topic(r, h);
+    if (r > 4 && h > 5 && s.mode[kModeCommandList] == 0) return 0;
     if (r == 1) {
         const int32_t g = (h + 1) / 2;
         if (g >= 1 && g <= p.layout.group_count) {
@@ -159,8 +175,20 @@ void SURFHL(int arg, const PanelClick& k) {
     } else {
         std::vector<std::string> lines;
         PCERS(0);
-        if (read_menu_lines(panel_menu_path(), lines))
-            for (const std::string& l : help_text(lines, topic, part, panel_state.pcx_default_flag)) show(l);
+        int32_t shown = 0;
+        if (read_menu_lines(panel_menu_path(), lines)) {
+            for (const std::string& l : help_text(lines, topic, part, panel_state.pcx_default_flag)) {
+                show(l);
+                ++shown;
+            }
+        }
+        // Beside the rotation panel the text area is not cleared between helps: blank
+        // lines cover what is left of a longer one.
+        if (arg == 1) {
+            PanelBlock& b = panel_block;
+            if (shown < b.help_lines_shown) WROUT(shown - b.help_lines_shown);
+            b.help_lines_shown = shown;
+        }
     }
     WRITS(101);
     message_block.message_line = keep;

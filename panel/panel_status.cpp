@@ -1,5 +1,6 @@
 #include "panel/panel_status.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "common/control_block.hpp"
@@ -218,6 +219,7 @@ void SFINTA(int code) {
             }
             if (code == 23 || code == -23) {
                 s.status_value = 0;
+                SURFOR(code > 0 ? 1 : 2);
                 return;
             }
             if (code > 0) {
@@ -241,9 +243,40 @@ void SFINTA(int code) {
             SURFAC(30);
             SURFAC(2);
             return;
+        case 5:
+            SURFAC(1);
+            SURFAC(7);
+            SURFAC(2);
+            return;
         default:
             return;
     }
+}
+
+void SURFOR(int m) {
+    PanelBlock& p = panel_block;
+    PanelState& s = panel_state;
+    if (s.panel_active == 0 || p.geometry_ready == 0) return;
+    if (m == 2) {
+        // The normal panel's strip over the rotation panel.
+        SURFAC(1);
+        p.first_group = 4;
+        p.last_group = std::min(14, p.layout.group_count);
+        SURFAC(3);
+        p.cell_range_first = 1;
+        p.cell_range_last = 24;
+        p.cell_range_x = 11;
+        SURFAC(8);
+        s.status_value = -2;
+        SURFAC(28);
+        SURFAC(2);
+        return;
+    }
+    s.status_value = 999;
+    SFERAS(0);
+    SURFAC(1);
+    SURFAC(7);
+    SURFAC(2);
 }
 
 void panel_command(int argument) {

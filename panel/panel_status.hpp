@@ -11,6 +11,8 @@ void SFINTA(int code);
 void SURFIN(int k);
 void SFREPA();
 void SFERAS(int k);
+// 1: the rotation panel replaces the top strip (a full repaint); 2: the normal strip returns.
+void SURFOR(int m);
 
 // The window changed size: lay the panel out again and repaint it, whatever the device.
 void panel_resized();

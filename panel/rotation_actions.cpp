@@ -9,6 +9,7 @@
 #include "common/parameter_block.hpp"
 #include "panel/display_parameters.hpp"
 #include "panel/frame_files.hpp"
+#include "panel/panel_services.hpp"
 #include "panel/rotation_loop.hpp"
 #include "panel/rotation_words.hpp"
 #include "platform/window.hpp"
@@ -46,7 +47,7 @@ void wait_for_action() {
         }
         if (st == 0) CURCHK(0);
         if (st != 0) return;
-        if (window_system_is_headless() && !input_may_come()) {
+        if (rotation_input_ended()) {
             st = 1;
             return;
         }
@@ -74,7 +75,7 @@ Next turn(int32_t code) {
         WINFUN(std::fabs(w.step_angle) <= 1.0e-6f ? -7 : 7);
     }
     control_block.status = 141;
-    w.panel_status_value = 141;
+    panel_status_value() = 141;
     return Next::after;
 }
 
@@ -94,7 +95,7 @@ Next act(int32_t code) {
             w.base_step = code == 8 ? w.base_step * 2.0f : w.base_step / 2.0f;
             w.shown_step = w.base_step;
             st = 141;
-            w.panel_status_value = 141;
+            panel_status_value() = 141;
             return Next::after;
         case 10:
             if (step_mode) {
@@ -105,33 +106,33 @@ Next act(int32_t code) {
             w.held_group = 0;
             WINFUN(-7);
             if (w.continuous_mode == 0 && w.previous_action_code == 0) {
-                if (w.panel_status_value != 119) return Next::wait;
+                if (panel_status_value() != 119) return Next::wait;
                 st = 119;
                 return Next::after;
             }
             w.shown_step = w.base_step;
             st = 141;
-            w.panel_status_value = 141;
+            panel_status_value() = 141;
             return Next::after;
         case 11: case 14: case 16: {
             const int32_t was = display_state();
             display_state() = code == 11 ? 1 : code == 14 ? 2 : 3;
             if (was == 0) ANIBGR(-1, 0);
-            w.panel_status_value = 41 + display_state();
+            panel_status_value() = 41 + display_state();
             return Next::after;
         }
         case 15:
             if (display_state() == 0) w.disc_mode = 1 - w.disc_mode;
             display_state() = 0;
-            w.panel_status_value = 41;
+            panel_status_value() = 41;
             w.held_group = 5;
             return Next::after;
         case 17:
             display_state() = 4;
-            w.panel_status_value = 45;
+            panel_status_value() = 45;
             if (!command_name_set()) {
                 display_state() = 1;
-                w.panel_status_value = 42;
+                panel_status_value() = 42;
             }
             return Next::after;
         case 18:
@@ -142,14 +143,14 @@ Next act(int32_t code) {
             }
             const int32_t v = code == 18 ? 1 : 2;
             w.sequence_variant = w.sequence_variant == v ? 0 : v;
-            w.panel_status_value = 15;
+            panel_status_value() = 15;
             return Next::after;
         }
         case 20:
             w.motion_mode = (w.motion_mode % 10 + 1) % 3;
             if (parameters.magnification_flag < 1 && w.motion_mode == kMotionShift) w.motion_mode = kMotionRotate;
             if (w.motion_mode == kMotionStep) w.continuous_mode = 0;
-            w.panel_status_value = 11;
+            panel_status_value() = 11;
             w.step_angle = 0.0f;
             return Next::after;
         case 21:
@@ -166,7 +167,7 @@ Next act(int32_t code) {
                 SOUNDG();
                 return Next::wait;
             }
-            w.panel_status_value = 21;
+            panel_status_value() = 21;
             w.step_angle = 0.0f;
             w.held_group = 0;
             return Next::after;
@@ -187,7 +188,7 @@ Next after_action() {
     if (code == 11 || code > 13) {
         CHRMEN(0);
         if (code < 18) {
-            display_state() = w.panel_status_value - 41;
+            display_state() = panel_status_value() - 41;
             if (display_state() == 4 && !command_name_set()) display_state() = 1;
         }
     }
@@ -234,7 +235,7 @@ void ARRDEC() {
         if (st > 100) {
             float out = 0.0f;
             ANIPAR(st, out);
-            w.panel_status_value = st;
+            panel_status_value() = st;
             w.last_group_code = st;
             next = Next::after;
         } else {
@@ -248,10 +249,11 @@ void ARRDEC() {
     }
 }
 
-void CURCHK(int k) {
-    RotationWords& w = W();
-    if (w.held_group >= 1 && w.held_group <= 4) WAITSL(-0.1f);
-    if (panel_state.panel_active == 0 || k < 0) return;
+bool rotation_input_ended() {
+    if (!window_system_is_headless() || keyboard_block.previous_buttons != 0) return false;
+    if (input_may_come()) return false;
+    if (panel_services.idle != nullptr) panel_services.idle();
+    return !input_may_come();
 }
 
 void CHRMEN(int) {
@@ -259,20 +261,6 @@ void CHRMEN(int) {
     rotation_mode_state() = -1;
     hooks.SFINTA(51);
     rotation_mode_state() = kept;
-}
-
-int32_t rotation_field_code(int32_t row, int32_t c) {
-    static constexpr int32_t kMap[4][5] = {
-        {20, 8, 5, 6, 18}, {21, 3, 10, 2, 19}, {22, 7, 4, 9, 155}, {15, 11, 14, 16, 17}};
-    if (row == 0) return 1;
-    if (row < 1 || row > 4) return 0;
-    if (c >= 1 && c <= 5) return kMap[row - 1][c - 1];
-    if (c == 9) return 100 + 10 * row + 1;
-    if (c >= 10 && c <= 12) return 100 + 10 * row + 2;
-    if (c == 13) return 100 + 10 * row + 3;
-    if (c == 16) return 100 + 10 * row + 4;
-    if (c == 18) return row == 4 ? 1 : 100 + 10 * row + 5;
-    return 0;
 }
 
 }  // namespace gittron

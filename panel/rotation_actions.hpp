@@ -15,6 +15,10 @@ void CURCHK(int k);
 // Repaints the rotation panel.
 void CHRMEN(int k);
 
+// Without a display: no key, click or button release can come any more (a run that only
+// a key could end then stops).
+bool rotation_input_ended();
+
 // Action code of a left press at half column c of row r of the rotation panel (0 none);
 // code 1 for the leave fields.
 int32_t rotation_field_code(int32_t row, int32_t half_column);

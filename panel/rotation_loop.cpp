@@ -574,7 +574,7 @@ void REALT(int axis) {
     if (control_block.status != 0) {
         if (w.saved_display_state != 0) {
             display_state() = w.saved_display_state;
-            w.panel_status_value = 41 + display_state();
+            panel_status_value() = 41 + display_state();
             CHRMEN(1);
         }
         control_block.status = 0;

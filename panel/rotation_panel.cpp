@@ -110,8 +110,8 @@ bool wanted_left(int32_t a, int r, int c) {
     return a / 10 == r && a % 10 == c;
 }
 
-// The right-block row of group g; `only_activity` for the switch operation.
-void right_row(int g, bool full, bool only_activity, RotationValueSource values, std::vector<PanelCell>& out) {
+// The right-block row of group g.
+void right_row(int g, bool full, RotationValueSource values, std::vector<PanelCell>& out) {
     RotationPanelMemory& m = rotation_panel_memory;
     const RotationGroupValue v = values(g);
     auto base = [g](int column, float left, float right) {
@@ -126,33 +126,31 @@ void right_row(int g, bool full, bool only_activity, RotationValueSource values,
     const bool text_changed = full || !(v.text == m.value_texts[g]);
     const int32_t activity = v.inactive ? 1 : 0;
     const bool activity_changed = full || activity != m.activity[g];
-    if (!only_activity) {
-        PanelCell label = base(1, 6.85f, half_left(17));
-        label.body = false;
-        label.label = kGroupLabels[g - 1];
-        label.label_style = 2;
-        if (full) out.push_back(label);
-        for (const auto& [column, h, text] : {std::tuple{2, 17, "<"}, std::tuple{4, 21, ">"}}) {
-            PanelCell b = base(column, half_left(h), half_right(h));
-            b.colour = kGroupColours[g - 1];
-            b.shade = 0.67f;
-            b.label = text;
-            if (full) out.push_back(b);
-        }
-        if (text_changed) {
-            PanelCell slider = base(3, half_left(18), half_right(20));
-            slider.colour = kGroupColours[g - 1];
-            slider.shade = 0.33f;
-            slider.fill = std::clamp(v.fraction, 0.0f, 1.0f);
-            out.push_back(slider);
-            PanelCell value = base(5, half_left(22), half_right(23));
-            value.colour = 2;
-            value.shade = 0.8f;
-            value.label = "@" + v.text.str() + std::string(5 - v.text.length(), ' ') + "@@";
-            value.highlight = 1;
-            out.push_back(value);
-            m.value_texts[g] = v.text;
-        }
+    PanelCell label = base(1, 6.85f, half_left(17));
+    label.body = false;
+    label.label = kGroupLabels[g - 1];
+    label.label_style = 2;
+    if (full) out.push_back(label);
+    for (const auto& [column, h, text] : {std::tuple{2, 17, "<"}, std::tuple{4, 21, ">"}}) {
+        PanelCell b = base(column, half_left(h), half_right(h));
+        b.colour = kGroupColours[g - 1];
+        b.shade = 0.67f;
+        b.label = text;
+        if (full) out.push_back(b);
+    }
+    if (text_changed) {
+        PanelCell slider = base(3, half_left(18), half_right(20));
+        slider.colour = kGroupColours[g - 1];
+        slider.shade = 0.33f;
+        slider.fill = std::clamp(v.fraction, 0.0f, 1.0f);
+        out.push_back(slider);
+        PanelCell value = base(5, half_left(22), half_right(23));
+        value.colour = 2;
+        value.shade = 0.8f;
+        value.label = "@" + v.text.str() + std::string(5 - v.text.length(), ' ') + "@@";
+        value.highlight = 1;
+        out.push_back(value);
+        m.value_texts[g] = v.text;
     }
     if (activity_changed) {
         PanelCell a = base(6, half_left(24), half_right(24));
@@ -168,8 +166,12 @@ std::vector<PanelCell> rotation_panel_cells(int32_t status, const RotationPanelW
     const int32_t a = std::abs(status);
     std::vector<PanelCell> out;
     if (a >= 101 && a <= 149) {
+        // A switch shows in the group's column-6 cell; every other operation in its row.
         const int g = a / 10 - 10;
-        if (g >= 1 && g <= 4) right_row(g, false, a % 10 == 5, values, out);
+        if (g >= 1 && g <= 4) {
+            if (a % 10 == 5) out.push_back(left_cell(g, 6, w));
+            else right_row(g, false, values, out);
+        }
         return out;
     }
     const bool partial = a == 11 || (a >= 12 && a <= 99) || a == 155;
@@ -193,7 +195,7 @@ std::vector<PanelCell> rotation_panel_cells(int32_t status, const RotationPanelW
         }
     }
     if (!partial) {
-        for (int g = 1; g <= 4; ++g) right_row(g, true, false, values, out);
+        for (int g = 1; g <= 4; ++g) right_row(g, true, values, out);
     }
     return out;
 }

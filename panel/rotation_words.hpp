@@ -14,6 +14,7 @@
 #include "common/fixed_array.hpp"
 #include "common/fixed_text.hpp"
 #include "common/limits.hpp"
+#include "common/panel_state.hpp"
 #include "common/view_block.hpp"
 
 namespace gittron {
@@ -67,7 +68,6 @@ struct RotationWords {
     // ---- actions and the rotation panel -----------------------------------------------------
     int32_t sequence_variant = 0;     // 0 none, 1 non-H atoms, 2 group $ atoms
     int32_t continuous_mode = 0;      // 0 off, 1 continuous, 2 continuous with frames
-    int32_t panel_status_value = 0;   // what the rotation panel repaints next
     int32_t last_group_code = 0;
     FixedArray<int32_t, 4> second_click_marks{};
     float slider_position = 0.0f;
@@ -140,5 +140,7 @@ extern RotationArrays rotation_arrays;
 
 inline int32_t& display_state() { return control_block.stepping_mode; }
 inline int32_t& rotation_mode_state() { return control_block.rotation_state; }
+// What the rotation panel repaints next: the panel's status value.
+inline int32_t& panel_status_value() { return panel_state.status_value; }
 
 }  // namespace gittron

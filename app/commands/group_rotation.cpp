@@ -138,7 +138,7 @@ void one_step() {
     }
     // Without a display, a run that only Esc could end stops after its first step.
     const bool open_ended = w.axis_given == 0 || w.step_limit <= 0;
-    if (st == 0 && open_ended && rotation_mode_state() > 1 && window_system_is_headless() && !input_may_come()) st = 1;
+    if (st == 0 && open_ended && rotation_mode_state() > 1 && rotation_input_ended()) st = 1;
     if (display_state() == 0) {
         w.end_code = -1;
         w.panel_return = 1;

@@ -161,7 +161,7 @@ TEST_F(RotationActions, ModeAndDisplayStateCodes) {
     // State 4 without a command file name is state 1.
     EXPECT_EQ(act(17), 17);
     EXPECT_EQ(display_state(), 1);
-    EXPECT_EQ(w.panel_status_value, 42);
+    EXPECT_EQ(panel_status_value(), 42);
     EXPECT_EQ(act(16), 16);
     EXPECT_EQ(display_state(), 3);
     act(18);
@@ -307,7 +307,7 @@ TEST_F(RotationActions, GroupValuesAndChangeLines) {
     ANIPAR(135, out);
     const std::vector<std::string> lines = view_lines();
     const std::vector<std::string> want = {"MGN Modl   0.00", "SET View  1000.00", "MDF Dark 1.00  1.00",
-                                           parameters.model_code % 10 == 0 ? "GEN Ball" : "GEN Cups",
+                                           parameters.model_code % 10 == 0 ? "GEN Reduced" : "GEN Full",
                                            parameters.cell_display_mode == 0 ? "GEN Unit 1" : "GEN Unit 0",
                                            "GEN View " + std::to_string(parameters.stereo_code)};
     EXPECT_EQ(lines, want);
@@ -328,6 +328,55 @@ TEST_F(RotationActions, GroupValuesAndChangeLines) {
     rotation_words.shown_step = 0.5f * kPi / 180.0f;
     ANIPAR(-4, out);
     EXPECT_FLOAT_EQ(out, -1.0f);
+}
+
+// The value text and slider position each group shows, over the edges of its range.
+TEST_F(RotationActions, GroupValueTextsAndSliders) {
+    struct Case {
+        const char* what;
+        int group;
+        float value;        // the group's word: distance, cue end value B, step in degrees
+        int32_t cue_mode;   // group 3
+        float request;      // group 4: the speed request (negated once taken)
+        int32_t state;      // group 4: the display state
+        const char* text;
+        float slider;
+    };
+    const Case cases[] = {
+        {"no perspective", 2, 0.0f, 0, 0.0f, 0, "  0.0", 0.0f},
+        {"distance 50", 2, 50.0f, 0, 0.0f, 0, " 50.0", 0.56632f},
+        {"distance 150", 2, 150.0f, 0, 0.0f, 0, " 150.", 0.72525f},
+        {"distance beyond the field", 2, 2000.0f, 0, 0.0f, 0, " 999.", 1.0f},
+        {"no darkness cueing", 3, 0.3f, 0, 0.0f, 0, " 1.00", 0.5f},
+        {"darkness 0.1", 3, 0.1f, 1, 0.0f, 0, " 0.10", 0.0f},
+        {"darkness 1", 3, 1.0f, 1, 0.0f, 0, " 1.00", 0.5f},
+        {"darkness beyond the field", 3, 20.0f, 1, 0.0f, 0, " 9.99", 1.0f},
+        {"step as requested", 4, 0.5f, 0, -0.5f, 0, " 0.50", 0.5f},
+        {"no request: one degree in the middle", 4, 0.5f, 0, 0.0f, 0, " 0.50", 0.42474f},
+        {"shaded state: its own factor", 4, 5.0f, 0, -1.0f, 3, " 10.0", 0.67474f},
+    };
+    RotationWords& w = rotation_words;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        parameters.viewing_distance = c.group == 2 ? c.value : 0.0f;
+        parameters.colour_cue_mode = c.cue_mode;
+        parameters.colour_cue_b = c.group == 3 ? c.value : 1.0f;
+        w.speed_request = c.request;
+        w.shown_step = c.value * kPi / 180.0f;
+        w.state3_speed_factor = 2.0f;
+        display_state() = c.state;
+        float out = -1.0f;
+        ANIPAR(c.group, out);
+        EXPECT_EQ(std::string(w.value_text.full()), c.text);
+        EXPECT_NEAR(out, c.slider, 1e-4);
+    }
+    display_state() = 0;
+    // Magnification: the value in use, shown at most 9.99.
+    session({"MGN Modl 2"});
+    float out = 0.0f;
+    ANIPAR(1, out);
+    EXPECT_EQ(std::string(w.value_text.full()), " 2.00");
+    EXPECT_NEAR(out, 0.65051f, 1e-4);
 }
 
 // The bond colours of a run stay in their main colour's ramp however far a shift takes

@@ -69,6 +69,19 @@ TEST_F(RotationSession, ExplicitRunTurnsItsStepsAndLeavesOnlyTheViewLines) {
     for (const std::string& l : after) EXPECT_NE(l.rfind("O ", 0), 0u) << l;
 }
 
+// A turn of half a degree is written too (the lines hold five decimals), so the log keeps it.
+TEST_F(RotationSession, ASmallTurnIsWrittenAndReplays) {
+    session({"U I \"nacl.dat\"", "X"});
+    const std::vector<Position> start = positions();
+    session({"O Y 0.5 1"});
+    const std::vector<std::string> lines = last_session_lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "ORN Rot 1  0.99996  0.00000  0.00873     0.0000");
+    std::vector<Position> want;
+    for (const Position& p : start) want.push_back(turned(p, 2, 0.5 * kDegree));
+    expect_positions(apply_orn_lines(lines, start), want);
+}
+
 TEST_F(RotationSession, StepModeTwoTurnsTheGivenCountAndNotWithoutOne) {
     session({"U I \"nacl.dat\"", "X"});
     const std::vector<Position> start = positions();

@@ -101,9 +101,28 @@ TEST_F(PanelCellsTest, RotationRightBlockRepaintsOnlyWhatChanged) {
     const auto changed = rotation_panel_cells(111, w, changed_value);
     EXPECT_EQ(changed.size(), 2u);  // slider and value
     EXPECT_EQ(label(changed, 1, 15), "@ 2.00@@");
-    const auto activity = rotation_panel_cells(145, w, changed_value);
+    const auto activity = rotation_panel_cells(142, w, changed_value);
     ASSERT_EQ(activity.size(), 1u);
+    EXPECT_EQ(activity[0].column, 16);
     EXPECT_EQ(activity[0].label.str(), "");
+}
+
+// A switch repaints the cell that shows it: row g of the left block's sixth column.
+TEST_F(PanelCellsTest, RotationSwitchRepaintsItsColumnSixCell) {
+    RotationPanelWords w;
+    w.model_code = 1;
+    w.cell_display_mode = 1;
+    const auto model = rotation_panel_cells(115, w, fixed_value);
+    ASSERT_EQ(model.size(), 1u);
+    EXPECT_EQ(model[0].row, 1);
+    EXPECT_EQ(model[0].column, 6);
+    EXPECT_EQ(model[0].label.str(), "C");
+    const auto cell = rotation_panel_cells(125, w, fixed_value);
+    ASSERT_EQ(cell.size(), 1u);
+    EXPECT_EQ(cell[0].colour, 3);
+    EXPECT_FLOAT_EQ(cell[0].shade, 0.33f);
+    w.stereo_flag = 0;
+    EXPECT_EQ(rotation_panel_cells(135, w, fixed_value)[0].colour, 3);  // the motion colour
 }
 
 TEST_F(PanelCellsTest, PromptsShowTheirAnswerKeys) {

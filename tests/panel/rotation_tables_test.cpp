@@ -2,13 +2,17 @@
 // codes of the rotation panel's fields.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
 
 #include "common/blocks.hpp"
 #include "common/control_block.hpp"
 #include "common/file_name_block.hpp"
 #include "panel/frame_files.hpp"
+#include "panel/panel_help.hpp"
 #include "panel/rotation_actions.hpp"
+#include "panel/rotation_clicks.hpp"
 #include "panel/rotation_words.hpp"
 
 namespace gittron {
@@ -74,6 +78,79 @@ TEST_F(RotationTables, PanelFieldCodes) {
     EXPECT_EQ(rotation_field_code(4, 18), 1);  // leaves instead of switching group 4
     EXPECT_EQ(rotation_field_code(0, 7), 1);   // row 4 of panel column 3
     EXPECT_EQ(rotation_field_code(5, 1), 0);
+}
+
+// Which fields refuse a left press: the display state, a fixed magnification, motion, and a
+// held group each close their own set.
+TEST_F(RotationTables, DisabledFields) {
+    using Fields = std::set<std::pair<int32_t, int32_t>>;
+    auto span = [](Fields& f, std::initializer_list<int32_t> rows, int32_t c1, int32_t c2) {
+        for (int32_t r : rows)
+            for (int32_t c = c1; c <= c2; ++c) f.insert({r, c});
+    };
+    auto disabled = [](const RotationClickState& s) {
+        Fields f;
+        for (int32_t r = 0; r <= 5; ++r)
+            for (int32_t c = 0; c <= 19; ++c)
+                if (rotation_field_disabled(r, c, s)) f.insert({r, c});
+        return f;
+    };
+    Fields line_drawing;  // display state 0
+    span(line_drawing, {3}, 5, 5);
+    span(line_drawing, {3}, 9, 16);
+    span(line_drawing, {1, 2, 3}, 18, 18);
+    Fields turning;  // moving with a step
+    span(turning, {1, 2, 3, 4}, 9, 9);
+    span(turning, {1, 2, 3, 4}, 13, 13);
+    span(turning, {3}, 1, 1);
+    span(turning, {1}, 2, 2);
+    span(turning, {3}, 4, 4);
+    span(turning, {4}, 9, 13);
+    Fields turning_lines = turning;
+    span(turning_lines, {1, 2, 3, 4}, 9, 13);
+    turning_lines.insert(line_drawing.begin(), line_drawing.end());
+    Fields holding_2;  // moving with group 2 held: continuous and stop stay open
+    span(holding_2, {1, 3}, 2, 4);
+    span(holding_2, {2}, 2, 2);
+    span(holding_2, {2}, 4, 4);
+    span(holding_2, {3}, 1, 1);
+    span(holding_2, {1, 3, 4}, 9, 18);
+
+    struct Case {
+        const char* what;
+        RotationClickState state;
+        Fields want;
+    };
+    const Case cases[] = {
+        {"line drawing at rest", {0, 0, false, 0.0f, 0}, line_drawing},
+        {"fixed magnification", {1, 1, false, 0.0f, 0}, Fields{{3, 18}}},
+        {"turning, full redraw", {1, 0, true, 0.01f, 0}, turning},
+        {"turning, line drawing", {0, 0, true, 0.01f, 0}, turning_lines},
+        {"a step not moving", {2, 0, false, 0.01f, 0}, Fields{}},
+        {"group 2 held", {1, 0, true, 0.0f, 2}, holding_2},
+        {"group held, nothing moving", {1, 0, false, 0.01f, 2}, Fields{}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(disabled(c.state), c.want);
+    }
+}
+
+// Help topics of the rotation panel's fields: 3700 + 10 r + h, the right block counted as
+// rows 5-8 with its buttons as fields 1-5.
+TEST_F(RotationTables, HelpTopicsOfTheRotationPanel) {
+    struct Case {
+        int32_t row, half, topic;
+    };
+    for (const Case& c : {Case{2, 3, 3723}, Case{1, 13, 3753}, Case{4, 5, 3745}, Case{1, 9, 3751},
+                          Case{3, 11, 3772}, Case{2, 16, 3764}, Case{4, 18, 3785}, Case{2, 14, 3774},
+                          Case{5, 3, 0}, Case{2, 19, 0}}) {
+        PanelClick k;
+        k.row = c.row;
+        k.half = c.half;
+        int32_t part = 0;
+        EXPECT_EQ(help_topic(k, 1, part), c.topic) << c.row << " " << c.half;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,451 @@
+// The rotation panel with the control panel on, driven through the real command reader: a
+// NaCl cell drawn, Z M 0, O, then clicks on the rotation panel's fields one at a time. The
+// clicks act as the keys do; leaving writes the changed view lines, which replay to the same
+// view and parameters in a fresh session.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/device_table.hpp"
+#include "common/panel_state.hpp"
+#include "common/parameter_block.hpp"
+#include "common/scale_words.hpp"
+#include "panel/panel_block.hpp"
+#include "panel/rotation_actions.hpp"
+#include "panel/rotation_panel.hpp"
+#include "panel/panel_services.hpp"
+#include "panel/rotation_words.hpp"
+#include "platform/headless.hpp"
+#include "platform/window.hpp"
+#include "shell/graphics_window.hpp"
+#include "shell/keyboard.hpp"
+#include "tests/app/rotation_session_fixture.hpp"
+
+namespace gittron {
+namespace {
+
+using testing_support::Position;
+
+// Inputs fed one at a time whenever the program polls with nothing queued; a click waits
+// until the button of the one before has come up.
+struct Input {
+    bool click = false;
+    std::function<void()> feed;
+};
+std::deque<Input>& pending_inputs() {
+    static std::deque<Input> inputs;  // NOLINT: test input queue
+    return inputs;
+}
+
+void feed_next_input() {
+    if (input_may_come() || pending_inputs().empty()) return;
+    if (pending_inputs().front().click && keyboard_block.previous_buttons != 0) return;
+    auto next = std::move(pending_inputs().front().feed);
+    pending_inputs().pop_front();
+    next();
+}
+
+// Window pixel (x, row from the top) of the middle of rotation-panel field (row r, half
+// column c counted from the fifth panel column).
+void field_pixel(int r, int c, int& x, int& y) {
+    const PanelGeometry& g = panel_block.geometry;
+    const PixelBox b = g.box(r, c + 8, c + 8);
+    x = (b.left + b.right) / 2;
+    y = window_y_max() - (b.bottom + b.top) / 2;
+}
+
+class RotationPanel : public testing_support::RotationSession {
+protected:
+    void SetUp() override {
+        RotationSession::SetUp();
+        headless::keep_typed_lines_for_line_reads(false);
+        close_graphics_window();
+        GraphicsWindowSpec spec;
+        spec.width = 1216;
+        spec.height = 840;
+        spec.resizable = true;
+        spec.callback = [](const WindowEvent& e) { return CLBACK(e); };
+        open_graphics_window(spec);
+        testing_support::select_screen_as_at_start_up();
+        GRAFTM(5);
+        MOUSEP(0);
+        pending_inputs().clear();
+        panel_services.idle = feed_next_input;
+        headless::set_failure_handler([](const std::string& why) {
+            std::fprintf(stderr, "headless failure: %s\n", why.c_str());
+            std::abort();
+        });
+    }
+    void TearDown() override {
+        headless::set_failure_handler(nullptr);
+        panel_services.idle = nullptr;
+        pending_inputs().clear();
+        RotationSession::TearDown();
+    }
+
+    static void click(int r, int c, int button = 1) {
+        pending_inputs().push_back({true, [=] {
+            int x = 0, y = 0;
+            field_pixel(r, c, x, y);
+            headless::click_mouse(button, x, y);
+        }});
+    }
+    // A click on the slider of row r at position s (0 left end, 1 right end).
+    static void slide(int r, float s) {
+        pending_inputs().push_back({true, [=] {
+            const PanelGeometry& g = panel_block.geometry;
+            int x = 0, y = 0;
+            field_pixel(r, 11, x, y);
+            x = g.x0 + static_cast<int>(std::lround((8.5f + 1.5f * s) * static_cast<float>(g.column_pixels)));
+            headless::click_mouse(1, x, y);
+        }});
+    }
+    static void leave() { click(4, 18); }
+    static void type(const std::string& line) {
+        pending_inputs().push_back({false, [=] { headless::type_line(line); }});
+    }
+    // Something to look at while the program waits for the next input.
+    static void look(std::function<void()> f) {
+        pending_inputs().push_back({true, [f = std::move(f)] {
+            f();
+            feed_next_input();
+        }});
+    }
+
+    // Lines typed before the panel is on, then Z M 0, then the queued inputs, then Q.
+    void run(const std::vector<std::string>& typed) {
+        type("Q");
+        write("gtn99.ini", "Y R\n");
+        close_unit(25);
+        control_block.next_replay_unit = 25;
+        control_block.current_input_unit = control_block.keyboard_unit;
+        open_unit(25, path("gtn99.ini").string(), OpenMode::old_file);
+        for (const std::string& line : typed) headless::type_line(line);
+        headless::type_line("Z M 0");
+        READCO();
+    }
+
+    // A fresh session: the cell read and drawn, then the lines typed.
+    void replay(const std::vector<std::string>& lines) {
+        TearDown();
+        SetUp();
+        std::vector<std::string> typed = {"U I \"nacl.dat\"", "X"};
+        typed.insert(typed.end(), lines.begin(), lines.end());
+        run(typed);
+    }
+    // The parameter block equals `want` but for the model extent, which each picture
+    // measures afresh.
+    static void expect_same_parameters(ParameterBlock want) {
+        want.model_extent_xy = parameters.model_extent_xy;
+        EXPECT_EQ(std::memcmp(&want, &parameters, sizeof(ParameterBlock)), 0);
+    }
+
+    // The lines of the last session after Z M 0, without Q.
+    std::vector<std::string> lines_after_panel_on() {
+        std::vector<std::string> out;
+        bool on = false;
+        for (std::string l : log_lines()) {
+            while (!l.empty() && (l.back() == '\r' || l.back() == ' ')) l.pop_back();
+            if (l.rfind("# A GITTRON", 0) == 0) on = false;
+            if (l == "Z M 0") {
+                on = true;
+                out.clear();
+                continue;
+            }
+            if (on && l != "Q" && l.rfind("Y Window", 0) != 0) out.push_back(l);
+        }
+        return out;
+    }
+};
+
+void expect_positions(const std::vector<Position>& got, const std::vector<Position>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(got[i][k], want[i][k], 1e-4) << "atom " << i + 1;
+    }
+}
+
+using testing_support::turned;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDegree = kPi / 180.0;
+
+// Display state 0: every field of the left block, the groups of magnification, viewing
+// distance and step, a help click, and the fields this state refuses.
+TEST_F(RotationPanel, EveryFieldOfTheLineDrawingActsAsItsKeyDoes) {
+    RotationWords& w = rotation_words;
+    std::vector<Position> start, after_quarter, before_stop_click;
+    float base = 0.0f, extent = 0.0f, scale = 0.0f;
+    std::vector<std::string> help;
+    type("O");
+    look([&] {
+        start = positions();
+        base = w.base_step;
+        EXPECT_FLOAT_EQ(base, 0.5f * static_cast<float>(kDegree));
+        EXPECT_EQ(rotation_panel_memory.value_texts[4].str(), " 0.50");  // painted from the live value
+    });
+    click(1, 1);  // next motion mode: step (no shift without a fixed magnification)
+    look([&] { EXPECT_EQ(w.motion_mode % 10, kMotionStep); });
+    click(1, 3);  // a quarter turn about x, negative
+    look([&] { after_quarter = positions(); });
+    click(1, 1);
+    look([&] { EXPECT_EQ(w.motion_mode % 10, kMotionRotate); });
+    click(2, 1);  // continuous
+    look([&] { EXPECT_EQ(w.continuous_mode, 1); });
+    click(2, 4);  // turn about y, positive, until stopped
+    look([&] { EXPECT_NEAR(w.step_angle, base, 1e-7); });
+    click(1, 2);  // faster: refused while moving
+    look([&] {
+        EXPECT_FLOAT_EQ(w.base_step, base);
+        before_stop_click = positions();
+    });
+    click(2, 3);  // stop
+    look([&] {
+        EXPECT_FLOAT_EQ(w.step_angle, 0.0f);
+        EXPECT_NE(positions(), after_quarter);
+    });
+    click(1, 2);  // faster
+    look([&] { EXPECT_FLOAT_EQ(w.base_step, 2.0f * base); });
+    click(3, 4);  // slower
+    look([&] { EXPECT_FLOAT_EQ(w.base_step, base); });
+    click(2, 1);  // continuous off: frame recording is not offered in this state
+    look([&] { EXPECT_EQ(w.continuous_mode, 0); });
+    click(3, 2);  // without continuous mode a direction turns while the button is down
+    look([&] { EXPECT_FLOAT_EQ(w.step_angle, 0.0f); });
+    click(1, 5);  // sequence variants: not in this state
+    click(2, 5);
+    click(3, 5);  // quick view: refused in this state
+    look([&] {
+        EXPECT_EQ(w.sequence_variant, 0);
+        EXPECT_EQ(w.quick_view_state, 0);
+    });
+    click(4, 1);  // discs on, then off
+    look([&] { EXPECT_EQ(w.disc_mode, 1); });
+    click(4, 1);
+    look([&] { EXPECT_EQ(w.disc_mode, 0); });
+    click(3, 1);  // back to the start view
+    look([&] { expect_positions(positions(), start); });
+    // Magnification: up from the fitted value, the slider's middle (1.0), reset (automatic).
+    look([&] { scale = scale_factor(); });
+    click(1, 13);
+    look([&] {
+        EXPECT_GT(parameters.magnification_flag, 0);
+        EXPECT_NEAR(scale_factor(), scale + 0.05f, 1e-4);
+    });
+    slide(1, 0.5f);
+    look([&] { EXPECT_NEAR(scale_factor(), 1.0f, 1e-4); });
+    click(1, 16);
+    look([&] { EXPECT_LE(parameters.magnification_flag, 0); });
+    // Viewing distance: up from 0 is held off the model (the bell), slider, down, reset.
+    click(2, 13);
+    look([&] {
+        extent = parameters.model_extent_xy[5];
+        EXPECT_NEAR(parameters.viewing_distance, 1.05f * extent, 1e-4);
+    });
+    slide(2, 0.5f);
+    look([&] { EXPECT_NEAR(parameters.viewing_distance, std::pow(10.0f, 1.5f), 1e-3); });
+    click(2, 9);
+    look([&] {
+        EXPECT_NEAR(parameters.viewing_distance, std::pow(10.0f, 1.5f) - 0.5f, 1e-3);
+        EXPECT_EQ(rotation_panel_memory.value_texts[2].str(), " 31.1");
+    });
+    click(2, 16);
+    look([&] { EXPECT_EQ(parameters.perspective_flag, 0); });
+    // Step: up doubles, down halves; with no speed asked for, the slider's three quarters
+    // is ten degrees and the reset one degree.
+    click(4, 13);
+    look([&] { EXPECT_FLOAT_EQ(w.base_step, 2.0f * base); });
+    click(4, 9);
+    look([&] { EXPECT_FLOAT_EQ(w.base_step, base); });
+    slide(4, 0.75f);
+    look([&] {
+        EXPECT_NEAR(w.base_step, 10.0 * kDegree, 1e-6);
+        EXPECT_EQ(rotation_panel_memory.value_texts[4].str(), " 10.0");
+    });
+    click(4, 16);
+    look([&] {
+        EXPECT_NEAR(w.base_step, kDegree, 1e-7);
+        set_keep_shown_text(true);
+    });
+    click(2, 4, 2);  // help, and no turn
+    look([&] {
+        help = shown_lines();
+        set_keep_shown_text(false);
+        EXPECT_FLOAT_EQ(w.step_angle, 0.0f);
+    });
+    click(3, 16);  // darkness and the switches: refused in this state
+    click(1, 18);
+    look([&] { EXPECT_EQ(w.change_flags[kChangeDarkness] + w.change_flags[kChangeModel], 0); });
+    // z negative, x positive, z positive, y negative: one step of one degree each, the
+    // release stopping it.
+    for (const auto& [r, c] : {std::pair{3, 2}, std::pair{3, 3}, std::pair{1, 4}, std::pair{2, 2}}) click(r, c);
+    leave();
+    run({"U I \"nacl.dat\"", "X"});
+
+    std::vector<Position> want;
+    for (Position p : start) {
+        p = turned(p, 3, -kDegree);
+        p = turned(p, 1, kDegree);
+        p = turned(p, 3, kDegree);
+        want.push_back(turned(p, 2, -kDegree));
+    }
+    expect_positions(positions(), want);
+    bool help_shown = false;
+    for (const std::string& l : help) help_shown = help_shown || l.find("rotation panel") != std::string::npos;
+    EXPECT_TRUE(help_shown);
+
+    // Exactly the changed lines, in order: magnification, distance, then the view.
+    const std::vector<std::string> lines = lines_after_panel_on();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "MGN Modl   0.00");
+    EXPECT_EQ(lines[1], "SET View     0.00");
+    for (int i = 2; i < 5; ++i) EXPECT_EQ(lines[static_cast<std::size_t>(i)].rfind("ORN Rot " + std::to_string(i - 1), 0), 0u);
+
+    // A fresh session typing those lines reaches the same view and parameter block.
+    const std::vector<Position> reached = positions();
+    ParameterBlock reached_parameters = parameters;
+    replay(lines);
+    expect_positions(positions(), reached);
+    // SET View 0 switches perspective off and, as the command does, leaves the doubled
+    // distance of the last one, which only perspective reads.
+    reached_parameters.double_viewing_distance = parameters.double_viewing_distance;
+    expect_same_parameters(reached_parameters);
+}
+
+// The full-redraw display states: darkness, the three switches, quick view and the sequence
+// variants, which the line drawing refuses; the display-state fields; back to the line
+// drawing and out. A status value of 999 repaints the whole panel, 155 one cell.
+TEST_F(RotationPanel, FullRedrawStatesTakeDarknessSwitchesQuickViewAndVariants) {
+    RotationWords& w = rotation_words;
+    int32_t model_units = 0, cell_mode = 0;
+    std::vector<std::uint32_t> full;
+    PixelBox quick_cell;
+    int changed_outside = 0, changed_inside = 0;
+    type("O");
+    look([&] {
+        model_units = parameters.model_code % 10;
+        cell_mode = parameters.cell_display_mode;
+    });
+    click(4, 2);  // display state 1
+    look([&] { EXPECT_EQ(display_state(), 1); });
+    click(3, 9);  // darkness down: a white background
+    look([&] {
+        EXPECT_NEAR(parameters.colour_cue_b, 0.9f, 1e-6);
+        EXPECT_EQ(parameters.background_brightness, 255);
+    });
+    click(3, 16);  // reset: black again
+    look([&] {
+        EXPECT_NEAR(parameters.colour_cue_b, 1.0f, 1e-6);
+        EXPECT_EQ(parameters.background_brightness, 0);
+    });
+    click(1, 18);  // ball / cups
+    click(2, 18);  // cell display
+    click(3, 18);  // stereo on and off again
+    click(3, 18);
+    look([&] {
+        EXPECT_NE(parameters.model_code % 10, model_units);
+        EXPECT_NE(parameters.cell_display_mode != 0, cell_mode != 0);
+        EXPECT_EQ(parameters.stereo_code, 0);
+    });
+    click(3, 5);  // quick view on
+    look([&] {
+        EXPECT_EQ(w.quick_view_state, 1);
+        EXPECT_FLOAT_EQ(parameters.stick_line_width, 1.001f);
+        // 999 paints everything; 155 then changes only row 3 cell 5 ("1" becomes "n").
+        panel_status_value() = 999;
+        CHRMEN(1);
+        const std::uint32_t* p = region_pixels(1);
+        full.assign(p, p + static_cast<std::size_t>(region_width(1)) * region_height(1));
+        w.quick_view_state = 2;
+        panel_status_value() = 155;
+        CHRMEN(1);
+        w.quick_view_state = 1;
+        quick_cell = panel_block.geometry.box(3, 13, 13);
+        const int width = region_width(1), height = region_height(1);
+        for (int row = 0; row < height; ++row) {
+            for (int x = 0; x < width; ++x) {
+                const std::size_t i = static_cast<std::size_t>(row) * width + x;
+                if (region_pixels(1)[i] == full[i]) continue;
+                const bool inside = quick_cell.contains(x, height - 1 - row);
+                (inside ? changed_inside : changed_outside) += 1;
+            }
+        }
+    });
+    click(3, 5);  // quick view off: the line widths come back
+    look([&] {
+        EXPECT_EQ(w.quick_view_state, 2);
+        EXPECT_NE(parameters.stick_line_width, 1.001f);
+    });
+    click(1, 5);  // non-H atoms
+    look([&] { EXPECT_EQ(w.sequence_variant, 1); });
+    click(2, 5);  // group $ atoms, then none
+    look([&] { EXPECT_EQ(w.sequence_variant, 2); });
+    click(2, 5);
+    look([&] { EXPECT_EQ(w.sequence_variant, 0); });
+    click(4, 3);
+    look([&] { EXPECT_EQ(display_state(), 2); });
+    click(4, 4);
+    look([&] { EXPECT_EQ(display_state(), 3); });
+    click(4, 5);  // a command file without a Command-category name: state 1
+    look([&] { EXPECT_EQ(display_state(), 1); });
+    click(4, 1);  // the line drawing again
+    look([&] { EXPECT_EQ(display_state(), 0); });
+    leave();
+    run({"U I \"nacl.dat\"", "X"});
+
+    EXPECT_GT(changed_inside, 0);
+    EXPECT_EQ(changed_outside, 0);
+    const std::vector<std::string> lines = lines_after_panel_on();
+    const std::vector<std::string> want = {"MDF Dark 1.00  1.00", model_units == 0 ? "GEN Full" : "GEN Reduced",
+                                           cell_mode == 0 ? "GEN Unit 0" : "GEN Unit 1", "GEN View 0"};
+    EXPECT_EQ(lines, want);
+
+    const ParameterBlock reached_parameters = parameters;
+    replay(lines);
+    expect_same_parameters(reached_parameters);
+}
+
+// In continuous mode a group button keeps acting after its click until a second click in
+// its row; in the step mode "faster" aligns on the first lattice direction; the leave field
+// of the third panel column ends the mode too.
+TEST_F(RotationPanel, ContinuousGroupRepeatsUntilClickedAgainAndStepModeAligns) {
+    RotationWords& w = rotation_words;
+    float base = 0.0f, stopped = 0.0f;
+    type("O");
+    click(2, 1);  // continuous
+    look([&] { base = w.base_step; });
+    click(4, 13);  // step up, repeating
+    look([&] {
+        EXPECT_GE(w.base_step, 4.0f * base);
+        EXPECT_EQ(w.held_group, 4);
+    });
+    click(4, 13);  // the second click stops it
+    look([&] {
+        stopped = w.base_step;
+        EXPECT_EQ(w.held_group, 0);
+    });
+    click(2, 14);  // the value field does nothing
+    look([&] { EXPECT_FLOAT_EQ(w.base_step, stopped); });
+    click(2, 1);  // continuous off
+    click(1, 1);  // step mode
+    click(1, 2);  // align on the first lattice direction
+    look([&] {
+        EXPECT_EQ(w.aligned_direction_code, 100);
+        EXPECT_EQ(w.motion_mode % 10, kMotionStep);
+    });
+    click(4, -3);  // row 4 of the third panel column
+    run({"U I \"nacl.dat\"", "X"});
+    EXPECT_EQ(rotation_mode_state(), 0);
+    const std::vector<std::string> lines = lines_after_panel_on();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "ALN Dir ! -1  0  0");
+}
+
+}  // namespace
+}  // namespace gittron
