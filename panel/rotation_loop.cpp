@@ -607,8 +607,9 @@ void REALT(int axis) {
         one_run(g, n);
         if (explicit_run()) break;
         // Without a display and with no key left to come nothing could stop a motion that
-        // runs until Esc: the mode is left after its run.
-        if (window_system_is_headless() && !input_may_come()) break;
+        // runs until Esc: the mode is left after its run (an action that ended the run is
+        // still acted on).
+        if (control_block.status == 0 && rotation_input_ended()) break;
         ARRDEC();
         const int32_t st = control_block.status;
         if (st == 0 || st == 15 || st > 100) continue;

@@ -416,18 +416,20 @@ TEST_F(RotationPanel, FullRedrawStatesTakeDarknessSwitchesQuickViewAndVariants) 
 // of the third panel column ends the mode too.
 TEST_F(RotationPanel, ContinuousGroupRepeatsUntilClickedAgainAndStepModeAligns) {
     RotationWords& w = rotation_words;
-    float base = 0.0f, stopped = 0.0f;
+    float base = 0.0f, repeating = 0.0f, stopped = 0.0f;
     type("O");
     click(2, 1);  // continuous
     look([&] { base = w.base_step; });
     click(4, 13);  // step up, repeating
     look([&] {
-        EXPECT_GE(w.base_step, 4.0f * base);
+        repeating = w.base_step;
+        EXPECT_GE(repeating, 2.0f * base);
         EXPECT_EQ(w.held_group, 4);
     });
     click(4, 13);  // the second click stops it
     look([&] {
         stopped = w.base_step;
+        EXPECT_GT(stopped, repeating);  // it went on doubling until then
         EXPECT_EQ(w.held_group, 0);
     });
     click(2, 14);  // the value field does nothing
