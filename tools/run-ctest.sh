@@ -4,8 +4,8 @@
 # machine), each on a fresh X server of its own (a private Xvfb) found in
 # GITTRON_TEST_DISPLAY (the program itself runs headless). Without Xvfb they share the
 # display of DISPLAY. A real-window test that loses its window once gets a second try.
-# In a sanitizer build (GITTRON_SANITIZE) the whole-program picture tests (label "pictures")
-# are left out: the normal build checks the pictures, the sanitizer build the code under them.
+# In a sanitizer build (GITTRON_SANITIZE) the picture tests (label "pictures", real-window ones
+# too) are left out: the normal build checks the pictures, the sanitizer build the code under them.
 # Usage: tools/run-ctest.sh JOBS BUILD-FOLDER...
 set -euo pipefail
 jobs=$1; shift
@@ -51,7 +51,7 @@ run_one() {
 run_real_window() {
   local dir=$1 number status=0 width=1
   local -a numbers again=()
-  mapfile -t numbers < <(ctest --test-dir "$dir" -N -R "$real_window" | sed -n 's/^ *Test *#\([0-9]*\):.*/\1/p')
+  mapfile -t numbers < <(ctest --test-dir "$dir" -N -R "$real_window" "${labels[@]}" | sed -n 's/^ *Test *#\([0-9]*\):.*/\1/p')
   [ "${#numbers[@]}" -gt 0 ] || return 0
   local -A number_of=()
   finish_one() {

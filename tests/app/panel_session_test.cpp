@@ -44,6 +44,7 @@
 #include <cstring>
 #include "support/png_image.hpp"
 #include "tests/app/command_session_fixture.hpp"
+#include "tests/app/screen_device_setup.hpp"
 
 namespace gittron {
 namespace {
@@ -67,21 +68,11 @@ class PanelSession : public testing_support::CommandSessionFixture {
 protected:
     void SetUp() override {
         CommandSessionFixture::SetUp();
-        close_graphics_window();
-        GraphicsWindowSpec spec;
-        spec.width = 1216;
-        spec.height = 840;
-        spec.resizable = true;
-        spec.callback = [](const WindowEvent& e) { return CLBACK(e); };
-        open_graphics_window(spec);
         use_session_folders();
-        select_region(1);
-        device_table.window_x_limit = graphics_width() - 1;
-        device_table.window_y_limit = graphics_depth() - 1;
-        device_table.entry[1].x_limit = graphics_width() - 1;
-        device_table.entry[1].y_limit = graphics_depth() - 1;
-        device_table.device_count = 8;
-        SETDEV();
+        // A window of 1216 x 840 opened as start-up opens it.
+        testing_support::open_window_as_at_start_up(1220, 872);
+        ASSERT_EQ(graphics_width(), 1216);
+        ASSERT_EQ(graphics_depth(), 840);
         ASSERT_EQ(control_block.status, 0);
         GRAFTM(5);
         MOUSEP(0);

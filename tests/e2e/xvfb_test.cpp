@@ -306,6 +306,12 @@ protected:
         capture({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}, display);
     }
 
+    // Starts gittron on the display, presses Continue, waits for the graphics window of
+    // width x height (any window wider than 600 pixels for width 0) and clicks into it, so
+    // that it takes the typed keys. Nothing (and a failure said) when a step failed.
+    std::optional<Rect> open_window(RunningGittron& program, const std::string& display, RunOptions options = {},
+                                    int width = 0, int height = 0);
+
     std::string display_;
 };
 
@@ -344,6 +350,71 @@ std::optional<Rect> wait_for_graphics_window(const std::string& display, Accept 
         },
         120s);
     return found;
+}
+
+std::optional<Rect> XvfbRun::open_window(RunningGittron& program, const std::string& display, RunOptions options,
+                                         int width, int height) {
+    Rect dialog;
+    if (!start(program, display, dialog, std::move(options))) {
+        ADD_FAILURE() << "no start dialog appeared";
+        return std::nullopt;
+    }
+    if (!press_continue(display, dialog)) {
+        ADD_FAILURE() << "no Continue button";
+        return std::nullopt;
+    }
+    const auto opened = wait_for_graphics_window(display, [&](const Rect& r) {
+        return width == 0 ? r.width > 600 : r.width == width && r.height == height;
+    });
+    if (!opened) {
+        ADD_FAILURE() << "no graphics window of " << width << " x " << height;
+        return std::nullopt;
+    }
+    std::this_thread::sleep_for(1s);
+    click(display, opened->x + opened->width / 2, opened->y + opened->height / 2);
+    return opened;
+}
+
+// A screenshot once the screen has stopped changing (two equal shots half a second apart).
+std::optional<Image> settled_screenshot(const std::string& display) {
+    std::optional<Image> last = screenshot(display);
+    for (int i = 0; i < 40 && last; ++i) {
+        std::this_thread::sleep_for(500ms);
+        std::optional<Image> next = screenshot(display);
+        if (next && next->pixels == last->pixels) return next;
+        last = std::move(next);
+    }
+    return last;
+}
+
+// The rectangle r of a screenshot compared with the reviewed picture tests/golden/<name>
+// (GITTRON_UPDATE_GOLDEN=1 writes it). On a difference the screenshot is kept beside the
+// test's temporary files for review.
+void expect_reviewed(const Image& shot, const Rect& r, const std::string& name) {
+    ASSERT_GE(r.x, 0);
+    ASSERT_GE(r.y, 0);
+    ASSERT_LE(r.x + r.width, shot.width);
+    ASSERT_LE(r.y + r.height, shot.height);
+    test::RgbImage now;
+    now.width = r.width;
+    now.height = r.height;
+    for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x) now.pixels.push_back(shot.at(x, y));
+    const std::string golden_path = std::string(GITTRON_TEST_DATA) + "/golden/" + name;
+    if (std::getenv("GITTRON_UPDATE_GOLDEN") != nullptr) {
+        ASSERT_TRUE(test::write_png(golden_path, now));
+    }
+    test::RgbImage golden;
+    ASSERT_TRUE(test::read_png(golden_path, golden)) << golden_path;
+    ASSERT_EQ(golden.width, now.width) << name;
+    ASSERT_EQ(golden.height, now.height) << name;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < now.pixels.size(); ++i) differing += golden.pixels[i] != now.pixels[i] ? 1 : 0;
+    if (differing > 0) {
+        const fs::path kept = fs::temp_directory_path() / ("gittron_screenshot_" + name);
+        test::write_png(kept.string(), now);
+        ADD_FAILURE() << differing << " pixels differ from " << golden_path << "; the screenshot is " << kept;
+    }
 }
 
 TEST_F(XvfbRun, StartDialogShowsTheBannerAndFiveButtons) {
@@ -442,14 +513,9 @@ TEST_F(XvfbRun, FileViewerShowsTheSampleDataSet) {
     const std::string sample = read_text_file(source_data_folder() / "samples/nacl.dat");
     options.files["nacl.dat"] = sample;
     RunningGittron program;
-    Rect dialog;
-    ASSERT_TRUE(start(program, display, dialog, options)) << "no start dialog appeared";
-    ASSERT_TRUE(press_continue(display, dialog).has_value()) << "no Continue button";
-    const auto opened = wait_for_graphics_window(display, [](const Rect& r) { return r.width > 600; });
-    ASSERT_TRUE(opened) << "no graphics window";
+    const auto opened = open_window(program, display, options);
+    ASSERT_TRUE(opened);
     const Rect window = *opened;
-    std::this_thread::sleep_for(1s);
-    click(display, window.x + window.width / 2, window.y + window.height / 2);
     capture({"xdotool", "type", "--delay", "100", "E I \"nacl.dat\""}, display);
     capture({"xdotool", "key", "Return"}, display);
 
@@ -458,22 +524,7 @@ TEST_F(XvfbRun, FileViewerShowsTheSampleDataSet) {
     std::this_thread::sleep_for(2s);
     const auto shot = screenshot(display);
     ASSERT_TRUE(shot.has_value());
-    ASSERT_LE(viewer.x + viewer.width, shot->width);
-    ASSERT_LE(viewer.y + viewer.height, shot->height);
-    test::RgbImage now;
-    now.width = viewer.width;
-    now.height = viewer.height;
-    for (int y = viewer.y; y < viewer.y + viewer.height; ++y)
-        for (int x = viewer.x; x < viewer.x + viewer.width; ++x) now.pixels.push_back(shot->at(x, y));
-    const std::string golden_path = std::string(GITTRON_TEST_DATA) + "/golden/file_viewer.png";
-    if (std::getenv("GITTRON_UPDATE_GOLDEN") != nullptr) {
-        ASSERT_TRUE(test::write_png(golden_path, now));
-    }
-    test::RgbImage golden;
-    ASSERT_TRUE(test::read_png(golden_path, golden)) << golden_path;
-    EXPECT_EQ(golden.width, now.width);
-    EXPECT_EQ(golden.height, now.height);
-    EXPECT_TRUE(golden.pixels == now.pixels) << "the viewer differs from " << golden_path;
+    expect_reviewed(*shot, viewer, "file_viewer.png");
 
     // Quit (the second red button) closes the viewer; Q ends the program.
     const auto red = colour_areas(*shot, viewer, 0xE18A8A, 100);
@@ -517,38 +568,68 @@ TEST_F(XvfbRun, ControlPanelInTheWindowMatchesTheReviewedPicture) {
     if (!have_program("Xvfb") || !own.start()) GTEST_SKIP() << "the picture needs a private Xvfb";
     const std::string& display = own.display();
     RunningGittron program;
-    Rect dialog;
-    ASSERT_TRUE(start(program, display, dialog)) << "no start dialog appeared";
-    ASSERT_TRUE(press_continue(display, dialog).has_value()) << "no Continue button";
-    const auto opened = wait_for_graphics_window(display, [](const Rect& r) { return r.width == 1276 && r.height == 988; });
-    ASSERT_TRUE(opened) << "no graphics window";
-    const Rect window = *opened;
-    std::this_thread::sleep_for(1s);
-    click(display, window.x + window.width / 2, window.y + window.height / 2);
+    const auto window = open_window(program, display, {}, 1276, 988);
+    ASSERT_TRUE(window);
     type_lines(display, {"Z M 0"});
     ASSERT_TRUE(wait_for([&] { return log_so_far(program).size() >= 4; }, 60s)) << "Z M 0 was not read";
-    std::this_thread::sleep_for(2s);
-    const auto shot = screenshot(display);
+    const auto shot = settled_screenshot(display);
     ASSERT_TRUE(shot.has_value());
-    test::RgbImage now;
-    now.width = window.width;
-    now.height = window.height;
-    for (int y = window.y; y < window.y + window.height; ++y)
-        for (int x = window.x; x < window.x + window.width; ++x) now.pixels.push_back(shot->at(x, y));
-    const std::string golden_path = std::string(GITTRON_TEST_DATA) + "/golden/panel_window.png";
-    if (std::getenv("GITTRON_UPDATE_GOLDEN") != nullptr) {
-        ASSERT_TRUE(test::write_png(golden_path, now));
-    }
-    test::RgbImage golden;
-    ASSERT_TRUE(test::read_png(golden_path, golden)) << golden_path;
-    EXPECT_EQ(golden.width, now.width);
-    EXPECT_EQ(golden.height, now.height);
-    EXPECT_TRUE(golden.pixels == now.pixels) << "the panel differs from " << golden_path;
+    expect_reviewed(*shot, *window, "panel_window.png");
     type_lines(display, {"Q"});
     const RunResult run = program.wait(60);
     EXPECT_EQ(run.exit_code, 0) << run.describe();
 }
 
+
+// Window settings that give a graphics window of 1216 x 840 pixels on the private screen
+// (start size 1220 x 872 less the frame), with no sleeper.
+const char* const kWindowSettings1216x840 =
+    "width       1220\n"
+    "height      872\n"
+    "frame          0\n"
+    "reserved       0\n"
+    "sleeper        0\n"
+    "# no external editor\n";
+
+
+// The panel in the real window after Z M 0, with group 3 open, and after the window became
+// 899 pixels wide: the pictures the headless framebuffer shows in the same session.
+TEST_F(XvfbRun, ControlPanelScreenshotsEqualTheHeadlessFramebuffer) {
+    PrivateXvfb own;
+    if (!have_program("Xvfb") || !own.start()) GTEST_SKIP() << "the picture needs a private Xvfb";
+    const std::string& display = own.display();
+    RunOptions options;
+    options.files["gtn99win.ini"] = kWindowSettings1216x840;
+    RunningGittron program;
+    const auto opened = open_window(program, display, options, 1216, 840);
+    ASSERT_TRUE(opened);
+    const Rect window = *opened;
+    type_lines(display, {"Z M 0"});
+    ASSERT_TRUE(wait_for([&] { return log_so_far(program).size() >= 4; }, 60s)) << "Z M 0 was not read";
+    auto shot = settled_screenshot(display);
+    ASSERT_TRUE(shot.has_value());
+    expect_reviewed(*shot, window, "panel_first.png");
+
+    // Group 3: 19 columns of 64 pixels, rows of 840 / 28 = 30; the middle of its right half.
+    click(display, window.x + 175, window.y + 15);
+    shot = settled_screenshot(display);
+    ASSERT_TRUE(shot.has_value());
+    expect_reviewed(*shot, window, "panel_group_3.png");
+
+    const auto id = capture({"xdotool", "search", "--onlyvisible", "--name", "^GITTRON 99$"}, display);
+    ASSERT_TRUE(id.has_value() && !id->empty());
+    capture({"xdotool", "windowsize", id->substr(0, id->find('\n')), "899", "600"}, display);
+    const auto narrow = wait_for_graphics_window(display, [](const Rect& r) { return r.width == 899 && r.height == 600; });
+    ASSERT_TRUE(narrow) << "the window did not take 899 x 600";
+    type_lines(display, {"Z A 1"});
+    ASSERT_TRUE(wait_for([&] { return log_so_far(program).size() >= 5; }, 60s)) << "Z A 1 was not read";
+    shot = settled_screenshot(display);
+    ASSERT_TRUE(shot.has_value());
+    expect_reviewed(*shot, *narrow, "panel_899.png");
+    type_lines(display, {"Q"});
+    const RunResult run = program.wait(60);
+    EXPECT_EQ(run.exit_code, 0) << run.describe();
+}
 
 TEST_F(XvfbRun, TypedLinesArriveWholeAtTypingSpeedAndWhileAPictureDraws) {
     const fs::path big = fs::path(GITTRON_SHARED_DATA) / "pdb" / "4JSV_22194-atoms.pdb";
