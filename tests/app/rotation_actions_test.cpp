@@ -22,6 +22,7 @@
 #include "platform/window.hpp"
 #include "support/png_image.hpp"
 #include "tests/app/rotation_session_fixture.hpp"
+#include "tests/app/screen_device_setup.hpp"
 
 namespace gittron {
 namespace {
@@ -525,6 +526,45 @@ TEST_F(RotationGolden, WirePictureOfTheCellAfterTwentySteps) {
     EXPECT_EQ(golden.width, now.width);
     EXPECT_EQ(golden.height, now.height);
     EXPECT_TRUE(golden.pixels == now.pixels) << "the picture differs from " << golden_path;
+}
+
+// The window once the rotation has ended and the next line is asked for, in a window of
+// 640 x 480 opened as start-up opens it: the picture and the prompt, as a screenshot of the
+// real window shows them (GITTRON_UPDATE_GOLDEN=1 writes the reviewed picture).
+class RotationWindowGolden : public RotationSession {
+protected:
+    void TearDown() override {
+        headless::set_failure_handler(nullptr);
+        RotationSession::TearDown();
+    }
+};
+
+TEST_F(RotationWindowGolden, TheWindowAfterTwentyStepsShowsThePictureAndThePrompt) {
+    testing_support::open_window_as_at_start_up(644, 512);
+    GRAFTM(5);
+    static test::RgbImage now;
+    now = {};
+    // The line after the rotation finds no input left: the window is taken then, and Q ends.
+    headless::set_failure_handler([](const std::string&) {
+        if (!now.pixels.empty()) return;
+        now.width = region_width(1);
+        now.height = region_height(1);
+        const std::uint32_t* p = region_pixels(1);
+        now.pixels.assign(p, p + static_cast<std::size_t>(now.width) * now.height);
+        headless::type_line("Q");
+    });
+    session({"U I \"nacl.dat\"", "X", "O Y 3 20"}, false);
+    ASSERT_EQ(now.width, 640);
+    ASSERT_EQ(now.height, 480);
+    const std::string golden_path = std::string(GITTRON_TEST_DATA) + "/golden/rotation_wire_nacl_window.png";
+    if (std::getenv("GITTRON_UPDATE_GOLDEN") != nullptr) {
+        ASSERT_TRUE(test::write_png(golden_path, now));
+    }
+    test::RgbImage golden;
+    ASSERT_TRUE(test::read_png(golden_path, golden)) << golden_path;
+    EXPECT_EQ(golden.width, now.width);
+    EXPECT_EQ(golden.height, now.height);
+    EXPECT_TRUE(golden.pixels == now.pixels) << "the window differs from " << golden_path;
 }
 
 }  // namespace

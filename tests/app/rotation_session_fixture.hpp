@@ -45,8 +45,9 @@ protected:
         GRAFTM(5);
     }
 
-    // Types the entries, then Q, into a session whose start-up file only returns.
-    void session(const std::vector<Typed>& typed) {
+    // Types the entries, then Q (unless quit is false), into a session whose start-up file
+    // only returns.
+    void session(const std::vector<Typed>& typed, bool quit = true) {
         write("gtn99.ini", "Y R\n");
         close_unit(25);
         control_block.next_replay_unit = 25;
@@ -59,7 +60,7 @@ protected:
                 for (int k : t.keys) headless::type_keys({k});
             }
         }
-        headless::type_line("Q");
+        if (quit) headless::type_line("Q");
         READCO();
     }
 

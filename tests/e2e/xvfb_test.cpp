@@ -244,7 +244,8 @@ public:
         ::close(fd[0]);
         if (number.empty()) return false;
         display_ = ":" + number;
-        return true;
+        // On a loaded machine a new server may take a moment to accept clients.
+        return wait_for([&] { return capture({"xwininfo", "-root"}, display_).has_value(); }, 30s);
     }
     ~PrivateXvfb() {
         if (pid_ > 0) {
@@ -356,7 +357,8 @@ std::optional<Rect> XvfbRun::open_window(RunningGittron& program, const std::str
                                          int width, int height) {
     Rect dialog;
     if (!start(program, display, dialog, std::move(options))) {
-        ADD_FAILURE() << "no start dialog appeared";
+        const bool ran_on = program.running();
+        ADD_FAILURE() << "no start dialog appeared" << (ran_on ? "" : "; the program ended:\n" + program.wait(0).describe());
         return std::nullopt;
     }
     if (!press_continue(display, dialog)) {
@@ -581,15 +583,14 @@ TEST_F(XvfbRun, ControlPanelInTheWindowMatchesTheReviewedPicture) {
 }
 
 
-// Window settings that give a graphics window of 1216 x 840 pixels on the private screen
-// (start size 1220 x 872 less the frame), with no sleeper.
-const char* const kWindowSettings1216x840 =
-    "width       1220\n"
-    "height      872\n"
-    "frame          0\n"
-    "reserved       0\n"
-    "sleeper        0\n"
-    "# no external editor\n";
+// Window settings for a start size of width x height pixels (the graphics window is 4 x 32
+// pixels smaller), with no sleeper.
+std::string window_settings(int width, int height) {
+    char text[200];
+    std::snprintf(text, sizeof text, "width   %8d\nheight  %8d\nframe          0\nreserved       0\nsleeper        0\n# no external editor\n",
+                  width, height);
+    return text;
+}
 
 
 // The panel in the real window after Z M 0, with group 3 open, and after the window became
@@ -599,7 +600,7 @@ TEST_F(XvfbRun, ControlPanelScreenshotsEqualTheHeadlessFramebuffer) {
     if (!have_program("Xvfb") || !own.start()) GTEST_SKIP() << "the picture needs a private Xvfb";
     const std::string& display = own.display();
     RunOptions options;
-    options.files["gtn99win.ini"] = kWindowSettings1216x840;
+    options.files["gtn99win.ini"] = window_settings(1220, 872);
     RunningGittron program;
     const auto opened = open_window(program, display, options, 1216, 840);
     ASSERT_TRUE(opened);
@@ -626,6 +627,35 @@ TEST_F(XvfbRun, ControlPanelScreenshotsEqualTheHeadlessFramebuffer) {
     shot = settled_screenshot(display);
     ASSERT_TRUE(shot.has_value());
     expect_reviewed(*shot, *narrow, "panel_899.png");
+    type_lines(display, {"Q"});
+    const RunResult run = program.wait(60);
+    EXPECT_EQ(run.exit_code, 0) << run.describe();
+}
+
+// The wire picture of a NaCl cell after 20 steps of 3 degrees about y in a window of
+// 640 x 480: the picture the headless framebuffer shows after the same lines.
+TEST_F(XvfbRun, RotatedWirePictureEqualsTheHeadlessFramebuffer) {
+    PrivateXvfb own;
+    if (!have_program("Xvfb") || !own.start()) GTEST_SKIP() << "the picture needs a private Xvfb";
+    const std::string& display = own.display();
+    RunOptions options;
+    options.files["gtn99win.ini"] = window_settings(644, 512);
+    options.files["nacl.dat"] =
+        "TITL NaCl\nCELL 5.64\nATOM Na1 0 0 0\nATOM Cl1 1/2 1/2 1/2\nSPGR F m -3 m\nBDIS Na Cl 2.5 3.0\nEND\n";
+    RunningGittron program;
+    const auto window = open_window(program, display, options, 640, 480);
+    ASSERT_TRUE(window);
+    type_lines(display, {"U I \"nacl.dat\"", "X", "O Y 3 20"});
+    // Leaving the rotation writes the reached view into the log.
+    ASSERT_TRUE(wait_for(
+                    [&] {
+                        const auto log = log_so_far(program);
+                        return !log.empty() && log.back().rfind("ORN Rot 3", 0) == 0;
+                    },
+                    60s)) << read_text_file(program.user_folder() / "gtn99.pro");
+    const auto shot = settled_screenshot(display);
+    ASSERT_TRUE(shot.has_value());
+    expect_reviewed(*shot, *window, "rotation_wire_nacl_window.png");
     type_lines(display, {"Q"});
     const RunResult run = program.wait(60);
     EXPECT_EQ(run.exit_code, 0) << run.describe();
