@@ -632,6 +632,42 @@ TEST_F(XvfbRun, ControlPanelScreenshotsEqualTheHeadlessFramebuffer) {
     EXPECT_EQ(run.exit_code, 0) << run.describe();
 }
 
+// A numeric page (the bond radius of item C B, given a slot in the menu, one step up), then
+// two user fields: the pictures the headless framebuffer shows after the same clicks.
+TEST_F(XvfbRun, NumericPageAndUserFieldsEqualTheHeadlessFramebuffer) {
+    PrivateXvfb own;
+    if (!have_program("Xvfb") || !own.start()) GTEST_SKIP() << "the picture needs a private Xvfb";
+    const std::string& display = own.display();
+    RunOptions options;
+    options.files["gtn99win.ini"] = window_settings(1220, 872);
+    std::string menu = read_text_file(source_data_folder() / "gtn99.mn0");
+    const std::string item = "C B               1B   1085";
+    ASSERT_NE(menu.find(item), std::string::npos);
+    menu.replace(menu.find(item), item.size(), "C B           10003B   1085");
+    options.files["gtn99.mn0"] = menu;
+    RunningGittron program;
+    const auto window = open_window(program, display, options, 1216, 840);
+    ASSERT_TRUE(window);
+    type_lines(display, {"Z M 0"});
+    ASSERT_TRUE(wait_for([&] { return log_so_far(program).size() >= 4; }, 60s)) << "Z M 0 was not read";
+    // Columns of 64 pixels, rows of 30 from the top: the middle of group 3's right half,
+    // C B (row 8) left of its divider, then quarter 23 of row 2 (slot 1 up).
+    for (const auto& [x, y] : {std::pair{175, 15}, std::pair{15, 225}, std::pair{359, 45}}) {
+        ASSERT_TRUE(settled_screenshot(display).has_value());
+        click(display, window->x + x, window->y + y);
+    }
+    auto shot = settled_screenshot(display);
+    ASSERT_TRUE(shot.has_value());
+    expect_reviewed(*shot, *window, "panel_page_bond_radius.png");
+    type_lines(display, {"Z M 5 2 3", "\"Ab\" Z A 1", "Z M 6 3 7", "\"Dp\" X"});
+    shot = settled_screenshot(display);
+    ASSERT_TRUE(shot.has_value());
+    expect_reviewed(*shot, *window, "panel_user_fields.png");
+    type_lines(display, {"Q"});
+    const RunResult run = program.wait(60);
+    EXPECT_EQ(run.exit_code, 0) << run.describe();
+}
+
 // The wire picture of a NaCl cell after 20 steps of 3 degrees about y in a window of
 // 640 x 480: the picture the headless framebuffer shows after the same lines.
 TEST_F(XvfbRun, RotatedWirePictureEqualsTheHeadlessFramebuffer) {
