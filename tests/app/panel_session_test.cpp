@@ -861,6 +861,28 @@ TEST_F(PanelGolden, ANumericPageAndUserFieldsMatchTheReviewedPictures) {
     compare(fields, "panel_user_fields.png");
 }
 
+// The colour page of S H: colour 2 chosen in the colour row, then its saturation slider at
+// the middle, as it looks.
+TEST_F(PanelGolden, TheColourPageWithItsSlidersMatchesTheReviewedPicture) {
+    static test::RgbImage page;
+    click_quarter(1, 54);  // open group 14
+    click_half(20, 1);     // S H left of its divider: the colour row
+    click_quarter(2, 17);  // colour 2: its hue and saturation sliders
+    pending_inputs().push_back([] {
+        const PanelGeometry& g = panel_block.geometry;
+        const PixelBox b = g.box(2, 1, 1);
+        // The middle of the saturation slider (three columns right of column 11).
+        headless::click_mouse(1, g.x0 + 11 * g.column_pixels + 1 + 3 * g.column_pixels / 2,
+                              window_y_max() - (b.bottom + b.top) / 2);
+    });
+    pending_inputs().push_back([] {
+        page = framebuffer();
+        headless::type_line("Q");
+    });
+    run({"Z M 0"});
+    compare(page, "panel_colour_page.png");
+}
+
 TEST_F(PanelSession, AUserFieldIsPaintedInTheRowWhoseClickRunsItsLine) {
     std::uint32_t field_pixel = 0, empty_pixel = 0;
     type("Z M 6 3 7");

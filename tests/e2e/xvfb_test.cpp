@@ -215,14 +215,16 @@ bool wait_for(Pred pred, std::chrono::seconds limit) {
     return pred();
 }
 
-// A private Xvfb of 1280 x 1024 pixels.
+// A private Xvfb of 1280 x 1024 pixels. It does not reset when its last client leaves: the
+// tests connect and leave often (screenshots, window lists), and a program connecting during
+// a reset would fail to open the display.
 class PrivateXvfb {
 public:
     bool start() {
         int fd[2];
         if (::pipe(fd) != 0) return false;
         const std::string fd_text = std::to_string(fd[1]);
-        std::vector<std::string> words = {"Xvfb", "-displayfd", fd_text, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+        std::vector<std::string> words = {"Xvfb", "-displayfd", fd_text, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"};
         std::vector<char*> argv;
         for (auto& w : words) argv.push_back(w.data());
         argv.push_back(nullptr);
@@ -300,7 +302,9 @@ protected:
     bool start(RunningGittron& program, const std::string& display, Rect& dialog, RunOptions options = {}) {
         options.display = display;
         if (!program.start(options)) return false;
-        return wait_for_window(display, "GITTRON 99", 120s, dialog);
+        // A program that could not open the display ends at once: no need to wait then.
+        wait_for([&] { return !windows_named(display, "GITTRON 99").empty() || !program.running(); }, 120s);
+        return wait_for_window(display, "GITTRON 99", 1s, dialog);
     }
 
     void click(const std::string& display, int x, int y) {
@@ -358,7 +362,8 @@ std::optional<Rect> XvfbRun::open_window(RunningGittron& program, const std::str
     Rect dialog;
     if (!start(program, display, dialog, std::move(options))) {
         const bool ran_on = program.running();
-        ADD_FAILURE() << "no start dialog appeared" << (ran_on ? "" : "; the program ended:\n" + program.wait(0).describe());
+        ADD_FAILURE() << "no start dialog appeared on " << display
+                      << (ran_on ? "" : "; the program ended:\n" + program.wait(0).describe());
         return std::nullopt;
     }
     if (!press_continue(display, dialog)) {
@@ -663,6 +668,34 @@ TEST_F(XvfbRun, NumericPageAndUserFieldsEqualTheHeadlessFramebuffer) {
     shot = settled_screenshot(display);
     ASSERT_TRUE(shot.has_value());
     expect_reviewed(*shot, *window, "panel_user_fields.png");
+    type_lines(display, {"Q"});
+    const RunResult run = program.wait(60);
+    EXPECT_EQ(run.exit_code, 0) << run.describe();
+}
+
+// The colour page of S H with colour 2 chosen and its saturation slider at the middle: the
+// picture the headless framebuffer shows after the same clicks.
+TEST_F(XvfbRun, ColourPageEqualsTheHeadlessFramebuffer) {
+    PrivateXvfb own;
+    if (!have_program("Xvfb") || !own.start()) GTEST_SKIP() << "the picture needs a private Xvfb";
+    const std::string& display = own.display();
+    RunOptions options;
+    options.files["gtn99win.ini"] = window_settings(1220, 872);
+    RunningGittron program;
+    const auto window = open_window(program, display, options, 1216, 840);
+    ASSERT_TRUE(window);
+    type_lines(display, {"Z M 0"});
+    ASSERT_TRUE(wait_for([&] { return log_so_far(program).size() >= 4; }, 60s)) << "Z M 0 was not read";
+    // Columns of 64 pixels, rows of 30 from the top: quarter 54 of row 1 (group 14), S H
+    // (row 20) left of its divider, quarter 17 of row 2 (colour 2), the middle of the
+    // saturation slider in row 2.
+    for (const auto& [x, y] : {std::pair{855, 15}, std::pair{15, 585}, std::pair{263, 45}, std::pair{801, 45}}) {
+        ASSERT_TRUE(settled_screenshot(display).has_value());
+        click(display, window->x + x, window->y + y);
+    }
+    const auto shot = settled_screenshot(display);
+    ASSERT_TRUE(shot.has_value());
+    expect_reviewed(*shot, *window, "panel_colour_page.png");
     type_lines(display, {"Q"});
     const RunResult run = program.wait(60);
     EXPECT_EQ(run.exit_code, 0) << run.describe();
