@@ -37,6 +37,7 @@
 #include "platform/headless.hpp"
 #include "platform/system_services.hpp"
 #include "platform/window.hpp"
+#include "shell/file_viewer.hpp"
 #include "shell/graphics_window.hpp"
 #include "shell/keyboard.hpp"
 #include "shell/messages.hpp"
@@ -69,6 +70,9 @@ protected:
     void SetUp() override {
         CommandSessionFixture::SetUp();
         use_session_folders();
+        // The scratch files that start-up opens (the data-set reader keeps its cards in the first).
+        open_unit(control_block.card_scratch_unit, path("gtn99.sct").string(), OpenMode::unknown);
+        open_unit(control_block.second_scratch_unit, path("gtn99.sto").string(), OpenMode::unknown);
         // A window of 1216 x 840 opened as start-up opens it.
         testing_support::open_window_as_at_start_up(1220, 872);
         ASSERT_EQ(graphics_width(), 1216);
@@ -881,6 +885,41 @@ TEST_F(PanelGolden, TheColourPageWithItsSlidersMatchesTheReviewedPicture) {
     });
     run({"Z M 0"});
     compare(page, "panel_colour_page.png");
+}
+
+// The status row while the plot file goes to the printer port: the framebuffer at the
+// first progress step that reaches half the file (six NaCl pictures, more than 87,040 bytes,
+// so that steps are more than 4,352 bytes apart; the text window cleared first, so that no
+// drawing time shows).
+void (*installed_sfinta)(int) = nullptr;
+test::RgbImage& half_bar() {
+    static test::RgbImage image;
+    return image;
+}
+void sfinta_taking_the_half_bar(int code) {
+    installed_sfinta(code);
+    if (code == 38 && half_bar().pixels.empty() && 2 * file_viewer.bytes_copied >= file_viewer.file_size) {
+        half_bar().width = graphics_width();
+        half_bar().height = graphics_depth();
+        const std::uint32_t* p = region_pixels(1);
+        half_bar().pixels.assign(p, p + static_cast<std::size_t>(half_bar().width) * half_bar().height);
+    }
+}
+
+TEST_F(PanelGolden, TheStatusRowWithAHalfFilledBarMatchesTheReviewedPicture) {
+    write("nacl.dat", testing_support::read_file(fs::path(GITTRON_SOURCE_DATA) / "samples" / "nacl.dat"));
+    for (const char* line : {"USE Plotf -106 \"port.out\"", "USE INPTF \"nacl.dat\"", "G D 6 \"p.ps\"", "X", "X", "X",
+                             "X", "X", "X", "P C", "U P 2", "Q"})
+        type(line);
+    half_bar() = {};
+    installed_sfinta = hooks.SFINTA;
+    hooks.SFINTA = sfinta_taking_the_half_bar;
+    run({"Z M 0"});
+    hooks.SFINTA = installed_sfinta;
+    EXPECT_GT(fs::file_size(path("p.ps")), 87040u);
+    EXPECT_EQ(testing_support::read_file(path("port.out")), testing_support::read_file(path("p.ps")));
+    ASSERT_FALSE(half_bar().pixels.empty());
+    compare(half_bar(), "panel_half_bar.png");
 }
 
 TEST_F(PanelSession, AUserFieldIsPaintedInTheRowWhoseClickRunsItsLine) {

@@ -3,7 +3,10 @@
 // the window size a private 1280 x 1024 Xvfb when the Xvfb program is there. They skip
 // when no display is given outside CI.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -696,6 +699,110 @@ TEST_F(XvfbRun, ColourPageEqualsTheHeadlessFramebuffer) {
     const auto shot = settled_screenshot(display);
     ASSERT_TRUE(shot.has_value());
     expect_reviewed(*shot, *window, "panel_colour_page.png");
+    type_lines(display, {"Q"});
+    const RunResult run = program.wait(60);
+    EXPECT_EQ(run.exit_code, 0) << run.describe();
+}
+
+// The read end of a named pipe of one page: a writer of 256-byte blocks fills the page and
+// waits until the reader has taken all of it, so the reader lets it on one page at a time.
+class PagedPipe {
+public:
+    explicit PagedPipe(const fs::path& path) {
+        if (::mkfifo(path.c_str(), 0600) != 0) return;
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ >= 0 && ::fcntl(fd_, F_SETPIPE_SZ, kPage) != kPage) close();
+    }
+    ~PagedPipe() { close(); }
+    PagedPipe(const PagedPipe&) = delete;
+    PagedPipe& operator=(const PagedPipe&) = delete;
+    bool ok() const { return fd_ >= 0; }
+    int waiting() const {
+        int n = 0;
+        return ::ioctl(fd_, FIONREAD, &n) == 0 ? n : 0;
+    }
+    // Waits until the writer has filled the page again.
+    bool full() const { return wait_for([&] { return waiting() == kPage; }, 30s); }
+    // Takes the whole page.
+    void take_page() {
+        char page[kPage];
+        std::size_t got = 0;
+        while (got < sizeof page) {
+            const ssize_t n = ::read(fd_, page + got, sizeof page - got);
+            if (n > 0) got += static_cast<std::size_t>(n);
+        }
+        taken_ += kPage;
+    }
+    // Takes everything until the writer closes (or 60 s pass).
+    void drain() {
+        char block[kPage];
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const ssize_t n = ::read(fd_, block, sizeof block);
+            if (n == 0) return;
+            if (n > 0) {
+                taken_ += n;
+            } else {
+                std::this_thread::sleep_for(10ms);
+            }
+        }
+    }
+    long long taken() const { return taken_; }
+    static constexpr int kPage = 4096;
+
+private:
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    int fd_ = -1;
+    long long taken_ = 0;
+};
+
+// The status row while six NaCl pictures of a plot file (the text window cleared of their
+// drawing times) go to the printer port, a named pipe
+// that takes one page at a time: stopped at the first progress step that reaches half the
+// file (steps of more than 4,352 bytes, so each page brings at most one step, and each step
+// is shown), the picture the headless framebuffer shows at that step.
+TEST_F(XvfbRun, StatusRowWithAHalfFilledBarEqualsTheHeadlessFramebuffer) {
+    PrivateXvfb own;
+    if (!have_program("Xvfb") || !own.start()) GTEST_SKIP() << "the picture needs a private Xvfb";
+    const std::string& display = own.display();
+    RunOptions options;
+    options.folder = std::make_shared<TempFolder>();
+    PagedPipe port(options.folder->path() / "port.out");
+    ASSERT_TRUE(port.ok());
+    options.files["gtn99win.ini"] = window_settings(1220, 872);
+    options.files["nacl.dat"] = read_text_file(source_data_folder() / "samples/nacl.dat");
+    RunningGittron program;
+    const auto window = open_window(program, display, options, 1216, 840);
+    ASSERT_TRUE(window);
+    type_lines(display, {"Z M 0", "USE Plotf -106 \"port.out\"", "USE INPTF \"nacl.dat\"", "G D 6 \"p.ps\"", "X", "X", "X",
+                         "X", "X", "X", "P C", "U P 2"});
+    ASSERT_TRUE(port.full()) << read_text_file(program.user_folder() / "gtn99.pro");
+    // The plot file is complete once its copy has begun. Its progress steps, as the copy
+    // takes them: one whenever the bytes sent pass the next twentieth of the file.
+    const long long size = static_cast<long long>(fs::file_size(program.user_folder() / "p.ps"));
+    const long long step = size / 20;
+    ASSERT_GT(step, 4352);
+    long long half = 0;
+    for (long long bytes = 256, counter = 1; half == 0; bytes += 256) {
+        if (counter * step >= bytes) continue;
+        ++counter;
+        if (2 * bytes >= size) half = bytes;
+    }
+    // The writer has sent the page in the pipe and those taken; a pause before each page
+    // lets the window show the step it brings.
+    while (port.taken() + PagedPipe::kPage < half) {
+        std::this_thread::sleep_for(100ms);
+        port.take_page();
+        ASSERT_TRUE(port.full());
+    }
+    const auto shot = settled_screenshot(display);
+    ASSERT_TRUE(shot.has_value());
+    expect_reviewed(*shot, *window, "panel_half_bar.png");
+    port.drain();
+    EXPECT_EQ(port.taken(), size);
     type_lines(display, {"Q"});
     const RunResult run = program.wait(60);
     EXPECT_EQ(run.exit_code, 0) << run.describe();
