@@ -831,20 +831,8 @@ TEST_F(PanelGolden, ThePanelAfterZM0WithGroup3OpenAndAfterAResizeMatchesTheRevie
     compare(narrow, "panel_899.png");
 }
 
-// The shipped menu with item C B of group 3 opening the bond radius page of one numeric
-// slot left of its divider.
-void write_menu_with_bond_radius_page(const fs::path& to) {
-    std::string menu = testing_support::read_file(fs::path(GITTRON_SOURCE_DATA) / "gtn99.mn0");
-    const std::string item = "C B               1B   1085";
-    const std::size_t at = menu.find(item);
-    ASSERT_NE(at, std::string::npos);
-    menu.replace(at, item.size(), "C B           10003B   1085");
-    std::ofstream(to, std::ios::binary) << menu;
-}
-
 // A numeric page (the bond radius, one step up) and then two user fields, as they look.
 TEST_F(PanelGolden, ANumericPageAndUserFieldsMatchTheReviewedPictures) {
-    write_menu_with_bond_radius_page(path("gtn99.mn0"));
     static test::RgbImage page, fields;
     click_half(1, 6);   // open group 3
     click_half(8, 1);   // C B left of its divider: its page

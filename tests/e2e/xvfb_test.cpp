@@ -640,7 +640,7 @@ TEST_F(XvfbRun, ControlPanelScreenshotsEqualTheHeadlessFramebuffer) {
     EXPECT_EQ(run.exit_code, 0) << run.describe();
 }
 
-// A numeric page (the bond radius of item C B, given a slot in the menu, one step up), then
+// A numeric page (the bond radius of item C B, one step up), then
 // two user fields: the pictures the headless framebuffer shows after the same clicks.
 TEST_F(XvfbRun, NumericPageAndUserFieldsEqualTheHeadlessFramebuffer) {
     PrivateXvfb own;
@@ -648,11 +648,6 @@ TEST_F(XvfbRun, NumericPageAndUserFieldsEqualTheHeadlessFramebuffer) {
     const std::string& display = own.display();
     RunOptions options;
     options.files["gtn99win.ini"] = window_settings(1220, 872);
-    std::string menu = read_text_file(source_data_folder() / "gtn99.mn0");
-    const std::string item = "C B               1B   1085";
-    ASSERT_NE(menu.find(item), std::string::npos);
-    menu.replace(menu.find(item), item.size(), "C B           10003B   1085");
-    options.files["gtn99.mn0"] = menu;
     RunningGittron program;
     const auto window = open_window(program, display, options, 1216, 840);
     ASSERT_TRUE(window);
