@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "common/control_block.hpp"
+#include "common/device_coordinates.hpp"
 #include "common/device_table.hpp"
 #include "common/panel_state.hpp"
 #include "common/parameter_block.hpp"
@@ -228,6 +229,12 @@ bool draw_text(const AdditionCall& call, float x0, float y0) {
         turn(q, 0.0f, -(full_m22 * 52.0f + 1.25f * static_cast<float>(up) * step + spacing), dx, dy);
         st.next_line_x = rounded(x0 + dx);
         st.next_line_y = rounded(y0 + dy);
+        // A text placed by a negative first argument leaves the cursor where the next line
+        // goes, so a cursor form after it starts there.
+        if (r.integer_arguments[1] < 0) {
+            device_table.cursor_device_x = saturating_trunc(st.next_line_x);
+            device_table.cursor_device_y = saturating_trunc(st.next_line_y);
+        }
     }
     if (panel_state.panel_active != 0) WINFUN(0);
     return true;

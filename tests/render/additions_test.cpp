@@ -12,6 +12,7 @@
 
 #include "../devices/device_fixture.hpp"
 #include "common/atom_table.hpp"
+#include "common/device_table.hpp"
 #include "common/palette.hpp"
 #include "common/parameter_block.hpp"
 #include "common/scale_words.hpp"
@@ -231,6 +232,20 @@ TEST_F(Additions, TextScriptsAccentsAndBlanks) {
     text("H", 4.0f, 10.0f);
     EXPECT_NEAR(addition_state.next_line_x, 4.0f * ps_, 1.0f);
     EXPECT_LT(addition_state.next_line_y, 10.0f * ps_);
+
+    // A text at given points leaves the cursor alone; one on the next line (a negative
+    // first argument) leaves it where the line after goes.
+    device_table.cursor_device_x = device_table.cursor_device_y = 7;
+    text("H", 4.0f, 10.0f);
+    EXPECT_EQ(device_table.cursor_device_x, 7);
+    EXPECT_EQ(device_table.cursor_device_y, 7);
+    const float line_y = addition_state.next_line_y;
+    drawn().clear();
+    text("I", -3.0f, 0.0f);
+    ASSERT_FALSE(drawn().empty());
+    EXPECT_LT(addition_state.next_line_y, line_y);
+    EXPECT_EQ(device_table.cursor_device_x, static_cast<int32_t>(addition_state.next_line_x));
+    EXPECT_EQ(device_table.cursor_device_y, static_cast<int32_t>(addition_state.next_line_y));
 }
 
 TEST_F(Additions, UndefinedModesDrawNothingAndChangedWordsComeBack) {
