@@ -19,6 +19,7 @@
 #include "panel/panel_painter.hpp"
 #include "panel/panel_services.hpp"
 #include "panel/panel_status.hpp"
+#include "panel/parameter_page.hpp"
 #include "panel/parameter_slots.hpp"
 #include "panel/property_ranges.hpp"
 #include "panel/text_pick.hpp"
@@ -468,6 +469,13 @@ bool slot_click(int32_t code, Call& call) {
         for (int32_t i = length() + 1; i <= kLineWidth; ++i) line().at(i) = ' ';
         SURFAC(1);
         SURFAC(24);
+        // Pages whose other slots follow slot 1 (digit 6 of the item code) are set up again
+        // and their slots repainted; digit 6 = 4 leaves them once slot 2 was set by hand.
+        const int32_t d6 = p.digits[6];
+        if (slot == 1 && d6 > 0 && !(d6 == 4 && s.changed[kChangedSlotUp] != 0)) {
+            SURFPR(1);
+            SURFAC(-16);
+        }
         SURFAC(2);
         SFPRWR(0);
         s.cursor_mode_word = first ? -2 : -1;

@@ -600,6 +600,42 @@ TEST_F(PanelSession, ASlotWithChoicesShowsTheTextOfItsValueBelowIt) {
     EXPECT_NE(before, after);
 }
 
+// The output device item of the shipped menu opens its page left of its divider: the device
+// chosen with slot 1's arrows (screen up to PostScript), the paper with slot 2's, and "[OK]"
+// runs G D with them.
+TEST_F(PanelSession, TheDeviceItemChoosesDeviceAndPaperOnItsPage) {
+    int32_t first_device = -1;
+    std::string device_text, paper_text;
+    const auto arrow = [](int q) {
+        const PanelGeometry& g = panel_block.geometry;
+        const PixelBox b = g.box(2, 1, 1);
+        headless::click_mouse(1, g.x0 + (2 * q - 1) * g.column_pixels / 8, window_y_max() - (b.bottom + b.top) / 2);
+    };
+    click_half(1, 14);               // open group 7
+    click_half(18, 1);               // G D left of its divider: device, paper and form
+    pending_inputs().push_back([&] {
+        first_device = parameter_page.slots[1].integer_value;
+        arrow(23);                   // slot 1 up
+    });
+    for (int k = 0; k < 4; ++k) pending_inputs().push_back([&] { arrow(23); });
+    pending_inputs().push_back([&] { arrow(37); });  // slot 2 up
+    pending_inputs().push_back([&] {
+        device_text = choice_text(1);
+        paper_text = choice_text(2);
+        int x = 0, y = 0;
+        at(2, 5, x, y);              // [OK]
+        headless::click_mouse(1, x, y);
+    });
+    pending_inputs().push_back([] { headless::type_line("Q"); });
+    run({"Z M 0"});
+    EXPECT_EQ(first_device, 1);
+    EXPECT_EQ(device_text, "   Postscript");
+    EXPECT_EQ(paper_text, "Def.Res. MET A3");
+    EXPECT_TRUE(logged("G D      6     2     0"));
+    EXPECT_EQ(device_table.device_number, 6);
+    EXPECT_EQ(device_table.resolution_code, 2);
+}
+
 // A cell whose file is missing: the file service's message, and no list in the item column.
 TEST_F(PanelSession, ACommandFileMenuThatCannotBeReadShowsTheFileMessageAndNoList) {
     write_menu_with(path("gtn99.mn0"), {{".  11 CMF         0\nfonts             0", ".  11 CMF         0\nnofile            0"}});
