@@ -27,6 +27,7 @@ namespace {
 constexpr int32_t kFirstKeyQuarter = 15;  // choice column c lies in quarter column 14 + c
 constexpr int32_t kShadeKeys = 19;
 constexpr int32_t kLastKey = 22;          // quarter column 36, the end of half column 18
+constexpr int32_t kValueWidth = 4;        // one value written behind the command (I4)
 
 int32_t page_kind() { return panel_block.digits[4]; }
 
@@ -45,8 +46,8 @@ int32_t item_code() {
     return code;
 }
 
-// The line: the command part, then integer slots 1..m (I4 each).
-void write_values(int32_t m) {
+// The line: the command part, then integer slots 1..m (I4 each), then `behind`.
+void write_values(int32_t m, const std::string& behind = {}) {
     auto& line = message_block.message_line;
     int32_t& length = message_block.message_length;
     const PanelBlock& p = panel_block;
@@ -60,6 +61,7 @@ void write_values(int32_t m) {
         values += text;
     }
     if (item_code() == 2045) values += "   1";
+    values += behind;
     for (char c : values) {
         if (length >= kMessageLineWidth) break;
         line.at(++length) = c;
@@ -268,6 +270,14 @@ bool choice_click(int32_t row, int32_t quarter) {
     int32_t first = 0, last = 0;
     accepted_columns(first, last);
     if (c < first || c > last || c == colours + 3) return true;
+    // On a page of one value, key-grid text typed before the choice stays behind the value.
+    std::string behind;
+    if (d4 == 1 && p.key_grid_used != 0) {
+        const int32_t from = p.command_part_length + (p.choice_made != 0 ? kValueWidth : 0) + 1;
+        const int32_t to = message_block.message_length;
+        if (from <= to) behind = std::string(message_block.message_line.slice(from, to));
+        if (p.choice_made == 0 && p.key_grid_length >= p.command_part_length) p.key_grid_length += kValueWidth;
+    }
     const int32_t v = column_value(c);
     page.slots[1].integer_value = v;
     page.slots[2].integer_value = d4 == 3 && c == 1 ? 1 : 0;
@@ -296,7 +306,7 @@ bool choice_click(int32_t row, int32_t quarter) {
     }
     SURFAC(2);
     s.changed[kChangedChoice] = 1;
-    write_values(d4 > 3 ? 3 : d4 > 1 ? 2 : 1);
+    write_values(d4 > 3 ? 3 : d4 > 1 ? 2 : 1, behind);
     return true;
 }
 

@@ -636,6 +636,10 @@ void SURFSE() {
     }
     s.file_request_flag = 0;
     if (s.mode[kModeStatusState] == 3) SFINTA(0);
+    // A colour slider page opened for the device choice does not outlive its line: the
+    // device's set-up replaces the palette its strips borrowed.
+    const ParameterPageBlock& page = parameter_page;
+    if (s.mode[kModeSliderPage] != 0 && page.letters[1] == 7 && page.letters[2] == 4) SFERAS(0);
     if (s.answer_kind != 0) clear_line();
     Call call;
     bool first_key = true;

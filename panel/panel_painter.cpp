@@ -308,6 +308,9 @@ void key_grid(bool digit_row) {
                 label = std::string(p.key_labels[row][c].view());
             }
             while (!label.empty() && label.back() == ' ') label.pop_back();
+            // The element keys type the symbols they show; without atoms or with the model
+            // locked they type nothing.
+            if (c > 5) p.key_labels[row][c] = count > 0 && !locked ? label : std::string();
             if (!label.empty()) field_label(label, 3, label.size() == 1 ? -2 : -4);
         }
     }

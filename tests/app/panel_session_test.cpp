@@ -636,6 +636,73 @@ TEST_F(PanelSession, TheDeviceItemChoosesDeviceAndPaperOnItsPage) {
     EXPECT_EQ(device_table.resolution_code, 2);
 }
 
+// A choice page of one value (the colour of C C here) with the key grid: an element typed
+// with the grid before the colour stays behind the colour's value, and a second element key
+// after the choice replaces the first one there.
+TEST_F(PanelSession, KeyGridTextTypedBeforeTheOnlyChoiceStaysBehindItsValue) {
+    write("nacl.dat", "TITL NaCl\nCELL 5.64 5.64 5.64 90 90 90\nATOM Na1 0 0 0\nATOM Cl1 0.5 0.5 0.5\nEND\n");
+    write_menu_with(path("gtn99.mn0"), {{"C C            2003CG  1082", "C C            1103CG  1082"}});
+    std::string first, second, line_after_choice;
+    click_quarter(1, 10);            // open group 3
+    click_half(5, 1);                // C C left of its divider: one row of colours and the key grid
+    pending_inputs().push_back([&] {
+        first = std::string(panel_block.key_labels[1][6].view());
+        second = std::string(panel_block.key_labels[2][6].view());
+        int x = 0, y = 0;
+        at(2, 26, x, y);             // the first element of the formula
+        headless::click_mouse(1, x, y);
+    });
+    click_quarter(2, 20);            // colour 5
+    pending_inputs().push_back([&] {
+        line_after_choice = std::string(message_block.message_line.slice(1, message_block.message_length));
+        int x = 0, y = 0;
+        at(3, 26, x, y);             // the second element
+        headless::click_mouse(1, x, y);
+    });
+    click_half(2, 5);                // [OK]
+    run({"USE INPTF \"nacl.dat\"", "Z M 0"});
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(line_after_choice, "C C    5 " + first);
+    EXPECT_TRUE(logged("C C    5 " + second)) << testing_support::read_file(path("gtn99.pro"));
+    int recoloured = 0;  // the second element's atom only
+    for (int32_t i = 1; i <= atom_table.atom_count; ++i) {
+        recoloured += std::abs(atom_table.colour_code[i]) / 1000 == 5 ? 1 : 0;
+    }
+    EXPECT_EQ(recoloured, 1);
+}
+
+// A colour slider page left open by the device choice item is closed when the next line
+// begins (its strips give their colours back); on any other item's page it stays open.
+TEST_F(PanelSession, ASliderPageOfTheDeviceChoiceClosesWhenTheNextLineBegins) {
+    for (const bool device : {false, true}) {
+        if (device) {
+            TearDown();
+            SetUp();
+        }
+        write_menu_with(path("gtn99.mn0"), {{"G D          230003D   1255", "G D            5003D   1255"}});
+        int32_t open = -1, strips = -1;
+        if (device) {
+            click_half(1, 14);       // open group 7
+            click_half(18, 1);       // G D left of its divider
+        } else {
+            click_quarter(1, 54);    // open group 14
+            click_half(21, 1);       // S E left of its divider
+        }
+        type("Z A 1");
+        pending_inputs().push_back([&] {
+            open = panel_state.mode[kModeSliderPage];
+            strips = panel_state.strip_shown[1] + panel_state.strip_shown[2] + panel_state.strip_shown[3];
+            headless::inject_key(27);
+            headless::type_line("Q");
+        });
+        run({"Z M 0"});
+        EXPECT_TRUE(logged("Z A 1"));
+        EXPECT_EQ(open, device ? 0 : 1) << device;
+        EXPECT_EQ(strips, device ? 0 : 1) << device;
+    }
+}
+
 // A cell whose file is missing: the file service's message, and no list in the item column.
 TEST_F(PanelSession, ACommandFileMenuThatCannotBeReadShowsTheFileMessageAndNoList) {
     write_menu_with(path("gtn99.mn0"), {{".  11 CMF         0\nfonts             0", ".  11 CMF         0\nnofile            0"}});
