@@ -4,8 +4,10 @@
 // view and parameters in a fresh session.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -25,7 +27,9 @@
 #include "platform/window.hpp"
 #include "shell/graphics_window.hpp"
 #include "shell/keyboard.hpp"
+#include "support/png_image.hpp"
 #include "tests/app/rotation_session_fixture.hpp"
+#include "tests/app/screen_device_setup.hpp"
 
 namespace gittron {
 namespace {
@@ -109,6 +113,17 @@ protected:
     static void leave() { click(4, 18); }
     static void type(const std::string& line) {
         pending_inputs().push_back({false, [=] { headless::type_line(line); }});
+    }
+    // A line typed at the first poll, from its turn in the queue on, at which `ready` holds.
+    static void type_when(std::function<bool()> ready, std::string line) {
+        pending_inputs().push_back({false, [=] { type_or_wait(ready, line); }});
+    }
+    static void type_or_wait(const std::function<bool()>& ready, const std::string& line) {
+        if (ready()) {
+            headless::type_line(line);
+        } else {
+            pending_inputs().push_front({false, [=] { type_or_wait(ready, line); }});
+        }
     }
     // Something to look at while the program waits for the next input.
     static void look(std::function<void()> f) {
@@ -447,6 +462,92 @@ TEST_F(RotationPanel, ContinuousGroupRepeatsUntilClickedAgainAndStepModeAligns) 
     const std::vector<std::string> lines = lines_after_panel_on();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "ALN Dir ! -1  0  0");
+}
+
+// The disc switch (row 4 cell 1 in the line drawing) repaints row 4 and also the two cells
+// whose colour follows the disc mode (row 2 cell 3, row 3 cell 4): they then look as a full
+// repaint paints them, with discs on and off.
+TEST_F(RotationPanel, TheDiscSwitchRepaintsTheCellsThatShowTheDiscMode) {
+    std::vector<int> differing;
+    const auto compare_with_full_repaint = [&] {
+        const int width = region_width(1), height = region_height(1);
+        const std::uint32_t* p = region_pixels(1);
+        const std::vector<std::uint32_t> shown(p, p + static_cast<std::size_t>(width) * height);
+        panel_status_value() = 999;
+        CHRMEN(1);
+        const PixelBox cells[2] = {panel_block.geometry.box(2, 11, 11), panel_block.geometry.box(3, 12, 12)};
+        int n = 0;
+        for (int row = 0; row < height; ++row) {
+            for (int x = 0; x < width; ++x) {
+                const std::size_t i = static_cast<std::size_t>(row) * width + x;
+                const bool inside = cells[0].contains(x, height - 1 - row) || cells[1].contains(x, height - 1 - row);
+                n += inside && shown[i] != region_pixels(1)[i] ? 1 : 0;
+            }
+        }
+        differing.push_back(n);
+    };
+    type("O");
+    click(4, 1);  // discs on
+    look(compare_with_full_repaint);
+    click(4, 1);  // discs off
+    look(compare_with_full_repaint);
+    leave();
+    run({"U I \"nacl.dat\"", "X"});
+    EXPECT_EQ(differing, (std::vector<int>{0, 0}));
+}
+
+// The rotation panel as it looks: a window of 1216 x 840 opened as start-up opens it, Z M 0,
+// the NaCl cell read and drawn, the text area cleared of the drawing time (P C), then O. The
+// framebuffer is taken while the line drawing waits for its first key or click, which is
+// what a screenshot of the real window shows then (GITTRON_UPDATE_GOLDEN=1 writes the
+// reviewed picture).
+class RotationPanelGolden : public RotationPanel {
+protected:
+    void SetUp() override {
+        RotationPanel::SetUp();
+        testing_support::open_window_as_at_start_up(1220, 872);
+        ASSERT_EQ(graphics_width(), 1216);
+        ASSERT_EQ(graphics_depth(), 840);
+        GRAFTM(5);
+        MOUSEP(0);
+    }
+};
+
+TEST_F(RotationPanelGolden, ThePanelOfTheLineDrawingMatchesTheReviewedPicture) {
+    static test::RgbImage now;
+    now = {};
+    for (const char* line : {"U I \"nacl.dat\"", "X", "O Y 3 20"}) type(line);
+    // The next lines only once the twenty steps are done: typed earlier, they would reach
+    // the rotation's key polls and stop it.
+    const auto turned = [this] {
+        const std::vector<std::string> lines = log_lines();
+        return std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("ORN Rot 3", 0) == 0; });
+    };
+    for (const char* line : {"P C", "O"}) type_when(turned, line);
+    // The window right of the item column (two columns of 64 pixels), which shows the
+    // shipped menu's items and not the rotation.
+    look([] {
+        const int left = 128;
+        now.width = graphics_width() - left;
+        now.height = graphics_depth();
+        const std::uint32_t* p = region_pixels(1);
+        for (int row = 0; row < now.height; ++row) {
+            for (int x = left; x < graphics_width(); ++x) now.pixels.push_back(p[static_cast<std::size_t>(row) * graphics_width() + x] & 0xFFFFFFu);
+        }
+    });
+    leave();
+    run({});
+    EXPECT_EQ(rotation_mode_state(), 0);
+    ASSERT_EQ(now.pixels.size(), (1216u - 128u) * 840u);
+    const std::string golden_path = std::string(GITTRON_TEST_DATA) + "/golden/rotation_panel_wire_nacl.png";
+    if (std::getenv("GITTRON_UPDATE_GOLDEN") != nullptr) {
+        ASSERT_TRUE(test::write_png(golden_path, now));
+    }
+    test::RgbImage golden;
+    ASSERT_TRUE(test::read_png(golden_path, golden)) << golden_path;
+    ASSERT_EQ(golden.width, now.width);
+    ASSERT_EQ(golden.height, now.height);
+    EXPECT_TRUE(golden.pixels == now.pixels) << "the window differs from " << golden_path;
 }
 
 }  // namespace

@@ -832,6 +832,55 @@ TEST_F(XvfbRun, RotatedWirePictureEqualsTheHeadlessFramebuffer) {
     EXPECT_EQ(run.exit_code, 0) << run.describe();
 }
 
+// The rotation panel with the control panel on: the NaCl cell drawn and turned by 20 steps
+// of 3 degrees about y, the text area cleared, then O, which waits for a key or a click:
+// the picture the headless framebuffer shows at that moment.
+TEST_F(XvfbRun, RotationPanelEqualsTheHeadlessFramebuffer) {
+    PrivateXvfb own;
+    if (!have_program("Xvfb") || !own.start()) GTEST_SKIP() << "the picture needs a private Xvfb";
+    const std::string& display = own.display();
+    RunOptions options;
+    options.files["gtn99win.ini"] = window_settings(1220, 872);
+    options.files["nacl.dat"] =
+        "TITL NaCl\nCELL 5.64\nATOM Na1 0 0 0\nATOM Cl1 1/2 1/2 1/2\nSPGR F m -3 m\nBDIS Na Cl 2.5 3.0\nEND\n";
+    RunningGittron program;
+    const auto window = open_window(program, display, options, 1216, 840);
+    ASSERT_TRUE(window);
+    const auto logged = [&](const std::string& start) {
+        return wait_for(
+            [&] {
+                const auto log = log_so_far(program);
+                return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+            },
+            60s);
+    };
+    // Keys typed while the model turns would stop it: the next lines wait for its view lines.
+    type_lines(display, {"Z M 0", "U I \"nacl.dat\"", "X", "O Y 3 20"});
+    ASSERT_TRUE(logged("ORN Rot 3")) << read_text_file(program.user_folder() / "gtn99.pro");
+    type_lines(display, {"P C"});
+    ASSERT_TRUE(logged("P C")) << read_text_file(program.user_folder() / "gtn99.pro");
+    const auto before = settled_screenshot(display);
+    ASSERT_TRUE(before.has_value());
+    type_lines(display, {"O"});
+    ASSERT_TRUE(wait_for(
+        [&] {
+            const auto shot = screenshot(display);
+            return shot && shot->pixels != before->pixels;
+        },
+        60s)) << "O changed nothing";
+    const auto shot = settled_screenshot(display);
+    ASSERT_TRUE(shot.has_value());
+    // Right of the item column, as the headless picture is taken.
+    expect_reviewed(*shot, Rect{window->x + 128, window->y, window->width - 128, window->height}, "rotation_panel_wire_nacl.png");
+    // Escape leaves the rotation; nothing moved, so no line is written.
+    capture({"xdotool", "key", "Escape"}, display);
+    type_lines(display, {"Q"});
+    const RunResult run = program.wait(60);
+    EXPECT_EQ(run.exit_code, 0) << run.describe();
+    ASSERT_FALSE(run.log_lines().empty());
+    EXPECT_EQ(run.log_lines().back(), "Q") << run.describe();
+}
+
 TEST_F(XvfbRun, TypedLinesArriveWholeAtTypingSpeedAndWhileAPictureDraws) {
     const fs::path big = fs::path(GITTRON_SHARED_DATA) / "pdb" / "4JSV_22194-atoms.pdb";
     GITTRON_NEEDS(fs::exists(big), "no shared structure data: " << big);
