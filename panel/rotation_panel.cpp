@@ -105,7 +105,8 @@ bool wanted_left(int32_t a, int r, int c) {
     if (a == 12 || a == 34) return c == 1 && (r == 2 || r == 3);
     if (a == 15) return c == 5 && r <= 2;
     if (a == 21) return r == 2 && c <= 3;
-    if (a / 10 == 4) return r == 4 && c <= 5;
+    // Row 4 holds the disc switch: the two cells coloured by the disc mode go with it.
+    if (a / 10 == 4) return (r == 4 && c <= 5) || (r == 2 && c == 3) || (r == 3 && c == 4);
     if (a == 155) return r == 3 && c == 5;
     return a / 10 == r && a % 10 == c;
 }

@@ -62,7 +62,7 @@ extern RotationPanelMemory rotation_panel_memory;
 // The fields to paint for status value `status` (|status| up to 10 and any value no rule
 // names: everything; 11 the left block without row 4, columns 5-6 and row 3 cell 1;
 // 12-99 the cell of row status div 10 and column status mod 10, with the ranges of 12, 15,
-// 21, 34 and row 4; 101-149 the right-block row of group status div 10 - 10, its column-6
+// 21, 34 and row 4 (with row 2 cell 3 and row 3 cell 4, which show the disc mode); 101-149 the right-block row of group status div 10 - 10, its column-6
 // cell (left block) for operation 5; 155 row 3 cell 5).
 std::vector<PanelCell> rotation_panel_cells(int32_t status, const RotationPanelWords& w, RotationValueSource values);
 
