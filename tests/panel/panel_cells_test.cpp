@@ -87,7 +87,7 @@ TEST_F(PanelCellsTest, RotationStatusValueChoosesTheRepaint) {
     EXPECT_EQ(rotation_panel_cells(11, w, fixed_value).size(), 11u);
     EXPECT_EQ(rotation_panel_cells(12, w, fixed_value).size(), 2u);
     EXPECT_EQ(rotation_panel_cells(21, w, fixed_value).size(), 3u);
-    EXPECT_EQ(rotation_panel_cells(43, w, fixed_value).size(), 5u);
+    EXPECT_EQ(rotation_panel_cells(43, w, fixed_value).size(), 7u);  // row 4 and the two disc-coloured cells
     EXPECT_EQ(rotation_panel_cells(36, w, fixed_value).size(), 1u);
 }
 
