@@ -14,8 +14,13 @@ GITTRON_BLOCK(CardDuplicateState, card_duplicates);
 namespace {
 
 constexpr float kTolerance = 0.0005f;
-constexpr double kCell = 0.001;        // twice the tolerance: twins lie in neighbouring cells
-constexpr double kGridLimit = 1.0e9;   // cell numbers beyond this go to the far list
+// Cells forty times the tolerance: a position and its twins mostly share one cell per axis.
+constexpr double kCell = 0.02;
+constexpr double kGridLimit = 1.0e8;   // cell numbers beyond this go to the far list
+// The search reaches a little beyond the tolerance, so that rounding in the twin test and
+// in the bounds below (far smaller than this margin on the grid) can never leave a twin's
+// cell out.
+constexpr double kReach = static_cast<double>(kTolerance) * 1.001;
 
 bool near(int32_t u, float x, float y, float z) {
     return std::fabs(atom_table.x[u] - x) <= kTolerance && std::fabs(atom_table.y[u] - y) <= kTolerance &&
@@ -37,18 +42,20 @@ uint64_t key_of(int64_t cx, int64_t cy, int64_t cz) {
 }
 
 // The cells, among c-1..c+1, that can hold a coordinate within the tolerance of v (whose
-// cell is c): rounding is monotonic, so a twin's cell lies between those of v -/+ tolerance.
+// cell is c): rounding is monotonic, so a twin's cell lies between those of v -/+ reach.
 void twin_cells(float v, int64_t c, int64_t& lo, int64_t& hi) {
-    lo = c - 1;
-    hi = c + 1;
-    const double low = std::floor((static_cast<double>(v) - static_cast<double>(kTolerance)) / kCell);
-    const double high = std::floor((static_cast<double>(v) + static_cast<double>(kTolerance)) / kCell);
-    if (std::isfinite(low) && low >= static_cast<double>(lo) && low <= static_cast<double>(hi)) lo = static_cast<int64_t>(low);
-    if (std::isfinite(high) && high >= static_cast<double>(lo) && high <= static_cast<double>(hi)) hi = static_cast<int64_t>(high);
+    const double q = static_cast<double>(v) / kCell;
+    constexpr double kReachInCells = kReach / kCell;
+    lo = std::floor(q - kReachInCells) < static_cast<double>(c) ? c - 1 : c;
+    hi = std::floor(q + kReachInCells) > static_cast<double>(c) ? c + 1 : c;
 }
 
-int64_t label_key(int32_t element, int32_t label) {
-    return static_cast<int64_t>(element) * 4294967296LL + static_cast<int64_t>(static_cast<uint32_t>(label));
+std::size_t slot_of(uint64_t key, std::size_t mask) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 17) & mask;
+}
+
+uint64_t label_key(int32_t element, int32_t label) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(element)) << 32) | static_cast<uint32_t>(label);
 }
 
 }  // namespace
@@ -66,9 +73,55 @@ DuplicateAnswer duplicate_scan(int32_t first, int32_t last, int32_t element, int
     return a;
 }
 
+void CardDuplicateIndex::Slots::clear() {
+    keys.clear();
+    values.clear();
+    used = 0;
+}
+
+const int32_t* CardDuplicateIndex::Slots::find(uint64_t key) const {
+    if (values.empty()) return nullptr;
+    const std::size_t mask = values.size() - 1;
+    for (std::size_t s = slot_of(key, mask);; s = (s + 1) & mask) {
+        if (values[s] == 0) return nullptr;
+        if (keys[s] == key) return &values[s];
+    }
+}
+
+int32_t* CardDuplicateIndex::Slots::find(uint64_t key) {
+    return const_cast<int32_t*>(static_cast<const Slots&>(*this).find(key));
+}
+
+int32_t& CardDuplicateIndex::Slots::insert(uint64_t key) {
+    if (2 * (used + 1) > values.size()) {
+        // Grow to keep the table at most half full.
+        std::vector<uint64_t> old_keys = std::move(keys);
+        std::vector<int32_t> old_values = std::move(values);
+        const std::size_t size = std::max<std::size_t>(1024, 2 * old_values.size());
+        keys.assign(size, 0);
+        values.assign(size, 0);
+        for (std::size_t k = 0; k < old_values.size(); ++k) {
+            if (old_values[k] == 0) continue;
+            std::size_t s = slot_of(old_keys[k], size - 1);
+            while (values[s] != 0) s = (s + 1) & (size - 1);
+            keys[s] = old_keys[k];
+            values[s] = old_values[k];
+        }
+    }
+    const std::size_t mask = values.size() - 1;
+    std::size_t s = slot_of(key, mask);
+    while (values[s] != 0 && keys[s] != key) s = (s + 1) & mask;
+    if (values[s] == 0) {
+        keys[s] = key;
+        ++used;
+    }
+    return values[s];
+}
+
 void CardDuplicateIndex::rebuild(int32_t first, int32_t last) {
     cells_.clear();
     first_with_label_.clear();
+    previous_.clear();
     far_.clear();
     first_ = std::max(first, 1);
     last_ = first_ - 1;
@@ -80,10 +133,14 @@ void CardDuplicateIndex::add(int32_t atom) {
     last_ = std::max(last_, atom);
     const int32_t element = atom_table.element_code[atom];
     if (std::abs(element) == 1) return;
-    first_with_label_.try_emplace(label_key(element, atom_table.label_code[atom] % kGroupFactor), atom);
+    int32_t& first_label = first_with_label_.insert(label_key(element, atom_table.label_code[atom] % kGroupFactor));
+    if (first_label == 0) first_label = atom;
     int64_t cx = 0, cy = 0, cz = 0;
     if (cell_of(atom_table.x[atom], cx) && cell_of(atom_table.y[atom], cy) && cell_of(atom_table.z[atom], cz)) {
-        cells_[key_of(cx, cy, cz)].push_back(atom);
+        if (previous_.size() <= static_cast<std::size_t>(atom)) previous_.resize(static_cast<std::size_t>(atom) + 1024, 0);
+        int32_t& head = cells_.insert(key_of(cx, cy, cz));
+        previous_[static_cast<std::size_t>(atom)] = head;
+        head = atom;
     } else {
         far_.push_back(atom);
     }
@@ -104,9 +161,9 @@ DuplicateAnswer CardDuplicateIndex::query(int32_t element, int32_t label, float 
         for (int64_t i = x0; i <= x1; ++i) {
             for (int64_t j = y0; j <= y1; ++j) {
                 for (int64_t k = z0; k <= z1; ++k) {
-                    const auto it = cells_.find(key_of(i, j, k));
-                    if (it == cells_.end()) continue;
-                    for (int32_t u : it->second) consider(u);
+                    const int32_t* head = cells_.find(key_of(i, j, k));
+                    if (head == nullptr) continue;
+                    for (int32_t u = *head; u != 0; u = previous_[static_cast<std::size_t>(u)]) consider(u);
                 }
             }
         }
@@ -118,8 +175,8 @@ DuplicateAnswer CardDuplicateIndex::query(int32_t element, int32_t label, float 
         }
     }
     a.position_twin = twin;
-    const auto it = first_with_label_.find(label_key(element, label));
-    if (it != first_with_label_.end()) a.same_label = twin == 0 || it->second <= twin;
+    const int32_t* first_label = first_with_label_.find(label_key(element, label));
+    if (first_label != nullptr) a.same_label = twin == 0 || *first_label <= twin;
     return a;
 }
 

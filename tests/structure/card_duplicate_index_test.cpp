@@ -63,6 +63,42 @@ TEST(CardDuplicateIndex, SameAnswersAsThePlainScan) {
     }
 }
 
+// Positions a tolerance apart, give or take a rounding step, around grid-cell borders far
+// from the origin and on both sides of zero: every twin found by the scan is found by the index.
+TEST(CardDuplicateIndex, TwinsAtTheToleranceAcrossCellBorders) {
+    const float offsets[] = {0.0f, -0.0105f, 0.02f, -3.7f, 1234.5f, -98765.43f, 2.5e6f};
+    for (const float offset : offsets) {
+        reset_all_blocks();
+        std::mt19937 rng(7);
+        Draw step(-6, 6), nudge(-2, 2);
+        const int32_t n = 2000;
+        atom_table.atom_count = n;
+        const auto coordinate = [&](int s, int u) {
+            return std::nextafter(offset + static_cast<float>(s) * 0.0005f, u < 0 ? -1e30f : 1e30f) +
+                   static_cast<float>(u) * 1.0e-7f;
+        };
+        for (int32_t i = 1; i <= n; ++i) {
+            atom_table.element_code[i] = 8;
+            const int sx = step(rng), ux = nudge(rng), sy = step(rng), uy = nudge(rng);
+            atom_table.x[i] = coordinate(sx, ux);
+            atom_table.y[i] = coordinate(sy, uy);
+            atom_table.z[i] = static_cast<float>(i % 40) * 0.01f;
+        }
+        CardDuplicateIndex index;
+        index.rebuild(1, n);
+        int twins = 0;
+        for (int q = 0; q < 3000; ++q) {
+            const int sx = step(rng), ux = nudge(rng), sy = step(rng), uy = nudge(rng);
+            const float x = coordinate(sx, ux), y = coordinate(sy, uy);
+            const float z = static_cast<float>(q % 40) * 0.01f + static_cast<float>(nudge(rng)) * 0.00025f;
+            const DuplicateAnswer plain = duplicate_scan(1, n, 8, 0, x, y, z);
+            ASSERT_EQ(index.query(8, 0, x, y, z).position_twin, plain.position_twin) << offset << " " << q;
+            twins += plain.position_twin != 0 ? 1 : 0;
+        }
+        EXPECT_GT(twins, 300) << offset;
+    }
+}
+
 TEST(CardDuplicateIndex, FarAndNonFinitePositions) {
     reset_all_blocks();
     atom_table.atom_count = 3;
