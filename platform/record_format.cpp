@@ -213,6 +213,12 @@ const std::string& RecordWriter::str() const {
     return line_;
 }
 
+std::string RecordWriter::take() {
+    std::string line = std::move(line_);
+    line_.clear();
+    return line;
+}
+
 std::vector<std::string> RecordWriter::lines() const {
     std::vector<std::string> all = done_;
     all.push_back(line_);
@@ -278,12 +284,12 @@ bool RecordReader::f(int w, int d, double& v) {
     bool any_digit = false;
     bool point = false;
     long power = 0;             // value = digits * 10^power * 10^exponent
-    std::string mantissa;       // kept only for the strtod path
+    const std::size_t mantissa_begin = k;  // digits and point up to mantissa_end, blanks
+                                            // left out, are the text for the strtod path
     for (skip_blanks(); k < s.size(); ++k, skip_blanks()) {
         const char c = s[k];
         if (c >= '0' && c <= '9') {
             any_digit = true;
-            mantissa.push_back(c);
             if (significant < 19) {
                 digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
                 if (digits != 0) ++significant;
@@ -293,11 +299,11 @@ bool RecordReader::f(int w, int d, double& v) {
             }
         } else if (c == '.' && !point) {
             point = true;
-            mantissa.push_back(c);
         } else {
             break;
         }
     }
+    const std::size_t mantissa_end = k;
     long exponent = 0;
     if (k < s.size()) {
         const char c = s[k];
@@ -323,7 +329,11 @@ bool RecordReader::f(int w, int d, double& v) {
             const double m = static_cast<double>(digits);
             value = power < 0 ? m / powers_of_ten[-power] : m * powers_of_ten[power];
         } else {
-            const std::string text = mantissa + "e" + std::to_string(exponent);
+            std::string text;
+            for (std::size_t m = mantissa_begin; m < mantissa_end; ++m) {
+                if (s[m] != ' ') text.push_back(s[m]);
+            }
+            text += "e" + std::to_string(exponent);
             value = std::strtod(text.c_str(), nullptr);
         }
         if (!std::isfinite(value)) return false;

@@ -13,6 +13,8 @@ namespace gittron {
 
 class RecordWriter {  // builds one or more lines
 public:
+    RecordWriter() = default;
+    explicit RecordWriter(std::size_t capacity) { line_.reserve(capacity); }  // room for a line this long
     RecordWriter& i(int w, std::int64_t v);     // right-aligned, w asterisks on overflow
     RecordWriter& f(int w, int d, double v);    // fixed point, rounded (ties away from zero); asterisks on overflow
     RecordWriter& e(int w, int d, double v);    // 0.ddddE+ee form; asterisks on overflow
@@ -22,6 +24,7 @@ public:
     RecordWriter& lit(std::string_view s);      // literal
     RecordWriter& slash();                      // end of line: starts a new line
     const std::string& str() const;             // current line
+    std::string take();                         // current line, moved out (the builder's line is left empty)
     std::vector<std::string> lines() const;     // finished lines and the current one
 
 private:

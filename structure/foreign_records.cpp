@@ -1,6 +1,8 @@
 #include "structure/foreign_records.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 #include "common/control_block.hpp"
 #include "platform/runtime_units.hpp"
@@ -9,13 +11,27 @@
 
 namespace gittron {
 
-std::string clean_foreign_record(std::string_view record) {
-    std::string out;
-    out.reserve(record.size());
+namespace {
+
+// Cleans a record where it stands; most records hold neither byte and stay untouched.
+void clean_in_place(std::string& record) {
+    if (std::memchr(record.data(), '\r', record.size()) == nullptr &&
+        std::memchr(record.data(), '\0', record.size()) == nullptr) {
+        return;
+    }
+    std::size_t kept = 0;
     for (const char c : record) {
         if (c == '\r') continue;
-        out.push_back(c == '\0' ? ' ' : c);
+        record[kept++] = c == '\0' ? ' ' : c;
     }
+    record.resize(kept);
+}
+
+}  // namespace
+
+std::string clean_foreign_record(std::string_view record) {
+    std::string out(record);
+    clean_in_place(out);
     return out;
 }
 
@@ -72,7 +88,8 @@ void run_foreign_conversion(std::string_view layout, const ForeignConverter& con
             status_word() = kStatusFailed;
             return;
         }
-        records.push_back(clean_foreign_record(record));
+        clean_in_place(record);
+        records.push_back(std::move(record));
     }
     const ForeignConversion conversion = convert(records);
     for (const std::string& line : conversion.lines) show_line(line);

@@ -16,11 +16,21 @@ constexpr std::size_t kRecordWidth = 80;
 
 using namespace ascii;
 
-std::string padded_record(std::string_view record) {
-    std::string r(record.substr(0, std::min(record.size(), kRecordWidth)));
-    r.resize(kRecordWidth, ' ');
-    return r;
-}
+// A record cut or blank-padded to 80 columns, held without allocating.
+class PaddedRecord {
+public:
+    explicit PaddedRecord(std::string_view record) {
+        const std::size_t n = std::min(record.size(), kRecordWidth);
+        std::copy_n(record.data(), n, text_);
+        std::fill(text_ + n, text_ + kRecordWidth, ' ');
+    }
+    std::string_view view() const { return {text_, kRecordWidth}; }
+
+private:
+    char text_[kRecordWidth];
+};
+
+bool is_atom_record(std::string_view r) { return r.substr(0, 4) == "ATOM" || r.substr(0, 4) == "HETA"; }
 
 constexpr std::string_view kLayout = "PDB";
 
@@ -30,7 +40,7 @@ struct AtomFields {
 };
 
 // Columns 23-26 (residue number) and 31-54 (x, y, z) of an atom record.
-bool read_atom_fields(const std::string& record, AtomFields& f) {
+bool read_atom_fields(std::string_view record, AtomFields& f) {
     RecordReader reader(record);
     reader.x(22);
     if (!reader.i(4, f.residue)) return false;
@@ -38,11 +48,9 @@ bool read_atom_fields(const std::string& record, AtomFields& f) {
     return reader.f(8, 3, f.x) && reader.f(8, 3, f.y) && reader.f(8, 3, f.z);
 }
 
-}  // namespace
-
-std::string pdb_atom_name(std::string_view record) {
-    const std::string r = padded_record(record);
-    std::string field = r.substr(76, 2);
+// The element of an atom record padded to 80 columns.
+std::string atom_name_of_padded(std::string_view r) {
+    std::string_view field = r.substr(76, 2);
     // Columns 77-78 hold an element only when they are letters and blanks (old files
     // carry an identifier and serial in columns 73-80 instead).
     const bool element_field = field != "  " && (field[0] == ' ' || is_letter(field[0])) &&
@@ -58,16 +66,20 @@ std::string pdb_atom_name(std::string_view record) {
     return name;
 }
 
+}  // namespace
+
+std::string pdb_atom_name(std::string_view record) { return atom_name_of_padded(PaddedRecord(record).view()); }
+
 PdbConversion convert_pdb_records(const std::vector<std::string>& records) {
     PdbConversion out;
-    const auto is_atom = [](const std::string& r) { return r.compare(0, 4, "ATOM") == 0 || r.compare(0, 4, "HETA") == 0; };
 
     // Residue numbers below 1 are raised so that every group number is positive.
     int32_t lowest = std::numeric_limits<int32_t>::max();
     std::vector<AtomFields> fields;
     for (std::size_t n = 0; n < records.size(); ++n) {
-        const std::string r = padded_record(records[n]);
-        if (!is_atom(r)) continue;
+        const PaddedRecord padded(records[n]);
+        const std::string_view r = padded.view();
+        if (!is_atom_record(r)) continue;
         AtomFields f;
         if (!read_atom_fields(r, f)) {
             out.lines.push_back(error_line(kLayout, "bad number field on line " + std::to_string(n + 1)));
@@ -86,13 +98,14 @@ PdbConversion convert_pdb_records(const std::vector<std::string>& records) {
     int32_t unnamed = 0;
     std::size_t atom = 0;
     for (const std::string& raw : records) {
-        const std::string r = padded_record(raw);
-        const std::string_view kind = std::string_view(r).substr(0, 4);
+        const PaddedRecord padded(raw);
+        const std::string_view r = padded.view();
+        const std::string_view kind = r.substr(0, 4);
         if (kind == "COMP") {
             title = neutralise_card_text(r.substr(6, 60));
         } else if (kind == "AUTH" || kind == "CRYS") {
             out.cards.push_back(trimmed("REM   " + neutralise_card_text(r.substr(6, 74))));
-        } else if (is_atom(r)) {
+        } else if (is_atom_record(r)) {
             const AtomFields f = fields[atom++];
             if (!header_written) {
                 out.cards.push_back(trimmed("TITL  " + title));
@@ -100,7 +113,7 @@ PdbConversion convert_pdb_records(const std::vector<std::string>& records) {
                 out.cards.emplace_back("ASSU B");
                 header_written = true;
             }
-            const std::string name = pdb_atom_name(r);
+            const std::string name = atom_name_of_padded(r);
             if (name.empty()) {
                 ++unnamed;
                 continue;
@@ -123,12 +136,12 @@ PdbConversion convert_pdb_records(const std::vector<std::string>& records) {
             if (residue != last_group) {
                 RecordWriter g;
                 g.lit("GRUP").i(6, residue);
-                out.cards.push_back(g.str());
+                out.cards.push_back(g.take());
                 last_group = residue;
             }
-            RecordWriter a;
+            RecordWriter a(kRecordWidth);
             a.lit("ATOM  ").a(2, name).i(6, serial).x(1).f(8, 3, f.x).f(8, 3, f.y).f(8, 3, f.z);
-            out.cards.push_back(a.str());
+            out.cards.push_back(a.take());
         }
     }
     out.cards.emplace_back("END");

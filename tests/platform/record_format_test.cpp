@@ -144,6 +144,8 @@ TEST(RecordReaderTest, RealFields) {
         {"15e-1", 5, 3, true, 0.0015},    {"1 2.5", 5, 0, true, 12.5},   {"   .5", 5, 2, true, 0.5},
         {"1.2.3", 5, 0, false, 0},     {"abc", 3, 0, false, 0},       {"1.5E", 4, 0, false, 0},
         {"1,5", 3, 0, false, 0},       {"1e99999", 7, 0, false, 0},
+        // Beyond exact double arithmetic (blanks inside the number are still left out).
+        {"12 345678901234567890.5", 23, 0, true, 12345678901234567890.5}, {" 1 .5 E-30", 10, 0, true, 1.5e-30},
     };
     for (const Case& c : cases) {
         float v = 47.11f;
