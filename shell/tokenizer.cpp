@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "common/blocks.hpp"
 #include "common/card_numbers.hpp"
@@ -129,7 +130,11 @@ void STRING(int kind) {
     scan.ended_by_other_kind = false;
 }
 
-void INTPRT(int mode) {
+namespace {
+
+// The scan of INTPRT. Runs of blanks after the first change nothing, so the fast scan
+// passes over them; the column-by-column scan is the test oracle.
+void scan_line(int mode, bool pass_over_blanks) {
     scan = ScanState{};
     item_list.item_count = 0;
     item_list.resume_mode = 0;
@@ -141,17 +146,18 @@ void INTPRT(int mode) {
     const char* const text = mode == 0 ? command_reader.card_line.data() : file_name_block.quoted_text.data();
     const auto char_at = [text](int32_t col) { return text[col - 1]; };
 
-    // One quoted text per line: from the first double quote to the last one.
+    // One quoted text per line: from the first double quote to the last one. The columns
+    // from the first to the last quote (or the one quote alone) are passed over.
     int32_t quote_first = 0, quote_last = 0;
     if (mode == 0) {
         stand_in_parameters.quoted_text_flag = 0;
         const char quote = character_table.chars.at(kQuotePosition);
-        if (quote != ' ') {
-            for (int32_t col = start; col <= end && quote_first == 0; ++col) {
-                if (char_at(col) == quote) quote_first = col;
-            }
-            for (int32_t col = end; col >= start && quote_last == 0; --col) {
-                if (char_at(col) == quote) quote_last = col;
+        if (quote != ' ' && start <= end) {
+            const auto length = static_cast<std::size_t>(end - start + 1);
+            const char* const from = text + (start - 1);
+            if (const void* first = std::memchr(from, quote, length)) {
+                quote_first = start + static_cast<int32_t>(static_cast<const char*>(first) - from);
+                quote_last = start + static_cast<int32_t>(static_cast<const char*>(memrchr(from, quote, length)) - from);
             }
             if (quote_first > 0 && quote_last > quote_first) {
                 stand_in_parameters.quoted_text_flag = 1;
@@ -163,8 +169,19 @@ void INTPRT(int mode) {
     }
 
     const CharacterClassTable& classes = character_classes();
+    const auto blank_at = [&](int32_t col) {
+        return col != quote_first && classes[static_cast<unsigned char>(char_at(col))].kind == CharClass::blank_like;
+    };
+    // Where the trailing blanks start (the quote is never a blank).
+    int32_t tail = end + 1;
+    if (classes[static_cast<unsigned char>(' ')].kind == CharClass::blank_like) {
+        while (tail > start && char_at(tail - 1) == ' ') --tail;
+    }
     for (int32_t col = start; col <= end; ++col) {
-        if (quote_first > 0 && col >= quote_first && col <= quote_last) continue;
+        if (col == quote_first) {
+            col = quote_last;
+            continue;
+        }
         const CharInfo info = classes[static_cast<unsigned char>(char_at(col))];
         switch (info.kind) {
             case CharClass::blank_like:
@@ -175,6 +192,10 @@ void INTPRT(int mode) {
                 if (s == kSepBlank || s == kSepMinus) {
                     if (s == kSepMinus) scan.sign = -1;
                     if (scan.separator_count == 0) store_code(1, s == kSepBlank);
+                    if (pass_over_blanks && s == kSepBlank) {
+                        if (col + 1 >= tail) col = end;
+                        while (col < end && blank_at(col + 1)) ++col;
+                    }
                     break;
                 }
                 scan.separator_count += 1;
@@ -238,5 +259,11 @@ void INTPRT(int mode) {
     }
     item_list.scan_column = end + 2;
 }
+
+}  // namespace
+
+void INTPRT(int mode) { scan_line(mode, true); }
+
+void tokenize_column_by_column(int mode) { scan_line(mode, false); }
 
 }  // namespace gittron

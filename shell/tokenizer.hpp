@@ -36,6 +36,8 @@ extern ItemListBlock item_list;
 // quoted-text detection (the quoted text goes to the quoted-text buffer, flag in the
 // quoted-text flag); any other mode scans the quoted-text buffer to column 16.
 void INTPRT(int mode);
+// INTPRT looking at every column in turn (the test oracle of its faster scan).
+void tokenize_column_by_column(int mode);
 
 // Closes the open token of the tokenizer's work state and appends it (1 number, 2 word).
 // Only INTPRT calls it.

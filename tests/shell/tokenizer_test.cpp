@@ -1,6 +1,7 @@
 // Tokenizer and character table: the item list a line gives.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,61 @@ TEST_F(TokenizerTest, OverlongLinesStayInsideTheArrays) {
     EXPECT_NEAR(big[0].value, 123456789000.0, 1.0e5);
     const auto frac = tokenize("0.1234567890123");
     EXPECT_NEAR(frac[0].value, 0.12345678, 1e-6);
+}
+
+// The item list, the scan state and the quoted text after one call, for comparisons.
+std::string scan_result() {
+    std::string r = std::to_string(item_list.item_count) + "|" + std::to_string(item_list.scan_column) + "|" +
+                    std::to_string(item_list.resume_mode) + "|" + std::to_string(item_list.navigation_selector) + "|" +
+                    std::to_string(item_list.dropped_items) + "|" + std::to_string(stand_in_parameters.quoted_text_flag) +
+                    "|" + std::string(file_name_block.quoted_text.view()) + "|";
+    for (int i = 1; i <= item_list.item_count; ++i) {
+        char v[40];
+        std::snprintf(v, sizeof v, "%.17g:%d ", item_list.item_values[i], item_list.item_types[i]);
+        r += v;
+    }
+    return r;
+}
+
+// Random lines, statement by statement in both modes: passing over runs of blanks gives
+// what looking at every column gives.
+TEST_F(TokenizerTest, FastScanAgreesWithTheColumnByColumnScan) {
+    std::mt19937 rng(2024);
+    const std::string alphabet = "     ABCxyz0123456789..--,,;;::__!'=/+*~\"\"";
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1), length(0, 84);
+    std::uniform_int_distribution<int> limit(1, 4), flag(0, 1), blanks(0, 3);
+    int items = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string line;
+        const std::size_t n = length(rng);
+        while (line.size() < n) {
+            if (blanks(rng) == 0) line.append(static_cast<std::size_t>(blanks(rng)) * 7, ' ');
+            line.push_back(alphabet[pick(rng)]);
+        }
+        const int mode = round % 5 == 4 ? 1 : 0;
+        const int letters = limit(rng), comma = flag(rng);
+        const auto start = [&] {
+            command_reader.card_line.assign(line.substr(0, std::min<std::size_t>(line.size(), 80)));
+            file_name_block.quoted_text.assign(line.substr(0, std::min<std::size_t>(line.size(), 16)));
+            item_list.scan_column = 1;
+            item_list.letter_limit = letters;
+            item_list.comma_statement_flag = comma;
+        };
+        std::vector<std::string> fast, plain;
+        start();
+        for (int k = 0; k < 40 && item_list.scan_column <= (mode == 0 ? 80 : 16); ++k) {
+            INTPRT(mode);
+            fast.push_back(scan_result());
+            items += item_list.item_count;
+        }
+        start();
+        for (int k = 0; k < 40 && item_list.scan_column <= (mode == 0 ? 80 : 16); ++k) {
+            tokenize_column_by_column(mode);
+            plain.push_back(scan_result());
+        }
+        ASSERT_EQ(fast, plain) << "'" << line << "' mode " << mode;
+    }
+    EXPECT_GT(items, 10000);
 }
 
 }  // namespace
