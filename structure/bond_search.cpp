@@ -72,6 +72,20 @@ public:
 
     float root() const { return root_; }
 
+    // False when visit(i, j) of two placed atoms that are not corners certainly stores
+    // nothing: they are farther apart than any bond. The test repeats visit's own distance
+    // arithmetic with a little room, so a pair it keeps is still decided by visit.
+    bool may_bond(int32_t i, int32_t j) const {
+        const float dx = atom_table.x[j] - atom_table.x[i];
+        if (!(std::fabs(dx) <= root_)) return false;
+        const float dy = atom_table.y[j] - atom_table.y[i];
+        if (!(std::fabs(dy) <= root_)) return false;
+        const float dz = atom_table.z[j] - atom_table.z[i];
+        if (!(std::fabs(dz) <= root_)) return false;
+        const float d2 = dx * dx + dy * dy + dz * dz;
+        return d2 <= limit_ + limit_ * 1.0e-4f;
+    }
+
     // True when first atom i takes part at all.
     bool first_usable(int32_t i) const {
         return argument_ == 0 || std::fabs(atom_table.radius[i]) >= kSmallRadius;
@@ -382,40 +396,24 @@ public:
         members_.resize(atoms.size());
         std::vector<std::size_t> fill(start_.begin(), start_.end() - 1);
         for (std::size_t n = 0; n < atoms.size(); ++n) members_[fill[cell_of[n]]++] = atoms[n];
-        // Per occupied cell, the sorted atoms of its 27-cell neighbourhood.
-        hood_start_.assign(cells + 1, 0);
-        hood_.reserve(27 * atoms.size());
-        for (int64_t z = 0; z < dims_[2]; ++z) {
-            for (int64_t y = 0; y < dims_[1]; ++y) {
-                for (int64_t x = 0; x < dims_[0]; ++x) {
-                    const auto cell = static_cast<std::size_t>((z * dims_[1] + y) * dims_[0] + x);
-                    if (start_[cell] != start_[cell + 1]) {
-                        const std::size_t from = hood_.size();
-                        for (int64_t nz = std::max<int64_t>(z - 1, 0); nz <= std::min(z + 1, dims_[2] - 1); ++nz) {
-                            for (int64_t ny = std::max<int64_t>(y - 1, 0); ny <= std::min(y + 1, dims_[1] - 1); ++ny) {
-                                for (int64_t nx = std::max<int64_t>(x - 1, 0); nx <= std::min(x + 1, dims_[0] - 1);
-                                     ++nx) {
-                                    const auto n = static_cast<std::size_t>((nz * dims_[1] + ny) * dims_[0] + nx);
-                                    hood_.insert(hood_.end(), members_.begin() + static_cast<std::ptrdiff_t>(start_[n]),
-                                                 members_.begin() + static_cast<std::ptrdiff_t>(start_[n + 1]));
-                                }
-                            }
-                        }
-                        std::sort(hood_.begin() + static_cast<std::ptrdiff_t>(from), hood_.end());
-                    }
-                    hood_start_[cell + 1] = hood_.size();
+    }
+
+    // Calls f(j) for every atom j after i in the 27 cells around atom i (in no set order).
+    template <class F>
+    void for_each_after(int32_t i, F&& f) const {
+        if (members_.empty()) return;
+        int64_t c[3];
+        coords(i, c);
+        for (int64_t nz = std::max<int64_t>(c[2] - 1, 0); nz <= std::min(c[2] + 1, dims_[2] - 1); ++nz) {
+            for (int64_t ny = std::max<int64_t>(c[1] - 1, 0); ny <= std::min(c[1] + 1, dims_[1] - 1); ++ny) {
+                const int64_t row = (nz * dims_[1] + ny) * dims_[0];
+                for (int64_t nx = std::max<int64_t>(c[0] - 1, 0); nx <= std::min(c[0] + 1, dims_[0] - 1); ++nx) {
+                    const auto n = static_cast<std::size_t>(row + nx);
+                    // A cell's atoms are in table order: those after i are at its end.
+                    for (std::size_t k = start_[n + 1]; k > start_[n] && members_[k - 1] > i; --k) f(members_[k - 1]);
                 }
             }
         }
-    }
-
-    // Atoms after i in the 27 cells around atom i, in increasing order.
-    std::pair<const int32_t*, const int32_t*> neighbours_after(int32_t i) const {
-        if (members_.empty()) return {nullptr, nullptr};
-        const std::size_t cell = cell_index(i);
-        const int32_t* begin = hood_.data() + hood_start_[cell];
-        const int32_t* end = hood_.data() + hood_start_[cell + 1];
-        return {std::upper_bound(begin, end, i), end};
     }
 
 private:
@@ -436,8 +434,6 @@ private:
     int64_t dims_[3] = {1, 1, 1};
     std::vector<std::size_t> start_;
     std::vector<int32_t> members_;
-    std::vector<std::size_t> hood_start_;
-    std::vector<int32_t> hood_;
 };
 
 // An atom with a non-finite coordinate bonds to nothing (every comparison fails).
@@ -517,16 +513,14 @@ void BONDS(int32_t& argument) {
                     if (!is_corner(j) && !unplaced(j)) candidates.push_back(j);
                 }
             } else {
-                // The neighbourhood and the far atoms after i, merged in increasing order.
-                auto [near, near_end] = grid.neighbours_after(i);
-                auto far_it = std::upper_bound(far.begin(), far.end(), i);
-                while (near != near_end || far_it != far.end()) {
-                    if (far_it == far.end() || (near != near_end && *near < *far_it)) {
-                        search.visit(i, *near++);
-                    } else {
-                        search.visit(i, *far_it++);
-                    }
-                }
+                // The neighbourhood and the far atoms after i, in increasing order; pairs
+                // too far apart to bond are left out (their visit stores nothing).
+                const auto keep = [&](int32_t j) {
+                    if (search.may_bond(i, j)) candidates.push_back(j);
+                };
+                grid.for_each_after(i, keep);
+                std::for_each(std::upper_bound(far.begin(), far.end(), i), far.end(), keep);
+                std::sort(candidates.begin(), candidates.end());
             }
             for (int32_t j : candidates) search.visit(i, j);
         }
