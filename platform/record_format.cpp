@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -16,12 +17,13 @@ namespace {
 void append_right_aligned(std::string& out, int w, std::string_view s) {
     if (w <= 0) return;
     const auto width = static_cast<std::size_t>(w);
+    const std::size_t at = out.size();
     if (s.size() > width) {
         out.append(width, '*');
         return;
     }
-    out.append(width - s.size(), ' ');
-    out += s;
+    out.resize(at + width, ' ');
+    std::copy(s.begin(), s.end(), out.begin() + static_cast<std::ptrdiff_t>(at + width - s.size()));
 }
 
 // "0.50" -> ".50" and "-0.50" -> "-.50" when the text is too wide for w.
@@ -63,38 +65,38 @@ void append_f(std::string& out, int w, int d, double v) {
         out.append(static_cast<std::size_t>(w), '*');
         return;
     }
-    char buffer[320];
-    std::size_t size = 0;
     const double scaled = std::fabs(v) * (d <= 22 ? powers_of_ten[d] : std::pow(10.0, d));
     if (scaled < two_to_52) {
         // Round the scaled value half away from zero (floor and fraction are exact
-        // below 2^52), then put the point in front of the last d digits.
+        // below 2^52), then write it from the right: d decimals, the point, and at least
+        // one digit before it.
         const double whole = std::floor(scaled);
         auto n = static_cast<std::uint64_t>(whole);
         if (scaled - whole >= 0.5) ++n;
-        char digits[24];
-        const auto result = std::to_chars(digits, digits + sizeof digits, n);
-        const auto count = static_cast<std::size_t>(result.ptr - digits);
-        const auto decimals = static_cast<std::size_t>(d);
-        // Leading zeros so that at least one digit stands before the point.
-        char padded[96];
-        const std::size_t pad = count < decimals + 1 ? decimals + 1 - count : 0;
-        for (std::size_t k = 0; k < pad; ++k) padded[k] = '0';
-        for (std::size_t k = 0; k < count; ++k) padded[pad + k] = digits[k];
-        const std::size_t total = pad + count;
-        if (v < 0 && n != 0) buffer[size++] = '-';
-        for (std::size_t k = 0; k < total; ++k) {
-            if (k == total - decimals) buffer[size++] = '.';
-            buffer[size++] = padded[k];
+        const bool minus = v < 0 && n != 0;
+        char buffer[96];
+        char* const end = buffer + sizeof buffer;
+        char* p = end;
+        if (d == 0) *--p = '.';
+        for (int k = 0; k < d; ++k) {
+            *--p = static_cast<char>('0' + n % 10);
+            n /= 10;
         }
-        if (decimals == 0) buffer[size++] = '.';
-    } else {
-        const int n = std::snprintf(buffer, sizeof buffer, "%#.*f", d, v);
-        size = n > 0 ? static_cast<std::size_t>(n) : 0;
-        if (size > 0 && buffer[0] == '-' && all_zero_digits({buffer, size})) {  // no "-0.00"
-            append_right_aligned(out, w, drop_leading_zero(buffer + 1, size - 1, w));
-            return;
-        }
+        if (d > 0) *--p = '.';
+        do {
+            *--p = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n != 0);
+        if (minus) *--p = '-';
+        append_right_aligned(out, w, drop_leading_zero(p, static_cast<std::size_t>(end - p), w));
+        return;
+    }
+    char buffer[320];
+    const int n = std::snprintf(buffer, sizeof buffer, "%#.*f", d, v);
+    const std::size_t size = n > 0 ? static_cast<std::size_t>(n) : 0;
+    if (size > 0 && buffer[0] == '-' && all_zero_digits({buffer, size})) {  // no "-0.00"
+        append_right_aligned(out, w, drop_leading_zero(buffer + 1, size - 1, w));
+        return;
     }
     append_right_aligned(out, w, drop_leading_zero(buffer, size, w));
 }
@@ -267,8 +269,46 @@ bool RecordReader::i(int w, std::int32_t& v) {
     return true;
 }
 
-bool RecordReader::f(int w, int d, double& v) {
-    const std::string_view s = field(w);
+namespace {
+
+// The usual short field: blanks, a sign, digits with at most one point, no exponent, and
+// a value that one exact multiplication or division gives. False leaves the field to
+// parse_real (which gives the same value for every field this takes).
+bool quick_real(std::string_view s, int d, double& v) {
+    if (s.size() > 18) return false;  // at most 18 digits: no digit is dropped
+    std::size_t k = 0;
+    const std::size_t n = s.size();
+    while (k < n && s[k] == ' ') ++k;
+    bool negative = false;
+    if (k < n && (s[k] == '+' || s[k] == '-')) negative = (s[k++] == '-');
+    std::uint64_t digits = 0;
+    int after = 0;
+    bool point = false;
+    bool any_digit = false;
+    for (; k < n; ++k) {
+        const char c = s[k];
+        if (c >= '0' && c <= '9') {
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            any_digit = true;
+            if (point) ++after;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else if (c != ' ') {
+            return false;
+        }
+    }
+    double value = 0.0;
+    if (any_digit) {
+        const int power = point ? after : std::max(d, 0);  // value = digits / 10^power
+        if (power > 22 || static_cast<double>(digits) >= two_to_53) return false;
+        value = static_cast<double>(digits) / powers_of_ten[power];
+    }
+    v = (negative && value != 0.0) ? -value : value;
+    return true;
+}
+
+// Any real field: the full form.
+bool parse_real(std::string_view s, int d, double& v) {
     // One pass over the field; blanks are ignored. Form: [sign] digits [. digits]
     // [exponent], the exponent a letter E or D with an optional sign, or a sign alone.
     std::size_t k = 0;
@@ -340,6 +380,13 @@ bool RecordReader::f(int w, int d, double& v) {
     }
     v = (negative && value != 0.0) ? -value : value;
     return true;
+}
+
+}  // namespace
+
+bool RecordReader::f(int w, int d, double& v) {
+    const std::string_view s = field(w);
+    return quick_real(s, d, v) || parse_real(s, d, v);
 }
 
 bool RecordReader::f(int w, int d, float& v) {

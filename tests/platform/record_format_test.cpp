@@ -80,6 +80,27 @@ TEST(RecordReaderTest, RealFieldsAgreeWithStrtod) {
         ASSERT_TRUE(r.f(static_cast<int>(text.size()), 0, v)) << text;
         EXPECT_EQ(v, std::strtod(text.c_str(), nullptr)) << text;
     }
+    // Short fields with blanks anywhere and implied decimals when there is no point.
+    for (int k = 0; k < 20000; ++k) {
+        std::string text, plain;
+        const int digits = 1 + static_cast<int>(random() % 15);
+        const int point = static_cast<int>(random() % (digits + 3));  // beyond the digits: none
+        const int d = static_cast<int>(random() % 5);
+        if (k % 2) text = plain = "-";
+        for (int j = 0; j < digits; ++j) {
+            if (random() % 4 == 0) text += ' ';
+            if (j == point) text += '.', plain += '.';
+            const char c = static_cast<char>('0' + random() % 10);
+            text += c;
+            plain += c;
+        }
+        text = std::string(random() % 3, ' ') + text;
+        if (point >= digits) plain += "e-" + std::to_string(d);
+        double v = 0.0;
+        RecordReader r(text);
+        ASSERT_TRUE(r.f(static_cast<int>(text.size()), d, v)) << text;
+        EXPECT_EQ(v, std::strtod(plain.c_str(), nullptr)) << "'" << text << "' d=" << d;
+    }
 }
 
 TEST(RecordWriterTest, ExponentFields) {
