@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/blocks.hpp"
@@ -12,6 +13,7 @@
 #include "common/panel_state.hpp"
 #include "common/parameter_block.hpp"
 #include "common/pen_words.hpp"
+#include "common/selection_lists.hpp"
 #include "common/palette.hpp"
 #include "devices/cursor.hpp"
 #include "devices/device_layer.hpp"
@@ -161,6 +163,13 @@ void leave_painting() {
     RESTCL(0);
 }
 
+void swap_program_words() {
+    PanelSaved& s = panel_saved;
+    std::swap(parameters, s.parameters);
+    std::swap(device_table, s.devices);
+    std::swap(pen, s.pen);
+}
+
 void group_row() {
     PanelBlock& p = B();
     const MenuLayout& l = p.layout;
@@ -284,6 +293,7 @@ void key_grid(bool digit_row) {
         return;
     }
     p.key_labels[1][5] = (d3 == 2 || d3 == 3 || d3 == 5 || d3 == 6) ? "= " : "  ";
+    p.key_labels[2][4] = region_polygon.count > 0 ? "rg" : "tt";
     int32_t codes[24] = {};
     const int32_t count = panel_services.formula != nullptr ? panel_services.formula(codes, 24) : 0;
     const bool locked = d3 >= 4 && parameters.data_set_lock == 0;
@@ -317,6 +327,13 @@ void key_grid(bool digit_row) {
 }
 
 }  // namespace
+
+void with_program_words(void (*f)(int32_t), int32_t k) {
+    const bool painting = B().painting != 0;
+    if (painting) swap_program_words();
+    f(k);
+    if (painting) swap_program_words();
+}
 
 bool item_shown(int32_t code) {
     const int32_t d2 = (std::abs(code) / 10) % 10;

@@ -28,6 +28,11 @@ void paint_field(const PixelBox& box, int32_t colour, float shade, int style, in
 // The value field of numeric slot s (and the text of its choice) as it stands now.
 void paint_slot_value(int32_t s);
 
+// Runs `f` with the program's own parameter block, device table and pen words in place
+// while the panel paints (outside painting they are in place already): what `f` reads is
+// the user's values, and what it writes stays when painting ends.
+void with_program_words(void (*f)(int32_t), int32_t k);
+
 // Device condition d2 of an item code: true when the item is shown on the current device.
 bool item_shown(int32_t code);
 

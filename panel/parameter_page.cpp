@@ -5,6 +5,7 @@
 #include "common/blocks.hpp"
 #include "panel/page_catalogue.hpp"
 #include "panel/page_memory.hpp"
+#include "panel/panel_painter.hpp"
 
 namespace gittron {
 
@@ -46,7 +47,13 @@ void SURFPR(int32_t k) {
         g.ratio = 0.0f;
         g.refused = 0;
     }
-    set_up_catalogue_page(catalogue_page(g.letters[1], g.letters[2]), k == 0);
+    // Pages start from the user's words, also when the panel is painting with its own.
+    with_program_words(
+        [](int32_t first) {
+            ParameterPageBlock& page = parameter_page;
+            set_up_catalogue_page(catalogue_page(page.letters[1], page.letters[2]), first != 0);
+        },
+        k == 0 ? 1 : 0);
     for (int s = 1; s <= kPageSlots; ++s) g.slots[s].fast_factor = fast_factor(g.slots[s]);
 }
 

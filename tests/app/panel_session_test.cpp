@@ -17,6 +17,7 @@
 #include "common/panel_state.hpp"
 #include "common/parameter_block.hpp"
 #include "common/pen_words.hpp"
+#include "common/selection_lists.hpp"
 #include "devices/cursor.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/device_selection.hpp"
@@ -672,6 +673,36 @@ TEST_F(PanelSession, KeyGridTextTypedBeforeTheOnlyChoiceStaysBehindItsValue) {
     EXPECT_EQ(recoloured, 1);
 }
 
+// The key grid's fourth key of its second row types "rg" while a region polygon is drawn,
+// else "tt".
+TEST_F(PanelSession, TheRegionKeyOfTheKeyGridFollowsTheRegionPolygon) {
+    write("nacl.dat", "TITL NaCl\nCELL 5.64 5.64 5.64 90 90 90\nATOM Na1 0 0 0\nATOM Cl1 0.5 0.5 0.5\nEND\n");
+    write_menu_with(path("gtn99.mn0"), {{"C C            2003CG  1082", "C C            1103CG  1082"}});
+    std::vector<std::string> lines;
+    const auto line_now = [&] {
+        lines.emplace_back(message_block.message_line.slice(1, message_block.message_length));
+    };
+    click_quarter(1, 10);            // open group 3
+    for (const int32_t corners : {0, 3}) {
+        pending_inputs().push_back([corners] {
+            region_polygon.count = corners;
+            int x = 0, y = 0;
+            at(5, 1, x, y);          // C C left of its divider: the key grid is painted
+            headless::click_mouse(1, x, y);
+        });
+        click_half(3, 24);           // the fourth key of the second row
+        pending_inputs().push_back([&] {
+            line_now();
+            headless::inject_key(27);
+        });
+    }
+    run({"USE INPTF \"nacl.dat\"", "Z M 0"});
+    region_polygon.count = 0;
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "C C  tt");
+    EXPECT_EQ(lines[1], "C C  rg");
+}
+
 // A colour slider page left open by the device choice item is closed when the next line
 // begins (its strips give their colours back); on any other item's page it stays open.
 TEST_F(PanelSession, ASliderPageOfTheDeviceChoiceClosesWhenTheNextLineBegins) {
@@ -701,6 +732,36 @@ TEST_F(PanelSession, ASliderPageOfTheDeviceChoiceClosesWhenTheNextLineBegins) {
         EXPECT_EQ(open, device ? 0 : 1) << device;
         EXPECT_EQ(strips, device ? 0 : 1) << device;
     }
+}
+
+// The text copies page keeps the proportion of its two counts while slot 1 steps, until slot
+// 2 is stepped by hand: from then on slot 1 steps alone.
+TEST_F(PanelSession, SlotTwoFollowsSlotOneInProportionUntilItIsSetByHand) {
+    std::vector<std::array<int32_t, 2>> seen;
+    const auto arrow = [&seen](int q) {
+        pending_inputs().push_back([&seen, q] {
+            seen.push_back({parameter_page.slots[1].integer_value, parameter_page.slots[2].integer_value});
+            const PanelGeometry& g = panel_block.geometry;
+            const PixelBox b = g.box(2, 1, 1);
+            headless::click_mouse(1, g.x0 + (2 * q - 1) * g.column_pixels / 8, window_y_max() - (b.bottom + b.top) / 2);
+        });
+    };
+    click_quarter(1, 6);             // open group 2
+    click_half(9, 1);                // B T left of its divider: copies across and up, spacing
+    arrow(23);                       // slot 1 up: slot 2 keeps the proportion
+    arrow(37);                       // slot 2 up twice by hand
+    arrow(37);
+    arrow(23);                       // slot 1 up: slot 2 stays
+    pending_inputs().push_back([&] {
+        seen.push_back({parameter_page.slots[1].integer_value, parameter_page.slots[2].integer_value});
+        headless::inject_key(27);
+    });
+    run({"B T 4 3", "Z M 0"});
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0], (std::array<int32_t, 2>{4, 3}));  // the user's counts, not the panel's own
+    EXPECT_EQ(seen[1], (std::array<int32_t, 2>{5, 3}));  // INT(5 x 3/4 + 0.001)
+    EXPECT_EQ(seen[3], (std::array<int32_t, 2>{5, 5}));
+    EXPECT_EQ(seen[4], (std::array<int32_t, 2>{6, 5}));
 }
 
 // A cell whose file is missing: the file service's message, and no list in the item column.
