@@ -72,6 +72,7 @@ struct PanelBlock {
     int32_t suffix_mode = 0;            // 0 none, 1, 2
     int32_t key_grid_used = 0;          // a key-grid key was the last thing added
     int32_t key_grid_length = 0;        // line length before that key
+    int32_t key_grid_five = 0;          // that key was key 5 (the joining key)
     int32_t last_type0_code = 999;      // status codes repeated are not painted again
 
     int32_t slot_code = 0;              // slot action of the last arrow click

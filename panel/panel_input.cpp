@@ -236,7 +236,12 @@ bool key_grid_click(const PanelClick& k, int32_t row) {
     const int32_t c = k.half - 20;
     if (c < 1 || c > 10) return false;
     if (s.answer_kind == 2 && c < 6) return false;
-    if (p.key_grid_used != 0 && c != 5) length() = std::min(length(), p.key_grid_length);
+    // Key 5 joins what the grid typed before to what the next key types: it needs grid text
+    // before it, and neither it nor the key after it replaces the key before.
+    if (c == 5 && p.key_grid_used == 0) return false;
+    const bool follows_five = p.key_grid_five != 0;
+    p.key_grid_five = c == 5 ? 1 : 0;
+    if (p.key_grid_used != 0 && c != 5 && !follows_five) length() = std::min(length(), p.key_grid_length);
     p.key_grid_length = length();
     p.slot_typing_count = 0;
     p.slot_typing.assign("");
@@ -701,6 +706,7 @@ void SURFSE() {
     control_block.status = 0;
     s.changed = {};
     p.key_grid_used = 0;
+    p.key_grid_five = 0;
     if (s.panel_active != 0) {
         if (s.mode[kModeKeyGrid] == 2) {
             s.mode[kModeKeyGrid] = 1;

@@ -673,6 +673,44 @@ TEST_F(PanelSession, KeyGridTextTypedBeforeTheOnlyChoiceStaysBehindItsValue) {
     EXPECT_EQ(recoloured, 1);
 }
 
+// Key 5 of the key grid ("=" on pages of key grid mode 2) joins two keys: it types nothing
+// before another key, and neither it nor the key after it replaces the key before; a further
+// key replaces the key before it again.
+TEST_F(PanelSession, TheJoiningKeyOfTheKeyGridKeepsTheKeysOnEitherSide) {
+    write("nacl.dat", "TITL NaCl\nCELL 5.64 5.64 5.64 90 90 90\nATOM Na1 0 0 0\nATOM Cl1 0.5 0.5 0.5\nEND\n");
+    write_menu_with(path("gtn99.mn0"), {{"C C            2003CG  1082", "C C            1203CG  1082"}});
+    std::vector<std::string> lines;
+    std::string first, second;
+    const auto key = [&](int row, int half) {
+        pending_inputs().push_back([&lines, row, half] {
+            lines.emplace_back(message_block.message_line.slice(1, message_block.message_length));
+            int x = 0, y = 0;
+            at(row, half, x, y);
+            headless::click_mouse(1, x, y);
+        });
+    };
+    click_quarter(1, 10);            // open group 3
+    click_half(5, 1);                // C C left of its divider: key grid mode 2
+    key(2, 25);                      // "=" first: nothing
+    key(2, 26);                      // the first element
+    key(2, 25);                      // "="
+    key(3, 26);                      // the second element stays behind "="
+    key(2, 26);                      // the first element replaces the second
+    pending_inputs().push_back([&] {
+        lines.emplace_back(message_block.message_line.slice(1, message_block.message_length));
+        first = std::string(panel_block.key_labels[1][6].view());
+        second = std::string(panel_block.key_labels[2][6].view());
+        headless::inject_key(27);
+    });
+    run({"USE INPTF \"nacl.dat\"", "Z M 0"});
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[1], "C C ");
+    EXPECT_EQ(lines[2], "C C  " + first);
+    EXPECT_EQ(lines[3], "C C  " + first + " =");
+    EXPECT_EQ(lines[4], "C C  " + first + " = " + second);
+    EXPECT_EQ(lines[5], "C C  " + first + " = " + first);
+}
+
 // The key grid's fourth key of its second row types "rg" while a region polygon is drawn,
 // else "tt".
 TEST_F(PanelSession, TheRegionKeyOfTheKeyGridFollowsTheRegionPolygon) {
