@@ -84,7 +84,7 @@ struct Unit {
 
     std::int64_t file_end = -1;  // size of the file as far as known, -1 unknown
 
-    std::vector<char> read_buffer;
+    std::unique_ptr<char[]> read_buffer;  // read_chunk bytes once the unit reads (not cleared first)
     std::int64_t read_offset = 0;
     std::size_t read_length = 0;
 
@@ -159,14 +159,14 @@ struct Unit {
         if (read_stopped) return Io::error;
         flush();  // a failed unit still reads what reached the file
         if (at_end) return Io::end;
-        if (read_buffer.empty()) read_buffer.resize(read_chunk);
+        if (!read_buffer) read_buffer.reset(new char[read_chunk]);
         const std::int64_t offset = starts[current];
         std::int64_t pos = offset;
         bool found = false;
         bool line_end = false;
         for (;;) {
             if (pos < read_offset || pos >= read_offset + static_cast<std::int64_t>(read_length)) {
-                const ssize_t n = read_some(fd, read_buffer.data(), read_buffer.size(), pos);
+                const ssize_t n = read_some(fd, read_buffer.get(), read_chunk, pos);
                 if (n < 0) {
                     read_length = 0;
                     return Io::error;
@@ -175,7 +175,7 @@ struct Unit {
                 read_length = static_cast<std::size_t>(n);
                 if (n == 0) break;
             }
-            const char* p = read_buffer.data() + (pos - read_offset);
+            const char* p = read_buffer.get() + (pos - read_offset);
             const std::size_t avail = static_cast<std::size_t>(read_offset + static_cast<std::int64_t>(read_length) - pos);
             const void* nl = std::memchr(p, '\n', avail);
             const std::size_t take = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - p) : avail;

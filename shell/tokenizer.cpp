@@ -64,10 +64,11 @@ struct PowersOfTen {
     }
 };
 
+const PowersOfTen powers_of_ten;  // constant after it is made
+
 float power_of_ten(int32_t k) {
-    static const PowersOfTen table;  // constant after it is made
     if (k < PowersOfTen::kLow || k > PowersOfTen::kHigh) return std::pow(10.0f, static_cast<float>(k));
-    return table.value[k - PowersOfTen::kLow];
+    return powers_of_ten.value[k - PowersOfTen::kLow];
 }
 
 }  // namespace
@@ -97,8 +98,14 @@ void STRING(int kind) {
         const int32_t before = scan.point_count > 0 ? scan.digits_before_point : scan.digit_count;
         const int32_t stored = std::min(scan.digit_count, kMaxDigits);
         float v = 0.0f;
-        for (int32_t i = 1; i <= stored; ++i) {
-            v += static_cast<float>(scan.digits[i - 1]) * power_of_ten(before - i);
+        if (before - stored >= PowersOfTen::kLow && before - 1 <= PowersOfTen::kHigh) {
+            // Every power from the table (the usual case).
+            const float* power = powers_of_ten.value + (before - 1 - PowersOfTen::kLow);
+            for (int32_t i = 0; i < stored; ++i) v += static_cast<float>(scan.digits[i]) * power[-i];
+        } else {
+            for (int32_t i = 1; i <= stored; ++i) {
+                v += static_cast<float>(scan.digits[i - 1]) * power_of_ten(before - i);
+            }
         }
         value = v;
         scan.digit_count = 0;
@@ -175,6 +182,10 @@ void scan_line(int mode, bool pass_over_blanks) {
     // Where the trailing blanks start (the quote is never a blank).
     int32_t tail = end + 1;
     if (classes[static_cast<unsigned char>(' ')].kind == CharClass::blank_like) {
+        constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
+        uint64_t eight = 0;
+        // Columns tail-8..tail-1 (bytes tail-9..tail-2), eight at a time.
+        while (tail - 8 > start && (std::memcpy(&eight, text + tail - 9, 8), eight == kEightBlanks)) tail -= 8;
         while (tail > start && char_at(tail - 1) == ' ') --tail;
     }
     for (int32_t col = start; col <= end; ++col) {

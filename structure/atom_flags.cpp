@@ -24,13 +24,6 @@ char letter_of_code(int32_t code, bool upper) {
 
 }  // namespace
 
-bool flag_is_set(int32_t flag_word, int flag) {
-    if (flag < 1 || flag > 30) return false;
-    int64_t m = std::llabs(static_cast<int64_t>(flag_word));
-    if (m >= kFlagOffset) m -= kFlagOffset;
-    return ((m >> (flag - 1)) & 1) != 0;
-}
-
 int32_t with_flag(int32_t flag_word, int flag, bool on) {
     if (flag < 1 || flag > 30) return flag_word;
     int64_t m = std::llabs(static_cast<int64_t>(flag_word));

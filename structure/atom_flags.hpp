@@ -29,8 +29,14 @@ void FLAGG(int32_t& mode);
 // Label text (label_words) and group (parameter block) of the atom in the label atom word.
 void LISTHR();
 
-// Pure forms of the two routines.
-bool flag_is_set(int32_t flag_word, int flag);
+// Pure forms of the two routines (the test is inline: bond searches ask it per pair).
+inline bool flag_is_set(int32_t flag_word, int flag) {
+    if (flag < 1 || flag > 30) return false;
+    int64_t m = static_cast<int64_t>(flag_word);
+    if (m < 0) m = -m;
+    if (m >= kFlagOffset) m -= kFlagOffset;
+    return ((m >> (flag - 1)) & 1) != 0;
+}
 int32_t with_flag(int32_t flag_word, int flag, bool on);
 // Six-character label text (blank-filled) of an element code and a label code.
 std::string atom_label_text(int32_t element_code, int32_t label_code);

@@ -27,10 +27,15 @@ bool near(int32_t u, float x, float y, float z) {
            std::fabs(atom_table.z[u] - z) <= kTolerance;
 }
 
+// floor(v / cell), when it lies within the grid (a cast and a step down instead of a
+// library call).
 bool cell_of(float v, int64_t& c) {
-    const double q = std::floor(static_cast<double>(v) / kCell);
-    if (!std::isfinite(q) || std::fabs(q) > kGridLimit) return false;
-    c = static_cast<int64_t>(q);
+    const double q = static_cast<double>(v) / kCell;
+    if (!(std::fabs(q) <= kGridLimit + 1.0)) return false;  // also NaN
+    int64_t t = static_cast<int64_t>(q);
+    if (static_cast<double>(t) > q) --t;
+    if (t > static_cast<int64_t>(kGridLimit) || t < -static_cast<int64_t>(kGridLimit)) return false;
+    c = t;
     return true;
 }
 
@@ -46,8 +51,9 @@ uint64_t key_of(int64_t cx, int64_t cy, int64_t cz) {
 void twin_cells(float v, int64_t c, int64_t& lo, int64_t& hi) {
     const double q = static_cast<double>(v) / kCell;
     constexpr double kReachInCells = kReach / kCell;
-    lo = std::floor(q - kReachInCells) < static_cast<double>(c) ? c - 1 : c;
-    hi = std::floor(q + kReachInCells) > static_cast<double>(c) ? c + 1 : c;
+    // floor(a) < c exactly when a < c, and floor(a) > c exactly when a >= c + 1.
+    lo = q - kReachInCells < static_cast<double>(c) ? c - 1 : c;
+    hi = q + kReachInCells >= static_cast<double>(c + 1) ? c + 1 : c;
 }
 
 std::size_t slot_of(uint64_t key, std::size_t mask) {
