@@ -50,6 +50,8 @@ public:
             limit_ = std::max(limit_, bond_specs.upper[k]);
         }
         root_ = std::sqrt(limit_);
+        reach_ = root_;
+        reach2_ = limit_ + limit_ * 1.0e-4f;
         setup_edges();
         if (argument_ > 0) {
             const int32_t n = std::min(data_set.running_bond_count, kAtomLimit);
@@ -70,20 +72,46 @@ public:
         }
     }
 
-    float root() const { return root_; }
+    // The pair test reaches no farther than the largest upper limit of a bond
+    // specification, or (|ri| + |rj|)^2 * f with the largest element radius and tolerance
+    // factor of the atoms from `first` on (1.5 when two of them may be ionic), computed
+    // as the pair test computes it (rounding keeps the order of values). Narrows
+    // may_bond's reach.
+    void narrow_to_atoms_from(int32_t first) {
+        float radius = 0.0f, factor = 0.0f;
+        bool ionic = false;
+        const int32_t count = atom_table.count();
+        for (int32_t a = std::max(first, 1); a <= count; ++a) {
+            if (is_corner(a)) continue;
+            radius = std::max(radius, std::fabs(atom_table.element_radius[a]));
+            factor = std::max(factor, atom_table.tolerance_factor[a]);
+            ionic = ionic || flag_is_set(atom_table.flag_word[a], kFlagIonic);
+        }
+        if (ionic) factor = std::max(factor, 1.5f);
+        const float sum = radius + radius;
+        float widest = sum * sum * factor;
+        for (int32_t k = 1; k <= std::min(bond_specs.count, kBondSpecLimit); ++k) widest = std::max(widest, bond_specs.upper[k]);
+        if (!(widest < limit_)) return;  // the search limit stays the bound
+        reach2_ = widest + widest * 1.0e-4f;
+        reach_ = std::min(root_, std::sqrt(reach2_) * 1.0001f);
+    }
 
-    // False when visit(i, j) of two placed atoms that are not corners certainly stores
-    // nothing: they are farther apart than any bond. The test repeats visit's own distance
-    // arithmetic with a little room, so a pair it keeps is still decided by visit.
-    bool may_bond(int32_t i, int32_t j) const {
-        const float dx = atom_table.x[j] - atom_table.x[i];
-        if (!(std::fabs(dx) <= root_)) return false;
-        const float dy = atom_table.y[j] - atom_table.y[i];
-        if (!(std::fabs(dy) <= root_)) return false;
-        const float dz = atom_table.z[j] - atom_table.z[i];
-        if (!(std::fabs(dz) <= root_)) return false;
+    // How far apart may_bond lets atoms be along each axis.
+    float reach() const { return reach_; }
+
+    // False when visit(i, j) of two placed atoms that are not corners (j at xj, yj, zj)
+    // certainly stores nothing: they are farther apart than any bond. The test repeats
+    // visit's own distance arithmetic with a little room, so a pair it keeps is still
+    // decided by visit.
+    bool may_bond(int32_t i, float xj, float yj, float zj) const {
+        const float dx = xj - atom_table.x[i];
+        if (!(std::fabs(dx) <= reach_)) return false;
+        const float dy = yj - atom_table.y[i];
+        if (!(std::fabs(dy) <= reach_)) return false;
+        const float dz = zj - atom_table.z[i];
+        if (!(std::fabs(dz) <= reach_)) return false;
         const float d2 = dx * dx + dy * dy + dz * dz;
-        return d2 <= limit_ + limit_ * 1.0e-4f;
+        return d2 <= reach2_;
     }
 
     // True when first atom i takes part at all.
@@ -293,6 +321,8 @@ private:
     int32_t argument_;
     float limit_ = 16.0f;
     float root_ = 4.0f;
+    float reach_ = 4.0f;    // may_bond: largest distance along an axis
+    float reach2_ = 16.0f;  // may_bond: largest squared distance
     EdgeLength cell_[3];
     EdgeLength surface_[2];
     bool surface_mode_ = false;
@@ -395,22 +425,33 @@ public:
         for (std::size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
         members_.resize(atoms.size());
         std::vector<std::size_t> fill(start_.begin(), start_.end() - 1);
-        for (std::size_t n = 0; n < atoms.size(); ++n) members_[fill[cell_of[n]]++] = atoms[n];
+        for (std::size_t n = 0; n < atoms.size(); ++n) {
+            const int32_t a = atoms[n];
+            members_[fill[cell_of[n]]++] = {atom_table.x[a], atom_table.y[a], atom_table.z[a], a};
+        }
     }
 
-    // Calls f(j) for every atom j after i in the 27 cells around atom i (in no set order).
+    // An atom with its position, as the grid holds it.
+    struct Member {
+        float x, y, z;
+        int32_t atom;
+    };
+
+    // Calls f(member) for every atom after i in the 27 cells around atom i (in no set
+    // order). The cells of a row along x lie next to each other in the member list.
     template <class F>
     void for_each_after(int32_t i, F&& f) const {
         if (members_.empty()) return;
         int64_t c[3];
         coords(i, c);
+        const int64_t x0 = std::max<int64_t>(c[0] - 1, 0), x1 = std::min(c[0] + 1, dims_[0] - 1);
         for (int64_t nz = std::max<int64_t>(c[2] - 1, 0); nz <= std::min(c[2] + 1, dims_[2] - 1); ++nz) {
             for (int64_t ny = std::max<int64_t>(c[1] - 1, 0); ny <= std::min(c[1] + 1, dims_[1] - 1); ++ny) {
                 const int64_t row = (nz * dims_[1] + ny) * dims_[0];
-                for (int64_t nx = std::max<int64_t>(c[0] - 1, 0); nx <= std::min(c[0] + 1, dims_[0] - 1); ++nx) {
-                    const auto n = static_cast<std::size_t>(row + nx);
-                    // A cell's atoms are in table order: those after i are at its end.
-                    for (std::size_t k = start_[n + 1]; k > start_[n] && members_[k - 1] > i; --k) f(members_[k - 1]);
+                const Member* m = members_.data() + start_[static_cast<std::size_t>(row + x0)];
+                const Member* const end = members_.data() + start_[static_cast<std::size_t>(row + x1 + 1)];
+                for (; m != end; ++m) {
+                    if (m->atom > i) f(*m);
                 }
             }
         }
@@ -433,7 +474,7 @@ private:
     double origin_[3] = {0, 0, 0};
     int64_t dims_[3] = {1, 1, 1};
     std::vector<std::size_t> start_;
-    std::vector<int32_t> members_;
+    std::vector<Member> members_;
 };
 
 // An atom with a non-finite coordinate bonds to nothing (every comparison fails).
@@ -497,7 +538,8 @@ void BONDS(int32_t& argument) {
             far.push_back(a);
         }
     }
-    const AtomGrid grid(gridded, search.root());
+    search.narrow_to_atoms_from(range.first);
+    const AtomGrid grid(gridded, search.reach());
     std::vector<int32_t> candidates;
     for (int32_t i = range.first; i <= range.last; ++i) {
         // The grid visits few second atoms, so it polls by first atoms.
@@ -515,11 +557,12 @@ void BONDS(int32_t& argument) {
             } else {
                 // The neighbourhood and the far atoms after i, in increasing order; pairs
                 // too far apart to bond are left out (their visit stores nothing).
-                const auto keep = [&](int32_t j) {
-                    if (search.may_bond(i, j)) candidates.push_back(j);
-                };
-                grid.for_each_after(i, keep);
-                std::for_each(std::upper_bound(far.begin(), far.end(), i), far.end(), keep);
+                grid.for_each_after(i, [&](const AtomGrid::Member& m) {
+                    if (search.may_bond(i, m.x, m.y, m.z)) candidates.push_back(m.atom);
+                });
+                for (auto j = std::upper_bound(far.begin(), far.end(), i); j != far.end(); ++j) {
+                    if (search.may_bond(i, atom_table.x[*j], atom_table.y[*j], atom_table.z[*j])) candidates.push_back(*j);
+                }
                 std::sort(candidates.begin(), candidates.end());
             }
             for (int32_t j : candidates) search.visit(i, j);

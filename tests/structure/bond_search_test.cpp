@@ -371,13 +371,20 @@ void prepare_counts(int32_t first_atom) {
     take_model_lines();
 }
 
+// Seed 5 has no ionic atoms and no specifications: the search then reaches only as far as
+// the largest radii and tolerance factor allow.
 TEST_F(BondSearch, GridSearchEqualsThePlainScan) {
-    for (uint32_t seed : {1u, 3u}) {
+    for (uint32_t seed : {1u, 3u, 5u}) {
         for (int32_t argument : {0, 1}) {
             reset_all_blocks();
             set_model_output_capture(true);
             std::mt19937 rng(seed);
             random_model(rng, 2500);
+            if (seed == 5) {
+                for (int32_t a = 1; a <= atom_table.atom_count; ++a) {
+                    atom_table.flag_word[a] = with_flag(atom_table.flag_word[a], kFlagIonic, false);
+                }
+            }
             data_set.cell.a2 = data_set.cell.b2 = data_set.cell.c2 = 4.0f;
             data_set.marker_test_switch = static_cast<int32_t>(seed % 2);
             if (seed == 3) {
