@@ -802,6 +802,17 @@ TEST_F(PanelSession, SlotTwoFollowsSlotOneInProportionUntilItIsSetByHand) {
     EXPECT_EQ(seen[4], (std::array<int32_t, 2>{6, 5}));
 }
 
+// The direction item of the first group opens its page of three lattice indices; "[OK]"
+// turns the view along the remembered direction [0 0 1].
+TEST_F(PanelSession, TheDirectionItemWritesThreeIndicesThatTurnTheView) {
+    write("nacl.dat", "TITL NaCl\nCELL 5.64 5.64 5.64 90 90 90\nATOM Na1 0 0 0\nATOM Cl1 0.5 0.5 0.5\nEND\n");
+    click_half(6, 1);                // A D left of its divider (group 1 is open)
+    click_half(2, 5);                // [OK]
+    run({"USE INPTF \"nacl.dat\"", "Z M 0"});
+    EXPECT_TRUE(logged("A D      0     0     1")) << testing_support::read_file(path("gtn99.pro"));
+    EXPECT_FALSE(shows(shown_lines(), "Zero direction"));
+}
+
 // A cell whose file is missing: the file service's message, and no list in the item column.
 TEST_F(PanelSession, ACommandFileMenuThatCannotBeReadShowsTheFileMessageAndNoList) {
     write_menu_with(path("gtn99.mn0"), {{".  11 CMF         0\nfonts             0", ".  11 CMF         0\nnofile            0"}});
