@@ -12,6 +12,9 @@ namespace gittron {
 // Work lists of one caller of the grids' candidate queries (one per thread).
 struct GridScratch {
     std::vector<char> marks;
+    // Per bond, the number of the last query that took it (duplicates across cells).
+    std::vector<uint32_t> taken;
+    uint32_t query = 0;
 };
 
 class AtomGrid {

@@ -13,8 +13,10 @@
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
 #include "render/atom_grid.hpp"
+#include "render/passing_sticks.hpp"
 #include "render/renderer_state.hpp"
 #include "render/stick_bond_grid.hpp"
+#include "render/stick_entries.hpp"
 
 namespace gittron {
 
@@ -28,6 +30,10 @@ struct GatheredList {
     bool ready = false;
     float query[4] = {0, 0, 0, 0};
     std::vector<int32_t> list;
+    // A stick list filtered for the ball: made for this ball and pass key and element code.
+    bool filtered = false;
+    float key[7] = {0, 0, 0, 0, 0, 0, 0};
+    int32_t element = 0;
 };
 
 // The lists of one atom. The tag says who has the slot: a > 0 the lists of atom a are
@@ -44,6 +50,13 @@ struct Inputs {
     float viewing_distance = 0.0f;
     bool light_stage = false;
     bool view_balls = false, light_balls = false, view_bonds = false, light_bonds = false;
+    // Sticks that surely miss a ball are left out of its stick list (not with the depth
+    // cue on line widths: that radius needs the depth-cue words).
+    bool filter_sticks = false;
+    bool stick_perspective = false;
+    float eps = 0.0f;
+    float shadow_depth_limit = 0.0f;
+    int32_t units = 0;
 };
 
 // Workers gather the lists of the atoms after the one being drawn, at most kWindow ahead;
@@ -77,6 +90,47 @@ struct Gathering {
 };
 GITTRON_BLOCK(Gathering, gathering);
 
+// Leaves out of the stick list of ball i the bonds that the stick entries would pass over
+// without entering anything: bonds not taken, and passing sticks that miss the ball. The
+// last taken bond stays, so the stick words it leaves behind are those of the whole list.
+void filter_sticks(const Inputs& in, int32_t i, bool light, const BallCentre& ball, GatheredList& l) {
+    const ProjectedModel& m = projected_model;
+    BallStickPass p;
+    p.mode = 0;
+    p.atom = i;
+    p.element = m.element_code[i];
+    p.light = light;
+    p.perspective = in.stick_perspective;
+    p.viewing_distance = in.viewing_distance;
+    p.eps = in.eps;
+    p.margin = in.margin;
+    p.box = in.margin + ball.r;
+    p.units = in.units;
+    std::vector<int32_t>& list = l.list;
+    size_t kept = 0;
+    int32_t last_taken = 0;    // last taken bond, when it was left out
+    size_t last_place = 0;
+    for (const int32_t b : list) {
+        if (m.bond_code[b] == 0) continue;
+        VisitedStick v;
+        if (!take_bond(p, b, v)) continue;
+        stick_radius_ahead(p, v);
+        if (passing_stick_misses(ball, p, v, in.shadow_depth_limit)) {
+            last_taken = b;
+            last_place = kept;
+            continue;
+        }
+        last_taken = 0;
+        list[kept++] = b;
+    }
+    list.resize(kept);
+    if (last_taken != 0) list.insert(list.begin() + static_cast<std::ptrdiff_t>(last_place), last_taken);
+    l.filtered = true;
+    l.key[0] = ball.x, l.key[1] = ball.y, l.key[2] = ball.z, l.key[3] = ball.r;
+    l.key[4] = p.box, l.key[5] = p.margin, l.key[6] = p.eps;
+    l.element = p.element;
+}
+
 // The queries of the ball drawer for atom i, computed as it computes them: the ball's
 // centre and reach in the view frame and, for the shadows, in the light frame; the stick
 // collector's box around the ball in both frames.
@@ -95,16 +149,18 @@ void gather_atom(const Inputs& in, int32_t i, GatheredList* lists, GridScratch& 
         g.candidates(px, py, reach, l.list, scratch);
         l.ready = true;
     };
-    auto sticks = [&](GatheredList& l, float px, float py, float radius, bool light) {
+    auto sticks = [&](GatheredList& l, float px, float py, float pz, float radius, bool light) {
         const float box = in.margin + radius;
         l.query[0] = px - box, l.query[1] = px + box, l.query[2] = py - box, l.query[3] = py + box;
+        l.filtered = false;
         l.ready = built_grid_candidates(l.query, i, light, l.list, scratch);
+        if (l.ready && in.filter_sticks) filter_sticks(in, i, light, BallCentre{px, py, pz, radius}, l);
     };
     if (in.view_balls) ball(lists[0], view_grid(), x, y, r);
-    if (in.view_bonds) sticks(lists[2], x, y, r, false);
+    if (in.view_bonds) sticks(lists[2], x, y, m.z[i], r, false);
     if (in.light_stage) {
         if (in.light_balls) ball(lists[1], light_grid(), lx, ly, light_r);
-        if (in.light_bonds) sticks(lists[3], lx, ly, light_r, true);
+        if (in.light_bonds) sticks(lists[3], lx, ly, picture_scratch.light_z[i], light_r, true);
     }
 }
 
@@ -122,7 +178,13 @@ void work(Gathering* g) {
         if (a <= g->current.load(std::memory_order_acquire)) continue;  // the drawer is there already
         Slot& s = g->slots[a % kWindow];
         int32_t tag = s.tag.load(std::memory_order_acquire);
-        if (tag < 0 || !s.tag.compare_exchange_strong(tag, -a, std::memory_order_acq_rel)) continue;
+        if (tag < 0 || !s.tag.compare_exchange_strong(tag, -a, std::memory_order_seq_cst)) continue;
+        // The drawer reached the atom meanwhile and did not see the claim: it draws (and may
+        // mark) the atom itself, so the slot is given up.
+        if (a <= g->current.load(std::memory_order_seq_cst)) {
+            s.tag.store(0, std::memory_order_release);
+            continue;
+        }
         gather_atom(g->inputs, a, s.lists, scratch);
         s.tag.store(a, std::memory_order_release);
     }
@@ -142,6 +204,11 @@ void start_workers(Gathering& g, int32_t atom) {
     in.light_balls = light_grid().valid();
     in.view_bonds = bond_grid_built(false);
     in.light_bonds = bond_grid_built(true);
+    in.filter_sticks = pb.line_width_cue_mode == 0;
+    in.stick_perspective = pb.perspective_flag > 0 && pb.viewing_distance != 0.0f;
+    in.eps = pb.picture_line_width / 100.0f;
+    in.shadow_depth_limit = pb.shadow_depth_limit;
+    in.units = std::abs(pb.model_code) % 10;
     if (!g.slots) g.slots = std::make_unique<Slot[]>(kWindow);
     g.last = projected_model.atom_count;
     g.current.store(atom, std::memory_order_release);
@@ -186,16 +253,45 @@ void gather_candidates_ahead(int32_t atom) {
         start_workers(g, atom);
         return;
     }
-    if (atom > g.current.load(std::memory_order_relaxed)) g.current.store(atom, std::memory_order_release);
+    if (atom > g.current.load(std::memory_order_relaxed)) g.current.store(atom, std::memory_order_seq_cst);
 }
 
-bool take_gathered(CandidateKind kind, int32_t atom, const float (&query)[4], std::vector<int32_t>& out) {
+namespace {
+
+// The slot of the atom being drawn once no worker writes it (a worker on it is waited for:
+// it is about to finish what the drawer would otherwise do again); null when none has it.
+Slot* slot_of_drawn_atom(int32_t atom) {
     Gathering& g = gathering;
-    if (g.workers.empty() || atom != g.current.load(std::memory_order_relaxed)) return false;
+    if (g.workers.empty() || atom != g.current.load(std::memory_order_relaxed)) return nullptr;
     Slot& s = g.slots[atom % kWindow];
-    if (s.tag.load(std::memory_order_acquire) != atom) return false;
-    GatheredList& l = s.lists[static_cast<int>(kind)];
-    if (!l.ready || std::memcmp(l.query, query, sizeof l.query) != 0) return false;
+    int32_t tag = s.tag.load(std::memory_order_seq_cst);
+    while (tag == -atom) {
+        std::this_thread::yield();
+        tag = s.tag.load(std::memory_order_acquire);
+    }
+    return tag == atom ? &s : nullptr;
+}
+
+}  // namespace
+
+bool take_gathered(CandidateKind kind, int32_t atom, const float (&query)[4], std::vector<int32_t>& out) {
+    Slot* s = slot_of_drawn_atom(atom);
+    if (s == nullptr) return false;
+    GatheredList& l = s->lists[static_cast<int>(kind)];
+    if (!l.ready || l.filtered || std::memcmp(l.query, query, sizeof l.query) != 0) return false;
+    l.ready = false;
+    out.swap(l.list);
+    return true;
+}
+
+bool take_filtered_sticks(const BallStickPass& p, const BallCentre& ball, std::vector<int32_t>& out) {
+    Slot* s = slot_of_drawn_atom(p.atom);
+    if (s == nullptr) return false;
+    GatheredList& l = s->lists[static_cast<int>(p.light ? CandidateKind::light_bonds : CandidateKind::view_bonds)];
+    const float key[7] = {ball.x, ball.y, ball.z, ball.r, p.box, p.margin, p.eps};
+    if (!l.ready || !l.filtered || std::memcmp(l.key, key, sizeof l.key) != 0) return false;
+    // A ball found hidden takes only its own sticks, which the filter keeps.
+    if (p.element != l.element && p.element >= 0) return false;
     l.ready = false;
     out.swap(l.list);
     return true;

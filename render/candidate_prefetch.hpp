@@ -35,6 +35,14 @@ void gather_candidates_ahead(int32_t atom);
 // uses the first three numbers), moved into out; false when there is none (yet).
 bool take_gathered(CandidateKind kind, int32_t atom, const float (&query)[4], std::vector<int32_t>& out);
 
+struct BallStickPass;
+struct BallCentre;
+
+// The stick list gathered ahead for the ball being drawn in a picture pass (mode 0), less the
+// bonds its stick entries would pass over without entering anything, into out; false when
+// there is none made for exactly this ball, stage and element code.
+bool take_filtered_sticks(const BallStickPass& p, const BallCentre& ball, std::vector<int32_t>& out);
+
 // Stops the workers and forgets every list (a grid is about to be built or forgotten).
 void forget_gathered_candidates();
 

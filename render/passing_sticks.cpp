@@ -13,6 +13,9 @@ namespace gittron {
 
 namespace {
 
+// The tests below run for every bond near every ball, from the drawer and from the threads
+// that filter ahead: they are kept inline in both.
+
 // The two ends of a stick in the frame of the stage, far end F first: the light frame (radii
 // shrunk by perspective) or the view frame; and the direction from F to E.
 struct StickEnds {
@@ -20,7 +23,7 @@ struct StickEnds {
     float vx = 0.0f, vy = 0.0f, vz = 0.0f;
 };
 
-StickEnds stick_ends(const BallStickPass& p, const VisitedStick& v) {
+[[gnu::always_inline]] inline StickEnds stick_ends(const BallStickPass& p, const VisitedStick& v) {
     const ProjectedModel& at = projected_model;
     StickEnds f;
     const int32_t ends[2] = {v.far_atom, v.near_atom};
@@ -43,8 +46,7 @@ StickEnds stick_ends(const BallStickPass& p, const VisitedStick& v) {
 }
 
 // False when the stick lies wholly behind the ball or outside its box.
-bool near_the_ball(const BallStickPass& p, const VisitedStick& v, const StickEnds& f) {
-    const RendererState& s = renderer;
+[[gnu::always_inline]] inline bool near_the_ball(const BallCentre& s, const BallStickPass& p, const VisitedStick& v, const StickEnds& f) {
     const float rs = v.radius, box = p.box;
     if (!p.ring && s.z - s.r > std::max(f.z[0], f.z[1])) return false;
     return !(std::min(f.x[0], f.x[1]) - rs > s.x + box || std::max(f.x[0], f.x[1]) + rs < s.x - box ||
@@ -52,7 +54,7 @@ bool near_the_ball(const BallStickPass& p, const VisitedStick& v, const StickEnd
 }
 
 // Keeps the stick at least eps long in x and z, and sets its direction.
-void set_direction(StickEnds& f, float eps) {
+[[gnu::always_inline]] inline void set_direction(StickEnds& f, float eps) {
     if (std::fabs(f.x[1] - f.x[0]) <= eps) {
         f.x[1] += eps;
         f.x[0] -= eps;
@@ -92,20 +94,19 @@ bool own_shadow_depth(const BallStickPass& p, const VisitedStick& v, const Stick
 
 // Depth of the stick's axis in front of the ball's centre (left 0 in the ring pass); false
 // when a drawn stick lies behind the centre, or a shadow stick too far in front.
-bool depth_before_ball(const BallStickPass& p, const VisitedStick& v, const StickEnds& f, float& dz) {
+[[gnu::always_inline]] inline bool depth_before_ball(const BallCentre& s, const BallStickPass& p, const VisitedStick& v, const StickEnds& f,
+                       float shadow_depth_limit, float& dz) {
     if (p.ring) return true;
-    const RendererState& s = renderer;
     const float t = std::fabs(f.vy) <= std::fabs(f.vx) ? (s.x - f.x[0]) * f.vz / f.vx : (s.y - f.y[0]) * f.vz / f.vy;
     dz = f.z[0] + t - s.z;
     if (v.style > 0 && dz <= 0.0f) return false;
-    if (p.light && dz > parameters.shadow_depth_limit) return false;
+    if (p.light && dz > shadow_depth_limit) return false;
     return true;
 }
 
 // True when the visible part of the stick between the two balls (widened by the margin)
 // overlaps the ball.
-bool crosses_the_ball(const BallStickPass& p, const VisitedStick& v, const StickEnds& f) {
-    const RendererState& s = renderer;
+[[gnu::always_inline]] inline bool crosses_the_ball(const BallCentre& s, const BallStickPass& p, const VisitedStick& v, const StickEnds& f) {
     int32_t thin = 0;
     if (v.style >= 0) {
         if (f.r[0] < 0.1f * v.radius) thin = 1;
@@ -202,12 +203,24 @@ void enter_occluder(const BallStickPass& p, const VisitedStick& v, int32_t own_f
 
 }  // namespace
 
+bool passing_stick_misses(const BallCentre& ball, const BallStickPass& p, const VisitedStick& v,
+                          float shadow_depth_limit) {
+    if (p.atom == v.near_atom || p.atom == v.far_atom) return false;
+    StickEnds f = stick_ends(p, v);
+    if (!near_the_ball(ball, p, v, f)) return true;
+    set_direction(f, p.eps);
+    float dz = 0.0f;
+    return !depth_before_ball(ball, p, v, f, shadow_depth_limit, dz) || !crosses_the_ball(ball, p, v, f);
+}
+
 void enter_passing_stick(const BallStickPass& p, const VisitedStick& v) {
     const ParameterBlock& pb = parameters;
     if (!(p.element >= 0 && renderer.nested == 0 && (pb.stick_hiding_mode < 1 || p.light))) return;
     stick_geometry.radius_correction = 0.0f;
+    const RendererState& s = renderer;
+    const BallCentre ball{s.x, s.y, s.z, s.r};
     StickEnds f = stick_ends(p, v);
-    if (!near_the_ball(p, v, f)) return;
+    if (!near_the_ball(ball, p, v, f)) return;
     set_direction(f, p.eps);
     int32_t own_flag = 0, sign_flag = 0;
     float dz = 0.0f;
@@ -215,8 +228,8 @@ void enter_passing_stick(const BallStickPass& p, const VisitedStick& v) {
         if (!own_shadow_depth(p, v, f, dz, sign_flag)) return;
         own_flag = 1;
     } else {
-        if (!depth_before_ball(p, v, f, dz)) return;
-        if (!crosses_the_ball(p, v, f)) return;
+        if (!depth_before_ball(ball, p, v, f, pb.shadow_depth_limit, dz)) return;
+        if (!crosses_the_ball(ball, p, v, f)) return;
         if (v.style <= 0 && !p.light && !p.ring) {
             clip_section_stick(p, v, f, dz);
             return;

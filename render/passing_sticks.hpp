@@ -32,6 +32,17 @@ struct VisitedStick {
     float radius = 0.0f;            // with perspective and line width applied
 };
 
+// Centre and radius of the ball in the frame of the stage.
+struct BallCentre {
+    float x = 0.0f, y = 0.0f, z = 0.0f, r = 0.0f;
+};
+
+// True when enter_passing_stick surely enters nothing for a stick that is not the ball's own
+// (it lies behind the ball, outside its box, or misses it): a test of the geometry alone,
+// which threads may make ahead of the drawer. False for the ball's own sticks.
+bool passing_stick_misses(const BallCentre& ball, const BallStickPass& p, const VisitedStick& v,
+                          float shadow_depth_limit);
+
 // Enters a stick that is not the atom's own stick of the view stage, when it passes in
 // front of the ball or (light stage) casts a shadow on it.
 void enter_passing_stick(const BallStickPass& p, const VisitedStick& v);

@@ -207,12 +207,31 @@ const AtomGrid* stick_atom_grid(bool light) {
 
 namespace {
 
+// Bond b into out unless this query took it already (bonds outside the table are left to
+// the duplicate pass after the sort).
+inline void take_once(int32_t b, int32_t bonds, uint32_t* stamp, uint32_t query, std::vector<int32_t>& out) {
+    if (b >= 1 && b <= bonds) {
+        if (stamp[b] == query) return;
+        stamp[b] = query;
+    }
+    out.push_back(b);
+}
+
 void gather(const BondGrid& g, float lo_x, float hi_x, float lo_y, float hi_y, int32_t atom,
             std::vector<int32_t>& out, GridScratch& scratch) {
     out.clear();
+    const int32_t bonds = projected_model.bond_count;
+    // A bond stands in every cell its box meets: each is taken once, by the stamp of the query.
+    std::vector<uint32_t>& taken = scratch.taken;
+    if (taken.size() < static_cast<size_t>(std::max(bonds, 0)) + 1 || ++scratch.query == 0) {
+        taken.assign(static_cast<size_t>(std::max(bonds, 0)) + 1, 0);
+        scratch.query = 1;
+    }
+    const uint32_t q = scratch.query;
+    uint32_t* const stamp = taken.data();
     if (atom >= 1 && static_cast<size_t>(atom) + 1 < g.own_start.size()) {
         for (int32_t k = g.own_start[static_cast<size_t>(atom)]; k < g.own_start[static_cast<size_t>(atom) + 1]; ++k)
-            out.push_back(g.own_bonds[static_cast<size_t>(k)]);
+            take_once(g.own_bonds[static_cast<size_t>(k)], bonds, stamp, q, out);
     }
     if (g.nx > 0 && std::isfinite(lo_x) && std::isfinite(hi_x) && std::isfinite(lo_y) && std::isfinite(hi_y)) {
         const float band = std::max(1.0e-4f, 1.0e-4f * (std::fabs(lo_x) + std::fabs(hi_x) + std::fabs(lo_y) + std::fabs(hi_y)));
@@ -223,10 +242,9 @@ void gather(const BondGrid& g, float lo_x, float hi_x, float lo_y, float hi_y, i
         for (int32_t cy = cy0; cy <= cy1; ++cy)
             for (int32_t cx = cx0; cx <= cx1; ++cx) {
                 const size_t c = static_cast<size_t>(cy) * g.nx + cx;
-                for (int32_t k = g.start[c]; k < g.start[c + 1]; ++k) out.push_back(g.bonds[static_cast<size_t>(k)]);
-                    }
+                for (int32_t k = g.start[c]; k < g.start[c + 1]; ++k) take_once(g.bonds[static_cast<size_t>(k)], bonds, stamp, q, out);
+            }
     }
-    const int32_t bonds = projected_model.bond_count;
     if (out.size() * 8 < static_cast<size_t>(bonds)) {
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());

@@ -11,6 +11,7 @@
 #include "common/projected_model.hpp"
 #include "devices/depth_cue_words.hpp"
 #include "devices/depth_cue.hpp"
+#include "render/candidate_prefetch.hpp"
 #include "render/label_placement.hpp"
 #include "render/label_sectors.hpp"
 #include "render/passing_sticks.hpp"
@@ -217,10 +218,8 @@ BallStickPass begin_ball_sticks(int mode, int32_t atom) {
     return p;
 }
 
-// The bond as a stick of this pass, its far end F the one of smaller depth; false when the
-// pass leaves it out (not shown, a hidden atom's bond of another atom, a style the stage
-// does not draw).
-bool take_bond(const BallStickPass& p, int32_t b, VisitedStick& v) {
+// The bond as a stick of the pass (see take_bond); inline in the loop over the bonds.
+[[gnu::always_inline]] inline bool take_bond_inline(const BallStickPass& p, int32_t b, VisitedStick& v) {
     const ProjectedModel& at = projected_model;
     const int32_t n = at.atom_count;
     const int32_t code = at.bond_code[b];
@@ -240,21 +239,34 @@ bool take_bond(const BallStickPass& p, int32_t b, VisitedStick& v) {
     return true;
 }
 
+// Stick radius narrowed by perspective; the taper ratio of the geometry into taper.
+[[gnu::always_inline]] inline float perspective_radius(const BallStickPass& p, const VisitedStick& v, float& taper) {
+    const float rho = v.plain_radius, D = p.viewing_distance;
+    float rs = rho;
+    taper = 1.0f;
+    if (p.perspective) {
+        const float fe = 1.0f - saved_depth(v.near_atom) / D, ff = 1.0f - saved_depth(v.far_atom) / D;
+        if (fe > 1.0E-6f && ff > 1.0E-6f) {
+            rs = rho / fe;
+            taper = fe / ff;
+        }
+    }
+    return rs;
+}
+
+[[gnu::always_inline]] inline float cell_corner_radius(const BallStickPass& p, float rs) {
+    const ParameterBlock& pb = parameters;
+    if (p.element == kCellCornerCode) rs = std::max(rs, (pb.stick_line_width - 1.0f) * pb.half_line_width);
+    return rs;
+}
+
 // Stick radius of the bond: narrowed by perspective, widened by the line width (depth-cued
 // or that of the picture); the stick words of the geometry to match.
 void set_stick_radius(const BallStickPass& p, VisitedStick& v) {
     const ParameterBlock& pb = parameters;
     StickGeometry& g = stick_geometry;
-    const float rho = v.plain_radius, D = p.viewing_distance;
-    float rs = rho;
-    g.taper_ratio = 1.0f;
-    if (p.perspective) {
-        const float fe = 1.0f - saved_depth(v.near_atom) / D, ff = 1.0f - saved_depth(v.far_atom) / D;
-        if (fe > 1.0E-6f && ff > 1.0E-6f) {
-            rs = rho / fe;
-            g.taper_ratio = fe / ff;
-        }
-    }
+    const float rho = v.plain_radius;
+    float rs = perspective_radius(p, v, g.taper_ratio);
     g.radius_correction = (pb.stick_line_width - 1.0f) * pb.picture_line_width;
     if (pb.line_width_cue_mode != 0) {
         depth_cue.input_depth = saved_depth(v.near_atom);
@@ -262,14 +274,27 @@ void set_stick_radius(const BallStickPass& p, VisitedStick& v) {
         const float c = depth_cue_block.line_width - 1.0f;
         rs = std::max(pb.half_line_width * c + rs, 0.0001f);
         g.radius_correction = pb.picture_line_width * c;
-    } else if (p.element == kCellCornerCode) {
-        rs = std::max(rs, (pb.stick_line_width - 1.0f) * pb.half_line_width);
+    } else {
+        rs = cell_corner_radius(p, rs);
     }
     g.stick_radius = rs;
     g.plain_stick_radius = rho;
     g.clip_override = 0;
     v.radius = rs;
 }
+
+}  // namespace
+
+bool take_bond(const BallStickPass& p, int32_t b, VisitedStick& v) { return take_bond_inline(p, b, v); }
+
+bool stick_radius_ahead(const BallStickPass& p, VisitedStick& v) {
+    if (parameters.line_width_cue_mode != 0) return false;
+    float taper = 1.0f;
+    v.radius = cell_corner_radius(p, perspective_radius(p, v, taper));
+    return true;
+}
+
+namespace {
 
 // View stage, a stick of the atom itself: a label sector in the ring pass, the circle where
 // a stick leaves the ball towards the back, or a stick towards the viewer for the stick list
@@ -312,7 +337,7 @@ bool enter_own_stick(const BallStickPass& p, const VisitedStick& v) {
 
 void visit_bond(const BallStickPass& p, int32_t b) {
     VisitedStick v;
-    if (!take_bond(p, b, v)) return;
+    if (!take_bond_inline(p, b, v)) return;
     set_stick_radius(p, v);
     if (!p.light && enter_own_stick(p, v)) return;
     // Any other stick, and the atom's own sticks in the light stage.
@@ -327,7 +352,9 @@ void KUBIN(int mode, int32_t atom) {
     // Both stages visit the bonds of the grid near the ball (view frame or light frame) and
     // the atom's own bonds, in table order, so the entries equal those of the plain scan.
     std::vector<int32_t>& cand = candidate_lists.ball_bonds;
-    if (stick_candidates(s.x - p.box, s.x + p.box, s.y - p.box, s.y + p.box, atom, cand, p.light)) {
+    // Gathered ahead on a worker thread: the same list less bonds that would enter nothing.
+    const bool ahead = mode == 0 && take_filtered_sticks(p, BallCentre{s.x, s.y, s.z, s.r}, cand);
+    if (ahead || stick_candidates(s.x - p.box, s.x + p.box, s.y - p.box, s.y + p.box, atom, cand, p.light)) {
         for (const int32_t b : cand)
             if (projected_model.bond_code[b] != 0) visit_bond(p, b);
     } else {

@@ -52,6 +52,19 @@ void offer_end_ellipse(const StickGeometry& g, float margin);
 // ellipse of its end when the end code asks for one; sign_flag marks an own stick's shadow.
 void store_shadow_stick(float depth, int32_t sign_flag);
 
+struct BallStickPass;
+struct VisitedStick;
+
+// The bond as a stick of the pass, its far end F the one of smaller depth; false when the
+// pass leaves it out (not shown, a hidden atom's bond of another atom, a style the stage
+// does not draw).
+bool take_bond(const BallStickPass& p, int32_t b, VisitedStick& v);
+
+// The working stick radius of set_stick_radius (perspective, a cell corner's line width)
+// into v.radius, without touching the stick words; false when the depth cue widens sticks
+// (that radius needs the depth-cue words).
+bool stick_radius_ahead(const BallStickPass& p, VisitedStick& v);
+
 // Working stick radius of a bond: the fraction of |bond radius|.
 float stick_fraction(float bond_radius);
 

@@ -44,6 +44,8 @@ TEST(ThreadedPictures, OneThreadAndFourDrawTheSameFile) {
     std::vector<Case> cases = {
         {"rock salt block", "nacl.dat", salt, {"USE INPTF \"nacl.dat\""}, {}},
         {"rock salt block turned", "nacl.dat", salt, {"USE INPTF \"nacl.dat\""}, {"ROT Y 25: ROT X 15"}},
+        {"rock salt block in perspective", "nacl.dat", salt, {"USE INPTF \"nacl.dat\""},
+         {"ROT Y 25: ROT X 15", "MGN Modl 1.5", "SET View 1 60"}},
     };
     const fs::path protein = fs::path(GITTRON_SHARED_DATA) / "pdb" / "4JSV_22194-atoms.pdb";
     if (fs::exists(protein)) {
