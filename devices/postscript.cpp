@@ -162,13 +162,6 @@ void write_trailer() {
 
 void append(std::string_view s) { append_to_output_line(s); }
 
-void append_number(int32_t v) {
-    char buffer[16];
-    char* end = std::to_chars(buffer, buffer + sizeof buffer - 1, v).ptr;
-    *end++ = ' ';
-    append(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
-}
-
 void PSWR() {
     PlotFileState& p = plot_file;
     if (p.line_position > 68 || p.output_mode < 0) {
@@ -184,7 +177,8 @@ void PSWR() {
     p.output_mode = 1;
 }
 
-// One move or draw to a point on the page (x, y >= 0), in the shortest form.
+// One move or draw to a point on the page (x, y >= 0), in the shortest form, appended to
+// the output line in one piece.
 void write_point(bool draw, int32_t x, int32_t y) {
     PlotFileState& p = plot_file;
     p.relative_moves += 1;
@@ -197,17 +191,25 @@ void write_point(bool draw, int32_t x, int32_t y) {
     } else {
         op = y == p.last_y ? 'W' : x == p.last_x ? 'S' : 'M';
     }
+    // Two numbers of at most 11 characters, their spaces and the operator.
+    char buffer[32];
+    char* end = buffer;
+    auto number = [&](int32_t v) {
+        end = std::to_chars(end, end + 11, v).ptr;
+        *end++ = ' ';
+    };
     switch (op) {
-        case 'P': append_number(x), append_number(y); break;
+        case 'P': number(x), number(y); break;
         case 'M':
-        case 'D': append_number(x - p.last_x), append_number(y - p.last_y); break;
+        case 'D': number(x - p.last_x), number(y - p.last_y); break;
         case 'W':
-        case 'H': append_number(x - p.last_x); break;
-        default: append_number(y - p.last_y); break;
+        case 'H': number(x - p.last_x); break;
+        default: number(y - p.last_y); break;
     }
     p.operation = op;
-    const char token[2] = {op, ' '};
-    append(std::string_view(token, 2));
+    *end++ = op;
+    *end++ = ' ';
+    append(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
     PSWR();
     p.last_x = x;
     p.last_y = y;

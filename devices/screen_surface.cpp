@@ -18,12 +18,7 @@ struct Surface {
 
 Surface selected_surface() {
     Surface s;
-    const int handle = selected_region();
-    s.pixels = region_pixels(handle);
-    if (s.pixels != nullptr) {
-        s.width = region_width(handle);
-        s.height = region_height(handle);
-    }
+    s.pixels = selected_region_pixels(s.width, s.height);
     return s;
 }
 

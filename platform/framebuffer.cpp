@@ -94,6 +94,15 @@ std::uint32_t* region_pixels(int handle) {
     return r && !r->pixels.empty() ? r->writable() : nullptr;
 }
 
+std::uint32_t* selected_region_pixels(int& width, int& height) {
+    Region* r = window_system().current;
+    width = height = 0;
+    if (r == nullptr || r->pixels.empty()) return nullptr;
+    width = r->width;
+    height = r->height;
+    return r->writable();
+}
+
 // Resizes region 1 keeping the overlapping top-left part; new parts are black.
 void resize_window_region(int width, int height) {
     WindowSystem& s = window_system();

@@ -114,6 +114,9 @@ void set_pixel(int x, int y, std::uint32_t rgb);
 std::int32_t get_pixel(int x, int y);  // 0x00RRGGBB, negative outside the region
 // Direct access to a region's pixels (row-major, width per row); empty when no region.
 std::uint32_t* region_pixels(int handle);
+// The same for the selected region, with its size: region_pixels(selected_region()) without
+// looking the handle up (null, with size 0, when the selection is no framebuffer).
+std::uint32_t* selected_region_pixels(int& width, int& height);
 
 // ---- Text -------------------------------------------------------------------------------
 
