@@ -15,7 +15,9 @@ installed it draws the same PDB file into a raster image in the same rounds.
 Several build folders (comma-separated) are run in the same rounds, for before and after.
 
 --profile runs each job once more under callgrind (one thread) and prints the instruction
-count and the costliest functions; callgrind counts repeat on a busy machine, seconds do not.
+count and the costliest functions, then once with the most threads asked for and prints what
+the drawing (main) thread still does; callgrind counts repeat on a busy machine, seconds do
+not.
 """
 import argparse
 import hashlib
@@ -104,7 +106,28 @@ def program_env(threads):
     return env
 
 
-def profile(binary, name, folder):
+def callgrind_total(path):
+    report = subprocess.run(["callgrind_annotate", path], capture_output=True, text=True).stdout
+    total = next((l for l in report.splitlines() if "PROGRAM TOTALS" in l), "")
+    return total.split()[0] if total else "?"
+
+
+def drawer_share(binary, folder, threads):
+    """Instructions of the main (drawing) thread when the workers gather ahead."""
+    out = os.path.join(folder, "callgrind.threads")
+    for f in os.listdir(folder):
+        if f.startswith("callgrind.threads"):
+            os.remove(os.path.join(folder, f))
+    argv = ["valgrind", "--tool=callgrind", "--separate-threads=yes", "--callgrind-out-file=" + out, binary,
+            "-u" + folder + "/"]
+    with open(os.path.join(folder, "input.txt"), "rb") as stdin:
+        subprocess.run(argv, cwd=folder, env=program_env(threads), stdin=stdin, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=False)
+    main = out + "-01"
+    return callgrind_total(main) if os.path.exists(main) else "?"
+
+
+def profile(binary, name, folder, threads):
     out = os.path.join(folder, "callgrind.out")
     argv = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, binary, "-u" + folder + "/"]
     with open(os.path.join(folder, "input.txt"), "rb") as stdin:
@@ -117,6 +140,9 @@ def profile(binary, name, folder):
     lines = report.splitlines()
     total = next((l for l in lines if "PROGRAM TOTALS" in l), "")
     print("  %s under callgrind, one thread: %s" % (name, total.strip()))
+    if threads > 1:
+        print("  %s under callgrind, %d threads: the drawing thread %s instructions"
+              % (name, threads, drawer_share(binary, folder, threads)))
     start = next((k for k, l in enumerate(lines) if l.startswith("Ir") or "file:function" in l), None)
     if start is not None:
         shown = 0
@@ -182,7 +208,7 @@ def main():
         if args.profile:
             for binary in binaries:
                 for n in names:
-                    profile(binary, n, folders[n])
+                    profile(binary, n, folders[n], max(threads))
     finally:
         for f in folders.values():
             shutil.rmtree(f, ignore_errors=True)

@@ -65,16 +65,35 @@ void AtomGrid::build(const float* x, const float* y, const float* radius, const 
         if (take(i)) ++start_[cell_of(i) + 1];
     for (size_t c = 1; c <= cells; ++c) start_[c] += start_[c - 1];
     atoms_.assign(static_cast<size_t>(used), 0);
+    atom_x_.assign(static_cast<size_t>(used), 0.0f);
+    atom_y_.assign(static_cast<size_t>(used), 0.0f);
     std::vector<int32_t> fill(start_.begin(), start_.end() - 1);
-    for (int32_t i = 1; i <= count; ++i)
-        if (take(i)) atoms_[static_cast<size_t>(fill[cell_of(i)]++)] = i;
+    for (int32_t i = 1; i <= count; ++i) {
+        if (!take(i)) continue;
+        const size_t k = static_cast<size_t>(fill[cell_of(i)]++);
+        atoms_[k] = i;
+        atom_x_[k] = x[i - 1];
+        atom_y_[k] = y[i - 1];
+    }
 }
 
 void AtomGrid::candidates(float px, float py, float h, std::vector<int32_t>& out) const {
-    candidates(px, py, h, out, scratch_);
+    gather(px, py, h, false, out, scratch_);
 }
 
 void AtomGrid::candidates(float px, float py, float h, std::vector<int32_t>& out, GridScratch& scratch) const {
+    gather(px, py, h, false, out, scratch);
+}
+
+void AtomGrid::candidates_near(float px, float py, float h, std::vector<int32_t>& out) const {
+    gather(px, py, h, true, out, scratch_);
+}
+
+void AtomGrid::candidates_near(float px, float py, float h, std::vector<int32_t>& out, GridScratch& scratch) const {
+    gather(px, py, h, true, out, scratch);
+}
+
+void AtomGrid::gather(float px, float py, float h, bool square, std::vector<int32_t>& out, GridScratch& scratch) const {
     out.clear();
     if (nx_ == 0 || !std::isfinite(px) || !std::isfinite(py) || !std::isfinite(h)) return;
     // A band of one part in 10^4 (and at least 1e-4) covers the rounding of the callers'
@@ -94,7 +113,15 @@ void AtomGrid::candidates(float px, float py, float h, std::vector<int32_t>& out
     for (int32_t cy = cy0; cy <= cy1; ++cy) {
         for (int32_t cx = cx0; cx <= cx1; ++cx) {
             const size_t c = static_cast<size_t>(cy) * static_cast<size_t>(nx_) + static_cast<size_t>(cx);
-            for (int32_t k = start_[c]; k < start_[c + 1]; ++k) out.push_back(atoms_[static_cast<size_t>(k)]);
+            if (!square) {
+                for (int32_t k = start_[c]; k < start_[c + 1]; ++k) out.push_back(atoms_[static_cast<size_t>(k)]);
+                continue;
+            }
+            for (int32_t k = start_[c]; k < start_[c + 1]; ++k) {
+                const size_t at = static_cast<size_t>(k);
+                if (atom_x_[at] < lo_x || atom_x_[at] > hi_x || atom_y_[at] < lo_y || atom_y_[at] > hi_y) continue;
+                out.push_back(atoms_[at]);
+            }
         }
     }
     if (out.size() * 8 < atoms_.size()) {

@@ -28,6 +28,10 @@ public:
     void candidates(float px, float py, float h, std::vector<int32_t>& out) const;
     // The same with the caller's work lists: threads may ask at the same time.
     void candidates(float px, float py, float h, std::vector<int32_t>& out, GridScratch& scratch) const;
+    // Only the atoms whose position lies within h (plus the band) of (px, py) in x and in y,
+    // not the whole cells: for callers that skip every atom beyond that square anyway.
+    void candidates_near(float px, float py, float h, std::vector<int32_t>& out) const;
+    void candidates_near(float px, float py, float h, std::vector<int32_t>& out, GridScratch& scratch) const;
     float largest_radius() const { return largest_radius_; }
     bool valid() const { return valid_; }
     void invalidate() { valid_ = false; }
@@ -39,6 +43,8 @@ private:
     float largest_radius_ = 0;
     std::vector<int32_t> start_;  // per cell, offset into atoms_
     std::vector<int32_t> atoms_;  // atoms cell by cell, ascending within a cell
+    std::vector<float> atom_x_, atom_y_;  // their positions, in the same order
+    void gather(float px, float py, float h, bool square, std::vector<int32_t>& out, GridScratch& scratch) const;
     int32_t count_ = 0;           // atoms of the table the grid was built over
     mutable GridScratch scratch_;  // of the one-thread queries
 };

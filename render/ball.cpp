@@ -354,8 +354,11 @@ int32_t run_collection(int32_t atom, bool light, int mode = 0) {
             reach = std::max(reach, s.r + L.label_reach + parameters.halo_width + s.half_outline_thickness +
                                         parameters.hiding_margin);
         const float query[4] = {s.x, s.y, reach, 0.0f};
-        if (!take_gathered(light ? CandidateKind::light_balls : CandidateKind::view_balls, atom, query, cand))
-            g.candidates(s.x, s.y, reach, cand);
+        if (!take_gathered(light ? CandidateKind::light_balls : CandidateKind::view_balls, atom, query, cand)) {
+            // Beyond the square of the reach the box test of every pass but the ring skips.
+            if (ring) g.candidates(s.x, s.y, reach, cand);
+            else g.candidates_near(s.x, s.y, reach, cand);
+        }
         for (const int32_t j : cand) {
             if (c.stop) break;
             if (j == atom || projected_model.colour_code[j] < 0) continue;

@@ -146,7 +146,7 @@ void gather_atom(const Inputs& in, int32_t i, GatheredList* lists, GridScratch& 
     auto ball = [&](GatheredList& l, const AtomGrid& g, float px, float py, float radius) {
         const float reach = radius + g.largest_radius() + in.margin;
         l.query[0] = px, l.query[1] = py, l.query[2] = reach, l.query[3] = 0.0f;
-        g.candidates(px, py, reach, l.list, scratch);
+        g.candidates_near(px, py, reach, l.list, scratch);
         l.ready = true;
     };
     auto sticks = [&](GatheredList& l, float px, float py, float pz, float radius, bool light) {

@@ -21,6 +21,8 @@ struct BondGrid {
     float x0 = 0, y0 = 0, cell = 1, widening = 0;
     int32_t nx = 0, ny = 0;
     std::vector<int32_t> start, bonds;          // cells
+    // Per bond (4 b .. 4 b + 3): its stick box widened as in the cells, lo x, hi x, lo y, hi y.
+    std::vector<float> box;
     std::vector<int32_t> own_start, own_bonds;  // per atom
 };
 struct StickGrids {
@@ -144,6 +146,7 @@ void build(BondGrid& g, bool light) {
     g.ny = std::min<int32_t>(1000, static_cast<int32_t>((hi_y - lo_y) / cell) + 1);
     const size_t cells = static_cast<size_t>(g.nx) * static_cast<size_t>(g.ny);
     g.start.assign(cells + 1, 0);
+    g.box.assign(4 * (static_cast<size_t>(std::max(projected_model.bond_count, 0)) + 1), 0.0f);
     auto cell_range = [&](int32_t b, int32_t& cx0, int32_t& cx1, int32_t& cy0, int32_t& cy1) {
         int32_t a1, a2;
         ends_of(b, a1, a2);
@@ -151,6 +154,8 @@ void build(BondGrid& g, bool light) {
         const float bx1 = std::max(px(a1), px(a2)) + g.widening;
         const float by0 = std::min(py(a1), py(a2)) - g.widening;
         const float by1 = std::max(py(a1), py(a2)) + g.widening;
+        float* const box = &g.box[4 * static_cast<size_t>(b)];
+        box[0] = bx0, box[1] = bx1, box[2] = by0, box[3] = by1;
         cx0 = cell_index(bx0, g.x0, g.cell, g.nx);
         cx1 = cell_index(bx1, g.x0, g.cell, g.nx);
         cy0 = cell_index(by0, g.y0, g.cell, g.ny);
@@ -239,10 +244,19 @@ void gather(const BondGrid& g, float lo_x, float hi_x, float lo_y, float hi_y, i
         const int32_t cx1 = cell_index(hi_x + band, g.x0, g.cell, g.nx);
         const int32_t cy0 = cell_index(lo_y - band, g.y0, g.cell, g.ny);
         const int32_t cy1 = cell_index(hi_y + band, g.y0, g.cell, g.ny);
+        // A bond whose widened stick box misses the query box cannot meet it, whichever
+        // cells they share.
+        const float qx0 = lo_x - band, qx1 = hi_x + band, qy0 = lo_y - band, qy1 = hi_y + band;
+        const float* const boxes = g.box.data();
         for (int32_t cy = cy0; cy <= cy1; ++cy)
             for (int32_t cx = cx0; cx <= cx1; ++cx) {
                 const size_t c = static_cast<size_t>(cy) * g.nx + cx;
-                for (int32_t k = g.start[c]; k < g.start[c + 1]; ++k) take_once(g.bonds[static_cast<size_t>(k)], bonds, stamp, q, out);
+                for (int32_t k = g.start[c]; k < g.start[c + 1]; ++k) {
+                    const int32_t b = g.bonds[static_cast<size_t>(k)];
+                    const float* const box = boxes + 4 * static_cast<size_t>(b);
+                    if (box[0] > qx1 || box[1] < qx0 || box[2] > qy1 || box[3] < qy0) continue;
+                    take_once(b, bonds, stamp, q, out);
+                }
             }
     }
     if (out.size() * 8 < static_cast<size_t>(bonds)) {

@@ -173,7 +173,7 @@ bool collect_ball_occluders(bool light) {
         std::vector<int32_t>& cand = candidate_lists.stick_atoms;
         const float h =
             std::max(sd.box_hi_x - sd.box_lo_x, sd.box_hi_y - sd.box_lo_y) / 2.0f + grid->largest_radius();
-        grid->candidates((sd.box_lo_x + sd.box_hi_x) / 2.0f, (sd.box_lo_y + sd.box_hi_y) / 2.0f, h, cand);
+        grid->candidates_near((sd.box_lo_x + sd.box_hi_x) / 2.0f, (sd.box_lo_y + sd.box_hi_y) / 2.0f, h, cand);
         // The end balls of the stick are not in every cell the box covers; the light pass
         // needs them whatever their distance.
         if (light) {
