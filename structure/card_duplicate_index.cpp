@@ -56,10 +56,6 @@ void twin_cells(float v, int64_t c, int64_t& lo, int64_t& hi) {
     hi = q + kReachInCells >= static_cast<double>(c + 1) ? c + 1 : c;
 }
 
-std::size_t slot_of(uint64_t key, std::size_t mask) {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 17) & mask;
-}
-
 uint64_t label_key(int32_t element, int32_t label) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(element)) << 32) | static_cast<uint32_t>(label);
 }
@@ -79,55 +75,9 @@ DuplicateAnswer duplicate_scan(int32_t first, int32_t last, int32_t element, int
     return a;
 }
 
-void CardDuplicateIndex::Slots::clear() {
-    keys.clear();
-    values.clear();
-    used = 0;
-}
-
-const int32_t* CardDuplicateIndex::Slots::find(uint64_t key) const {
-    if (values.empty()) return nullptr;
-    const std::size_t mask = values.size() - 1;
-    for (std::size_t s = slot_of(key, mask);; s = (s + 1) & mask) {
-        if (values[s] == 0) return nullptr;
-        if (keys[s] == key) return &values[s];
-    }
-}
-
-int32_t* CardDuplicateIndex::Slots::find(uint64_t key) {
-    return const_cast<int32_t*>(static_cast<const Slots&>(*this).find(key));
-}
-
-int32_t& CardDuplicateIndex::Slots::insert(uint64_t key) {
-    if (2 * (used + 1) > values.size()) {
-        // Grow to keep the table at most half full.
-        std::vector<uint64_t> old_keys = std::move(keys);
-        std::vector<int32_t> old_values = std::move(values);
-        const std::size_t size = std::max<std::size_t>(1024, 2 * old_values.size());
-        keys.assign(size, 0);
-        values.assign(size, 0);
-        for (std::size_t k = 0; k < old_values.size(); ++k) {
-            if (old_values[k] == 0) continue;
-            std::size_t s = slot_of(old_keys[k], size - 1);
-            while (values[s] != 0) s = (s + 1) & (size - 1);
-            keys[s] = old_keys[k];
-            values[s] = old_values[k];
-        }
-    }
-    const std::size_t mask = values.size() - 1;
-    std::size_t s = slot_of(key, mask);
-    while (values[s] != 0 && keys[s] != key) s = (s + 1) & mask;
-    if (values[s] == 0) {
-        keys[s] = key;
-        ++used;
-    }
-    return values[s];
-}
-
 void CardDuplicateIndex::rebuild(int32_t first, int32_t last) {
     cells_.clear();
     first_with_label_.clear();
-    previous_.clear();
     far_.clear();
     first_ = std::max(first, 1);
     last_ = first_ - 1;
@@ -143,10 +93,7 @@ void CardDuplicateIndex::add(int32_t atom) {
     if (first_label == 0) first_label = atom;
     int64_t cx = 0, cy = 0, cz = 0;
     if (cell_of(atom_table.x[atom], cx) && cell_of(atom_table.y[atom], cy) && cell_of(atom_table.z[atom], cz)) {
-        if (previous_.size() <= static_cast<std::size_t>(atom)) previous_.resize(static_cast<std::size_t>(atom) + 1024, 0);
-        int32_t& head = cells_.insert(key_of(cx, cy, cz));
-        previous_[static_cast<std::size_t>(atom)] = head;
-        head = atom;
+        cells_.add(key_of(cx, cy, cz), atom);
     } else {
         far_.push_back(atom);
     }
@@ -167,9 +114,7 @@ DuplicateAnswer CardDuplicateIndex::query(int32_t element, int32_t label, float 
         for (int64_t i = x0; i <= x1; ++i) {
             for (int64_t j = y0; j <= y1; ++j) {
                 for (int64_t k = z0; k <= z1; ++k) {
-                    const int32_t* head = cells_.find(key_of(i, j, k));
-                    if (head == nullptr) continue;
-                    for (int32_t u = *head; u != 0; u = previous_[static_cast<std::size_t>(u)]) consider(u);
+                    for (int32_t u = cells_.last_in(key_of(i, j, k)); u != 0; u = cells_.before(u)) consider(u);
                 }
             }
         }

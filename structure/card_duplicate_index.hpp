@@ -2,14 +2,14 @@
 // the position of a new atom card within 0.0005 in x, y and z, and whether an atom before
 // it has the same element and label. A hash grid and a label map give the same answers as
 // the plain scan in table order; they are rebuilt whenever the model builder may have
-// moved or removed atoms. Both are open-addressing tables in flat arrays, and the atoms
-// of a grid cell are chained through one array indexed by atom number.
+// moved or removed atoms. Both are flat tables (structure/flat_cells.hpp).
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "common/blocks.hpp"
+#include "structure/flat_cells.hpp"
 
 namespace gittron {
 
@@ -30,23 +30,11 @@ public:
     DuplicateAnswer query(int32_t element, int32_t label, float x, float y, float z) const;
 
 private:
-    // Open addressing with linear probing; a value of 0 marks an empty slot.
-    struct Slots {
-        std::vector<uint64_t> keys;
-        std::vector<int32_t> values;
-        std::size_t used = 0;
-        void clear();
-        int32_t* find(uint64_t key);
-        const int32_t* find(uint64_t key) const;
-        int32_t& insert(uint64_t key);  // the value of the key's slot, 0 when new
-    };
-
     int32_t first_ = 1;
     int32_t last_ = 0;
-    Slots cells_;                     // grid cell -> its last atom added
-    std::vector<int32_t> previous_;   // atom -> the atom added before it to its cell, 0 none
-    Slots first_with_label_;          // element and label -> first atom with them
-    std::vector<int32_t> far_;        // atoms whose coordinates do not fit the grid
+    CellChains cells_;             // grid cells and their atoms
+    FlatSlots first_with_label_;   // element and label -> first atom with them
+    std::vector<int32_t> far_;     // atoms whose coordinates do not fit the grid
 };
 
 // The reader's index, and whether the model builder may have moved atoms since it was built.

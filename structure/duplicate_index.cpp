@@ -11,7 +11,11 @@ namespace gittron {
 
 namespace {
 
-constexpr double kCell = 0.001;          // at least twice the tolerance
+// Cells forty times the tolerance: a position and its duplicates mostly share one cell per
+// axis. The search reaches a little beyond the tolerance, so that rounding in the test and
+// in the bounds below (far smaller than this margin) can never leave a duplicate's cell out.
+constexpr double kCell = 0.02;
+constexpr double kReachInCells = static_cast<double>(kDuplicateTolerance) * 1.001 / kCell;
 constexpr float kGridLimit = 1.0e6f;     // larger coordinates go to the far list
 
 bool matches(const DuplicateQuery& q, int32_t a) {
@@ -27,7 +31,14 @@ bool fits_grid(float x, float y, float z) {
     return std::fabs(x) <= kGridLimit && std::fabs(y) <= kGridLimit && std::fabs(z) <= kGridLimit;
 }
 
-int64_t cell_of(float v) { return static_cast<int64_t>(std::floor(static_cast<double>(v) / kCell)); }
+// floor(v / cell) of a coordinate on the grid (a cast and a step down instead of a
+// library call).
+int64_t cell_of(float v) {
+    const double q = static_cast<double>(v) / kCell;
+    int64_t c = static_cast<int64_t>(q);
+    if (static_cast<double>(c) > q) --c;
+    return c;
+}
 
 uint64_t key_of(int64_t cx, int64_t cy, int64_t cz) {
     // 21 bits per axis; far-apart cells may share a key, which only adds candidates.
@@ -36,14 +47,12 @@ uint64_t key_of(int64_t cx, int64_t cy, int64_t cz) {
 }
 
 // The cells, among c-1..c+1, that can hold a coordinate within the tolerance of v (whose
-// cell is c): rounding is monotonic, so a duplicate's cell lies between those of v -/+ tolerance.
+// cell is c): rounding is monotonic, so a duplicate's cell lies between those of v -/+ reach.
 void duplicate_cells(float v, int64_t c, int64_t& lo, int64_t& hi) {
-    lo = c - 1;
-    hi = c + 1;
-    const double low = std::floor((static_cast<double>(v) - static_cast<double>(kDuplicateTolerance)) / kCell);
-    const double high = std::floor((static_cast<double>(v) + static_cast<double>(kDuplicateTolerance)) / kCell);
-    if (low >= static_cast<double>(lo) && low <= static_cast<double>(hi)) lo = static_cast<int64_t>(low);
-    if (high >= static_cast<double>(lo) && high <= static_cast<double>(hi)) hi = static_cast<int64_t>(high);
+    const double q = static_cast<double>(v) / kCell;
+    // floor(a) < c exactly when a < c, and floor(a) > c exactly when a >= c + 1.
+    lo = q - kReachInCells < static_cast<double>(c) ? c - 1 : c;
+    hi = q + kReachInCells >= static_cast<double>(c + 1) ? c + 1 : c;
 }
 
 }  // namespace
@@ -74,7 +83,7 @@ void DuplicateIndex::add(int32_t atom) {
         far_.push_back(atom);
         return;
     }
-    cells_[key_of(cell_of(x), cell_of(y), cell_of(z))].push_back(atom);
+    cells_.add(key_of(cell_of(x), cell_of(y), cell_of(z)), atom);
 }
 
 bool DuplicateIndex::has_duplicate(const DuplicateQuery& q, int32_t range_last) const {
@@ -93,9 +102,7 @@ bool DuplicateIndex::has_duplicate(const DuplicateQuery& q, int32_t range_last) 
     for (int64_t cz = z0; cz <= z1; ++cz) {
         for (int64_t cy = y0; cy <= y1; ++cy) {
             for (int64_t cx = x0; cx <= x1; ++cx) {
-                const auto it = cells_.find(key_of(cx, cy, cz));
-                if (it == cells_.end()) continue;
-                for (int32_t a : it->second) {
+                for (int32_t a = cells_.last_in(key_of(cx, cy, cz)); a != 0; a = cells_.before(a)) {
                     if (a <= last && matches(q, a)) return true;
                 }
             }

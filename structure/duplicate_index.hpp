@@ -4,8 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
+
+#include "structure/flat_cells.hpp"
 
 namespace gittron {
 
@@ -38,7 +39,7 @@ private:
     void add(int32_t atom);
     int32_t first_ = 1;
     int32_t last_ = 0;
-    std::unordered_map<uint64_t, std::vector<int32_t>> cells_;
+    CellChains cells_;          // grid cells and their atoms
     std::vector<int32_t> far_;  // atoms whose coordinates do not fit the grid
 };
 

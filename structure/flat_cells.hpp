@@ -1,0 +1,44 @@
+// Flat hash tables for the duplicate tests: a map from 64-bit keys to atom numbers, and
+// atoms chained per grid cell. Open addressing in flat arrays, so clearing and refilling
+// them allocates nothing once they have grown.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace gittron {
+
+// Map from 64-bit keys to nonzero values; linear probing, at most half full. A value of 0
+// marks an empty slot.
+class FlatSlots {
+public:
+    void clear();  // keeps the arrays
+    const int32_t* find(uint64_t key) const;
+    int32_t& insert(uint64_t key);  // the key's value, 0 when the key is new
+
+private:
+    void grow();
+    std::vector<uint64_t> keys_;
+    std::vector<int32_t> values_;
+    std::size_t used_ = 0;
+};
+
+// Atoms by cell key: the atom added last to each cell, and for each atom the one added
+// to its cell before it (0 ends the chain). Each atom is added at most once between clears.
+class CellChains {
+public:
+    void clear() { heads_.clear(); }
+    void add(uint64_t key, int32_t atom);
+    int32_t last_in(uint64_t key) const {
+        const int32_t* head = heads_.find(key);
+        return head != nullptr ? *head : 0;
+    }
+    int32_t before(int32_t atom) const { return previous_[static_cast<std::size_t>(atom)]; }
+
+private:
+    FlatSlots heads_;
+    std::vector<int32_t> previous_;
+};
+
+}  // namespace gittron
