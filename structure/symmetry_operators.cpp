@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <unordered_set>
+#include <vector>
 
 #include "common/control_block.hpp"
 #include "common/model_card_values.hpp"
@@ -45,12 +46,18 @@ void set_second(const Operator34& m) {
 int encode_checked(const Operator34& m, int32_t& code) {
     code = 0;
     int32_t power = 1;
+#pragma GCC unroll 9
     for (int k = 0; k < 9; ++k) {
         const float e = m[static_cast<std::size_t>(k / 3 * 4 + k % 3)];
-        if (!std::isfinite(e) || std::fabs(e) > 2.0f) return 4;
-        const float sign = e > 0.0f ? 1.0f : (e < 0.0f ? -1.0f : 0.0f);
-        const auto r = static_cast<int32_t>(e + 0.001f * sign);
-        if (std::fabs(static_cast<float>(r) - e) > 0.01f || std::abs(r) > 1) return 4;
+        int32_t r = 0;
+        if (e == 0.0f || e == 1.0f || e == -1.0f) {
+            r = static_cast<int32_t>(e);  // what the rounding below gives them
+        } else {
+            if (!std::isfinite(e) || std::fabs(e) > 2.0f) return 4;
+            const float sign = e > 0.0f ? 1.0f : (e < 0.0f ? -1.0f : 0.0f);
+            r = static_cast<int32_t>(e + 0.001f * sign);
+            if (std::fabs(static_cast<float>(r) - e) > 0.01f || std::abs(r) > 1) return 4;
+        }
         code += (r + 1) * power;
         power *= 3;
     }
@@ -76,39 +83,17 @@ bool list_holds(int32_t code, int32_t count) {
     return false;
 }
 
-// Appends every product of two listed operators that is not yet in the list (nor the
-// identity) until the list is closed. Sets error word 2 when it would exceed the capacity.
-void complete_closure() {
-    std::unordered_set<int32_t> known;
-    for (int32_t j = 1; j <= data_set.operator_count; ++j) known.insert(data_set.operator_list[j]);
-    bool added = true;
-    while (added) {
-        added = false;
-        for (int32_t a = 1; a <= data_set.operator_count; ++a) {
-            const Operator34 ma = decode_operator(data_set.operator_list[a]);
-            for (int32_t b = 1; b <= data_set.operator_count; ++b) {
-                const int32_t code =
-                    encode_operator(compose_operators(ma, decode_operator(data_set.operator_list[b])));
-                if (code < 0 || code == kIdentityOperatorCode || known.count(code) != 0) continue;
-                if (data_set.operator_count >= kOperatorListLimit) {
-                    data_set.error_word = 2;
-                    return;
-                }
-                data_set.operator_list[++data_set.operator_count] = code;
-                known.insert(code);
-                added = true;
-            }
-        }
-    }
-}
-
 }  // namespace
 
 Operator34 compose_operators(const Operator34& a, const Operator34& b) {
     Operator34 r{};
+    // Unrolled (closures compose tens of thousands of pairs); the sums keep their order.
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
+#pragma GCC unroll 4
         for (int j = 0; j < 4; ++j) {
             float s = j == 3 ? a[static_cast<std::size_t>(4 * i + 3)] : 0.0f;
+#pragma GCC unroll 3
             for (int k = 0; k < 3; ++k) {
                 s += a[static_cast<std::size_t>(4 * i + k)] * b[static_cast<std::size_t>(4 * k + j)];
             }
@@ -137,6 +122,63 @@ Operator34 decode_operator(int32_t code) {
         tr /= 24;
     }
     return m;
+}
+
+// Each pair is composed once: a pair composed before gives a product already known, so
+// passing over it changes nothing.
+void close_operator_list() {
+    std::unordered_set<int32_t> known;
+    std::vector<Operator34> decoded(1);  // decoded[j]: operator j of the list
+    for (int32_t j = 1; j <= data_set.operator_count; ++j) {
+        known.insert(data_set.operator_list[j]);
+        decoded.push_back(decode_operator(data_set.operator_list[j]));
+    }
+    std::vector<int32_t> composed(1, 0);  // composed[a]: second operators b done with a
+    bool added = true;
+    while (added) {
+        added = false;
+        for (int32_t a = 1; a <= data_set.operator_count; ++a) {
+            if (composed.size() <= static_cast<std::size_t>(a)) composed.resize(static_cast<std::size_t>(a) + 1, 0);
+            const Operator34 ma = decoded[static_cast<std::size_t>(a)];
+            for (int32_t b = composed[static_cast<std::size_t>(a)] + 1; b <= data_set.operator_count; ++b) {
+                composed[static_cast<std::size_t>(a)] = b;
+                const int32_t code = encode_operator(compose_operators(ma, decoded[static_cast<std::size_t>(b)]));
+                if (code < 0 || code == kIdentityOperatorCode || known.count(code) != 0) continue;
+                if (data_set.operator_count >= kOperatorListLimit) {
+                    data_set.error_word = 2;
+                    return;
+                }
+                data_set.operator_list[++data_set.operator_count] = code;
+                decoded.push_back(decode_operator(code));
+                known.insert(code);
+                added = true;
+            }
+        }
+    }
+}
+
+void close_operator_list_plain() {
+    std::unordered_set<int32_t> known;
+    for (int32_t j = 1; j <= data_set.operator_count; ++j) known.insert(data_set.operator_list[j]);
+    bool added = true;
+    while (added) {
+        added = false;
+        for (int32_t a = 1; a <= data_set.operator_count; ++a) {
+            const Operator34 ma = decode_operator(data_set.operator_list[a]);
+            for (int32_t b = 1; b <= data_set.operator_count; ++b) {
+                const int32_t code =
+                    encode_operator(compose_operators(ma, decode_operator(data_set.operator_list[b])));
+                if (code < 0 || code == kIdentityOperatorCode || known.count(code) != 0) continue;
+                if (data_set.operator_count >= kOperatorListLimit) {
+                    data_set.error_word = 2;
+                    return;
+                }
+                data_set.operator_list[++data_set.operator_count] = code;
+                known.insert(code);
+                added = true;
+            }
+        }
+    }
 }
 
 void M4M4M() { set_result(compose_operators(card_matrix(), second_matrix())); }
@@ -218,7 +260,7 @@ void M4GEN() {
     for (int32_t j = 1; j <= data_set.operator_count; ++j) {
         data_set.operator_list[j] = std::abs(data_set.operator_list[j]);
     }
-    complete_closure();
+    close_operator_list();
 }
 
 void M4INV() {

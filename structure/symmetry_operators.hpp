@@ -42,4 +42,10 @@ Operator34 decode_operator(int32_t code);
 // a o b (b applied first), single precision as M4M4M.
 Operator34 compose_operators(const Operator34& a, const Operator34& b);
 
+// The last step of M4GEN: appends every product of two listed operators that is not yet
+// listed (nor the identity) until the list is closed; error word 2 when it would exceed
+// the capacity. The plain form composes every pair on every pass (the test oracle).
+void close_operator_list();
+void close_operator_list_plain();
+
 }  // namespace gittron

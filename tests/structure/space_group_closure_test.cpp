@@ -58,5 +58,45 @@ TEST_F(SpaceGroupClosureTest, EveryEntryClosesToItsFullGroup) {
     EXPECT_EQ(largest, 192u);
 }
 
+// The closure from a few operators of a group (and from translations that overflow the
+// list) appends the same operators in the same order as the plain closure, which composes
+// every pair on every pass.
+TEST_F(SpaceGroupClosureTest, ClosureAppendsInThePlainOrder) {
+    const auto closed_from = [](const std::vector<int32_t>& start, bool plain) {
+        data_set.operator_count = 0;
+        data_set.error_word = 0;
+        for (int32_t code : start) data_set.operator_list[++data_set.operator_count] = code;
+        if (plain) {
+            close_operator_list_plain();
+        } else {
+            close_operator_list();
+        }
+        std::vector<int32_t> list{data_set.error_word};
+        for (int32_t i = 1; i <= data_set.operator_count; ++i) list.push_back(data_set.operator_list[i]);
+        return list;
+    };
+    const std::vector<FileEntry> entries = file_entries();
+    int checked = 0;
+    for (std::size_t e = 0; e < entries.size(); e += 7) {
+        const SpaceGroupLookup lookup = look_up(entries[e].symbol);
+        if (lookup.result != SpaceGroupResult::found) continue;
+        std::vector<int32_t> group = close_generators(lookup.lines);
+        group.erase(group.begin());  // the identity
+        for (std::size_t k = 1; k <= std::min<std::size_t>(3, group.size()); ++k) {
+            // Operators from the end of the sorted list: translations and higher rotations.
+            const std::vector<int32_t> start(group.end() - static_cast<std::ptrdiff_t>(k), group.end());
+            ASSERT_EQ(closed_from(start, false), closed_from(start, true)) << entries[e].symbol << " " << k;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 150);
+    // x+1/24 and y+1/24 generate 575 translations: the list overflows at the same point.
+    Operator34 tx{1, 0, 0, 1.0f / 24.0f, 0, 1, 0, 0, 0, 0, 1, 0}, ty{1, 0, 0, 0, 0, 1, 0, 1.0f / 24.0f, 0, 0, 1, 0};
+    const std::vector<int32_t> translations{encode_operator(tx), encode_operator(ty)};
+    const std::vector<int32_t> overflow = closed_from(translations, false);
+    EXPECT_EQ(overflow.front(), 2);
+    EXPECT_EQ(overflow, closed_from(translations, true));
+}
+
 }  // namespace
 }  // namespace gittron
