@@ -5,6 +5,7 @@
 #include "common/atom_table.hpp"
 #include "common/blocks.hpp"
 #include "structure/card_duplicate_index.hpp"
+#include "tests/structure/border_positions.hpp"
 
 namespace gittron {
 namespace {
@@ -69,28 +70,22 @@ TEST(CardDuplicateIndex, TwinsAtTheToleranceAcrossCellBorders) {
     const float offsets[] = {0.0f, -0.0105f, 0.02f, -3.7f, 1234.5f, -98765.43f, 2.5e6f};
     for (const float offset : offsets) {
         reset_all_blocks();
-        std::mt19937 rng(7);
-        Draw step(-6, 6), nudge(-2, 2);
+        BorderPositions positions(offset, 7);
         const int32_t n = 2000;
         atom_table.atom_count = n;
-        const auto coordinate = [&](int s, int u) {
-            return std::nextafter(offset + static_cast<float>(s) * 0.0005f, u < 0 ? -1e30f : 1e30f) +
-                   static_cast<float>(u) * 1.0e-7f;
-        };
         for (int32_t i = 1; i <= n; ++i) {
             atom_table.element_code[i] = 8;
-            const int sx = step(rng), ux = nudge(rng), sy = step(rng), uy = nudge(rng);
-            atom_table.x[i] = coordinate(sx, ux);
-            atom_table.y[i] = coordinate(sy, uy);
-            atom_table.z[i] = static_cast<float>(i % 40) * 0.01f;
+            atom_table.x[i] = positions.next();
+            atom_table.y[i] = positions.next();
+            atom_table.z[i] = positions.layer(i, false);
         }
         CardDuplicateIndex index;
         index.rebuild(1, n);
         int twins = 0;
         for (int q = 0; q < 3000; ++q) {
-            const int sx = step(rng), ux = nudge(rng), sy = step(rng), uy = nudge(rng);
-            const float x = coordinate(sx, ux), y = coordinate(sy, uy);
-            const float z = static_cast<float>(q % 40) * 0.01f + static_cast<float>(nudge(rng)) * 0.00025f;
+            const float x = positions.next();
+            const float y = positions.next();
+            const float z = positions.layer(q, true);
             const DuplicateAnswer plain = duplicate_scan(1, n, 8, 0, x, y, z);
             ASSERT_EQ(index.query(8, 0, x, y, z).position_twin, plain.position_twin) << offset << " " << q;
             twins += plain.position_twin != 0 ? 1 : 0;

@@ -7,6 +7,7 @@
 #include "common/blocks.hpp"
 #include "structure/atom_flags.hpp"
 #include "structure/duplicate_index.hpp"
+#include "tests/structure/border_positions.hpp"
 
 namespace gittron {
 namespace {
@@ -105,29 +106,24 @@ TEST_F(DuplicateIndexTest, PositionsAtTheToleranceAcrossCellBorders) {
     const float offsets[] = {0.0f, -0.0105f, 0.02f, -3.7f, 1234.5f, -98765.43f, 2.5e5f};
     for (const float offset : offsets) {
         reset_all_blocks();
-        std::mt19937 rng(11);
-        std::uniform_int_distribution<int> step(-6, 6), nudge(-2, 2);
-        const auto coordinate = [&](int s, int u) {
-            return std::nextafter(offset + static_cast<float>(s) * 0.0005f, u < 0 ? -1e30f : 1e30f) +
-                   static_cast<float>(u) * 1.0e-7f;
-        };
+        BorderPositions positions(offset, 11);
         const int32_t n = 1500;
         for (int32_t a = 1; a <= n; ++a) {
             atom_table.element_code[a] = 3;
             atom_table.flag_word[a] = kDefaultAtomFlags;
-            const int sx = step(rng), ux = nudge(rng), sy = step(rng), uy = nudge(rng);
-            atom_table.x[a] = coordinate(sx, ux);
-            atom_table.y[a] = coordinate(sy, uy);
-            atom_table.z[a] = static_cast<float>(a % 40) * 0.01f;
+            atom_table.x[a] = positions.next();
+            atom_table.y[a] = positions.next();
+            atom_table.z[a] = positions.layer(a, false);
         }
         DuplicateIndex index;
         index.rebuild(1, n);
         int found = 0;
         for (int k = 0; k < 3000; ++k) {
-            const int sx = step(rng), ux = nudge(rng), sy = step(rng), uy = nudge(rng);
-            const DuplicateQuery q{coordinate(sx, ux), coordinate(sy, uy),
-                                   static_cast<float>(k % 40) * 0.01f + static_cast<float>(nudge(rng)) * 0.00025f, 3, 0,
-                                   false};
+            DuplicateQuery q;
+            q.x = positions.next();
+            q.y = positions.next();
+            q.z = positions.layer(k, true);
+            q.element_code = 3;
             const bool plain = duplicate_plain(q, 1, n);
             ASSERT_EQ(index.has_duplicate(q, n), plain) << offset << " " << k;
             found += plain ? 1 : 0;
