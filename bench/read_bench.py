@@ -56,7 +56,7 @@ def main():
             print("  the work file differs between builds or runs!")
         if args.profile:
             for binary in binaries:
-                whole.profile(binary, "4JSV read (%s)" % binary, folder)
+                whole.profile(binary, "4JSV read (%s)" % binary, folder, 1)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     return 0
