@@ -106,8 +106,9 @@ void STREST(int k) {
         default:
             if (s.screen_w > 0 && s.screen_h > 0 && create_region(kScreenCopyRegion, s.screen_w, s.screen_h)) {
                 select_region(kScreenCopyRegion);
-                if (!(palette.red[1] < 10 && palette.green[1] < 10 && palette.blue[1] < 10))
-                    fill_rect(0, 0, s.screen_w - 1, s.screen_h - 1, background_rgb());
+                // A new region is pure black; a black background is stored as its substitute
+                // (2, 2, 2), so only a background of pure black needs no fill.
+                if (background_rgb() != RGB(0, 0, 0)) fill_rect(0, 0, s.screen_w - 1, s.screen_h - 1, background_rgb());
             }
             return;
     }

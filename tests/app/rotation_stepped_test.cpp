@@ -43,17 +43,14 @@ std::vector<Picture>& step_pictures() {
     return pictures;
 }
 
-// The screen's drawing area (what a saved raster file holds) of a window picture. A dark
-// background may be black or its stored substitute: both read as the background.
+// The screen's drawing area (what a saved raster file holds) of a window picture.
 Picture drawing_area(const Picture& p) {
-    const auto background = static_cast<std::uint32_t>(palette.packed[1]);
     const DeviceEntry& e = device_table.entry[std::clamp(device_table.device_number, 1, kDeviceEntries)];
     const int w = region_width(1), ym = window_y_max();
     Picture out;
     for (int row = ym - limit_max(e.y_limit); row <= ym - limit_min(e.y_limit); ++row) {
         for (int x = limit_min(e.x_limit); x <= limit_max(e.x_limit); ++x) {
-            const std::uint32_t c = p[static_cast<std::size_t>(row) * w + x];
-            out.push_back(c == 0 ? background : c);
+            out.push_back(p[static_cast<std::size_t>(row) * w + x]);
         }
     }
     return out;
@@ -130,6 +127,31 @@ TEST_F(SteppedRotation, CommandFileRunsAsEachStep) {
     session({"O Y 10 2"});
     EXPECT_EQ(step_pictures().size(), 2u);
     EXPECT_EQ(display_state(), 1);
+}
+
+// In a window opened as start-up opens it, a step draws on the background the pictures
+// outside the rotation have (black stored as its substitute), not on pure black.
+TEST_F(SteppedRotation, StepsDrawOnTheBackgroundOfOtherPictures) {
+    testing_support::open_window_as_at_start_up(644, 512);
+    GRAFTM(5);
+    session({"X"});
+    const auto background = static_cast<std::uint32_t>(palette.packed[1]);
+    ASSERT_NE(background, 0u);
+    const Picture before = drawing_area(window_picture());
+    ASSERT_EQ(before.front(), background);
+    step_pictures().clear();
+    for (const char* state : {"O M 1", "O M 2", "O M 3"}) {
+        SCOPED_TRACE(state);
+        session({state, "O Y 10 1", "O M 0"});
+        ASSERT_EQ(step_pictures().size(), 1u);
+        const Picture step = drawing_area(step_pictures()[0]);
+        EXPECT_EQ(step.front(), background);
+        // The line drawings draw nothing in pure black; shaded balls may.
+        if (std::string(state) != "O M 3") {
+            EXPECT_EQ(std::count(step.begin(), step.end(), 0u), 0);
+        }
+        step_pictures().clear();
+    }
 }
 
 // The label mode reaches a step file as the parameter word "$" (or "w"), which the file can
