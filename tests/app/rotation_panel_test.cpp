@@ -312,7 +312,7 @@ TEST_F(RotationPanel, EveryFieldOfTheLineDrawingActsAsItsKeyDoes) {
     }
     expect_positions(positions(), want);
     bool help_shown = false;
-    for (const std::string& l : help) help_shown = help_shown || l.find("rotation panel") != std::string::npos;
+    for (const std::string& l : help) help_shown = help_shown || l.find("Turns about y, positive") != std::string::npos;
     EXPECT_TRUE(help_shown);
 
     // Exactly the changed lines, in order: magnification, distance, then the view.

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 #include <utility>
 
 #include "common/blocks.hpp"
@@ -11,6 +12,7 @@
 #include "common/file_name_block.hpp"
 #include "panel/frame_files.hpp"
 #include "panel/panel_help.hpp"
+#include "panel/panel_menu.hpp"
 #include "panel/rotation_actions.hpp"
 #include "panel/rotation_clicks.hpp"
 #include "panel/rotation_words.hpp"
@@ -151,6 +153,29 @@ TEST_F(RotationTables, HelpTopicsOfTheRotationPanel) {
         int32_t part = 0;
         EXPECT_EQ(help_topic(k, 1, part), c.topic) << c.row << " " << c.half;
     }
+}
+
+// Every field of the rotation panel has its own help text in the shipped menu file: the
+// left block's cells and each group's down, slider, up, reset and switch fields.
+TEST_F(RotationTables, EveryRotationPanelFieldHasItsOwnHelpText) {
+    std::vector<std::string> lines;
+    ASSERT_TRUE(read_menu_lines(std::string(GITTRON_SOURCE_DATA) + "/gtn99.mn0", lines));
+    std::set<std::string> texts;
+    int fields = 0;
+    for (int32_t row = 1; row <= 4; ++row) {
+        for (int32_t half : {1, 2, 3, 4, 5, 9, 10, 13, 16, 18}) {
+            PanelClick k;
+            k.row = row;
+            k.half = half;
+            int32_t part = 0;
+            const int32_t topic = help_topic(k, 1, part);
+            const std::vector<std::string> text = help_text(lines, topic, part, 0);
+            ASSERT_FALSE(text.empty()) << topic;
+            texts.insert(text.front());
+            ++fields;
+        }
+    }
+    EXPECT_EQ(texts.size(), static_cast<std::size_t>(fields));
 }
 
 }  // namespace
