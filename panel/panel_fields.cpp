@@ -46,7 +46,7 @@ void texture(const PixelBox& b, int32_t colour) {
     const int32_t m = 2 * line_pixels();
     const int32_t steps = std::max(parameters.colour_steps, 1);
     int32_t& seed = depth_cue.random_seed;
-    auto random = [&seed] {
+    auto random = [&] {
         const int64_t next = (static_cast<int64_t>(seed) * 13821 + 1) % 40000;
         seed = static_cast<int32_t>(next < 0 ? next + 40000 : next);
         return static_cast<float>(seed) / 40000.0f;

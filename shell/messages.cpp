@@ -471,7 +471,7 @@ std::string file_name_tail() {
 void warning_entry(int n, int e, int32_t level_on_entry) {
     RecordWriter w;
     MessageBlock& m = message_block;
-    const auto pause = [&m](int32_t p) { m.message_pause = p; };
+    const auto pause = [&](int32_t p) { m.message_pause = p; };
     switch (e) {
         case 1: {
             if (n < 0) {
