@@ -10,11 +10,12 @@
 namespace gittron {
 
 void AtomGrid::build(const float* x, const float* y, const float* radius, const int32_t* colour, int32_t count,
-                     bool skip_cell_corners, const int32_t* element) {
+                     bool skip_cell_corners, const int32_t* element, const float* z) {
     valid_ = true;
     count_ = count;
     start_.clear();
     atoms_.clear();
+    atom_z_.clear();
     largest_radius_ = 0.0f;
     float lo_x = 0, lo_y = 0, hi_x = 0, hi_y = 0;
     int32_t used = 0;
@@ -75,25 +76,71 @@ void AtomGrid::build(const float* x, const float* y, const float* radius, const 
         atom_x_[k] = x[i - 1];
         atom_y_[k] = y[i - 1];
     }
+    bool depths = z != nullptr;
+    for (int32_t i = 1; depths && i <= count; ++i)
+        if (take(i) && !std::isfinite(z[i - 1])) depths = false;
+    if (depths) {
+        // Each cell by depth (ties in table order).
+        std::vector<int32_t> order;
+        for (size_t c = 0; c < cells; ++c) {
+            const auto first = atoms_.begin() + start_[c], last = atoms_.begin() + start_[c + 1];
+            order.assign(first, last);
+            std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return z[a - 1] < z[b - 1]; });
+            std::copy(order.begin(), order.end(), first);
+        }
+        atom_z_.resize(atoms_.size());
+        for (size_t k = 0; k < atoms_.size(); ++k) {
+            const int32_t i = atoms_[k];
+            atom_x_[k] = x[i - 1];
+            atom_y_[k] = y[i - 1];
+            atom_z_[k] = z[i - 1];
+        }
+    }
+    cell_box_.assign(4 * cells, 0.0f);
+    for (size_t c = 0; c < cells; ++c) {
+        float* const box = &cell_box_[4 * c];
+        for (int32_t k = start_[c]; k < start_[c + 1]; ++k) {
+            const float ax = atom_x_[static_cast<size_t>(k)], ay = atom_y_[static_cast<size_t>(k)];
+            if (k == start_[c]) {
+                box[0] = box[1] = ax;
+                box[2] = box[3] = ay;
+            } else {
+                box[0] = std::min(box[0], ax), box[1] = std::max(box[1], ax);
+                box[2] = std::min(box[2], ay), box[3] = std::max(box[3], ay);
+            }
+        }
+    }
 }
 
 void AtomGrid::candidates(float px, float py, float h, std::vector<int32_t>& out) const {
-    gather(px, py, h, false, out, scratch_);
+    gather(px, py, h, Window{}, out, scratch_);
 }
 
 void AtomGrid::candidates(float px, float py, float h, std::vector<int32_t>& out, GridScratch& scratch) const {
-    gather(px, py, h, false, out, scratch);
+    gather(px, py, h, Window{}, out, scratch);
 }
 
 void AtomGrid::candidates_near(float px, float py, float h, std::vector<int32_t>& out) const {
-    gather(px, py, h, true, out, scratch_);
+    gather(px, py, h, Window{true, false, 0.0f, 0.0f}, out, scratch_);
 }
 
 void AtomGrid::candidates_near(float px, float py, float h, std::vector<int32_t>& out, GridScratch& scratch) const {
-    gather(px, py, h, true, out, scratch);
+    gather(px, py, h, Window{true, false, 0.0f, 0.0f}, out, scratch);
 }
 
-void AtomGrid::gather(float px, float py, float h, bool square, std::vector<int32_t>& out, GridScratch& scratch) const {
+void AtomGrid::candidates_in_front(float px, float py, float h, float z, float depth_limit, std::vector<int32_t>& out,
+                                   GridScratch& scratch) const {
+    gather(px, py, h, Window{true, !atom_z_.empty(), z, depth_limit}, out, scratch);
+}
+
+void AtomGrid::candidates_in_front(float px, float py, float h, float z, float depth_limit,
+                                   std::vector<int32_t>& out) const {
+    candidates_in_front(px, py, h, z, depth_limit, out, scratch_);
+}
+
+void AtomGrid::gather(float px, float py, float h, const Window& w, std::vector<int32_t>& out,
+                      GridScratch& scratch) const {
+    const bool square = w.square;
     out.clear();
     if (nx_ == 0 || !std::isfinite(px) || !std::isfinite(py) || !std::isfinite(h)) return;
     // A band of one part in 10^4 (and at least 1e-4) covers the rounding of the callers'
@@ -117,9 +164,26 @@ void AtomGrid::gather(float px, float py, float h, bool square, std::vector<int3
                 for (int32_t k = start_[c]; k < start_[c + 1]; ++k) out.push_back(atoms_[static_cast<size_t>(k)]);
                 continue;
             }
-            for (int32_t k = start_[c]; k < start_[c + 1]; ++k) {
+            // A cell whose atoms all lie in the square is taken whole, one wholly outside
+            // skipped; only the cells across its edge are sorted atom by atom.
+            const float* const box = &cell_box_[4 * c];
+            if (start_[c] == start_[c + 1] || box[1] < lo_x || box[0] > hi_x || box[3] < lo_y || box[2] > hi_y)
+                continue;
+            const bool whole = box[0] >= lo_x && box[1] <= hi_x && box[2] >= lo_y && box[3] <= hi_y;
+            int32_t first = start_[c], last = start_[c + 1];
+            if (w.depth) {
+                // The cell by depth: from the first atom in front of z while within the limit
+                // (z_j - z grows with z_j).
+                const float* const zs = atom_z_.data();
+                first = static_cast<int32_t>(std::upper_bound(zs + first, zs + last, w.z) - zs);
+                int32_t end = first;
+                while (end < last && zs[end] - w.z <= w.limit) ++end;
+                last = end;
+            }
+            for (int32_t k = first; k < last; ++k) {
                 const size_t at = static_cast<size_t>(k);
-                if (atom_x_[at] < lo_x || atom_x_[at] > hi_x || atom_y_[at] < lo_y || atom_y_[at] > hi_y) continue;
+                if (!whole && (atom_x_[at] < lo_x || atom_x_[at] > hi_x || atom_y_[at] < lo_y || atom_y_[at] > hi_y))
+                    continue;
                 out.push_back(atoms_[at]);
             }
         }

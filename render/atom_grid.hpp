@@ -21,8 +21,9 @@ class AtomGrid {
 public:
     // Builds the grid over atoms 1..count with colour code >= 0 from the given arrays
     // (0-based storage of atoms 1..count), with the largest radius taken from radius().
+    // With depths z, each cell also keeps its atoms by depth for candidates_in_front.
     void build(const float* x, const float* y, const float* radius, const int32_t* colour, int32_t count,
-               bool skip_cell_corners, const int32_t* element);
+               bool skip_cell_corners, const int32_t* element, const float* z = nullptr);
     // Atoms whose position lies within half-size h of (px, py), plus a safety band, in
     // ascending order, into out (cleared first).
     void candidates(float px, float py, float h, std::vector<int32_t>& out) const;
@@ -32,6 +33,13 @@ public:
     // not the whole cells: for callers that skip every atom beyond that square anyway.
     void candidates_near(float px, float py, float h, std::vector<int32_t>& out) const;
     void candidates_near(float px, float py, float h, std::vector<int32_t>& out, GridScratch& scratch) const;
+    // Of those, only the atoms in front of depth z by more than 0 and at most depth_limit
+    // (z_j > z and z_j - z <= depth_limit): the shadow casters of a ball in the light frame.
+    // A grid built without depths gives candidates_near.
+    void candidates_in_front(float px, float py, float h, float z, float depth_limit, std::vector<int32_t>& out,
+                             GridScratch& scratch) const;
+    void candidates_in_front(float px, float py, float h, float z, float depth_limit,
+                             std::vector<int32_t>& out) const;
     float largest_radius() const { return largest_radius_; }
     bool valid() const { return valid_; }
     void invalidate() { valid_ = false; }
@@ -44,7 +52,14 @@ private:
     std::vector<int32_t> start_;  // per cell, offset into atoms_
     std::vector<int32_t> atoms_;  // atoms cell by cell, ascending within a cell
     std::vector<float> atom_x_, atom_y_;  // their positions, in the same order
-    void gather(float px, float py, float h, bool square, std::vector<int32_t>& out, GridScratch& scratch) const;
+    std::vector<float> cell_box_;          // per cell: lo x, hi x, lo y, hi y of its atoms
+    std::vector<float> atom_z_;            // depths, when built with them (each cell by depth)
+    // Square: only atoms within the square; depth: only those in front of z (window).
+    struct Window {
+        bool square = false, depth = false;
+        float z = 0.0f, limit = 0.0f;
+    };
+    void gather(float px, float py, float h, const Window& w, std::vector<int32_t>& out, GridScratch& scratch) const;
     int32_t count_ = 0;           // atoms of the table the grid was built over
     mutable GridScratch scratch_;  // of the one-thread queries
 };

@@ -48,7 +48,7 @@ void ensure_grids() {
             picture_scratch.light_radius[i] = r;
         }
         l.build(picture_scratch.light_x.data(), picture_scratch.light_y.data(), picture_scratch.light_radius.data(),
-                m.colour_code.data(), n, true, m.element_code.data());
+                m.colour_code.data(), n, true, m.element_code.data(), picture_scratch.light_z.data());
     }
 }
 
@@ -353,10 +353,13 @@ int32_t run_collection(int32_t atom, bool light, int mode = 0) {
         if (ring)
             reach = std::max(reach, s.r + L.label_reach + parameters.halo_width + s.half_outline_thickness +
                                         parameters.hiding_margin);
-        const float query[4] = {s.x, s.y, reach, 0.0f};
+        const float query[4] = {s.x, s.y, reach, light ? s.z : 0.0f};
         if (!take_gathered(light ? CandidateKind::light_balls : CandidateKind::view_balls, atom, query, cand)) {
-            // Beyond the square of the reach the box test of every pass but the ring skips.
+            // Beyond the square of the reach the box test of every pass but the ring skips;
+            // the light stage also skips every ball not in front of this one within the
+            // shadow depth.
             if (ring) g.candidates(s.x, s.y, reach, cand);
+            else if (light) g.candidates_in_front(s.x, s.y, reach, s.z, parameters.shadow_depth_limit, cand);
             else g.candidates_near(s.x, s.y, reach, cand);
         }
         for (const int32_t j : cand) {

@@ -143,10 +143,11 @@ void gather_atom(const Inputs& in, int32_t i, GatheredList* lists, GridScratch& 
     if (in.perspective) light_r *= 1.0f - saved_depth(i) / in.viewing_distance;
     const float x = m.x[i], y = m.y[i];
     const float lx = picture_scratch.light_x[i], ly = picture_scratch.light_y[i];
-    auto ball = [&](GatheredList& l, const AtomGrid& g, float px, float py, float radius) {
+    auto ball = [&](GatheredList& l, const AtomGrid& g, float px, float py, float radius, const float* pz) {
         const float reach = radius + g.largest_radius() + in.margin;
-        l.query[0] = px, l.query[1] = py, l.query[2] = reach, l.query[3] = 0.0f;
-        g.candidates_near(px, py, reach, l.list, scratch);
+        l.query[0] = px, l.query[1] = py, l.query[2] = reach, l.query[3] = pz != nullptr ? *pz : 0.0f;
+        if (pz != nullptr) g.candidates_in_front(px, py, reach, *pz, in.shadow_depth_limit, l.list, scratch);
+        else g.candidates_near(px, py, reach, l.list, scratch);
         l.ready = true;
     };
     auto sticks = [&](GatheredList& l, float px, float py, float pz, float radius, bool light) {
@@ -156,10 +157,10 @@ void gather_atom(const Inputs& in, int32_t i, GatheredList* lists, GridScratch& 
         l.ready = built_grid_candidates(l.query, i, light, l.list, scratch);
         if (l.ready && in.filter_sticks) filter_sticks(in, i, light, BallCentre{px, py, pz, radius}, l);
     };
-    if (in.view_balls) ball(lists[0], view_grid(), x, y, r);
+    if (in.view_balls) ball(lists[0], view_grid(), x, y, r, nullptr);
     if (in.view_bonds) sticks(lists[2], x, y, m.z[i], r, false);
     if (in.light_stage) {
-        if (in.light_balls) ball(lists[1], light_grid(), lx, ly, light_r);
+        if (in.light_balls) ball(lists[1], light_grid(), lx, ly, light_r, &picture_scratch.light_z[i]);
         if (in.light_bonds) sticks(lists[3], lx, ly, picture_scratch.light_z[i], light_r, true);
     }
 }
