@@ -17,6 +17,7 @@
 #include "platform/headless.hpp"
 #include "platform/window.hpp"
 #include "shell/command_reader.hpp"
+#include "support/golden_picture.hpp"
 #include "support/png_image.hpp"
 #include "tests/app/command_session_fixture.hpp"
 #include "tests/app/screen_device_setup.hpp"
@@ -91,16 +92,7 @@ TEST_F(ManualPagesTest, APageInTheGraphicsWindowMatchesTheReviewedPicture) {
     ASSERT_NE(pixels, nullptr);
     now.pixels.assign(pixels, pixels + static_cast<std::size_t>(now.width) * now.height);
     for (std::uint32_t& v : now.pixels) v &= 0xFFFFFFu;
-    const std::string golden_path = std::string(GITTRON_TEST_DATA) + "/golden/manual_page.png";
-    if (std::getenv("GITTRON_UPDATE_GOLDEN") != nullptr || !fs::exists(golden_path)) {
-        ASSERT_TRUE(test::write_png(golden_path, now));
-        FAIL() << "wrote " << golden_path << ": review it and run again";
-    }
-    test::RgbImage golden;
-    ASSERT_TRUE(test::read_png(golden_path, golden));
-    ASSERT_EQ(golden.width, now.width);
-    ASSERT_EQ(golden.height, now.height);
-    EXPECT_TRUE(golden.pixels == now.pixels) << "the page differs from " << golden_path;
+    test::expect_golden_picture(now, "manual_page.png");
 }
 
 TEST_F(ManualPagesTest, HelpPageCommandListsTheDataCardTableWithItsPauses) {

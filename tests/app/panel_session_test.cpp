@@ -44,6 +44,7 @@
 #include "shell/messages.hpp"
 #include "shell/text_lines.hpp"
 #include <cstring>
+#include "support/golden_picture.hpp"
 #include "support/png_image.hpp"
 #include "tests/app/command_session_fixture.hpp"
 #include "tests/app/screen_device_setup.hpp"
@@ -1007,18 +1008,7 @@ protected:
         for (std::uint32_t& v : now.pixels) v &= 0xFFFFFFu;
         return now;
     }
-    static void compare(const test::RgbImage& now, const std::string& name) {
-        const std::string golden_path = std::string(GITTRON_TEST_DATA) + "/golden/" + name;
-        if (std::getenv("GITTRON_UPDATE_GOLDEN") != nullptr || !fs::exists(golden_path)) {
-            ASSERT_TRUE(test::write_png(golden_path, now));
-            FAIL() << "wrote " << golden_path << ": review it and run again";
-        }
-        test::RgbImage golden;
-        ASSERT_TRUE(test::read_png(golden_path, golden));
-        ASSERT_EQ(golden.width, now.width);
-        ASSERT_EQ(golden.height, now.height);
-        EXPECT_TRUE(golden.pixels == now.pixels) << "the panel differs from " << golden_path;
-    }
+    static void compare(const test::RgbImage& now, const std::string& name) { test::expect_golden_picture(now, name); }
 };
 
 TEST_F(PanelGolden, ThePanelAfterZM0WithGroup3OpenAndAfterAResizeMatchesTheReviewedPictures) {

@@ -20,6 +20,7 @@
 #include "panel/rotation_loop.hpp"
 #include "panel/rotation_words.hpp"
 #include "platform/window.hpp"
+#include "support/golden_picture.hpp"
 #include "support/png_image.hpp"
 #include "tests/app/rotation_session_fixture.hpp"
 #include "tests/app/screen_device_setup.hpp"
@@ -517,15 +518,7 @@ TEST_F(RotationGolden, WirePictureOfTheCellAfterTwentySteps) {
     now.height = region_height(1);
     now.pixels = last_picture();
     ASSERT_EQ(now.pixels.size(), static_cast<std::size_t>(now.width) * now.height);
-    const std::string golden_path = std::string(GITTRON_TEST_DATA) + "/golden/rotation_wire_nacl.png";
-    if (std::getenv("GITTRON_UPDATE_GOLDEN") != nullptr) {
-        ASSERT_TRUE(test::write_png(golden_path, now));
-    }
-    test::RgbImage golden;
-    ASSERT_TRUE(test::read_png(golden_path, golden)) << golden_path;
-    EXPECT_EQ(golden.width, now.width);
-    EXPECT_EQ(golden.height, now.height);
-    EXPECT_TRUE(golden.pixels == now.pixels) << "the picture differs from " << golden_path;
+    test::expect_golden_picture(now, "rotation_wire_nacl.png");
 }
 
 // The window once the rotation has ended and the next line is asked for, in a window of
@@ -556,15 +549,7 @@ TEST_F(RotationWindowGolden, TheWindowAfterTwentyStepsShowsThePictureAndThePromp
     session({"U I \"nacl.dat\"", "X", "O Y 3 20"}, false);
     ASSERT_EQ(now.width, 640);
     ASSERT_EQ(now.height, 480);
-    const std::string golden_path = std::string(GITTRON_TEST_DATA) + "/golden/rotation_wire_nacl_window.png";
-    if (std::getenv("GITTRON_UPDATE_GOLDEN") != nullptr) {
-        ASSERT_TRUE(test::write_png(golden_path, now));
-    }
-    test::RgbImage golden;
-    ASSERT_TRUE(test::read_png(golden_path, golden)) << golden_path;
-    EXPECT_EQ(golden.width, now.width);
-    EXPECT_EQ(golden.height, now.height);
-    EXPECT_TRUE(golden.pixels == now.pixels) << "the window differs from " << golden_path;
+    test::expect_golden_picture(now, "rotation_wire_nacl_window.png");
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "platform/window.hpp"
 #include "shell/graphics_window.hpp"
 #include "shell/keyboard.hpp"
+#include "support/golden_picture.hpp"
 #include "support/png_image.hpp"
 #include "tests/app/rotation_session_fixture.hpp"
 #include "tests/app/screen_device_setup.hpp"
@@ -539,15 +540,7 @@ TEST_F(RotationPanelGolden, ThePanelOfTheLineDrawingMatchesTheReviewedPicture) {
     run({});
     EXPECT_EQ(rotation_mode_state(), 0);
     ASSERT_EQ(now.pixels.size(), (1216u - 128u) * 840u);
-    const std::string golden_path = std::string(GITTRON_TEST_DATA) + "/golden/rotation_panel_wire_nacl.png";
-    if (std::getenv("GITTRON_UPDATE_GOLDEN") != nullptr) {
-        ASSERT_TRUE(test::write_png(golden_path, now));
-    }
-    test::RgbImage golden;
-    ASSERT_TRUE(test::read_png(golden_path, golden)) << golden_path;
-    ASSERT_EQ(golden.width, now.width);
-    ASSERT_EQ(golden.height, now.height);
-    EXPECT_TRUE(golden.pixels == now.pixels) << "the window differs from " << golden_path;
+    test::expect_golden_picture(now, "rotation_panel_wire_nacl.png");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "device_fixture.hpp"
 #include "devices/pen_plot.hpp"
 #include "devices/text_area.hpp"
+#include "support/golden_picture.hpp"
 #include "support/png_image.hpp"
 
 namespace gittron::test {
@@ -27,23 +28,8 @@ RgbImage screen_image() {
     return image;
 }
 
-// Compares the screen with a golden picture; writes it when asked (GITTRON_UPDATE_GOLDEN)
-// or when it does not exist yet (the test then fails until it has been reviewed).
-void expect_golden(const std::string& name) {
-    const std::string path = std::string(GITTRON_TEST_DATA) + "/golden/" + name;
-    const RgbImage now = screen_image();
-    if (std::getenv("GITTRON_UPDATE_GOLDEN") != nullptr || !std::filesystem::exists(path)) {
-        ASSERT_TRUE(write_png(path, now));
-        FAIL() << "wrote " << path << ": review it and run again";
-    }
-    RgbImage golden;
-    ASSERT_TRUE(read_png(path, golden)) << path;
-    ASSERT_EQ(golden.width, now.width);
-    ASSERT_EQ(golden.height, now.height);
-    int differing = 0;
-    for (std::size_t i = 0; i < now.pixels.size(); ++i) differing += now.pixels[i] != golden.pixels[i];
-    EXPECT_EQ(differing, 0) << name;
-}
+// Compares the screen with a golden picture (written for review when asked or missing).
+void expect_golden(const std::string& name) { expect_golden_picture(screen_image(), name); }
 
 void to(float x, float y, int pen_flag) {
     plot_layer.x = x;
