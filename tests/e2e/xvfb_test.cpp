@@ -320,6 +320,16 @@ protected:
     std::optional<Rect> open_window(RunningGittron& program, const std::string& display, RunOptions options = {},
                                     int width = 0, int height = 0);
 
+    // The graphics window of width x height, opened with window settings for that size.
+    std::optional<Rect> open_sized_window(RunningGittron& program, const std::string& display, RunOptions options,
+                                          int width, int height);
+
+    // Types Z M 0 and waits until it is read (false, and a failure said, when it is not).
+    static bool panel_on(const std::string& display, const RunningGittron& program);
+
+    // Types Q and expects the program to end well.
+    static void quit(const std::string& display, RunningGittron& program);
+
     std::string display_;
 };
 
@@ -571,26 +581,6 @@ std::string typed_line(int n) {
     return line;
 }
 
-// The control panel in the real window after Z M 0, compared with a reviewed picture
-// (tests/golden/panel_window.png; GITTRON_UPDATE_GOLDEN=1 writes it).
-TEST_F(XvfbRun, ControlPanelInTheWindowMatchesTheReviewedPicture) {
-    PrivateXvfb own;
-    if (!have_program("Xvfb") || !own.start()) GTEST_SKIP() << "the picture needs a private Xvfb";
-    const std::string& display = own.display();
-    RunningGittron program;
-    const auto window = open_window(program, display, {}, 1276, 988);
-    ASSERT_TRUE(window);
-    type_lines(display, {"Z M 0"});
-    ASSERT_TRUE(wait_for([&] { return log_so_far(program).size() >= 4; }, 60s)) << "Z M 0 was not read";
-    const auto shot = settled_screenshot(display);
-    ASSERT_TRUE(shot.has_value());
-    expect_reviewed(*shot, *window, "panel_window.png");
-    type_lines(display, {"Q"});
-    const RunResult run = program.wait(60);
-    EXPECT_EQ(run.exit_code, 0) << run.describe();
-}
-
-
 // Window settings for a start size of width x height pixels (the graphics window is 4 x 32
 // pixels smaller), with no sleeper.
 std::string window_settings(int width, int height) {
@@ -600,6 +590,40 @@ std::string window_settings(int width, int height) {
     return text;
 }
 
+std::optional<Rect> XvfbRun::open_sized_window(RunningGittron& program, const std::string& display, RunOptions options,
+                                               int width, int height) {
+    options.files["gtn99win.ini"] = window_settings(width + 4, height + 32);
+    return open_window(program, display, std::move(options), width, height);
+}
+
+bool XvfbRun::panel_on(const std::string& display, const RunningGittron& program) {
+    type_lines(display, {"Z M 0"});
+    if (wait_for([&] { return log_so_far(program).size() >= 4; }, 60s)) return true;
+    ADD_FAILURE() << "Z M 0 was not read";
+    return false;
+}
+
+void XvfbRun::quit(const std::string& display, RunningGittron& program) {
+    type_lines(display, {"Q"});
+    const RunResult run = program.wait(60);
+    EXPECT_EQ(run.exit_code, 0) << run.describe();
+}
+
+// The control panel in the real window after Z M 0, compared with a reviewed picture
+// (tests/golden/panel_window.png; GITTRON_UPDATE_GOLDEN=1 writes it).
+TEST_F(XvfbRun, ControlPanelInTheWindowMatchesTheReviewedPicture) {
+    PrivateXvfb own;
+    if (!have_program("Xvfb") || !own.start()) GTEST_SKIP() << "the picture needs a private Xvfb";
+    const std::string& display = own.display();
+    RunningGittron program;
+    const auto window = open_window(program, display, {}, 1276, 988);
+    ASSERT_TRUE(window && panel_on(display, program));
+    const auto shot = settled_screenshot(display);
+    ASSERT_TRUE(shot.has_value());
+    expect_reviewed(*shot, *window, "panel_window.png");
+    quit(display, program);
+}
+
 
 // The panel in the real window after Z M 0, with group 3 open, and after the window became
 // 899 pixels wide: the pictures the headless framebuffer shows in the same session.
@@ -607,14 +631,10 @@ TEST_F(XvfbRun, ControlPanelScreenshotsEqualTheHeadlessFramebuffer) {
     PrivateXvfb own;
     if (!have_program("Xvfb") || !own.start()) GTEST_SKIP() << "the picture needs a private Xvfb";
     const std::string& display = own.display();
-    RunOptions options;
-    options.files["gtn99win.ini"] = window_settings(1220, 872);
     RunningGittron program;
-    const auto opened = open_window(program, display, options, 1216, 840);
-    ASSERT_TRUE(opened);
+    const auto opened = open_sized_window(program, display, {}, 1216, 840);
+    ASSERT_TRUE(opened && panel_on(display, program));
     const Rect window = *opened;
-    type_lines(display, {"Z M 0"});
-    ASSERT_TRUE(wait_for([&] { return log_so_far(program).size() >= 4; }, 60s)) << "Z M 0 was not read";
     auto shot = settled_screenshot(display);
     ASSERT_TRUE(shot.has_value());
     expect_reviewed(*shot, window, "panel_first.png");
@@ -635,9 +655,7 @@ TEST_F(XvfbRun, ControlPanelScreenshotsEqualTheHeadlessFramebuffer) {
     shot = settled_screenshot(display);
     ASSERT_TRUE(shot.has_value());
     expect_reviewed(*shot, *narrow, "panel_899.png");
-    type_lines(display, {"Q"});
-    const RunResult run = program.wait(60);
-    EXPECT_EQ(run.exit_code, 0) << run.describe();
+    quit(display, program);
 }
 
 // A numeric page (the bond radius of item C B, one step up), then
@@ -646,13 +664,9 @@ TEST_F(XvfbRun, NumericPageAndUserFieldsEqualTheHeadlessFramebuffer) {
     PrivateXvfb own;
     if (!have_program("Xvfb") || !own.start()) GTEST_SKIP() << "the picture needs a private Xvfb";
     const std::string& display = own.display();
-    RunOptions options;
-    options.files["gtn99win.ini"] = window_settings(1220, 872);
     RunningGittron program;
-    const auto window = open_window(program, display, options, 1216, 840);
-    ASSERT_TRUE(window);
-    type_lines(display, {"Z M 0"});
-    ASSERT_TRUE(wait_for([&] { return log_so_far(program).size() >= 4; }, 60s)) << "Z M 0 was not read";
+    const auto window = open_sized_window(program, display, {}, 1216, 840);
+    ASSERT_TRUE(window && panel_on(display, program));
     // Columns of 64 pixels, rows of 30 from the top: the middle of group 3's right half,
     // C B (row 8) left of its divider, then quarter 23 of row 2 (slot 1 up).
     for (const auto& [x, y] : {std::pair{175, 15}, std::pair{15, 225}, std::pair{359, 45}}) {
@@ -666,9 +680,7 @@ TEST_F(XvfbRun, NumericPageAndUserFieldsEqualTheHeadlessFramebuffer) {
     shot = settled_screenshot(display);
     ASSERT_TRUE(shot.has_value());
     expect_reviewed(*shot, *window, "panel_user_fields.png");
-    type_lines(display, {"Q"});
-    const RunResult run = program.wait(60);
-    EXPECT_EQ(run.exit_code, 0) << run.describe();
+    quit(display, program);
 }
 
 // The colour page of S H with colour 2 chosen and its saturation slider at the middle: the
@@ -677,13 +689,9 @@ TEST_F(XvfbRun, ColourPageEqualsTheHeadlessFramebuffer) {
     PrivateXvfb own;
     if (!have_program("Xvfb") || !own.start()) GTEST_SKIP() << "the picture needs a private Xvfb";
     const std::string& display = own.display();
-    RunOptions options;
-    options.files["gtn99win.ini"] = window_settings(1220, 872);
     RunningGittron program;
-    const auto window = open_window(program, display, options, 1216, 840);
-    ASSERT_TRUE(window);
-    type_lines(display, {"Z M 0"});
-    ASSERT_TRUE(wait_for([&] { return log_so_far(program).size() >= 4; }, 60s)) << "Z M 0 was not read";
+    const auto window = open_sized_window(program, display, {}, 1216, 840);
+    ASSERT_TRUE(window && panel_on(display, program));
     // Columns of 64 pixels, rows of 30 from the top: quarter 54 of row 1 (group 14), S H
     // (row 20) left of its divider, quarter 17 of row 2 (colour 2), the middle of the
     // saturation slider in row 2.
@@ -694,9 +702,7 @@ TEST_F(XvfbRun, ColourPageEqualsTheHeadlessFramebuffer) {
     const auto shot = settled_screenshot(display);
     ASSERT_TRUE(shot.has_value());
     expect_reviewed(*shot, *window, "panel_colour_page.png");
-    type_lines(display, {"Q"});
-    const RunResult run = program.wait(60);
-    EXPECT_EQ(run.exit_code, 0) << run.describe();
+    quit(display, program);
 }
 
 // The read end of a named pipe of one page: a writer of 256-byte blocks fills the page and
@@ -767,10 +773,9 @@ TEST_F(XvfbRun, StatusRowWithAHalfFilledBarEqualsTheHeadlessFramebuffer) {
     options.folder = std::make_shared<TempFolder>();
     PagedPipe port(options.folder->path() / "port.out");
     ASSERT_TRUE(port.ok());
-    options.files["gtn99win.ini"] = window_settings(1220, 872);
     options.files["nacl.dat"] = read_text_file(source_data_folder() / "samples/nacl.dat");
     RunningGittron program;
-    const auto window = open_window(program, display, options, 1216, 840);
+    const auto window = open_sized_window(program, display, options, 1216, 840);
     ASSERT_TRUE(window);
     type_lines(display, {"Z M 0", "USE Plotf -106 \"port.out\"", "USE INPTF \"nacl.dat\"", "G D 6 \"p.ps\"", "X", "X", "X",
                          "X", "X", "X", "P C", "U P 2"});
@@ -798,9 +803,7 @@ TEST_F(XvfbRun, StatusRowWithAHalfFilledBarEqualsTheHeadlessFramebuffer) {
     expect_reviewed(*shot, *window, "panel_half_bar.png");
     port.drain();
     EXPECT_EQ(port.taken(), size);
-    type_lines(display, {"Q"});
-    const RunResult run = program.wait(60);
-    EXPECT_EQ(run.exit_code, 0) << run.describe();
+    quit(display, program);
 }
 
 // The wire picture of a NaCl cell after 20 steps of 3 degrees about y in a window of
@@ -810,11 +813,10 @@ TEST_F(XvfbRun, RotatedWirePictureEqualsTheHeadlessFramebuffer) {
     if (!have_program("Xvfb") || !own.start()) GTEST_SKIP() << "the picture needs a private Xvfb";
     const std::string& display = own.display();
     RunOptions options;
-    options.files["gtn99win.ini"] = window_settings(644, 512);
     options.files["nacl.dat"] =
         "TITL NaCl\nCELL 5.64\nATOM Na1 0 0 0\nATOM Cl1 1/2 1/2 1/2\nSPGR F m -3 m\nBDIS Na Cl 2.5 3.0\nEND\n";
     RunningGittron program;
-    const auto window = open_window(program, display, options, 640, 480);
+    const auto window = open_sized_window(program, display, options, 640, 480);
     ASSERT_TRUE(window);
     type_lines(display, {"U I \"nacl.dat\"", "X", "O Y 3 20"});
     // Leaving the rotation writes the reached view into the log.
@@ -827,9 +829,7 @@ TEST_F(XvfbRun, RotatedWirePictureEqualsTheHeadlessFramebuffer) {
     const auto shot = settled_screenshot(display);
     ASSERT_TRUE(shot.has_value());
     expect_reviewed(*shot, *window, "rotation_wire_nacl_window.png");
-    type_lines(display, {"Q"});
-    const RunResult run = program.wait(60);
-    EXPECT_EQ(run.exit_code, 0) << run.describe();
+    quit(display, program);
 }
 
 // The rotation panel with the control panel on: the NaCl cell drawn and turned by 20 steps
@@ -840,11 +840,10 @@ TEST_F(XvfbRun, RotationPanelEqualsTheHeadlessFramebuffer) {
     if (!have_program("Xvfb") || !own.start()) GTEST_SKIP() << "the picture needs a private Xvfb";
     const std::string& display = own.display();
     RunOptions options;
-    options.files["gtn99win.ini"] = window_settings(1220, 872);
     options.files["nacl.dat"] =
         "TITL NaCl\nCELL 5.64\nATOM Na1 0 0 0\nATOM Cl1 1/2 1/2 1/2\nSPGR F m -3 m\nBDIS Na Cl 2.5 3.0\nEND\n";
     RunningGittron program;
-    const auto window = open_window(program, display, options, 1216, 840);
+    const auto window = open_sized_window(program, display, options, 1216, 840);
     ASSERT_TRUE(window);
     const auto logged = [&](const std::string& start) {
         return wait_for(
