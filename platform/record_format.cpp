@@ -51,6 +51,8 @@ bool all_zero_digits(std::string_view s) {
     return true;
 }
 
+}  // namespace
+
 void append_i(std::string& out, int w, std::int64_t v) {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
@@ -100,6 +102,8 @@ void append_f(std::string& out, int w, int d, double v) {
     }
     append_right_aligned(out, w, drop_leading_zero(buffer, size, w));
 }
+
+namespace {
 
 void append_e(std::string& out, int w, int d, double v) {
     if (w <= 0) return;

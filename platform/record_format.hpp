@@ -56,5 +56,8 @@ Io write_lines(int unit, const RecordWriter& w);
 std::string format_i(int w, std::int64_t v);
 std::string format_f(int w, int d, double v);
 std::string format_e(int w, int d, double v);
+// Iw and Fw.d appended to a line of the caller's.
+void append_i(std::string& out, int w, std::int64_t v);
+void append_f(std::string& out, int w, int d, double v);
 
 }  // namespace gittron

@@ -10,7 +10,17 @@ namespace gittron {
 
 std::string conversion_work_file_name() { return fixed_file_name(kUserFolder, kConversionWorkFileExtension); }
 
-bool write_conversion_work_file(const std::vector<std::string>& cards) {
+std::vector<std::string> CardBuffer::strings() const {
+    std::vector<std::string> out;
+    out.reserve(size());
+    for (std::size_t n = 0; n < size(); ++n) out.emplace_back((*this)[n]);
+    return out;
+}
+
+namespace {
+
+template <class Cards>
+bool write_cards(const Cards& cards) {
     const int unit = control_block.work_data_set_unit;
     const std::string name = conversion_work_file_name();
     close_unit(unit);
@@ -24,6 +34,11 @@ bool write_conversion_work_file(const std::vector<std::string>& cards) {
     }
     return ok;
 }
+
+}  // namespace
+
+bool write_conversion_work_file(const std::vector<std::string>& cards) { return write_cards(cards); }
+bool write_conversion_work_file(const CardBuffer& cards) { return write_cards(cards); }
 
 void close_foreign_file() {
     const int unit = control_block.foreign_file_unit;

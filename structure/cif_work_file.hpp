@@ -3,6 +3,7 @@
 // a file the user named.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,29 @@ namespace gittron {
 
 inline constexpr std::string_view kConversionWorkFileExtension = "cnv";
 
+// Cards one after another in one text, so that a large data set costs no allocation per card.
+class CardBuffer {
+public:
+    // The text that the next card is appended to; end_card() ends it.
+    std::string& text() { return text_; }
+    void end_card() { ends_.push_back(text_.size()); }
+    void add(std::string_view card) {
+        text_ += card;
+        end_card();
+    }
+    std::size_t size() const { return ends_.size(); }
+    bool empty() const { return ends_.empty(); }
+    std::string_view operator[](std::size_t n) const {
+        const std::size_t from = n == 0 ? 0 : ends_[n - 1];
+        return std::string_view(text_).substr(from, ends_[n] - from);
+    }
+    std::vector<std::string> strings() const;
+
+private:
+    std::string text_;
+    std::vector<std::size_t> ends_;
+};
+
 // Full name of the work file.
 std::string conversion_work_file_name();
 
@@ -18,6 +42,7 @@ std::string conversion_work_file_name();
 // writes the cards, ends the file after them and rewinds it. False (with a message
 // shown) when the file cannot be written.
 bool write_conversion_work_file(const std::vector<std::string>& cards);
+bool write_conversion_work_file(const CardBuffer& cards);
 
 // Rewinds and closes the foreign file's unit.
 void close_foreign_file();

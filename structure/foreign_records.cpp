@@ -75,23 +75,41 @@ std::string no_atoms_line(std::string_view layout, std::string_view file_name) {
     return " *** " + std::string(layout) + ": no atoms in " + std::string(name) + " ***";
 }
 
-void run_foreign_conversion(std::string_view layout, const ForeignConverter& convert) {
+std::vector<std::string_view> RecordText::views() const {
+    std::vector<std::string_view> out;
+    out.reserve(ends_.size());
+    std::size_t from = 0;
+    for (const std::size_t end : ends_) {
+        out.push_back(std::string_view(text_).substr(from, end - from));
+        from = end;
+    }
+    return out;
+}
+
+namespace {
+
+// Reads unit 12 whole as cleaned records. After a read error the error is shown, the file
+// closed and the status word set, and the result is false.
+bool read_foreign_records(std::string_view layout, RecordText& records) {
     const int unit = control_block.foreign_file_unit;
-    std::vector<std::string> records;
     std::string record;
     for (;;) {
         const Io io = read_record(unit, record);
-        if (io == Io::end) break;
+        if (io == Io::end) return true;
         if (io != Io::ok) {
             show_line(" *** " + std::string(layout) + ": read error ***");
             close_foreign_file();
             status_word() = kStatusFailed;
-            return;
+            return false;
         }
         clean_in_place(record);
-        records.push_back(std::move(record));
+        records.add(record);
     }
-    const ForeignConversion conversion = convert(records);
+}
+
+// Shows the conversion's lines and writes its cards as the work file; closes unit 12.
+template <class Conversion>
+void finish_conversion(const Conversion& conversion) {
     for (const std::string& line : conversion.lines) show_line(line);
     if (!conversion.ok || !write_conversion_work_file(conversion.cards)) {
         close_foreign_file();
@@ -99,6 +117,23 @@ void run_foreign_conversion(std::string_view layout, const ForeignConverter& con
         return;
     }
     close_foreign_file();
+}
+
+}  // namespace
+
+void run_foreign_conversion(std::string_view layout, const ForeignConverter& convert) {
+    RecordText text;
+    if (!read_foreign_records(layout, text)) return;
+    const std::vector<std::string_view> views = text.views();
+    const std::vector<std::string> records(views.begin(), views.end());
+    finish_conversion(convert(records));
+}
+
+void run_foreign_card_conversion(std::string_view layout, ForeignCardConverter convert) {
+    RecordText text;
+    if (!read_foreign_records(layout, text)) return;
+    const std::vector<std::string_view> records = text.views();
+    finish_conversion(convert(records));
 }
 
 std::string foreign_file_reference_markdown() {

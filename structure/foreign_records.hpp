@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "structure/cif_work_file.hpp"
 #include "structure/converter_text.hpp"
 
 namespace gittron {
@@ -19,6 +21,28 @@ struct ForeignConversion {
     bool ok = false;
     std::vector<std::string> cards;  // the data set, "STOP" last (only when ok)
     std::vector<std::string> lines;  // notes and errors to show, in order
+};
+
+// A conversion whose cards are held in one buffer (for files of many thousand records).
+struct ForeignCardConversion {
+    bool ok = false;
+    CardBuffer cards;                // the data set (only when ok)
+    std::vector<std::string> lines;  // notes and errors to show, in order
+};
+
+// The records of a file in one text: one allocation for the file, not one per record.
+class RecordText {
+public:
+    void add(std::string_view record) {
+        text_ += record;
+        ends_.push_back(text_.size());
+    }
+    // Views of the records, valid while no record is added.
+    std::vector<std::string_view> views() const;
+
+private:
+    std::string text_;
+    std::vector<std::size_t> ends_;
 };
 
 // Cleans one record of a foreign file: NULs become blanks and carriage returns go.
@@ -50,6 +74,10 @@ using ForeignConverter = std::function<ForeignConversion(const std::vector<std::
 // status word is 1 after a read error or a failed conversion, else unchanged. `layout`
 // names the file kind in the read-error message.
 void run_foreign_conversion(std::string_view layout, const ForeignConverter& convert);
+
+// The same step for a converter of records held as views, whose cards are in one buffer.
+using ForeignCardConverter = ForeignCardConversion (*)(std::span<const std::string_view> records);
+void run_foreign_card_conversion(std::string_view layout, ForeignCardConverter convert);
 
 // The words and layouts of the foreign structure files, in Markdown (part of the card
 // reference, docs/cards.md).

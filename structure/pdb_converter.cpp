@@ -70,8 +70,8 @@ std::string atom_name_of_padded(std::string_view r) {
 
 std::string pdb_atom_name(std::string_view record) { return atom_name_of_padded(PaddedRecord(record).view()); }
 
-PdbConversion convert_pdb_records(const std::vector<std::string>& records) {
-    PdbConversion out;
+ForeignCardConversion convert_pdb_views(std::span<const std::string_view> records) {
+    ForeignCardConversion out;
 
     // Residue numbers below 1 are raised so that every group number is positive.
     int32_t lowest = std::numeric_limits<int32_t>::max();
@@ -97,20 +97,21 @@ PdbConversion convert_pdb_records(const std::vector<std::string>& records) {
     int32_t clamped = 0;
     int32_t unnamed = 0;
     std::size_t atom = 0;
-    for (const std::string& raw : records) {
+    std::string& text = out.cards.text();
+    for (const std::string_view raw : records) {
         const PaddedRecord padded(raw);
         const std::string_view r = padded.view();
         const std::string_view kind = r.substr(0, 4);
         if (kind == "COMP") {
             title = neutralise_card_text(r.substr(6, 60));
         } else if (kind == "AUTH" || kind == "CRYS") {
-            out.cards.push_back(trimmed("REM   " + neutralise_card_text(r.substr(6, 74))));
+            out.cards.add(trimmed("REM   " + neutralise_card_text(r.substr(6, 74))));
         } else if (is_atom_record(r)) {
             const AtomFields f = fields[atom++];
             if (!header_written) {
-                out.cards.push_back(trimmed("TITL  " + title));
-                out.cards.emplace_back("CELL");
-                out.cards.emplace_back("ASSU B");
+                out.cards.add(trimmed("TITL  " + title));
+                out.cards.add("CELL");
+                out.cards.add("ASSU B");
                 header_written = true;
             }
             const std::string name = atom_name_of_padded(r);
@@ -134,17 +135,24 @@ PdbConversion convert_pdb_records(const std::vector<std::string>& records) {
                 names.back() = {name, 1};
             }
             if (residue != last_group) {
-                RecordWriter g;
-                g.lit("GRUP").i(6, residue);
-                out.cards.push_back(g.take());
+                text += "GRUP";
+                append_i(text, 6, residue);
+                out.cards.end_card();
                 last_group = residue;
             }
-            RecordWriter a(kRecordWidth);
-            a.lit("ATOM  ").a(2, name).i(6, serial).x(1).f(8, 3, f.x).f(8, 3, f.y).f(8, 3, f.z);
-            out.cards.push_back(a.take());
+            // ATOM, the name in two columns, the serial in six, a blank, x, y, z as F8.3.
+            text += "ATOM  ";
+            text += name;
+            text.append(2 - name.size(), ' ');
+            append_i(text, 6, serial);
+            text += ' ';
+            append_f(text, 8, 3, f.x);
+            append_f(text, 8, 3, f.y);
+            append_f(text, 8, 3, f.z);
+            out.cards.end_card();
         }
     }
-    out.cards.emplace_back("END");
+    out.cards.add("END");
     if (offset != 0) {
         out.lines.push_back(note_line(kLayout, "residue numbers below 1: all raised by " + std::to_string(offset)));
     }
@@ -157,8 +165,18 @@ PdbConversion convert_pdb_records(const std::vector<std::string>& records) {
     return out;
 }
 
+PdbConversion convert_pdb_records(const std::vector<std::string>& records) {
+    const std::vector<std::string_view> views(records.begin(), records.end());
+    const ForeignCardConversion c = convert_pdb_views(views);
+    PdbConversion out;
+    out.ok = c.ok;
+    out.cards = c.cards.strings();
+    out.lines = c.lines;
+    return out;
+}
+
 PdbConversion convert_pdb_text(std::string_view text) { return convert_pdb_records(foreign_text_records(text)); }
 
-void PDBIN() { run_foreign_conversion("PDB", convert_pdb_records); }
+void PDBIN() { run_foreign_card_conversion("PDB", convert_pdb_views); }
 
 }  // namespace gittron

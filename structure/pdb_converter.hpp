@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,7 @@ using PdbConversion = ForeignConversion;
 // Converts the records of a PDB file. Changes no global state: every conversion starts
 // with no group card written.
 PdbConversion convert_pdb_records(const std::vector<std::string>& records);
+ForeignCardConversion convert_pdb_views(std::span<const std::string_view> records);
 PdbConversion convert_pdb_text(std::string_view text);
 
 // The two-character name of an atom record (80 columns, blank-padded): the element of
