@@ -14,7 +14,11 @@ namespace {
 // Cells forty times the tolerance: a position and its duplicates mostly share one cell per
 // axis. The search reaches a little beyond the tolerance, so that rounding in the test and
 // in the bounds below (far smaller than this margin) can never leave a duplicate's cell out.
+// Cell borders lie 0.37 of a cell past the multiples of the cell width, away from the
+// simple fractions (0, 1/2, 1/3, 1/4, 1/6, 1/8 ...) where lattice positions sit, which
+// would otherwise lie on a border and take two cells per axis.
 constexpr double kCell = 0.02;
+constexpr double kBorderShift = 0.37;
 constexpr double kReachInCells = static_cast<double>(kDuplicateTolerance) * 1.001 / kCell;
 constexpr float kGridLimit = 1.0e6f;     // larger coordinates go to the far list
 
@@ -33,8 +37,10 @@ bool fits_grid(float x, float y, float z) {
 
 // floor(v / cell) of a coordinate on the grid (a cast and a step down instead of a
 // library call).
+double in_cells(float v) { return static_cast<double>(v) / kCell - kBorderShift; }
+
 int64_t cell_of(float v) {
-    const double q = static_cast<double>(v) / kCell;
+    const double q = in_cells(v);
     int64_t c = static_cast<int64_t>(q);
     if (static_cast<double>(c) > q) --c;
     return c;
@@ -49,7 +55,7 @@ uint64_t key_of(int64_t cx, int64_t cy, int64_t cz) {
 // The cells, among c-1..c+1, that can hold a coordinate within the tolerance of v (whose
 // cell is c): rounding is monotonic, so a duplicate's cell lies between those of v -/+ reach.
 void duplicate_cells(float v, int64_t c, int64_t& lo, int64_t& hi) {
-    const double q = static_cast<double>(v) / kCell;
+    const double q = in_cells(v);
     // floor(a) < c exactly when a < c, and floor(a) > c exactly when a >= c + 1.
     lo = q - kReachInCells < static_cast<double>(c) ? c - 1 : c;
     hi = q + kReachInCells >= static_cast<double>(c + 1) ? c + 1 : c;
@@ -67,6 +73,7 @@ bool duplicate_plain(const DuplicateQuery& q, int32_t first, int32_t last) {
 void DuplicateIndex::rebuild(int32_t first, int32_t last) {
     cells_.clear();
     far_.clear();
+    removed_.clear();
     first_ = std::max(first, 1);
     last_ = first_ - 1;
     extend_to(last);
@@ -77,19 +84,55 @@ void DuplicateIndex::extend_to(int32_t last) {
     while (last_ < last) add(++last_);
 }
 
+int32_t DuplicateIndex::atom_of(int32_t slot) const {
+    const auto at = std::lower_bound(removed_.begin(), removed_.end(), slot);
+    if (at != removed_.end() && *at == slot) return 0;
+    return slot - static_cast<int32_t>(at - removed_.begin());
+}
+
+int32_t DuplicateIndex::slot_of(int32_t atom) const {
+    // The atom-th slot that is not removed, counting as the atom numbers do.
+    int32_t slot = atom;
+    for (const int32_t r : removed_) {
+        if (r > slot) break;
+        ++slot;
+    }
+    return slot;
+}
+
+bool DuplicateIndex::remove_block(int32_t first, int32_t count) {
+    if (count <= 0 || first < 1) return true;
+    if (first < first_) return false;
+    const int32_t last = std::min(first + count - 1, last_);
+    if (first > last) return true;  // only atoms after the indexed ones
+    // Slots of the block, found before any of them is marked.
+    std::vector<int32_t> slots;
+    for (int32_t a = first; a <= last; ++a) slots.push_back(slot_of(a));
+    removed_.insert(removed_.end(), slots.begin(), slots.end());
+    std::sort(removed_.begin(), removed_.end());
+    last_ -= last - first + 1;
+    return true;
+}
+
 void DuplicateIndex::add(int32_t atom) {
     const float x = atom_table.x[atom], y = atom_table.y[atom], z = atom_table.z[atom];
+    // Every removed slot lies before the new one.
+    const int32_t slot = atom + static_cast<int32_t>(removed_.size());
     if (!fits_grid(x, y, z)) {
-        far_.push_back(atom);
+        far_.push_back(slot);
         return;
     }
-    cells_.add(key_of(cell_of(x), cell_of(y), cell_of(z)), atom);
+    cells_.add(key_of(cell_of(x), cell_of(y), cell_of(z)), slot);
 }
 
 bool DuplicateIndex::has_duplicate(const DuplicateQuery& q, int32_t range_last) const {
     const int32_t last = std::min(range_last, last_);
-    for (int32_t a : far_) {
-        if (a <= last && matches(q, a)) return true;
+    const auto hit = [&](int32_t slot) {
+        const int32_t a = removed_.empty() ? slot : atom_of(slot);
+        return a != 0 && a <= last && matches(q, a);
+    };
+    for (int32_t s : far_) {
+        if (hit(s)) return true;
     }
     if (!fits_grid(q.x, q.y, q.z)) {
         // Such a position can only lie within the tolerance of another far atom.
@@ -102,8 +145,8 @@ bool DuplicateIndex::has_duplicate(const DuplicateQuery& q, int32_t range_last) 
     for (int64_t cz = z0; cz <= z1; ++cz) {
         for (int64_t cy = y0; cy <= y1; ++cy) {
             for (int64_t cx = x0; cx <= x1; ++cx) {
-                for (int32_t a = cells_.last_in(key_of(cx, cy, cz)); a != 0; a = cells_.before(a)) {
-                    if (a <= last && matches(q, a)) return true;
+                for (int32_t s = cells_.last_in(key_of(cx, cy, cz)); s != 0; s = cells_.before(s)) {
+                    if (hit(s)) return true;
                 }
             }
         }

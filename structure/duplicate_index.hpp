@@ -24,12 +24,18 @@ bool duplicate_plain(const DuplicateQuery& q, int32_t first, int32_t last);
 
 // Hash grid over a growing range of atoms first..last of the atom table. Positions and
 // element codes of indexed atoms must not change while the index is used (rebuild after
-// moving atoms).
+// moving atoms). Atoms are held by slot: the atom number they had when they were added;
+// removing a block of atoms marks their slots removed, and a slot's atom number is its
+// slot less the removed slots before it.
 class DuplicateIndex {
 public:
     void rebuild(int32_t first, int32_t last);
     // Adds atoms up to `last` (atoms after the current last).
     void extend_to(int32_t last);
+    // Atoms first..first + count - 1 leave the table and the atoms after them move down by
+    // count (as the builder removes a block). False, with nothing changed, when the block
+    // starts before the indexed range: the index must then be rebuilt.
+    bool remove_block(int32_t first, int32_t count);
     int32_t first() const { return first_; }
     int32_t last() const { return last_; }
     // Same answer as duplicate_plain(q, first, min(last, range_last)).
@@ -37,10 +43,14 @@ public:
 
 private:
     void add(int32_t atom);
+    // The atom number of a slot; 0 for a removed slot.
+    int32_t atom_of(int32_t slot) const;
+    int32_t slot_of(int32_t atom) const;
     int32_t first_ = 1;
     int32_t last_ = 0;
-    CellChains cells_;          // grid cells and their atoms
-    std::vector<int32_t> far_;  // atoms whose coordinates do not fit the grid
+    CellChains cells_;              // grid cells and their atoms' slots
+    std::vector<int32_t> far_;      // slots of atoms whose coordinates do not fit the grid
+    std::vector<int32_t> removed_;  // removed slots, ascending
 };
 
 }  // namespace gittron

@@ -710,6 +710,21 @@ void close_duplicate_grid() {
     model_builder.duplicate_grid.rebuild(1, 0);
 }
 
+namespace {
+
+// Removes the block to be removed from the open duplicate grid, when the block lies within
+// the table (all of its atoms are dropped and those after it move down). False when the
+// grid has to be rebuilt instead.
+bool grid_follows_removal() {
+    const int32_t f = data_set.removal_first, n = data_set.removal_count;
+    if (n <= 0 || f < 1) return true;  // nothing is removed
+    const int64_t running = data_set.running_atom_count;
+    if (running > kAtomLimit || static_cast<int64_t>(f) + n - 1 > running) return false;
+    return model_builder.duplicate_grid.remove_block(f, n);
+}
+
+}  // namespace
+
 void PREHR(int32_t& mode) {
     data_set.not_added_flag = 0;
     int32_t m = mode, single = 0;
@@ -719,7 +734,9 @@ void PREHR(int32_t& mode) {
     }
     if (m != prehr::image && m != prehr::add_copy && m != prehr::duplicate_test && m != prehr::corners &&
         model_builder.duplicate_grid_open != 0) {
-        close_duplicate_grid();  // atoms may move
+        // A removed block renumbers the atoms after it, which the grid follows; other
+        // steps may move atoms.
+        if (m != prehr::remove_block || !grid_follows_removal()) close_duplicate_grid();
     }
     switch (m) {
         case prehr::image: image_of_current_atom(false); break;

@@ -103,7 +103,9 @@ TEST_F(DuplicateIndexTest, GrowingIndexAnswersAsThePlainScan) {
 // Positions a tolerance apart, give or take a rounding step, around grid-cell borders far
 // from the origin and on both sides of zero: the index answers as the plain scan.
 TEST_F(DuplicateIndexTest, PositionsAtTheToleranceAcrossCellBorders) {
-    const float offsets[] = {0.0f, -0.0105f, 0.02f, -3.7f, 1234.5f, -98765.43f, 2.5e5f};
+    // The grid's cell borders lie 0.0074 past the multiples of 0.02; the offsets reach
+    // both those and the multiples themselves.
+    const float offsets[] = {0.0f, -0.0105f, 0.02f, -3.7f, 1234.5f, -98765.43f, 2.5e5f, 0.0074f, -0.0126f, 12.3474f};
     for (const float offset : offsets) {
         reset_all_blocks();
         BorderPositions positions(offset, 11);
@@ -130,6 +132,70 @@ TEST_F(DuplicateIndexTest, PositionsAtTheToleranceAcrossCellBorders) {
         }
         EXPECT_GT(found, 300) << offset;
     }
+}
+
+// Blocks removed as the builder removes them (the atoms after a block move down): the index
+// follows the renumbering and answers as the plain scan over the table as it is then.
+TEST_F(DuplicateIndexTest, RemovedBlocksFollowTheTable) {
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> pick(0, 99);
+    std::uniform_real_distribution<float> frac(0.0f, 2.0f);
+    const int32_t first = 3;
+    DuplicateIndex index;
+    index.rebuild(first, first - 1);
+    int32_t count = first - 1;
+    int32_t removals = 0, found = 0;
+    const auto remove = [&](int32_t f, int32_t m) {
+        ASSERT_TRUE(index.remove_block(f, m));
+        for (int32_t a = f; a + m <= count; ++a) atom_table.copy_atom(a, a + m);
+        count -= m;
+        ++removals;
+    };
+    for (int step = 0; step < 4000; ++step) {
+        const int k = pick(rng);
+        if (count >= first + 4 && k < 6) {
+            // A block somewhere in the indexed atoms, now and then running past the last one.
+            std::uniform_int_distribution<int32_t> at(first, count);
+            const int32_t f = at(rng);
+            const int32_t m = std::min(1 + k % 3, count - f + 1);
+            remove(f, m);
+            if (k == 0) index.extend_to(count);
+            continue;
+        }
+        DuplicateQuery q;
+        if (count >= first && k < 55) {
+            std::uniform_int_distribution<int32_t> earlier(first, count);
+            const int32_t e = earlier(rng);
+            q.x = atom_table.x[e];
+            q.y = atom_table.y[e] + (k < 30 ? 0.0f : 0.0004f);
+            q.z = atom_table.z[e];
+            q.element_code = atom_table.element_code[e];
+        } else {
+            // Lattice-like positions: multiples of 1/8 and, now and then, far off the grid.
+            q.x = std::round(frac(rng) * 8.0f) / 8.0f;
+            q.y = k == 99 ? 3e7f : std::round(frac(rng) * 8.0f) / 8.0f;
+            q.z = std::round(frac(rng) * 8.0f) / 8.0f;
+            q.element_code = 3 + k % 2;
+        }
+        index.extend_to(count);
+        const int32_t range_last = k % 5 == 0 ? std::max(first - 1, count - 2) : count;
+        const bool plain = duplicate_plain(q, first, range_last);
+        ASSERT_EQ(index.has_duplicate(q, range_last), plain) << "step " << step;
+        found += plain ? 1 : 0;
+        if (!plain && count < kAtomLimit) {
+            ++count;
+            atom_table.element_code[count] = q.element_code;
+            atom_table.flag_word[count] = kDefaultAtomFlags;
+            atom_table.x[count] = q.x;
+            atom_table.y[count] = q.y;
+            atom_table.z[count] = q.z;
+        }
+    }
+    EXPECT_GT(removals, 100);
+    EXPECT_GT(found, 1000);
+    EXPECT_GT(count, 300);
+    // A block before the indexed atoms renumbers them all: the index asks for a rebuild.
+    EXPECT_FALSE(index.remove_block(first - 1, 1));
 }
 
 }  // namespace
