@@ -16,6 +16,7 @@
 #include "render/passing_sticks.hpp"
 #include "render/renderer_state.hpp"
 #include "render/stick_bond_grid.hpp"
+#include "render/stick_drawing.hpp"
 #include "render/stick_entries.hpp"
 
 namespace gittron {
@@ -41,6 +42,7 @@ struct GatheredList {
 struct Slot {
     std::atomic<int32_t> tag{0};
     GatheredList lists[kKinds];
+    AtomSticksAhead sticks;
 };
 
 // What the workers read besides the grids and the projected model, copied when they start.
@@ -57,6 +59,9 @@ struct Inputs {
     float eps = 0.0f;
     float shadow_depth_limit = 0.0f;
     int32_t units = 0;
+    // What the sticks of each atom collect, from these ball grids ([0] view, [1] light).
+    bool sticks = false;
+    const AtomGrid* stick_grids[2] = {nullptr, nullptr};
 };
 
 // Workers gather the lists of the atoms after the one being drawn, at most kWindow ahead;
@@ -90,22 +95,28 @@ struct Gathering {
 };
 GITTRON_BLOCK(Gathering, gathering);
 
-// Leaves out of the stick list of ball i the bonds that the stick entries would pass over
-// without entering anything: bonds not taken, and passing sticks that miss the ball. The
-// last taken bond stays, so the stick words it leaves behind are those of the whole list.
-void filter_sticks(const Inputs& in, int32_t i, bool light, const BallCentre& ball, GatheredList& l) {
-    const ProjectedModel& m = projected_model;
+// The stick pass of ball i (radius r) in a picture pass, as its stick entries make it.
+BallStickPass picture_pass(const Inputs& in, int32_t i, bool light, float r) {
     BallStickPass p;
     p.mode = 0;
     p.atom = i;
-    p.element = m.element_code[i];
+    p.element = projected_model.element_code[i];
     p.light = light;
     p.perspective = in.stick_perspective;
     p.viewing_distance = in.viewing_distance;
     p.eps = in.eps;
     p.margin = in.margin;
-    p.box = in.margin + ball.r;
+    p.box = in.margin + r;
     p.units = in.units;
+    return p;
+}
+
+// Leaves out of the stick list of ball i the bonds that the stick entries would pass over
+// without entering anything: bonds not taken, and passing sticks that miss the ball. The
+// last taken bond stays, so the stick words it leaves behind are those of the whole list.
+void filter_sticks(const Inputs& in, int32_t i, bool light, const BallCentre& ball, GatheredList& l) {
+    const ProjectedModel& m = projected_model;
+    const BallStickPass p = picture_pass(in, i, light, ball.r);
     std::vector<int32_t>& list = l.list;
     size_t kept = 0;
     int32_t last_taken = 0;    // last taken bond, when it was left out
@@ -134,9 +145,11 @@ void filter_sticks(const Inputs& in, int32_t i, bool light, const BallCentre& ba
 // The queries of the ball drawer for atom i, computed as it computes them: the ball's
 // centre and reach in the view frame and, for the shadows, in the light frame; the stick
 // collector's box around the ball in both frames.
-void gather_atom(const Inputs& in, int32_t i, GatheredList* lists, GridScratch& scratch) {
+void gather_atom(const Inputs& in, int32_t i, Slot& slot, StickGeometry& geometry, GridScratch& scratch) {
     const ProjectedModel& m = projected_model;
+    GatheredList* lists = slot.lists;
     for (int k = 0; k < kKinds; ++k) lists[k].ready = false;
+    slot.sticks.ready = false;
     if (m.colour_code[i] < 0) return;
     const float r = m.radius[i];
     float light_r = r;
@@ -163,10 +176,12 @@ void gather_atom(const Inputs& in, int32_t i, GatheredList* lists, GridScratch& 
         if (in.light_balls) ball(lists[1], light_grid(), lx, ly, light_r, &picture_scratch.light_z[i]);
         if (in.light_bonds) sticks(lists[3], lx, ly, picture_scratch.light_z[i], light_r, true);
     }
+    if (in.sticks) collect_sticks_ahead(picture_pass(in, i, false, r), in.stick_grids, slot.sticks, geometry, scratch);
 }
 
 void work(Gathering* g) {
     GridScratch scratch;
+    StickGeometry geometry;
     for (;;) {
         if (g->stop.load(std::memory_order_acquire)) return;
         const int32_t a = g->next.fetch_add(1, std::memory_order_relaxed);
@@ -186,17 +201,15 @@ void work(Gathering* g) {
             s.tag.store(0, std::memory_order_release);
             continue;
         }
-        gather_atom(g->inputs, a, s.lists, scratch);
+        gather_atom(g->inputs, a, s, geometry, scratch);
         s.tag.store(a, std::memory_order_release);
     }
 }
 
-void start_workers(Gathering& g, int32_t atom) {
-    const int32_t threads = worker_thread_count();
-    g.started = true;
-    if (threads <= 1 || renderer.use_plain_scan != 0) return;
+// What the workers read, taken on the drawing thread; the ball grids of the sticks are
+// built here when the pass draws sticks.
+void take_inputs(Inputs& in) {
     const ParameterBlock& pb = parameters;
-    Inputs& in = g.inputs;
     in.margin = pb.hiding_margin;
     in.perspective = pb.perspective_flag != 0 && pb.viewing_distance != 0.0f;
     in.viewing_distance = pb.viewing_distance;
@@ -210,6 +223,19 @@ void start_workers(Gathering& g, int32_t atom) {
     in.eps = pb.picture_line_width / 100.0f;
     in.shadow_depth_limit = pb.shadow_depth_limit;
     in.units = std::abs(pb.model_code) % 10;
+    in.sticks = in.filter_sticks && in.view_bonds;
+    in.stick_grids[0] = in.stick_grids[1] = nullptr;
+    if (in.sticks) {
+        in.stick_grids[0] = stick_atom_grid(false);
+        if (pb.shading_code_flag == 0 && pb.shading_switch != 0) in.stick_grids[1] = stick_atom_grid(true);
+    }
+}
+
+void start_workers(Gathering& g, int32_t atom) {
+    const int32_t threads = worker_thread_count();
+    g.started = true;
+    if (threads <= 1 || renderer.use_plain_scan != 0) return;
+    take_inputs(g.inputs);
     if (!g.slots) g.slots = std::make_unique<Slot[]>(kWindow);
     g.last = projected_model.atom_count;
     g.current.store(atom, std::memory_order_release);
@@ -296,6 +322,35 @@ bool take_filtered_sticks(const BallStickPass& p, const BallCentre& ball, std::v
     l.ready = false;
     out.swap(l.list);
     return true;
+}
+
+const AtomSticksAhead* sticks_collected_ahead(int32_t atom) {
+    Slot* s = slot_of_drawn_atom(atom);
+    return s != nullptr && s->sticks.ready ? &s->sticks : nullptr;
+}
+
+namespace {
+
+// The sticks of an atom collected on the drawing thread as a worker collects them.
+struct CollectedHere {
+    AtomSticksAhead sticks;
+    StickGeometry geometry;
+    GridScratch scratch;
+};
+GITTRON_BLOCK(CollectedHere, collected_here);
+
+}  // namespace
+
+const AtomSticksAhead* collect_sticks_now(int32_t atom) {
+    const ProjectedModel& m = projected_model;
+    if (renderer.use_plain_scan != 0 || atom < 1 || atom > m.atom_count || m.colour_code[atom] < 0) return nullptr;
+    Inputs in;
+    take_inputs(in);
+    if (!in.sticks) return nullptr;
+    CollectedHere& h = collected_here;
+    collect_sticks_ahead(picture_pass(in, atom, false, m.radius[atom]), in.stick_grids, h.sticks, h.geometry,
+                         h.scratch);
+    return &h.sticks;
 }
 
 void forget_gathered_candidates() { gathering.stop_workers(); }

@@ -43,6 +43,15 @@ struct BallCentre;
 // there is none made for exactly this ball, stage and element code.
 bool take_filtered_sticks(const BallStickPass& p, const BallCentre& ball, std::vector<int32_t>& out);
 
+struct AtomSticksAhead;
+
+// What the workers collected ahead for the sticks of the atom being drawn; null when none.
+const AtomSticksAhead* sticks_collected_ahead(int32_t atom);
+
+// The same collected now on the drawing thread, as a worker collects it; null when the pass
+// collects nothing ahead for sticks.
+const AtomSticksAhead* collect_sticks_now(int32_t atom);
+
 // Stops the workers and forgets every list (a grid is about to be built or forgotten).
 void forget_gathered_candidates();
 

@@ -293,6 +293,18 @@ bool stick_candidates(float lo_x, float hi_x, float lo_y, float hi_y, int32_t at
 
 bool bond_grid_built(bool light) { return stick_grids.grids[light ? 1 : 0].valid; }
 
+void own_bonds_of(int32_t atom, const int32_t*& first, int32_t& count) {
+    first = nullptr;
+    count = 0;
+    for (const BondGrid& g : stick_grids.grids) {
+        if (!g.valid || atom < 1 || static_cast<size_t>(atom) + 1 >= g.own_start.size()) continue;
+        const int32_t begin = g.own_start[static_cast<size_t>(atom)];
+        first = g.own_bonds.data() + begin;
+        count = g.own_start[static_cast<size_t>(atom) + 1] - begin;
+        return;
+    }
+}
+
 bool built_grid_candidates(const float (&box)[4], int32_t atom, bool light, std::vector<int32_t>& out,
                            GridScratch& scratch) {
     const BondGrid& g = stick_grids.grids[light ? 1 : 0];

@@ -27,6 +27,10 @@ bool bond_grid_built(bool light);
 bool built_grid_candidates(const float (&box)[4], int32_t atom, bool light, std::vector<int32_t>& out,
                            GridScratch& scratch);
 
+// The bonds of atom (both ends within the table) in table order, from the grid built for
+// either frame; none when no grid is built.
+void own_bonds_of(int32_t atom, const int32_t*& first, int32_t& count);
+
 // Grid of the shown atoms, cell corners included, for the ball occluders of a stick: view
 // frame with the view radii, or light frame with the radii before perspective. Null when the
 // plain scan is to be used.

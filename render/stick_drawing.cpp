@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "common/blocks.hpp"
@@ -14,12 +15,14 @@
 #include "devices/colour_model.hpp"
 #include "devices/depth_cue_words.hpp"
 #include "render/atom_grid.hpp"
+#include "render/candidate_prefetch.hpp"
 #include "devices/depth_cue.hpp"
 #include "common/device_coordinates.hpp"
 #include "render/dot_shading.hpp"
 #include "devices/colour_steps.hpp"
 #include "render/emit.hpp"
 #include "render/occluder_list.hpp"
+#include "render/passing_sticks.hpp"
 #include "render/picture_words.hpp"
 #include "render/renderer_state.hpp"
 #include "render/scope_guard.hpp"
@@ -35,19 +38,37 @@
 namespace gittron {
 
 GITTRON_BLOCK(StickDraw, sd);
+GITTRON_BLOCK(SticksAheadCheck, ahead_check);
 
 namespace {
+
+// The atom of a stick, its partner and whether the atom is a cell corner.
+struct StickOwner {
+    int32_t atom = 0, partner = 0;
+    bool corner = false;
+};
+
+bool same_frame(const PassFrame& a, const PassFrame& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+float radius_fraction(const StickRecord& rec) { return std::fmod(std::fabs(rec.full_radius), 1.0f); }
+
+float vertical_step_of_picture() {
+    const float step = parameters.picture_line_width / 100.0f;
+    return step <= 0.0f ? 1.0E-6f : step;
+}
 
 bool perspective_on() {
     const ParameterBlock& pb = parameters;
     return pb.perspective_flag > 0 && pb.viewing_distance != 0.0f;
 }
 
-// Box, bounding circle and axis of the current stick in the frame of one pass: corners
-// (x, y) of its quadrilateral and its two ends a (this atom) and b (the partner).
-void prepare_pass(const StickRecord& rec, const float corner_x[4], const float corner_y[4], Vec3 a, Vec3 b) {
+// Box, bounding circle and axis of a stick in the frame of one pass: corners (x, y) of its
+// quadrilateral and its two ends a (this atom) and b (the partner).
+PassFrame frame_of(const StickRecord& rec, const float corner_x[4], const float corner_y[4], Vec3 a, Vec3 b,
+                   float vertical_step) {
     const float widen = rec.end_code > 1 ? rec.end_widening : 0.0f;
     const float mm = parameters.hiding_margin + widen;
+    PassFrame f;
     float lo_x = corner_x[0], hi_x = corner_x[0], lo_y = corner_y[0], hi_y = corner_y[0], cx = 0, cy = 0;
     for (int i = 0; i < 4; ++i) {
         lo_x = std::min(lo_x, corner_x[i]);
@@ -57,54 +78,138 @@ void prepare_pass(const StickRecord& rec, const float corner_x[4], const float c
         cx += corner_x[i] / 4.0f;
         cy += corner_y[i] / 4.0f;
     }
-    sd.cx = cx;
-    sd.cy = cy;
-    sd.box_lo_x = lo_x - mm;
-    sd.box_hi_x = hi_x + mm;
-    sd.box_lo_y = lo_y - mm;
-    sd.box_hi_y = hi_y + mm;
-    sd.bounding = std::hypot(corner_x[0] - cx, corner_y[0] - cy) + widen;
-    sd.mean_depth = (a.z + b.z) / 2.0f;
-    if (std::fabs(b.x - a.x) <= sd.vertical_step) {
-        b.x += sd.vertical_step;
-        a.x -= sd.vertical_step;
+    f.cx = cx;
+    f.cy = cy;
+    f.box_lo_x = lo_x - mm;
+    f.box_hi_x = hi_x + mm;
+    f.box_lo_y = lo_y - mm;
+    f.box_hi_y = hi_y + mm;
+    f.bounding = std::hypot(corner_x[0] - cx, corner_y[0] - cy) + widen;
+    f.mean_depth = (a.z + b.z) / 2.0f;
+    if (std::fabs(b.x - a.x) <= vertical_step) {
+        b.x += vertical_step;
+        a.x -= vertical_step;
     }
-    sd.a = a;
-    sd.b = b;
+    f.a = a;
+    f.b = b;
+    return f;
 }
 
-// Ball occluders of the current stick in the frame of the pass prepared last: balls in
-// front (view pass, slot 1) or balls casting shadows on it (light pass, slot 2, and the
-// eye-ball entry in perspective). Returns false when a ball in front covers the whole stick.
-bool collect_ball_occluders(bool light) {
+// The frame of the view pass of a stick of atom `atom` with its partner.
+PassFrame view_frame(const StickRecord& rec, int32_t atom, int32_t partner, float vertical_step) {
+    const ProjectedModel& at = projected_model;
+    float corner_x[4], corner_y[4];
+    const int corners[4] = {3, 4, 7, 8};
+    for (int i = 0; i < 4; ++i) {
+        corner_x[i] = rec.point[corners[i]].x;
+        corner_y[i] = rec.point[corners[i]].y;
+    }
+    return frame_of(rec, corner_x, corner_y, Vec3{at.x[atom], at.y[atom], at.z[atom]},
+                    Vec3{at.x[partner], at.y[partner], at.z[partner]}, vertical_step);
+}
+
+// The frame of the light pass: the quadrilateral and ends in the light frame.
+PassFrame light_frame(const StickRecord& rec, int32_t atom, int32_t partner, float vertical_step) {
+    const ParameterBlock& pb = parameters;
+    const PictureScratch& ps = picture_scratch;
+    const bool applied = pb.perspective_flag != 0 && pb.viewing_distance != 0.0f;
+    const float D = pb.viewing_distance;
+    const float D2 = pb.double_viewing_distance != 0.0f ? pb.double_viewing_distance : 2.0f * D;
+    const Mat3& lm = pb.light_matrix;
+    float corner_x[4], corner_y[4];
+    const int corners[4] = {3, 4, 7, 8};
+    for (int i = 0; i < 4; ++i) {
+        const StickPoint& p = rec.point[corners[i]];
+        float x = p.x, y = p.y, z = p.z;
+        if (applied) {
+            const float den = z + D2;
+            z = std::fabs(den) > 1.0E-12f ? z * D2 / den : z;
+            const float f = 1.0f - z / D;
+            x *= f;
+            y *= f;
+        }
+        corner_x[i] = lm(1, 1) * x + lm(1, 2) * y + lm(1, 3) * z;
+        corner_y[i] = lm(2, 1) * x + lm(2, 2) * y + lm(2, 3) * z;
+    }
+    return frame_of(rec, corner_x, corner_y, Vec3{ps.light_x[atom], ps.light_y[atom], ps.light_z[atom]},
+                    Vec3{ps.light_x[partner], ps.light_y[partner], ps.light_z[partner]}, vertical_step);
+}
+
+// Where the ball occluders of a stick go: straight into the occluder list, or recorded
+// (on a worker thread) to be put there later in the same order.
+struct OccluderOut {
+    void eye_ball(int32_t j) {
+        const ProjectedModel& at = projected_model;
+        RendererState& s = renderer;
+        const Mat3& tm = s.tilted_light_matrix;
+        s.eye_ball_flag = 1;
+        s.eye_ball_x = tm(1, 1) * at.x[j] + tm(1, 2) * at.y[j] + tm(1, 3) * at.z[j];
+        s.eye_ball_y = tm(2, 1) * at.x[j] + tm(2, 2) * at.y[j] + tm(2, 3) * at.z[j];
+        s.eye_ball_z = tm(3, 1) * at.x[j] + tm(3, 2) * at.y[j] + tm(3, 3) * at.z[j];
+        s.eye_ball_r2 = at.radius[j] * at.radius[j];
+    }
+    void shadow(int32_t j, float rj) {
+        OccluderList& o = occluders;
+        const int32_t k = ++o.count[2];
+        if (k > slot_limit(2)) return;
+        o.shadow_atom[k] = j;
+        o.shadow_radius[k] = rj;
+    }
+    void ball(int32_t j, int32_t sphere, float radius) {
+        OccluderList& o = occluders;
+        const int32_t k = ++o.count[1];
+        if (k > slot_limit(1)) return;
+        o.ball_atom[k] = j;
+        o.ball_sphere_flag[k] = sphere;
+        o.ball_radius[k] = radius;
+        o.ball_r2[k] = radius * radius;
+        ++o.ball_entry_flag;
+    }
+};
+
+struct RecordedOut {
+    CollectedBalls& r;
+    void eye_ball(int32_t j) { r.eye_atom = j; }
+    void shadow(int32_t j, float rj) { r.entries.push_back({j, 0, rj}); }
+    void ball(int32_t j, int32_t sphere, float radius) { r.entries.push_back({j, sphere, radius}); }
+};
+
+// Puts recorded ball occluders into the occluder list as the collection would have.
+void replay(const CollectedBalls& r, bool light) {
+    OccluderOut out;
+    for (const BallOccluderEntry& e : r.entries) {
+        if (light) out.shadow(e.atom, e.radius);
+        else out.ball(e.atom, e.sphere, e.radius);
+    }
+    if (r.eye_atom != 0) out.eye_ball(r.eye_atom);
+}
+
+// Ball occluders of a stick (frame f of one pass, w the fraction of its full radius): balls
+// in front (view pass, slot 1) or balls casting shadows on it (light pass, slot 2, and the
+// eye-ball entry in perspective), candidates from the grid (with the caller's work lists
+// when given). Returns false when a ball in front covers the whole stick.
+template <class Out>
+bool collect_balls(const PassFrame& f, const StickOwner& st, float w, bool light, const AtomGrid* grid,
+                   std::vector<int32_t>& cand, GridScratch* scratch, Out& out) {
     const ParameterBlock& pb = parameters;
     const ProjectedModel& at = projected_model;
     const PictureScratch& ps = picture_scratch;
-    RendererState& s = renderer;
-    OccluderList& o = occluders;
     const float m = pb.hiding_margin;
     const bool perspective = perspective_on();
-    const StickRecord& rec = stick_list.record[s.stick_index];
-    const float w = std::fmod(std::fabs(rec.full_radius), 1.0f);
-    const Vec3 d = sd.b - sd.a;
-    const float slope = d.y / d.x, intercept = sd.a.y - slope * sd.a.x;
+    const Vec3 d = f.b - f.a;
+    const float slope = d.y / d.x, intercept = f.a.y - slope * f.a.x;
     bool covered = false;
     auto visit = [&](int32_t j) {
         if (covered || at.colour_code[j] < 0) return;
         bool own_end = false;
         if (!light) {
-            if (j == sd.atom || j == sd.partner) return;
-        } else if (j == sd.atom || j == sd.partner) {
+            if (j == st.atom || j == st.partner) return;
+        } else if (j == st.atom || j == st.partner) {
             // Only the end ball that lies towards the light shades the stick.
-            if (j == sd.atom ? d.z > 0.0f : d.z < 0.0f) return;
+            if (j == st.atom ? d.z > 0.0f : d.z < 0.0f) return;
             own_end = true;
             if (perspective) {
-                const Mat3& tm = s.tilted_light_matrix;
-                s.eye_ball_flag = 1;
-                s.eye_ball_x = tm(1, 1) * at.x[j] + tm(1, 2) * at.y[j] + tm(1, 3) * at.z[j];
-                s.eye_ball_y = tm(2, 1) * at.x[j] + tm(2, 2) * at.y[j] + tm(2, 3) * at.z[j];
-                s.eye_ball_z = tm(3, 1) * at.x[j] + tm(3, 2) * at.y[j] + tm(3, 3) * at.z[j];
-                s.eye_ball_r2 = at.radius[j] * at.radius[j];
+                out.eye_ball(j);
                 return;
             }
         }
@@ -120,28 +225,28 @@ bool collect_ball_occluders(bool light) {
             zj = at.z[j];
             rj = at.radius[j];
         }
-        if (xj - rj > sd.box_hi_x || xj + rj < sd.box_lo_x || yj - rj > sd.box_hi_y || yj + rj < sd.box_lo_y ||
-            zj + rj < sd.a.z)
+        if (xj - rj > f.box_hi_x || xj + rj < f.box_lo_x || yj - rj > f.box_hi_y || yj + rj < f.box_lo_y ||
+            zj + rj < f.a.z)
             return;
-        const float t = std::fabs(d.x) < std::fabs(d.y) ? (d.z / d.y) * (yj - sd.a.y) : (d.z / d.x) * (xj - sd.a.x);
-        const float dzb = zj - t - sd.a.z;
+        const float t = std::fabs(d.x) < std::fabs(d.y) ? (d.z / d.y) * (yj - f.a.y) : (d.z / d.x) * (xj - f.a.x);
+        const float dzb = zj - t - f.a.z;
         const bool j_corner = std::abs(at.element_code[j]) == kCellCornerCode;
-        if (!(sd.corner || own_end || dzb >= 0.0f)) return;
+        if (!(st.corner || own_end || dzb >= 0.0f)) return;
         const float rr = light ? rj : rj + m;
-        const float R1 = rr + sd.bounding, R2 = sd.bounding - rr;
-        const float q = (sd.cx - xj) * (sd.cx - xj) + (sd.cy - yj) * (sd.cy - yj);
-        if (!light && !sd.corner && q <= R2 * R2 && R2 <= 0.0f) {
+        const float R1 = rr + f.bounding, R2 = f.bounding - rr;
+        const float q = (f.cx - xj) * (f.cx - xj) + (f.cy - yj) * (f.cy - yj);
+        if (!light && !st.corner && q <= R2 * R2 && R2 <= 0.0f) {
             covered = true;
             return;
         }
         if (!(q < R1 * R1)) return;
         if (std::fabs(yj - slope * xj - intercept) / std::sqrt(slope * slope + 1.0f) - w >= rr) return;
         int32_t sphere = 0;
-        if (sd.corner || j_corner) {
-            const Vec3 pj = Vec3{xj, yj, zj} - sd.a;
+        if (st.corner || j_corner) {
+            const Vec3 pj = Vec3{xj, yj, zj} - f.a;
             const Vec3 c = cross(pj, d);
             const float dist2 = dot(c, c) / std::max(dot(d, d), 1.0E-12f);
-            if (!sd.corner) {
+            if (!st.corner) {
                 if (dist2 < rj * rj) return;
             } else if (dist2 < rj * rj) {
                 sphere = 1;
@@ -151,33 +256,22 @@ bool collect_ball_occluders(bool light) {
         }
         if (light) {
             if (dzb > pb.shadow_depth_limit) return;
-            const int32_t k = ++o.count[2];
-            if (k > slot_limit(2)) return;
-            o.shadow_atom[k] = j;
-            o.shadow_radius[k] = rj;
+            out.shadow(j, rj);
             return;
         }
-        const int32_t k = ++o.count[1];
-        if (k > slot_limit(1)) return;
-        const float radius = sphere != 0 ? rj : rj + m;
-        o.ball_atom[k] = j;
-        o.ball_sphere_flag[k] = sphere;
-        o.ball_radius[k] = radius;
-        o.ball_r2[k] = radius * radius;
-        ++o.ball_entry_flag;
+        out.ball(j, sphere, sphere != 0 ? rj : rj + m);
     };
-    const AtomGrid* grid = stick_atom_grid(light);
     if (grid == nullptr || !grid->valid()) {
         for (int32_t j = 1; j <= at.atom_count && !covered; ++j) visit(j);
     } else {
-        std::vector<int32_t>& cand = candidate_lists.stick_atoms;
-        const float h =
-            std::max(sd.box_hi_x - sd.box_lo_x, sd.box_hi_y - sd.box_lo_y) / 2.0f + grid->largest_radius();
-        grid->candidates_near((sd.box_lo_x + sd.box_hi_x) / 2.0f, (sd.box_lo_y + sd.box_hi_y) / 2.0f, h, cand);
+        const float h = std::max(f.box_hi_x - f.box_lo_x, f.box_hi_y - f.box_lo_y) / 2.0f + grid->largest_radius();
+        const float qx = (f.box_lo_x + f.box_hi_x) / 2.0f, qy = (f.box_lo_y + f.box_hi_y) / 2.0f;
+        if (scratch != nullptr) grid->candidates_near(qx, qy, h, cand, *scratch);
+        else grid->candidates_near(qx, qy, h, cand);
         // The end balls of the stick are not in every cell the box covers; the light pass
         // needs them whatever their distance.
         if (light) {
-            for (const int32_t e : {sd.atom, sd.partner}) {
+            for (const int32_t e : {st.atom, st.partner}) {
                 const auto at_e = std::lower_bound(cand.begin(), cand.end(), e);
                 if (at_e == cand.end() || *at_e != e) cand.insert(at_e, e);
             }
@@ -188,6 +282,72 @@ bool collect_ball_occluders(bool light) {
         }
     }
     return !covered;
+}
+
+// Ball occluders of the current stick in the frame of the pass prepared last, straight into
+// the occluder list.
+bool collect_ball_occluders(bool light) {
+    const StickRecord& rec = stick_list.record[renderer.stick_index];
+    const PassFrame& f = sd.frame;
+    OccluderOut out;
+    return collect_balls(f, StickOwner{sd.atom, sd.partner, sd.corner}, radius_fraction(rec), light,
+                         stick_atom_grid(light), candidate_lists.stick_atoms, nullptr, out);
+}
+
+// The passes of the sticks of the atom: whether the light pass collects ball occluders.
+bool light_pass_collects(bool corner) {
+    const ParameterBlock& pb = parameters;
+    return pb.shading_code_flag == 0 && pb.shading_switch != 0 && !corner;
+}
+
+// What was collected ahead for stick rec of the atom, when it was made for the same stick.
+const StickAhead* ahead_for(const AtomSticksAhead* all, const StickRecord& rec) {
+    if (all == nullptr) return nullptr;
+    for (int32_t i = 0; i < all->count; ++i) {
+        const StickAhead& a = all->sticks[static_cast<size_t>(i)];
+        if (a.bond != rec.bond) continue;
+        const float w = radius_fraction(rec);
+        return a.partner == rec.partner && std::memcmp(&a.radius_fraction, &w, sizeof w) == 0 ? &a : nullptr;
+    }
+    return nullptr;
+}
+
+bool same_balls(const CollectedBalls& a, const CollectedBalls& b) {
+    if (a.covered != b.covered || a.eye_atom != b.eye_atom || a.entries.size() != b.entries.size()) return false;
+    for (size_t i = 0; i < a.entries.size(); ++i) {
+        const BallOccluderEntry &x = a.entries[i], &y = b.entries[i];
+        if (x.atom != y.atom || x.sphere != y.sphere || std::memcmp(&x.radius, &y.radius, sizeof x.radius) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Test of the sticks collected ahead: for a stick whose ahead results are taken, its own
+// collection in the same frame (the oracle) must give the same occluders and bonds.
+void check_against_own(const StickAhead& a, int pass, const PassFrame& f) {
+    SticksAheadCheck& c = ahead_check;
+    ++c.taken;
+    CollectedBalls own;
+    RecordedOut out{own};
+    const bool light = pass == 1;
+    own.covered = !collect_balls(f, StickOwner{sd.atom, sd.partner, sd.corner}, a.radius_fraction, light,
+                                 stick_atom_grid(light), candidate_lists.stick_atoms, nullptr, out);
+    bool same = same_balls(own, a.balls[pass]);
+    if (!light && a.bonds_ready) {
+        std::vector<int32_t>& cand = candidate_lists.stick_bonds;
+        same = same && stick_candidates(f.box_lo_x, f.box_hi_x, f.box_lo_y, f.box_hi_y, 0, cand) && cand == a.bonds;
+    }
+    if (!same) ++c.differing;
+}
+
+// The ball occluders of the current stick in one pass, from what was collected ahead when it
+// was made in the frame f of the pass; returns false when a ball covers the stick.
+bool ball_occluders_of_pass(const StickAhead* a, int pass, const PassFrame& f, bool& taken) {
+    taken = a != nullptr && a->balls[pass].ready && same_frame(a->frame[pass], f);
+    if (!taken) return collect_ball_occluders(pass == 1);
+    if (ahead_check.on) check_against_own(*a, pass, f);
+    replay(a->balls[pass], pass == 1);
+    return !a->balls[pass].covered;
 }
 
 // The light tilt of perspective: the light seen from the middle of the stick instead of
@@ -227,34 +387,16 @@ void tilt_light_for_stick() {
 }
 
 // The light pass of the current stick: its quadrilateral and ends in the light frame, the
-// end ball towards the light and the balls that cast shadows on it.
-void light_pass(const StickRecord& rec) {
-    const ParameterBlock& pb = parameters;
-    const PictureScratch& ps = picture_scratch;
+// end ball towards the light and the balls that cast shadows on it (gathered ahead when given).
+void light_pass(const StickRecord& rec, const StickAhead* ahead) {
     RendererState& s = renderer;
     s.light_pass = 1;
-    const bool applied = pb.perspective_flag != 0 && pb.viewing_distance != 0.0f;
-    const float D = pb.viewing_distance;
-    const float D2 = pb.double_viewing_distance != 0.0f ? pb.double_viewing_distance : 2.0f * D;
-    const Mat3& lm = pb.light_matrix;
-    float corner_x[4], corner_y[4];
-    const int corners[4] = {3, 4, 7, 8};
-    for (int i = 0; i < 4; ++i) {
-        const StickPoint& p = rec.point[corners[i]];
-        float x = p.x, y = p.y, z = p.z;
-        if (applied) {
-            const float den = z + D2;
-            z = std::fabs(den) > 1.0E-12f ? z * D2 / den : z;
-            const float f = 1.0f - z / D;
-            x *= f;
-            y *= f;
-        }
-        corner_x[i] = lm(1, 1) * x + lm(1, 2) * y + lm(1, 3) * z;
-        corner_y[i] = lm(2, 1) * x + lm(2, 2) * y + lm(2, 3) * z;
+    const PassFrame f = light_frame(rec, sd.atom, sd.partner, sd.vertical_step);
+    sd.frame = f;
+    if (parameters.shading_code_flag == 0) {
+        bool taken = false;
+        ball_occluders_of_pass(ahead, 1, f, taken);
     }
-    prepare_pass(rec, corner_x, corner_y, Vec3{ps.light_x[sd.atom], ps.light_y[sd.atom], ps.light_z[sd.atom]},
-                 Vec3{ps.light_x[sd.partner], ps.light_y[sd.partner], ps.light_z[sd.partner]});
-    if (pb.shading_code_flag == 0) collect_ball_occluders(true);
     s.light_pass = 0;
 }
 
@@ -382,8 +524,9 @@ StickCrossing GERGER(int k) {
 
 namespace {
 
-// Other sticks in front of the current one (slot 5) and their thin-end ellipses (slot 6).
-void collect_stick_occluders() {
+// Other sticks in front of the current one (slot 5) and their thin-end ellipses (slot 6);
+// the bonds near it gathered ahead when given.
+void collect_stick_occluders(const std::vector<int32_t>* ahead) {
     const ParameterBlock& pb = parameters;
     const ProjectedModel& at = projected_model;
     OccluderList& o = occluders;
@@ -392,6 +535,7 @@ void collect_stick_occluders() {
     const StickRecord& rec = stick_list.record[k_this];
     const float m = pb.hiding_margin;
     const float step = sd.vertical_step;
+    const PassFrame& f = sd.frame;
     const bool perspective = perspective_on();
     const float D = pb.viewing_distance;
     const float w_own = std::fmod(std::fabs(rec.full_radius), 1.0f);
@@ -407,8 +551,8 @@ void collect_stick_occluders() {
     sd.edge_from[1] = p4, sd.edge_to[1] = p8;
     sd.edge_from[2] = p3, sd.edge_to[2] = p4;
     sd.edge_from[3] = p7, sd.edge_to[3] = p8;
-    const Vec3 axis = sd.b - sd.a;
-    const float own_slope = axis.y / axis.x, own_intercept = sd.a.y - own_slope * sd.a.x;
+    const Vec3 axis = f.b - f.a;
+    const float own_slope = axis.y / axis.x, own_intercept = f.a.y - own_slope * f.a.x;
     const float near_radius = std::fabs(rec.end_radius * rec.radius_ratio);
     auto visit = [&](int32_t b) {
         const int32_t code = projected_model.bond_code[b];
@@ -433,12 +577,12 @@ void collect_stick_occluders() {
             rb = (depth_cue_block.line_width - 1.0f) * pb.half_line_width + rb;
         }
         rb = std::max(rb, 1.0E-4f);
-        if (std::min(P1.x, P2.x) - rb > sd.box_hi_x || std::max(P1.x, P2.x) + rb < sd.box_lo_x ||
-            std::min(P1.y, P2.y) - rb > sd.box_hi_y || std::max(P1.y, P2.y) + rb < sd.box_lo_y)
+        if (std::min(P1.x, P2.x) - rb > f.box_hi_x || std::max(P1.x, P2.x) + rb < f.box_lo_x ||
+            std::min(P1.y, P2.y) - rb > f.box_hi_y || std::max(P1.y, P2.y) + rb < f.box_lo_y)
             return;
         const int32_t style = projected_model.style_code[b];
         const int mode = (sd.corner ? 1 : 0) + (style < 0 ? 2 : 0);
-        if (!(mode != 0 || sd.mean_depth < (P1.z + P2.z) / 2.0f)) return;
+        if (!(mode != 0 || f.mean_depth < (P1.z + P2.z) / 2.0f)) return;
         if (std::fabs(P2.x - P1.x) <= step) {
             P2.x += step;
             P1.x -= step;
@@ -458,11 +602,11 @@ void collect_stick_occluders() {
         if (h <= 0.0f) return;
         const float mx = P1.x + (h + e1) / L * d.x, my = P1.y + (h + e1) / L * d.y;
         const float Rb = std::sqrt(h * h + w * w);
-        if (!((sd.cx - mx) * (sd.cx - mx) + (sd.cy - my) * (sd.cy - my) < (Rb + sd.bounding) * (Rb + sd.bounding)))
+        if (!((f.cx - mx) * (f.cx - mx) + (f.cy - my) * (f.cy - my) < (Rb + f.bounding) * (Rb + f.bounding)))
             return;
         float ws = near_radius + w;
         const float dist_mid = std::fabs(my - own_slope * mx - own_intercept) / std::sqrt(own_slope * own_slope + 1.0f);
-        const float dist_centre = std::fabs((sd.cx - P1.x) * d.y - (sd.cy - P1.y) * d.x) / L;
+        const float dist_centre = std::fabs((f.cx - P1.x) * d.y - (f.cy - P1.y) * d.x) / L;
         bool accept = false;
         if ((dist_mid > ws && dist_centre > ws) || mode != 0) {
             sd.crossing_mode = mode;
@@ -506,8 +650,8 @@ void collect_stick_occluders() {
             const float bh = std::fabs(thin == 2 ? g.near_half_axis : g.far_half_axis);
             const float ex = at.x[end_atom], ey = at.y[end_atom];
             const float rr = a + m;
-            if (ex - a > sd.box_hi_x || ex + a < sd.box_lo_x || ey - a > sd.box_hi_y || ey + a < sd.box_lo_y) return;
-            if (!((sd.cx - ex) * (sd.cx - ex) + (sd.cy - ey) * (sd.cy - ey) < (rr + sd.bounding) * (rr + sd.bounding)))
+            if (ex - a > f.box_hi_x || ex + a < f.box_lo_x || ey - a > f.box_hi_y || ey + a < f.box_lo_y) return;
+            if (!((f.cx - ex) * (f.cx - ex) + (f.cy - ey) * (f.cy - ey) < (rr + f.bounding) * (rr + f.bounding)))
                 return;
             if (std::fabs(ey - own_slope * ex - own_intercept) / std::sqrt(own_slope * own_slope + 1.0f) - w_own >= rr)
                 return;
@@ -515,7 +659,10 @@ void collect_stick_occluders() {
         }
     };
     std::vector<int32_t>& cand = candidate_lists.stick_bonds;
-    if (stick_candidates(sd.box_lo_x, sd.box_hi_x, sd.box_lo_y, sd.box_hi_y, 0, cand)) {
+    if (ahead != nullptr) {
+        for (const int32_t b : *ahead)
+            if (projected_model.bond_code[b] != 0) visit(b);
+    } else if (stick_candidates(f.box_lo_x, f.box_hi_x, f.box_lo_y, f.box_hi_y, 0, cand)) {
         for (const int32_t b : cand)
             if (projected_model.bond_code[b] != 0) visit(b);
     } else {
@@ -527,6 +674,54 @@ void collect_stick_occluders() {
 }
 
 }  // namespace
+
+void collect_sticks_ahead(const BallStickPass& p, const AtomGrid* const (&grids)[2], AtomSticksAhead& out,
+                          StickGeometry& g, GridScratch& scratch) {
+    out.count = 0;
+    out.ready = true;
+    const ProjectedModel& at = projected_model;
+    const int32_t atom = p.atom;
+    if (atom < 1 || atom > at.atom_count || at.colour_code[atom] < 0) return;
+    const int32_t* own = nullptr;
+    int32_t own_count = 0;
+    own_bonds_of(atom, own, own_count);
+    const bool corner = std::abs(at.element_code[atom]) == kCellCornerCode;
+    const float step = vertical_step_of_picture();
+    const bool light = light_pass_collects(corner);
+    StickRecord rec;
+    for (int32_t n = 0; n < own_count; ++n) {
+        const int32_t b = own[n];
+        if (at.bond_code[b] == 0 || !own_stick_record_ahead(p, b, g, rec)) continue;
+        const int32_t partner = rec.partner;
+        if (partner < 1 || partner > at.atom_count) continue;
+        if (out.sticks.size() <= static_cast<size_t>(out.count)) out.sticks.emplace_back();
+        StickAhead& a = out.sticks[static_cast<size_t>(out.count++)];
+        a.bond = b;
+        a.partner = partner;
+        a.radius_fraction = radius_fraction(rec);
+        const StickOwner st{atom, partner, corner};
+        for (int pass = 0; pass < 2; ++pass) {
+            CollectedBalls& balls = a.balls[pass];
+            balls.ready = false;
+            balls.covered = false;
+            balls.eye_atom = 0;
+            balls.entries.clear();
+            const AtomGrid* grid = grids[pass];
+            if (grid == nullptr || (pass == 1 && !light)) continue;
+            a.frame[pass] = pass == 0 ? view_frame(rec, atom, partner, step) : light_frame(rec, atom, partner, step);
+            RecordedOut rec_out{balls};
+            balls.covered =
+                !collect_balls(a.frame[pass], st, a.radius_fraction, pass == 1, grid, out.work, &scratch, rec_out);
+            balls.ready = true;
+        }
+        const PassFrame& f = a.frame[0];
+        const float box[4] = {f.box_lo_x, f.box_hi_x, f.box_lo_y, f.box_hi_y};
+        a.bonds_ready = grids[0] != nullptr && parameters.stick_hiding_mode == 0 &&
+                        built_grid_candidates(box, 0, false, a.bonds, scratch);
+    }
+}
+
+SticksAheadCheck& sticks_ahead_check() { return ahead_check; }
 
 void STAEBE(int32_t atom) {
     const ParameterBlock& pb = parameters;
@@ -544,8 +739,7 @@ void STAEBE(int32_t atom) {
     sd = StickDraw{};
     sd.atom = atom;
     sd.corner = std::abs(at.element_code[atom]) == kCellCornerCode;
-    sd.vertical_step = pb.picture_line_width / 100.0f;
-    if (sd.vertical_step <= 0.0f) sd.vertical_step = 1.0E-6f;
+    sd.vertical_step = vertical_step_of_picture();
     // Switches of the stick drawing, fixed for the atom.
     const int32_t shading = pb.shading_switch;
     s.stick_corner_atom = sd.corner ? 1 : 0;
@@ -561,6 +755,9 @@ void STAEBE(int32_t atom) {
     RestoreOnExit<int32_t> keep_bond(s.drawing_bond, s.drawing_bond);
     RestoreOnExit<int32_t> keep_light_pass(s.light_pass, 0);
     RestoreOnExit<int32_t> keep_eye_ball(s.eye_ball_flag, 0);
+    // What worker threads collected ahead for these sticks (the check collects it here).
+    const AtomSticksAhead* all_ahead = sticks_collected_ahead(atom);
+    if (ahead_check.on && all_ahead == nullptr) all_ahead = collect_sticks_now(atom);
     for (int k = 1; k <= count; ++k) {
         const StickRecord& rec = stick_list.record[k];
         if (rec.partner < 0) continue;
@@ -576,29 +773,27 @@ void STAEBE(int32_t atom) {
         s.eye_ball_flag = 0;
         sd.partner = partner;
         s.stick_index = k;
+        const StickAhead* ahead = ahead_for(all_ahead, rec);
+        if (ahead_check.on) ++ahead_check.sticks;
         if (light_stage) {
             for (int i = 1; i <= 3; ++i) s.second_light[i] = pb.second_light_direction[i];
             if (perspective) tilt_light_for_stick();
-            if (!sd.corner) light_pass(rec);
+            if (!sd.corner) light_pass(rec, ahead);
             FARBE(6, rec.bond);
         }
         // View pass.
-        float corner_x[4], corner_y[4];
-        const int corners[4] = {3, 4, 7, 8};
-        for (int i = 0; i < 4; ++i) {
-            corner_x[i] = rec.point[corners[i]].x;
-            corner_y[i] = rec.point[corners[i]].y;
-        }
-        prepare_pass(rec, corner_x, corner_y, Vec3{at.x[atom], at.y[atom], at.z[atom]},
-                     Vec3{at.x[partner], at.y[partner], at.z[partner]});
+        const PassFrame view = view_frame(rec, atom, partner, sd.vertical_step);
+        sd.frame = view;
         s.own_x = at.x[atom];
         s.own_depth = at.z[atom];
-        const bool visible = collect_ball_occluders(false);
+        bool view_taken = false;
+        const bool visible = ball_occluders_of_pass(ahead, 0, view, view_taken);
         clamp_work_list(1, o.count[1]);
         clamp_work_list(2, o.count[2]);
         o.ball_entry_flag = std::min(o.ball_entry_flag, o.count[1]);
         if (!visible) continue;  // a ball in front hides the whole stick
-        if (pb.stick_hiding_mode == 0) collect_stick_occluders();
+        if (pb.stick_hiding_mode == 0)
+            collect_stick_occluders(view_taken && ahead->bonds_ready ? &ahead->bonds : nullptr);
         o.stick_entry_count = o.count[5] + o.count[6];
         // Near-end exclusion: the partner's ball.
         float excl = at.radius[partner] - (device_shading_code() == 0 ? pb.half_line_width : 0.0f);

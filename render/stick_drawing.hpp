@@ -3,10 +3,66 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "render/stick_state.hpp"
 
 namespace gittron {
 
 void STAEBE(int32_t atom);
+
+struct BallOccluderEntry {
+    int32_t atom = 0;
+    int32_t sphere = 0;
+    float radius = 0.0f;
+};
+
+// The ball occluders one pass of a stick collects, in order (balls in front, or balls that
+// cast shadows), the end ball that gives the eye-ball entry, and whether a ball covers it.
+struct CollectedBalls {
+    bool ready = false;
+    bool covered = false;
+    int32_t eye_atom = 0;
+    std::vector<BallOccluderEntry> entries;
+};
+
+// What a worker thread collects for one stick of an atom ahead of its drawing: the stick's
+// frames ([0] view, [1] light) and ball occluders of both passes, and the bonds of the
+// grid near it for its stick occluders. The drawer takes them only for a stick whose own
+// record gives the same frames.
+struct StickAhead {
+    int32_t bond = 0, partner = 0;
+    float radius_fraction = 0.0f;
+    PassFrame frame[2];
+    CollectedBalls balls[2];
+    bool bonds_ready = false;
+    std::vector<int32_t> bonds;
+};
+
+struct AtomSticksAhead {
+    bool ready = false;
+    int32_t count = 0;
+    std::vector<StickAhead> sticks;  // the first count are this atom's
+    std::vector<int32_t> work;       // candidates of one collection
+};
+
+struct BallStickPass;
+struct GridScratch;
+class AtomGrid;
+
+// Collects ahead, for the picture pass p of atom p.atom (view stage), what its stick drawer
+// would collect for each of its sticks, with the ball grids of both frames (built already;
+// null: none), the caller's stick words g and work lists.
+void collect_sticks_ahead(const BallStickPass& p, const AtomGrid* const (&grids)[2], AtomSticksAhead& out,
+                          StickGeometry& g, GridScratch& scratch);
+
+// Test of the sticks collected ahead: while on, the stick drawer also collects each stick
+// ahead itself and counts the sticks and passes whose results differ from its own.
+struct SticksAheadCheck {
+    bool on = false;
+    int64_t sticks = 0, taken = 0, differing = 0;
+};
+SticksAheadCheck& sticks_ahead_check();
 
 // Draws stick k of the current atom's stick list.
 void UMSHAS(int k);

@@ -70,13 +70,9 @@ void offer_end_ellipse(const StickGeometry& g, float margin) {
 namespace {
 
 
-void store_stick_record(int32_t atom, int32_t near_atom, int32_t b, float margin, float rs) {
-    const StickGeometry& g = stick_geometry;
-    OccluderList& o = occluders;
-    const int32_t k = ++o.count[3];
-    if (k > slot_limit(3)) return;
+void fill_stick_record(StickRecord& r, const StickGeometry& g, int32_t atom, int32_t near_atom, int32_t b,
+                       float margin, float rs) {
     const float bond_radius = projected_model.bond_radius[b];
-    StickRecord& r = stick_list.record[k];
     r.partner = projected_model.bond_code[b] < 0 ? -near_atom : near_atom;
     r.bond = b;
     for (int i = 1; i <= 8; ++i) r.point[i] = g.point[i];
@@ -93,6 +89,14 @@ void store_stick_record(int32_t atom, int32_t near_atom, int32_t b, float margin
     r.p14 = g.point[14];
     r.side_code = g.side_code;
     for (int i = 1; i <= 4; ++i) r.corner[i] = g.point[8 + i];
+}
+
+void store_stick_record(int32_t atom, int32_t near_atom, int32_t b, float margin, float rs) {
+    const StickGeometry& g = stick_geometry;
+    OccluderList& o = occluders;
+    const int32_t k = ++o.count[3];
+    if (k > slot_limit(3)) return;
+    fill_stick_record(stick_list.record[k], g, atom, near_atom, b, margin, rs);
     // Entry ellipse of the stick on this ball, for the ball's own point tests: the far-end
     // section (far radius across, far half-axis along the stick) about point 2.
     Ellipse& e = o.stick_list[k];
@@ -262,9 +266,8 @@ BallStickPass begin_ball_sticks(int mode, int32_t atom) {
 
 // Stick radius of the bond: narrowed by perspective, widened by the line width (depth-cued
 // or that of the picture); the stick words of the geometry to match.
-void set_stick_radius(const BallStickPass& p, VisitedStick& v) {
+void set_stick_radius(const BallStickPass& p, VisitedStick& v, StickGeometry& g) {
     const ParameterBlock& pb = parameters;
-    StickGeometry& g = stick_geometry;
     const float rho = v.plain_radius;
     float rs = perspective_radius(p, v, g.taper_ratio);
     g.radius_correction = (pb.stick_line_width - 1.0f) * pb.picture_line_width;
@@ -283,9 +286,39 @@ void set_stick_radius(const BallStickPass& p, VisitedStick& v) {
     v.radius = rs;
 }
 
+// Hiding margin of the atom's own stick from far end F towards near end E: narrower the
+// more the stick runs across the picture.
+float own_stick_margin(const BallStickPass& p, int32_t E, int32_t F) {
+    const ProjectedModel& at = projected_model;
+    float m = p.margin;
+    if (p.mode <= 0) {
+        const float dxe = at.x[E] - at.x[F], dye = at.y[E] - at.y[F], dze = at.z[E] - at.z[F];
+        const float c = dze / std::sqrt(std::max(dxe * dxe + dye * dye, 1.0E-8f) + dze * dze);
+        if (c < 0.5f) m = (c / 0.5f) * p.margin;
+        m = 0.33f * m;
+    }
+    return m;
+}
+
 }  // namespace
 
 bool take_bond(const BallStickPass& p, int32_t b, VisitedStick& v) { return take_bond_inline(p, b, v); }
+
+bool own_stick_record_ahead(const BallStickPass& p, int32_t b, StickGeometry& g, StickRecord& r) {
+    const ParameterBlock& pb = parameters;
+    VisitedStick v;
+    if (pb.line_width_cue_mode != 0 || p.light || p.ring || !take_bond_inline(p, b, v) || v.far_atom != p.atom)
+        return false;
+    g.taper_parameter = pb.taper_parameter;
+    g.hiding_mode = pb.stick_hiding_mode;
+    set_stick_radius(p, v, g);
+    const float m = own_stick_margin(p, v.near_atom, p.atom);
+    g.hiding_margin = m;
+    BINKR(g, 0, v.near_atom, p.atom);
+    if (g.hidden_code == 1 || g.hidden_code == 2) return false;
+    fill_stick_record(r, g, p.atom, v.near_atom, b, m, v.radius);
+    return true;
+}
 
 bool stick_radius_ahead(const BallStickPass& p, VisitedStick& v) {
     if (parameters.line_width_cue_mode != 0) return false;
@@ -300,7 +333,6 @@ namespace {
 // a stick leaves the ball towards the back, or a stick towards the viewer for the stick list
 // (with its occluder outline and end ellipse). False for any other stick.
 bool enter_own_stick(const BallStickPass& p, const VisitedStick& v) {
-    const ProjectedModel& at = projected_model;
     StickGeometry& g = stick_geometry;
     const int32_t atom = p.atom, E = v.near_atom, F = v.far_atom;
     if (atom != E && atom != F) return false;
@@ -317,13 +349,7 @@ bool enter_own_stick(const BallStickPass& p, const VisitedStick& v) {
         return true;
     }
     // The stick runs from this atom towards the viewer: drawn by this atom.
-    float m = p.margin;
-    if (p.mode <= 0) {
-        const float dxe = at.x[E] - at.x[F], dye = at.y[E] - at.y[F], dze = at.z[E] - at.z[F];
-        const float c = dze / std::sqrt(std::max(dxe * dxe + dye * dye, 1.0E-8f) + dze * dze);
-        if (c < 0.5f) m = (c / 0.5f) * p.margin;
-        m = 0.33f * m;
-    }
+    const float m = own_stick_margin(p, E, F);
     g.hiding_margin = m;
     BINKR(0, E, atom);
     if (g.hidden_code == 1 || g.hidden_code == 2) return true;
@@ -338,7 +364,7 @@ bool enter_own_stick(const BallStickPass& p, const VisitedStick& v) {
 void visit_bond(const BallStickPass& p, int32_t b) {
     VisitedStick v;
     if (!take_bond_inline(p, b, v)) return;
-    set_stick_radius(p, v);
+    set_stick_radius(p, v, stick_geometry);
     if (!p.light && enter_own_stick(p, v)) return;
     // Any other stick, and the atom's own sticks in the light stage.
     enter_passing_stick(p, v);

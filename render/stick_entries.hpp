@@ -65,6 +65,11 @@ bool take_bond(const BallStickPass& p, int32_t b, VisitedStick& v);
 // (that radius needs the depth-cue words).
 bool stick_radius_ahead(const BallStickPass& p, VisitedStick& v);
 
+// The stick record the view stage of a picture pass (mode 0) stores for the atom's own stick
+// of bond b, computed into g and r without touching the stick words; false when the stage
+// stores none for it or the depth cue widens sticks. Fields the stick does not compute
+// (point 14 of a stick without a thin near end) are left as g has them.
+bool own_stick_record_ahead(const BallStickPass& p, int32_t b, StickGeometry& g, StickRecord& r);
 // Working stick radius of a bond: the fraction of |bond radius|.
 float stick_fraction(float bond_radius);
 

@@ -243,8 +243,9 @@ void outline_points(StickGeometry& g, int mode, const StickAxis& s, const TaperT
 
 }  // namespace
 
-void BINKR(int mode, int32_t p, int32_t q) {
-    StickGeometry& g = stick_geometry;
+void BINKR(int mode, int32_t p, int32_t q) { BINKR(stick_geometry, mode, p, q); }
+
+void BINKR(StickGeometry& g, int mode, int32_t p, int32_t q) {
     const ProjectedModel& at = projected_model;
     g.hidden_code = 0;
     g.end_code = 0;

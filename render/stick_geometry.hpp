@@ -47,6 +47,8 @@ extern StickGeometry stick_geometry;
 // far ball); -1: entry point and circle only; -2: light-frame rectangle of another stick;
 // -3: light-frame rectangle of a stick of the current atom. p is the nearer atom.
 void BINKR(int mode, int32_t p, int32_t q);
+// The same into g instead of the stick words (mode -3 also reads the tilted light matrix).
+void BINKR(StickGeometry& g, int mode, int32_t p, int32_t q);
 
 // Side code of the point (px, py) against the outline corners 9-12 of stick_geometry.
 int32_t stick_side_code(const StickGeometry& g, float px, float py);

@@ -29,6 +29,12 @@ inline Vec3 turn_about(Vec3 p, Vec3 o, Vec3 u, float a) {
     return o + (c * v + s * cross(u, v) + ((1.0f - c) * dot(u, v)) * u);
 }
 
+// Box, bounding circle, mean depth and axis ends of a stick in the frame of one pass.
+struct PassFrame {
+    float cx = 0, cy = 0, box_lo_x = 0, box_hi_x = 0, box_lo_y = 0, box_hi_y = 0, bounding = 0, mean_depth = 0;
+    Vec3 a{}, b{};
+};
+
 // The words of the stick being drawn.
 struct StickDraw {
     int32_t atom = 0, partner = 0, bond = 0;
@@ -37,9 +43,7 @@ struct StickDraw {
     float near_x = 0, near_y = 0;
     float vertical_step = 0.0f;
     // Box and axis of the stick for the occluder collection.
-    float cx = 0, cy = 0, box_lo_x = 0, box_hi_x = 0, box_lo_y = 0, box_hi_y = 0;
-    float bounding = 0.0f, mean_depth = 0.0f;
-    Vec3 a{}, b{};
+    PassFrame frame{};
     // Edge lines of this stick for the crossing test: 3-7, 4-8, 3-4, 7-8.
     Vec3 edge_from[4]{}, edge_to[4]{};
     // The other stick of a crossing test: crossing mode (corner atom + 2 for a negative style

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -606,6 +607,75 @@ TEST_F(StickOccluders, GridAndPlainScanGiveTheSameListsAndPoints) {
                                             << ": " << first_difference(it->second, snap);
         }
         EXPECT_TRUE(runs[0].samples == runs[1].samples) << "seed " << st.seed;
+    }
+}
+
+// GITTRON_THREADS while it lives.
+class ThreadCount {
+public:
+    explicit ThreadCount(const char* n) {
+        if (const char* v = std::getenv("GITTRON_THREADS")) before_ = v, had_ = true;
+        setenv("GITTRON_THREADS", n, 1);
+    }
+    ~ThreadCount() {
+        if (had_) setenv("GITTRON_THREADS", before_.c_str(), 1);
+        else unsetenv("GITTRON_THREADS");
+    }
+    ThreadCount(const ThreadCount&) = delete;
+    ThreadCount& operator=(const ThreadCount&) = delete;
+
+private:
+    std::string before_;
+    bool had_ = false;
+};
+
+// What worker threads collect ahead for each stick (its frames, ball occluders of both
+// passes, the bonds near it) equals the drawer's own collection of that stick, which the
+// check runs beside it for every stick of the picture.
+TEST_F(StickOccluders, SticksCollectedAheadEqualTheirOwnCollection) {
+    const ThreadCount one("1");  // no workers: the check collects each atom's sticks itself
+    struct Setting {
+        uint32_t seed;
+        int32_t perspective, hiding, atoms;
+        float extent;
+        bool shaded;
+    };
+    const Setting settings[] = {{31u, 0, 0, 600, 8.0f, true}, {32u, 1, 0, 600, 8.0f, true},
+                                {33u, 10, 0, 600, 8.0f, true}, {34u, 1, 1, 600, 8.0f, true},
+                                {35u, 0, 0, 600, 8.0f, false}};
+    SticksAheadCheck& check = sticks_ahead_check();
+    for (const Setting st : settings) {
+        atom_table.atom_count = 0;
+        bond_table.bond_count = 0;
+        build_random_model(st.seed, st.atoms, st.extent);
+        shaded_with_light();
+        if (!st.shaded) parameters.shading_switch = 0;
+        perspective(st.perspective);
+        parameters.viewing_distance = 6.0f * st.extent;
+        parameters.double_viewing_distance = 12.0f * st.extent;
+        parameters.stick_hiding_mode = st.hiding;
+        // The drawer alone, then taking the collection ahead: the same occluders and points.
+        Recorder runs[2];
+        SticksAheadCheck seen;
+        for (int ahead = 0; ahead <= 1; ++ahead) {
+            check = SticksAheadCheck{};
+            check.on = ahead != 0;
+            draw();
+            runs[ahead] = rec_;
+            seen = check;
+        }
+        check = SticksAheadCheck{};
+        EXPECT_TRUE(runs[0].first == runs[1].first) << st.seed;
+        EXPECT_TRUE(runs[0].samples == runs[1].samples) << st.seed;
+        EXPECT_GT(seen.sticks, 300) << st.seed;
+        // Every stick takes its view pass, a shaded picture also the light pass of each stick
+        // of an atom that is no cell corner (a few in twenty).
+        if (st.shaded) {
+            EXPECT_GT(seen.taken, seen.sticks + seen.sticks * 4 / 5) << st.seed;
+        } else {
+            EXPECT_EQ(seen.taken, seen.sticks) << st.seed;
+        }
+        EXPECT_EQ(seen.differing, 0) << st.seed;
     }
 }
 
