@@ -35,23 +35,11 @@ struct StickGrids {
 };
 GITTRON_BLOCK(StickGrids, stick_grids);
 
-// Projected positions of the grid being built: the view frame or the light frame.
-const float* frame_x = nullptr;
-const float* frame_y = nullptr;
-
-float px(int32_t a) { return frame_x[a - 1]; }
-float py(int32_t a) { return frame_y[a - 1]; }
-
 bool valid_ends(int32_t b, int32_t& a1, int32_t& a2) {
     const int32_t code = projected_model.bond_code[b];
     a1 = bond_first_atom(code);
     a2 = bond_second_atom(code);
     return a1 >= 1 && a2 >= 1 && a1 <= projected_model.atom_count && a2 <= projected_model.atom_count;
-}
-
-bool ends_of(int32_t b, int32_t& a1, int32_t& a2) {
-    return valid_ends(b, a1, a2) && std::isfinite(px(a1)) && std::isfinite(py(a1)) && std::isfinite(px(a2)) &&
-           std::isfinite(py(a2));
 }
 
 // Cell index of v along an axis starting at v0, clamped to 0 .. n - 1 before any conversion.
@@ -62,15 +50,17 @@ int32_t cell_index(float v, float v0, float cell, int32_t n) {
     return static_cast<int32_t>(c);
 }
 
-// Largest working stick radius any collector can use in this picture pass.
-float largest_working_radius() {
+// Largest working stick radius any collector can use in this picture pass, over the bonds
+// placed in the grid (placed[b] set).
+float largest_working_radius(const std::vector<char>& placed) {
     const ParameterBlock& pb = parameters;
     const bool perspective = pb.perspective_flag > 0 && pb.viewing_distance != 0.0f;
     const float cue = std::max({depth_cue_block.line_width_high, depth_cue_block.line_width_low, 1.0f}) - 1.0f;
     float widest = std::max(0.0f, (pb.stick_line_width - 1.0f) * pb.half_line_width);
     for_each_projected_bond([&](int32_t b) {
-        int32_t a1, a2;
-        if (!ends_of(b, a1, a2)) return;
+        if (placed[static_cast<size_t>(b)] == 0) return;
+        const int32_t code = projected_model.bond_code[b];
+        const int32_t a1 = bond_first_atom(code), a2 = bond_second_atom(code);
         float r = std::fmod(std::fabs(projected_model.bond_radius[b]), 1.0f);
         if (perspective) {
             const float f = std::min(1.0f - saved_depth(a1) / pb.viewing_distance,
@@ -83,22 +73,21 @@ float largest_working_radius() {
     return widest + 1.0E-4f;
 }
 
+// Builds the grid of the view frame or the light frame. Each bond's box and cell range are
+// worked out once and kept for the passes that count and fill the cells.
 void build(BondGrid& g, bool light) {
     forget_gathered_candidates();  // lists gathered from the grid before
-    if (light) {
-        frame_x = &picture_scratch.light_x[1];
-        frame_y = &picture_scratch.light_y[1];
-    } else {
-        frame_x = &projected_model.x[1];
-        frame_y = &projected_model.y[1];
-    }
+    const float* const fx = light ? &picture_scratch.light_x[1] : &projected_model.x[1];
+    const float* const fy = light ? &picture_scratch.light_y[1] : &projected_model.y[1];
     g.valid = true;
     g.start.clear();
     g.bonds.clear();
     const int32_t n = projected_model.atom_count;
+    const size_t bond_slots = static_cast<size_t>(std::max(projected_model.bond_count, 0)) + 1;
     g.own_start.assign(static_cast<size_t>(std::max(n, 0)) + 2, 0);
     g.own_bonds.clear();
-    g.widening = largest_working_radius();
+    g.box.assign(4 * bond_slots, 0.0f);
+    std::vector<char> placed(bond_slots, 0);  // both ends within the table and finite
     float lo_x = 0, hi_x = 0, lo_y = 0, hi_y = 0;
     int32_t used = 0;
     double length_sum = 0.0;
@@ -107,9 +96,13 @@ void build(BondGrid& g, bool light) {
         if (!valid_ends(b, a1, a2)) return;
         ++g.own_start[static_cast<size_t>(a1) + 1];
         if (a2 != a1) ++g.own_start[static_cast<size_t>(a2) + 1];
-        if (!ends_of(b, a1, a2)) return;
-        const float bx0 = std::min(px(a1), px(a2)), bx1 = std::max(px(a1), px(a2));
-        const float by0 = std::min(py(a1), py(a2)), by1 = std::max(py(a1), py(a2));
+        const float x1 = fx[a1 - 1], x2 = fx[a2 - 1], y1 = fy[a1 - 1], y2 = fy[a2 - 1];
+        if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
+        placed[static_cast<size_t>(b)] = 1;
+        const float bx0 = std::min(x1, x2), bx1 = std::max(x1, x2);
+        const float by0 = std::min(y1, y2), by1 = std::max(y1, y2);
+        float* const box = &g.box[4 * static_cast<size_t>(b)];
+        box[0] = bx0, box[1] = bx1, box[2] = by0, box[3] = by1;
         if (used == 0) {
             lo_x = bx0, hi_x = bx1, lo_y = by0, hi_y = by1;
         } else {
@@ -129,6 +122,7 @@ void build(BondGrid& g, bool light) {
             if (a2 != a1) g.own_bonds[static_cast<size_t>(fill[static_cast<size_t>(a2)]++)] = b;
         });
     }
+    g.widening = largest_working_radius(placed);
     if (used == 0 || !std::isfinite(g.widening) || g.widening > 1.0e30f) {
         g.nx = g.ny = 0;
         g.valid = g.widening <= 1.0e30f;
@@ -146,37 +140,28 @@ void build(BondGrid& g, bool light) {
     g.ny = std::min<int32_t>(1000, static_cast<int32_t>((hi_y - lo_y) / cell) + 1);
     const size_t cells = static_cast<size_t>(g.nx) * static_cast<size_t>(g.ny);
     g.start.assign(cells + 1, 0);
-    g.box.assign(4 * (static_cast<size_t>(std::max(projected_model.bond_count, 0)) + 1), 0.0f);
-    auto cell_range = [&](int32_t b, int32_t& cx0, int32_t& cx1, int32_t& cy0, int32_t& cy1) {
-        int32_t a1, a2;
-        ends_of(b, a1, a2);
-        const float bx0 = std::min(px(a1), px(a2)) - g.widening;
-        const float bx1 = std::max(px(a1), px(a2)) + g.widening;
-        const float by0 = std::min(py(a1), py(a2)) - g.widening;
-        const float by1 = std::max(py(a1), py(a2)) + g.widening;
-        float* const box = &g.box[4 * static_cast<size_t>(b)];
-        box[0] = bx0, box[1] = bx1, box[2] = by0, box[3] = by1;
-        cx0 = cell_index(bx0, g.x0, g.cell, g.nx);
-        cx1 = cell_index(bx1, g.x0, g.cell, g.nx);
-        cy0 = cell_index(by0, g.y0, g.cell, g.ny);
-        cy1 = cell_index(by1, g.y0, g.cell, g.ny);
-    };
+    // Each placed bond's box widened, and the cells it covers (first x, last x, first y, last y).
+    std::vector<int32_t> range(4 * bond_slots, 0);
     for_each_projected_bond([&](int32_t b) {
-        int32_t a1, a2, cx0, cx1, cy0, cy1;
-        if (!ends_of(b, a1, a2)) return;
-        cell_range(b, cx0, cx1, cy0, cy1);
-        for (int32_t cy = cy0; cy <= cy1; ++cy)
-            for (int32_t cx = cx0; cx <= cx1; ++cx) ++g.start[static_cast<size_t>(cy) * g.nx + cx + 1];
+        if (placed[static_cast<size_t>(b)] == 0) return;
+        float* const box = &g.box[4 * static_cast<size_t>(b)];
+        box[0] -= g.widening, box[1] += g.widening, box[2] -= g.widening, box[3] += g.widening;
+        int32_t* const r = &range[4 * static_cast<size_t>(b)];
+        r[0] = cell_index(box[0], g.x0, g.cell, g.nx);
+        r[1] = cell_index(box[1], g.x0, g.cell, g.nx);
+        r[2] = cell_index(box[2], g.y0, g.cell, g.ny);
+        r[3] = cell_index(box[3], g.y0, g.cell, g.ny);
+        for (int32_t cy = r[2]; cy <= r[3]; ++cy)
+            for (int32_t cx = r[0]; cx <= r[1]; ++cx) ++g.start[static_cast<size_t>(cy) * g.nx + cx + 1];
     });
     for (size_t c = 1; c <= cells; ++c) g.start[c] += g.start[c - 1];
     g.bonds.assign(static_cast<size_t>(g.start[cells]), 0);
     std::vector<int32_t> fill(g.start.begin(), g.start.end() - 1);
     for_each_projected_bond([&](int32_t b) {
-        int32_t a1, a2, cx0, cx1, cy0, cy1;
-        if (!ends_of(b, a1, a2)) return;
-        cell_range(b, cx0, cx1, cy0, cy1);
-        for (int32_t cy = cy0; cy <= cy1; ++cy)
-            for (int32_t cx = cx0; cx <= cx1; ++cx)
+        if (placed[static_cast<size_t>(b)] == 0) return;
+        const int32_t* const r = &range[4 * static_cast<size_t>(b)];
+        for (int32_t cy = r[2]; cy <= r[3]; ++cy)
+            for (int32_t cx = r[0]; cx <= r[1]; ++cx)
                 g.bonds[static_cast<size_t>(fill[static_cast<size_t>(cy) * g.nx + cx]++)] = b;
     });
 }
