@@ -50,7 +50,18 @@ struct StickOwner {
 
 bool same_frame(const PassFrame& a, const PassFrame& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-float radius_fraction(const StickRecord& rec) { return std::fmod(std::fabs(rec.full_radius), 1.0f); }
+StickShape shape_of(const StickRecord& rec) {
+    StickShape sh;
+    const int corners[4] = {3, 4, 7, 8};
+    for (int i = 0; i < 4; ++i) sh.corner[i] = rec.point[corners[i]];
+    sh.end_code = rec.end_code;
+    sh.end_widening = rec.end_code > 1 ? rec.end_widening : 0.0f;
+    sh.full_radius = rec.full_radius;
+    sh.partner = rec.partner;
+    return sh;
+}
+
+float radius_fraction(float full_radius) { return std::fmod(std::fabs(full_radius), 1.0f); }
 
 float vertical_step_of_picture() {
     const float step = parameters.picture_line_width / 100.0f;
@@ -290,7 +301,7 @@ bool collect_ball_occluders(bool light) {
     const StickRecord& rec = stick_list.record[renderer.stick_index];
     const PassFrame& f = sd.frame;
     OccluderOut out;
-    return collect_balls(f, StickOwner{sd.atom, sd.partner, sd.corner}, radius_fraction(rec), light,
+    return collect_balls(f, StickOwner{sd.atom, sd.partner, sd.corner}, radius_fraction(rec.full_radius), light,
                          stick_atom_grid(light), candidate_lists.stick_atoms, nullptr, out);
 }
 
@@ -300,14 +311,15 @@ bool light_pass_collects(bool corner) {
     return pb.shading_code_flag == 0 && pb.shading_switch != 0 && !corner;
 }
 
-// What was collected ahead for stick rec of the atom, when it was made for the same stick.
+// What was collected ahead for stick rec of the atom, when it was made for a stick of the
+// same shape (its frames and ball occluders are then those the drawer would work out).
 const StickAhead* ahead_for(const AtomSticksAhead* all, const StickRecord& rec) {
     if (all == nullptr) return nullptr;
     for (int32_t i = 0; i < all->count; ++i) {
         const StickAhead& a = all->sticks[static_cast<size_t>(i)];
         if (a.bond != rec.bond) continue;
-        const float w = radius_fraction(rec);
-        return a.partner == rec.partner && std::memcmp(&a.radius_fraction, &w, sizeof w) == 0 ? &a : nullptr;
+        const StickShape sh = shape_of(rec);
+        return std::memcmp(&a.shape, &sh, sizeof sh) == 0 ? &a : nullptr;
     }
     return nullptr;
 }
@@ -323,16 +335,17 @@ bool same_balls(const CollectedBalls& a, const CollectedBalls& b) {
 }
 
 // Test of the sticks collected ahead: for a stick whose ahead results are taken, its own
-// collection in the same frame (the oracle) must give the same occluders and bonds.
-void check_against_own(const StickAhead& a, int pass, const PassFrame& f) {
+// frame and collection (the oracle) must give the same frame, occluders and bonds.
+void check_against_own(const StickAhead& a, int pass, const PassFrame& own_frame) {
     SticksAheadCheck& c = ahead_check;
     ++c.taken;
     CollectedBalls own;
     RecordedOut out{own};
     const bool light = pass == 1;
-    own.covered = !collect_balls(f, StickOwner{sd.atom, sd.partner, sd.corner}, a.radius_fraction, light,
-                                 stick_atom_grid(light), candidate_lists.stick_atoms, nullptr, out);
-    bool same = same_balls(own, a.balls[pass]);
+    const PassFrame& f = own_frame;
+    own.covered = !collect_balls(f, StickOwner{sd.atom, sd.partner, sd.corner}, radius_fraction(a.shape.full_radius),
+                                 light, stick_atom_grid(light), candidate_lists.stick_atoms, nullptr, out);
+    bool same = same_frame(f, a.frame[pass]) && same_balls(own, a.balls[pass]);
     if (!light && a.bonds_ready) {
         std::vector<int32_t>& cand = candidate_lists.stick_bonds;
         same = same && stick_candidates(f.box_lo_x, f.box_hi_x, f.box_lo_y, f.box_hi_y, 0, cand) && cand == a.bonds;
@@ -340,12 +353,20 @@ void check_against_own(const StickAhead& a, int pass, const PassFrame& f) {
     if (!same) ++c.differing;
 }
 
-// The ball occluders of the current stick in one pass, from what was collected ahead when it
-// was made in the frame f of the pass; returns false when a ball covers the stick.
-bool ball_occluders_of_pass(const StickAhead* a, int pass, const PassFrame& f, bool& taken) {
-    taken = a != nullptr && a->balls[pass].ready && same_frame(a->frame[pass], f);
-    if (!taken) return collect_ball_occluders(pass == 1);
-    if (ahead_check.on) check_against_own(*a, pass, f);
+// The frame of one pass of the current stick (0 view, 1 light) into the stick words, and its
+// ball occluders into the occluder list when the pass collects them: taken from what was
+// collected ahead for the stick when there is such. Returns false when a ball covers it.
+bool pass_of_stick(const StickRecord& rec, const StickAhead* a, int pass, bool collect, bool& taken) {
+    taken = collect && a != nullptr && a->balls[pass].ready;
+    if (!taken) {
+        sd.frame = pass == 0 ? view_frame(rec, sd.atom, sd.partner, sd.vertical_step)
+                             : light_frame(rec, sd.atom, sd.partner, sd.vertical_step);
+        return !collect || collect_ball_occluders(pass == 1);
+    }
+    if (ahead_check.on)
+        check_against_own(*a, pass, pass == 0 ? view_frame(rec, sd.atom, sd.partner, sd.vertical_step)
+                                              : light_frame(rec, sd.atom, sd.partner, sd.vertical_step));
+    sd.frame = a->frame[pass];
     replay(a->balls[pass], pass == 1);
     return !a->balls[pass].covered;
 }
@@ -387,16 +408,12 @@ void tilt_light_for_stick() {
 }
 
 // The light pass of the current stick: its quadrilateral and ends in the light frame, the
-// end ball towards the light and the balls that cast shadows on it (gathered ahead when given).
+// end ball towards the light and the balls that cast shadows on it (collected ahead when given).
 void light_pass(const StickRecord& rec, const StickAhead* ahead) {
     RendererState& s = renderer;
     s.light_pass = 1;
-    const PassFrame f = light_frame(rec, sd.atom, sd.partner, sd.vertical_step);
-    sd.frame = f;
-    if (parameters.shading_code_flag == 0) {
-        bool taken = false;
-        ball_occluders_of_pass(ahead, 1, f, taken);
-    }
+    bool taken = false;
+    pass_of_stick(rec, ahead, 1, parameters.shading_code_flag == 0, taken);
     s.light_pass = 0;
 }
 
@@ -697,8 +714,8 @@ void collect_sticks_ahead(const BallStickPass& p, const AtomGrid* const (&grids)
         if (out.sticks.size() <= static_cast<size_t>(out.count)) out.sticks.emplace_back();
         StickAhead& a = out.sticks[static_cast<size_t>(out.count++)];
         a.bond = b;
-        a.partner = partner;
-        a.radius_fraction = radius_fraction(rec);
+        a.shape = shape_of(rec);
+        const float w = radius_fraction(rec.full_radius);
         const StickOwner st{atom, partner, corner};
         for (int pass = 0; pass < 2; ++pass) {
             CollectedBalls& balls = a.balls[pass];
@@ -711,7 +728,7 @@ void collect_sticks_ahead(const BallStickPass& p, const AtomGrid* const (&grids)
             a.frame[pass] = pass == 0 ? view_frame(rec, atom, partner, step) : light_frame(rec, atom, partner, step);
             RecordedOut rec_out{balls};
             balls.covered =
-                !collect_balls(a.frame[pass], st, a.radius_fraction, pass == 1, grid, out.work, &scratch, rec_out);
+                !collect_balls(a.frame[pass], st, w, pass == 1, grid, out.work, &scratch, rec_out);
             balls.ready = true;
         }
         const PassFrame& f = a.frame[0];
@@ -782,12 +799,10 @@ void STAEBE(int32_t atom) {
             FARBE(6, rec.bond);
         }
         // View pass.
-        const PassFrame view = view_frame(rec, atom, partner, sd.vertical_step);
-        sd.frame = view;
         s.own_x = at.x[atom];
         s.own_depth = at.z[atom];
         bool view_taken = false;
-        const bool visible = ball_occluders_of_pass(ahead, 0, view, view_taken);
+        const bool visible = pass_of_stick(rec, ahead, 0, true, view_taken);
         clamp_work_list(1, o.count[1]);
         clamp_work_list(2, o.count[2]);
         o.ball_entry_flag = std::min(o.ball_entry_flag, o.count[1]);

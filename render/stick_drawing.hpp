@@ -26,13 +26,21 @@ struct CollectedBalls {
     std::vector<BallOccluderEntry> entries;
 };
 
+// What the frames and ball occluders of a stick read of its record.
+struct StickShape {
+    StickPoint corner[4];        // points 3, 4, 7, 8
+    float end_widening = 0.0f;   // 0 unless the end code widens the box
+    float full_radius = 0.0f;
+    int32_t end_code = 0, partner = 0;
+};
+
 // What a worker thread collects for one stick of an atom ahead of its drawing: the stick's
 // frames ([0] view, [1] light) and ball occluders of both passes, and the bonds of the
 // grid near it for its stick occluders. The drawer takes them only for a stick whose own
-// record gives the same frames.
+// record has the same shape.
 struct StickAhead {
-    int32_t bond = 0, partner = 0;
-    float radius_fraction = 0.0f;
+    int32_t bond = 0;
+    StickShape shape;
     PassFrame frame[2];
     CollectedBalls balls[2];
     bool bonds_ready = false;
