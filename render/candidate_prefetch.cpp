@@ -59,9 +59,9 @@ struct Inputs {
     float eps = 0.0f;
     float shadow_depth_limit = 0.0f;
     int32_t units = 0;
-    // What the sticks of each atom collect, from these ball grids ([0] view, [1] light).
+    // What the sticks of each atom collect ahead reads.
     bool sticks = false;
-    const AtomGrid* stick_grids[2] = {nullptr, nullptr};
+    SticksAheadSource stick_source;
 };
 
 // Workers gather the lists of the atoms after the one being drawn, at most kWindow ahead;
@@ -176,7 +176,7 @@ void gather_atom(const Inputs& in, int32_t i, Slot& slot, StickGeometry& geometr
         if (in.light_balls) ball(lists[1], light_grid(), lx, ly, light_r, &picture_scratch.light_z[i]);
         if (in.light_bonds) sticks(lists[3], lx, ly, picture_scratch.light_z[i], light_r, true);
     }
-    if (in.sticks) collect_sticks_ahead(picture_pass(in, i, false, r), in.stick_grids, slot.sticks, geometry, scratch);
+    if (in.sticks) collect_sticks_ahead(picture_pass(in, i, false, r), in.stick_source, slot.sticks, geometry, scratch);
 }
 
 void work(Gathering* g) {
@@ -224,10 +224,14 @@ void take_inputs(Inputs& in) {
     in.shadow_depth_limit = pb.shadow_depth_limit;
     in.units = std::abs(pb.model_code) % 10;
     in.sticks = in.filter_sticks && in.view_bonds;
-    in.stick_grids[0] = in.stick_grids[1] = nullptr;
+    SticksAheadSource& src = in.stick_source;
+    src.grids[0] = src.grids[1] = nullptr;
+    src.elements.clear();
     if (in.sticks) {
-        in.stick_grids[0] = stick_atom_grid(false);
-        if (pb.shading_code_flag == 0 && pb.shading_switch != 0) in.stick_grids[1] = stick_atom_grid(true);
+        src.grids[0] = stick_atom_grid(false);
+        if (pb.shading_code_flag == 0 && pb.shading_switch != 0) src.grids[1] = stick_atom_grid(true);
+        const ProjectedModel& m = projected_model;
+        src.elements.assign(m.element_code.data(), m.element_code.data() + std::max(m.atom_count, 0));
     }
 }
 
@@ -348,7 +352,7 @@ const AtomSticksAhead* collect_sticks_now(int32_t atom) {
     take_inputs(in);
     if (!in.sticks) return nullptr;
     CollectedHere& h = collected_here;
-    collect_sticks_ahead(picture_pass(in, atom, false, m.radius[atom]), in.stick_grids, h.sticks, h.geometry,
+    collect_sticks_ahead(picture_pass(in, atom, false, m.radius[atom]), in.stick_source, h.sticks, h.geometry,
                          h.scratch);
     return &h.sticks;
 }

@@ -198,10 +198,11 @@ void replay(const CollectedBalls& r, bool light) {
 // Ball occluders of a stick (frame f of one pass, w the fraction of its full radius): balls
 // in front (view pass, slot 1) or balls casting shadows on it (light pass, slot 2, and the
 // eye-ball entry in perspective), candidates from the grid (with the caller's work lists
-// when given). Returns false when a ball in front covers the whole stick.
+// when given); elements[j - 1] has the element code of atom j, or its negative. Returns
+// false when a ball in front covers the whole stick.
 template <class Out>
 bool collect_balls(const PassFrame& f, const StickOwner& st, float w, bool light, const AtomGrid* grid,
-                   std::vector<int32_t>& cand, GridScratch* scratch, Out& out) {
+                   const int32_t* elements, std::vector<int32_t>& cand, GridScratch* scratch, Out& out) {
     const ParameterBlock& pb = parameters;
     const ProjectedModel& at = projected_model;
     const PictureScratch& ps = picture_scratch;
@@ -241,7 +242,7 @@ bool collect_balls(const PassFrame& f, const StickOwner& st, float w, bool light
             return;
         const float t = std::fabs(d.x) < std::fabs(d.y) ? (d.z / d.y) * (yj - f.a.y) : (d.z / d.x) * (xj - f.a.x);
         const float dzb = zj - t - f.a.z;
-        const bool j_corner = std::abs(at.element_code[j]) == kCellCornerCode;
+        const bool j_corner = std::abs(elements[j - 1]) == kCellCornerCode;
         if (!(st.corner || own_end || dzb >= 0.0f)) return;
         const float rr = light ? rj : rj + m;
         const float R1 = rr + f.bounding, R2 = f.bounding - rr;
@@ -302,7 +303,8 @@ bool collect_ball_occluders(bool light) {
     const PassFrame& f = sd.frame;
     OccluderOut out;
     return collect_balls(f, StickOwner{sd.atom, sd.partner, sd.corner}, radius_fraction(rec.full_radius), light,
-                         stick_atom_grid(light), candidate_lists.stick_atoms, nullptr, out);
+                         stick_atom_grid(light), projected_model.element_code.data(), candidate_lists.stick_atoms,
+                         nullptr, out);
 }
 
 // The passes of the sticks of the atom: whether the light pass collects ball occluders.
@@ -344,7 +346,8 @@ void check_against_own(const StickAhead& a, int pass, const PassFrame& own_frame
     const bool light = pass == 1;
     const PassFrame& f = own_frame;
     own.covered = !collect_balls(f, StickOwner{sd.atom, sd.partner, sd.corner}, radius_fraction(a.shape.full_radius),
-                                 light, stick_atom_grid(light), candidate_lists.stick_atoms, nullptr, out);
+                                 light, stick_atom_grid(light), projected_model.element_code.data(),
+                                 candidate_lists.stick_atoms, nullptr, out);
     bool same = same_frame(f, a.frame[pass]) && same_balls(own, a.balls[pass]);
     if (!light && a.bonds_ready) {
         std::vector<int32_t>& cand = candidate_lists.stick_bonds;
@@ -692,7 +695,7 @@ void collect_stick_occluders(const std::vector<int32_t>* ahead) {
 
 }  // namespace
 
-void collect_sticks_ahead(const BallStickPass& p, const AtomGrid* const (&grids)[2], AtomSticksAhead& out,
+void collect_sticks_ahead(const BallStickPass& p, const SticksAheadSource& source, AtomSticksAhead& out,
                           StickGeometry& g, GridScratch& scratch) {
     out.count = 0;
     out.ready = true;
@@ -702,7 +705,9 @@ void collect_sticks_ahead(const BallStickPass& p, const AtomGrid* const (&grids)
     const int32_t* own = nullptr;
     int32_t own_count = 0;
     own_bonds_of(atom, own, own_count);
-    const bool corner = std::abs(at.element_code[atom]) == kCellCornerCode;
+    const AtomGrid* const (&grids)[2] = source.grids;
+    if (source.elements.size() < static_cast<size_t>(at.atom_count)) return;
+    const bool corner = std::abs(source.elements[static_cast<size_t>(atom) - 1]) == kCellCornerCode;
     const float step = vertical_step_of_picture();
     const bool light = light_pass_collects(corner);
     StickRecord rec;
@@ -728,7 +733,8 @@ void collect_sticks_ahead(const BallStickPass& p, const AtomGrid* const (&grids)
             a.frame[pass] = pass == 0 ? view_frame(rec, atom, partner, step) : light_frame(rec, atom, partner, step);
             RecordedOut rec_out{balls};
             balls.covered =
-                !collect_balls(a.frame[pass], st, w, pass == 1, grid, out.work, &scratch, rec_out);
+                !collect_balls(a.frame[pass], st, w, pass == 1, grid, source.elements.data(), out.work, &scratch,
+                               rec_out);
             balls.ready = true;
         }
         const PassFrame& f = a.frame[0];

@@ -58,10 +58,18 @@ struct BallStickPass;
 struct GridScratch;
 class AtomGrid;
 
+// What the collection ahead reads besides the projected model: the ball grids of the sticks
+// in both frames (built already; null: none) and the element codes of atoms 1.. as the pass
+// began (the drawer turns the code of a hidden atom negative as it goes; only the size of a
+// code is read).
+struct SticksAheadSource {
+    const AtomGrid* grids[2] = {nullptr, nullptr};
+    std::vector<int32_t> elements;
+};
+
 // Collects ahead, for the picture pass p of atom p.atom (view stage), what its stick drawer
-// would collect for each of its sticks, with the ball grids of both frames (built already;
-// null: none), the caller's stick words g and work lists.
-void collect_sticks_ahead(const BallStickPass& p, const AtomGrid* const (&grids)[2], AtomSticksAhead& out,
+// would collect for each of its sticks, with the caller's stick words g and work lists.
+void collect_sticks_ahead(const BallStickPass& p, const SticksAheadSource& source, AtomSticksAhead& out,
                           StickGeometry& g, GridScratch& scratch);
 
 // Test of the sticks collected ahead: while on, the stick drawer also collects each stick
