@@ -20,6 +20,7 @@
 #include "render/grid_ball.hpp"
 #include "devices/depth_cue.hpp"
 #include "common/device_coordinates.hpp"
+#include "render/float_order.hpp"
 #include "render/occluder_list.hpp"
 #include "render/picture_words.hpp"
 #include "render/renderer_state.hpp"
@@ -96,14 +97,14 @@ void disc_test(Collection& c, int32_t j, float margin, float dx, float dy, float
         sign = -1.0f;
         if (dr2 <= q2 || r <= big_r) {
             const float f = big_r * big_r + q2 - r * r;
-            const float e = std::fmax(2.0f * q2, 1.0e-6f);
+            const float e = max_of(2.0f * q2, 1.0e-6f);
             const float cc = f / e - 1.0f;
-            const float ss = std::sqrt(std::fmax(0.0f, 2.0f * e * big_r * big_r - f * f)) / e;
+            const float ss = std::sqrt(max_of(0.0f, 2.0f * e * big_r * big_r - f * f)) / e;
             if (!((cc * dx - ss * dy) * (cc * dx + ss * dy) > 0.0f)) {
                 const float ya = s.y + cc * dy - ss * dx, yb = s.y + cc * dy + ss * dx;
-                const float y1 = std::fmin(ya, yb), y2 = std::fmax(ya, yb);
-                if (dy <= 0.0f) parameters.visible_row_high = std::fmin(parameters.visible_row_high, y2);
-                else parameters.visible_row_low = std::fmax(parameters.visible_row_low, y1);
+                const float y1 = min_of(ya, yb), y2 = max_of(ya, yb);
+                if (dy <= 0.0f) parameters.visible_row_high = min_of(parameters.visible_row_high, y2);
+                else parameters.visible_row_low = max_of(parameters.visible_row_low, y1);
             }
             if (parameters.visible_row_high <= parameters.visible_row_low && !label_pass(c)) {
                 hide_ball(c);
@@ -332,8 +333,8 @@ int32_t run_collection(int32_t atom, bool light, int mode = 0) {
             return 0;
         }
     }
-    parameters.visible_row_low = std::fmax(s.y - s.r, parameters.window_y_lo);
-    parameters.visible_row_high = std::fmin(s.y + s.r, parameters.window_y_hi);
+    parameters.visible_row_low = max_of(s.y - s.r, parameters.window_y_lo);
+    parameters.visible_row_high = min_of(s.y + s.r, parameters.window_y_hi);
     const int32_t n = projected_model.atom_count;
     ensure_grids();  // also the light-frame radii that both scans read
     if (mode == 0) gather_candidates_ahead(atom);
@@ -385,7 +386,7 @@ void tilt_light_frame(int32_t atom) {
     s.light_ball_centre[3] = picture_scratch.light_z[atom];
     if (pb.perspective_flag > 0 && pb.viewing_distance != 0.0f) {
         const float x = projected_model.x[atom], y = projected_model.y[atom], z = projected_model.z[atom];
-        const float rho = std::fmax(std::sqrt(x * x + y * y), 1.0e-6f);
+        const float rho = max_of(std::sqrt(x * x + y * y), 1.0e-6f);
         const float u[3] = {y / rho, -x / rho, 0.0f};
         const float a = -std::atan(rho / pb.viewing_distance);
         auto rot = [&](float ang, float m[3][3]) {

@@ -16,6 +16,7 @@
 #include "render/dot_shading.hpp"
 #include "shell/keyboard.hpp"
 #include "render/emit.hpp"
+#include "render/float_order.hpp"
 #include "render/occluder_list.hpp"
 #include "render/picture_words.hpp"
 #include "render/renderer_state.hpp"
@@ -111,9 +112,9 @@ bool start_row(float y, float& dy) {
     RendererState& s = renderer;
     dy = y - s.y;
     if (std::fabs(dy) < 1.0e-6f) dy = 1.0e-6f;
-    const float w = std::sqrt(s.r2 - std::fmin(dy * dy, s.r2));
-    s.row_left = std::fmax(s.x - w, parameters.window_x_lo);
-    s.row_right = std::fmin(s.x + w, parameters.window_x_hi);
+    const float w = std::sqrt(s.r2 - min_of(dy * dy, s.r2));
+    s.row_left = max_of(s.x - w, parameters.window_x_lo);
+    s.row_right = min_of(s.x + w, parameters.window_x_hi);
     if (s.row_left >= s.row_right) return false;
     plot_layer.y = y;
     s.own_x = s.x;
@@ -165,7 +166,7 @@ void UMKKS(int32_t atom) {
         p.pen_flag = 0;
         p.polyline_control = 1;
         float px = rho, py = 0.0f;
-        const float pz = s.z + std::sqrt(std::fmax(s.r2 - rho * rho, 0.0f));
+        const float pz = s.z + std::sqrt(max_of(s.r2 - rho * rho, 0.0f));
         for (int i = 1; i <= n + 1; ++i) {
             const float nx = px * cd - py * sd, ny = px * sd + py * cd;
             px = nx;
@@ -185,7 +186,7 @@ void UMKKS(int32_t atom) {
                 s.dx = p.x - s.x;
                 s.dy = p.y - s.y;
                 s.dz = p.depth - s.z;
-                s.q = std::fmin(s.dx * s.dx + s.dy * s.dy, s.r2);
+                s.q = min_of(s.dx * s.dx + s.dy * s.dy, s.r2);
                 KUGOB();
                 p.hidden = 0;
                 GRAD();
@@ -269,7 +270,8 @@ void KUGOB() {
                 VESKUS();
             }
         }
-        const float c = (s.r > 0.0f ? dot3(s.tilted_light, s.dx, s.dy, s.dz) / s.r : 0.0f);
+        const float dl = dot3(s.tilted_light, s.dx, s.dy, s.dz);
+        const float c = (s.r > 0.0f ? dl / s.r : 0.0f);
         float f = std::fabs(1.0f - c);
         if (sh.highlight_digit != 0) f = std::pow(f, sh.highlight_exponent + 1.0f);
         float i0 = sh.factor * f + sh.base;
@@ -283,13 +285,12 @@ void KUGOB() {
         }
         const float hd = s.perspective_or_stereo != 0 ? dot3(s.highlight_vector, s.dx, s.dy, s.dz)
                                                       : s.highlight_vector[3] * s.dz;
-        const float dl = dot3(s.tilted_light, s.dx, s.dy, s.dz);
         const float sv = sh.reflection - (s.highlight_offset - hd * dl);
         if (sv >= 0.0f) {
             const float w = device_shading_code() != 0 ? sv * sv * sv : sv * sv;
             i0 = i0 / (w * sh.fall_off + 1.0f);
         }
-        intensity = std::fmax(i0, intensity);
+        intensity = max_of(i0, intensity);
     }
     intensity = (t * sh.rim + 1.0f) * intensity;
     if (parameters.outline_line_count != 0 && s.q > s.rim_radius2) intensity = (1.0f - intensity) * s.rim_factor + intensity;
@@ -491,7 +492,7 @@ void SHAKKS(int32_t atom) {
             }
             if (sampled) {
                 const float ddx = x - s.x;
-                s.q = std::fmin(ddx * ddx + dy * dy, s.r2);
+                s.q = min_of(ddx * ddx + dy * dy, s.r2);
                 s.dx = ddx;
                 s.dy = dy;
                 s.dz = std::sqrt(s.r2 - s.q);
@@ -547,7 +548,7 @@ void ELKR(int32_t i, int32_t j) {
     s.cut_centre[1] = xi + (a / d) * vx;
     s.cut_centre[2] = yi + (a / d) * vy;
     s.cut_centre[3] = zi + (a / d) * dz;
-    float rho = std::sqrt(ri * ri - std::fmin(a * a, ri * ri));
+    float rho = std::sqrt(ri * ri - min_of(a * a, ri * ri));
     if (rho < 1.0e-8f) rho = 1.0e-8f;
     s.cut_radius = rho;
     const float b = -dz * rho / d;
@@ -577,10 +578,10 @@ void ELKR(int32_t i, int32_t j) {
             const float p2 = rho * rho, b2 = b * b;
             const float denom = p2 - b2;
             const float e = denom != 0.0f ? (p2 * p2 - b2 * ri * ri) / denom : 0.0f;
-            const float f = std::fmax(0.0f, (1.0f - e / p2) * b2);
-            contact = std::sqrt(std::fmax(f + e, 0.0f));
+            const float f = max_of(0.0f, (1.0f - e / p2) * b2);
+            contact = std::sqrt(max_of(f + e, 0.0f));
             if (std::sqrt(f) > 1.0e-6f) {
-                alpha = std::atan(std::sqrt(std::fmax(e, 0.0f)) / std::sqrt(f));
+                alpha = std::atan(std::sqrt(max_of(e, 0.0f)) / std::sqrt(f));
                 if (a < 0.0f) alpha = kPi - alpha;
             }
         }
@@ -591,7 +592,7 @@ void ELKR(int32_t i, int32_t j) {
         const float x = contact * std::cos(psi) + s.cut_centre[1];
         const float y = contact * std::sin(psi) + s.cut_centre[2];
         float z = zi;
-        if (s.cut_code == 2) z = zi + std::sqrt(ri * ri - std::fmin((x - xi) * (x - xi) + (y - yi) * (y - yi), ri * ri));
+        if (s.cut_code == 2) z = zi + std::sqrt(ri * ri - min_of((x - xi) * (x - xi) + (y - yi) * (y - yi), ri * ri));
         s.cut_start[1] = x;
         s.cut_start[2] = y;
         s.cut_start[3] = z;
@@ -680,14 +681,14 @@ void ELKKS(int kind) {
             float x = pt[0], y = pt[1], depth = pt[2];
             if (m != 0) {
                 const float vx = x - prev_x, vy = y - prev_y;
-                const float len = std::fmax(std::hypot(vx, vy), 0.0001f);
+                const float len = max_of(std::hypot(vx, vy), 0.0001f);
                 const float cx = x - (offset / len) * vy, cy = y + (offset / len) * vx;
                 prev_x = x;
                 prev_y = y;
                 x = cx;
                 y = cy;
                 const float w = s.r2 - ((x - s.x) * (x - s.x) + (y - s.y) * (y - s.y));
-                depth = s.z + std::sqrt(std::fmax(w, 0.0f));
+                depth = s.z + std::sqrt(max_of(w, 0.0f));
                 if (!(kind == 1 || kind == 3 || w >= 0.0f)) p.hidden = 1;
             }
             p.x = x;
@@ -714,7 +715,7 @@ void ELKKS(int kind) {
                         s.dx = x - s.x;
                         s.dy = y - s.y;
                         s.dz = depth - s.z;
-                        s.q = std::fmin(s.dx * s.dx + s.dy * s.dy, s.r2);
+                        s.q = min_of(s.dx * s.dx + s.dy * s.dy, s.r2);
                         KUGOB();
                         const bool lit = p.hidden == 0;
                         p.hidden = (parameters.shadow_only_switch != 0 && lit) ? 1 : 0;

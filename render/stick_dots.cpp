@@ -50,17 +50,44 @@ float near_exclusion_distance(float x, float y, float z) {
     return q;
 }
 
-bool stick_surface_point(float x, float y, Vec3& surface, Vec3& axis_point, float& across) {
+namespace {
+
+// What the surface solve takes from the stick and the dash: fixed along a line or a row.
+struct SurfaceFrame {
+    Vec3 p1, u;
+    float len, k, near_radius;
+    float A, two_uz, four_a, two_a;  // the quadratic's fixed coefficient and multiples
+    float t_lo, t_hi;                 // the dash span, widened a little
+    float pl;                         // projected length of the axis
+};
+
+SurfaceFrame surface_frame() {
     const StickLines& l = stick_lines;
-    const Vec3 u = l.axis;
-    const float len = std::max(l.axis_length, 1.0E-6f);
-    const float k = (l.near_radius - l.far_radius) / len;  // radius lost per unit of axis
-    const float X = x - l.p1.x, Y = y - l.p1.y;
+    SurfaceFrame f;
+    f.p1 = l.p1;
+    f.u = l.axis;
+    f.len = std::max(l.axis_length, 1.0E-6f);
+    f.k = (l.near_radius - l.far_radius) / f.len;  // radius lost per unit of axis
+    f.near_radius = l.near_radius;
+    f.A = 1.0f - f.u.z * f.u.z * (1.0f + f.k * f.k);
+    f.two_uz = 2.0f * f.u.z;
+    f.four_a = 4.0f * f.A;
+    f.two_a = 2.0f * f.A;
+    f.t_lo = l.f0 - 1.0E-4f;
+    f.t_hi = 1.0f - l.f1 + 1.0E-4f;
+    f.pl = std::hypot(f.u.x, f.u.y);
+    return f;
+}
+
+inline bool surface_point(const SurfaceFrame& f, float x, float y, Vec3& surface, Vec3& axis_point, float& across) {
+    const Vec3 u = f.u;
+    const float k = f.k;
+    const float X = x - f.p1.x, Y = y - f.p1.y;
     const float a = X * u.x + Y * u.y;
-    const float c = l.near_radius - k * a;
+    const float c = f.near_radius - k * a;
     // |q|^2 - (q.u)^2 = (near - k q.u)^2 with q = (X, Y, Z): a quadratic in Z.
-    const float A = 1.0f - u.z * u.z * (1.0f + k * k);
-    const float B = 2.0f * u.z * (c * k - a);
+    const float A = f.A;
+    const float B = f.two_uz * (c * k - a);
     const float C = X * X + Y * Y - a * a - c * c;
     float roots[2];
     int nroots = 0;
@@ -68,10 +95,10 @@ bool stick_surface_point(float x, float y, Vec3& surface, Vec3& axis_point, floa
         if (std::fabs(B) < 1.0E-9f) return false;
         roots[nroots++] = -C / B;
     } else {
-        const float disc = std::max(0.0f, B * B - 4.0f * A * C);
+        const float disc = std::max(0.0f, B * B - f.four_a * C);
         const float sq = std::sqrt(disc);
-        roots[nroots++] = (-B + sq) / (2.0f * A);
-        roots[nroots++] = (-B - sq) / (2.0f * A);
+        roots[nroots++] = (-B + sq) / f.two_a;
+        roots[nroots++] = (-B - sq) / f.two_a;
     }
     bool found = false;
     float best = 0.0f, best_t = 0.0f;
@@ -79,8 +106,8 @@ bool stick_surface_point(float x, float y, Vec3& surface, Vec3& axis_point, floa
         const float Z = roots[i];
         if (!std::isfinite(Z)) continue;
         const float along = a + Z * u.z;
-        const float t = along / len;
-        if (t < l.f0 - 1.0E-4f || t > 1.0f - l.f1 + 1.0E-4f) continue;
+        const float t = along / f.len;
+        if (t < f.t_lo || t > f.t_hi) continue;
         if (!found || Z > best) {
             best = Z;
             best_t = along;
@@ -88,14 +115,19 @@ bool stick_surface_point(float x, float y, Vec3& surface, Vec3& axis_point, floa
         }
     }
     if (!found) return false;
-    surface = {x, y, l.p1.z + best};
-    axis_point = l.p1 + best_t * u;
-    const float r = std::max(l.near_radius - k * best_t, 1.0E-6f);
-    const float pl = std::hypot(u.x, u.y);
+    surface = {x, y, f.p1.z + best};
+    axis_point = f.p1 + best_t * u;
+    const float r = std::max(f.near_radius - k * best_t, 1.0E-6f);
     float off = 0.0f;
-    if (pl > 1.0E-6f) off = std::fabs(X * u.y - Y * u.x) / pl;
+    if (f.pl > 1.0E-6f) off = std::fabs(X * u.y - Y * u.x) / f.pl;
     across = std::min(1.0f, off / r);
     return true;
+}
+
+}  // namespace
+
+bool stick_surface_point(float x, float y, Vec3& surface, Vec3& axis_point, float& across) {
+    return surface_point(surface_frame(), x, y, surface, axis_point, across);
 }
 
 void UMSHSZ() {
@@ -260,6 +292,7 @@ void UMSHHH(int mode) {
     p.previous_pen_flag = 0;
     p.earlier_pen_flag = 0;
     float previous_y = l.start.y + static_cast<float>(l.first) * l.step.y;
+    const SurfaceFrame frame = mode == 1 ? surface_frame() : SurfaceFrame{};
     if (printer) {
         dot_raster.row_start_column = l.first;
         dot_raster.row_end_column = l.last + 1;
@@ -274,7 +307,7 @@ void UMSHHH(int mode) {
         float across = 0.0f;
         if (s.stick_raster_switch != 0 && outside_drawing_limits(pt.x, pt.y)) drop = true;
         if (!drop && mode == 1) {
-            drop = !stick_surface_point(pt.x, pt.y, surface, axis_point, across);
+            drop = !surface_point(frame, pt.x, pt.y, surface, axis_point, across);
             p.depth = surface.z;
         }
         if (!drop && inside_hidden_span(i)) drop = true;

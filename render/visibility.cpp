@@ -8,6 +8,7 @@
 #include "common/work_lists.hpp"
 #include "devices/pen_plot.hpp"
 #include "common/device_coordinates.hpp"
+#include "render/float_order.hpp"
 #include "render/occluder_list.hpp"
 #include "render/renderer_state.hpp"
 
@@ -157,20 +158,20 @@ void VESKUS() {
         if (s.shadow_depth - dl > 0.0f) continue;
         if (dx * dx + dy * dy > r * r) continue;
         hidden = 1;
-        nearest = std::fmin(nearest, dl - s.shadow_depth);
+        nearest = min_of(nearest, dl - s.shadow_depth);
     }
     for (int k = 1; k <= o.shadow_stick_count; ++k) {
         const Quadrilateral& q = o.shadow_sticks[k];
         if (q.code >= 0 && inside_quadrilateral(q, q.code, s.shadow_x, s.shadow_y)) {
             hidden = 1;
-            nearest = std::fmin(nearest, q.depth);
+            nearest = min_of(nearest, q.depth);
         }
     }
     for (int k = 1; k <= o.shadow_ellipse_count; ++k) {
         const Ellipse& e = o.shadow_ellipses[k];
         if (e.flag >= 0 && ellipse_hides(e, s.shadow_x, s.shadow_y)) {
             hidden = 1;
-            nearest = std::fmin(nearest, e.depth);
+            nearest = min_of(nearest, e.depth);
         }
     }
     plot_layer.hidden = hidden;
@@ -232,14 +233,14 @@ namespace {
 // Outcome of one chord against the row interval.
 enum class ChordResult { kGoOn, kRowHidden, kSpanOverflow };
 
-ChordResult apply_chord(float c1, float c2, float& left, float& right, int32_t& spans) {
+ChordResult apply_chord(float c1, float c2, float& left, float& right, int32_t& spans, int32_t span_limit) {
     if (c2 > right) {
         if (c1 <= left) return ChordResult::kRowHidden;
-        right = std::fmin(right, c1);
+        right = min_of(right, c1);
     } else if (c2 > left) {
         if (c1 >= left) {
             ++spans;
-            if (spans <= slot_limit(7)) {
+            if (spans <= span_limit) {
                 occluders.span_lo[spans] = saturating_trunc(c1 * 10000.0f);
                 occluders.span_hi[spans] = saturating_trunc(c2 * 10000.0f);
             } else {
@@ -252,42 +253,50 @@ ChordResult apply_chord(float c1, float c2, float& left, float& right, int32_t& 
     return ChordResult::kGoOn;
 }
 
-}  // namespace
-
-void VERSTR(int rotated) {
+// The row at height y (in the turned frame when Turned) against the occluders: narrows
+// [left, right], lists the hidden spans and tells whether the whole row is hidden.
+template <bool Turned>
+void narrow_row() {
     PlotLayer& p = plot_layer;
     RendererState& s = renderer;
     OccluderList& o = occluders;
+    const ProjectedModel& pm = projected_model;
     p.hidden = 0;
     int32_t spans = 0;
+    const int32_t span_limit = slot_limit(7);
     float left = s.row_left, right = s.row_right;
     const float y = p.y;
-    auto turn = [&](float ax, float ay, float& tx, float& ty) {
-        if (rotated != 0) {
-            tx = ax * o.row_cos - ay * o.row_sin;
-            ty = ax * o.row_sin + ay * o.row_cos;
+    const float cs = o.row_cos, sn = o.row_sin;
+    auto turn = [cs, sn](float ax, float ay, float& tx, float& ty) {
+        if constexpr (Turned) {
+            tx = ax * cs - ay * sn;
+            ty = ax * sn + ay * cs;
         } else {
             tx = ax;
             ty = ay;
         }
     };
     bool row_hidden = false;
-    for (int k = 1; k <= o.count[1] && !row_hidden; ++k) {
-        o.ball_atom[k] = std::abs(o.ball_atom[k]);
-        const int32_t a = o.ball_atom[k];
+    const int32_t balls = o.count[1];
+    const float own_x = s.own_x, own_depth = s.own_depth, rc = s.row_radius;
+    for (int k = 1; k <= balls; ++k) {
+        const int32_t a = std::abs(o.ball_atom[k]);
+        o.ball_atom[k] = a;
         if (a < 1) continue;
+        if constexpr (Turned) {
+            if (o.ball_sphere_flag[k] != 0) continue;
+        }
+        const float signed_r2 = o.ball_r2[k];
         float ax, ay;
-        turn(projected_model.x[a], projected_model.y[a], ax, ay);
+        turn(pm.x[a], pm.y[a], ax, ay);
         const float ddy = y - ay;
-        const float w2 = std::fabs(o.ball_r2[k]) - ddy * ddy;
+        const float w2 = std::fabs(signed_r2) - ddy * ddy;
         if (!(w2 > 0.0f)) continue;
         const float w = std::sqrt(w2);
-        if (rotated != 0 && o.ball_sphere_flag[k] != 0) continue;
         float c1 = ax - w, c2 = ax + w;
-        if (rotated == 0 && o.ball_r2[k] >= 0.0f) {
-            const float rc = s.row_radius;
-            const float l = s.own_x - ax;
-            const float f = s.own_depth - projected_model.z[a];
+        if (!Turned && signed_r2 >= 0.0f) {
+            const float l = own_x - ax;
+            const float f = own_depth - pm.z[a];
             const float q = l * l + f * f;
             if (std::fabs(l) > w + rc) continue;
             if ((w + rc) * (w + rc) > q) {
@@ -301,76 +310,96 @@ void VERSTR(int rotated) {
                 const float q2 = 2.0f * q;
                 const float m = q - rc * rc + w2;
                 const float t = m / q2 - 1.0f;
-                const float mu = std::sqrt(std::fmax(4.0f * q * w2 - m * m, 0.0f)) / q2;
+                const float mu = std::sqrt(max_of(4.0f * q * w2 - m * m, 0.0f)) / q2;
                 const float o1 = t * f - mu * l, o2 = t * f + mu * l;
                 if (f > 0.0f && o1 * o2 >= 0.0f) {
                     if (o1 >= 0.0f) {
-                        left = std::fmax(left, t * l - mu * f + s.own_x);
-                        right = std::fmin(right, t * l + mu * f + s.own_x);
+                        left = max_of(left, t * l - mu * f + own_x);
+                        right = min_of(right, t * l + mu * f + own_x);
                     }
                     continue;
                 }
                 const float g = f > 0.0f ? 0.0f : f;
-                if (g + o1 > 0.0f) c1 = t * l + mu * f + s.own_x;
-                if (g + o2 > 0.0f) c2 = t * l - mu * f + s.own_x;
+                if (g + o1 > 0.0f) c1 = t * l + mu * f + own_x;
+                if (g + o2 > 0.0f) c2 = t * l - mu * f + own_x;
             } else if (f > 0.0f) {
                 continue;
             }
         }
-        const ChordResult r = apply_chord(c1, c2, left, right, spans);
-        if (r == ChordResult::kRowHidden) row_hidden = true;
+        if (apply_chord(c1, c2, left, right, spans, span_limit) == ChordResult::kRowHidden) {
+            row_hidden = true;
+            break;
+        }
     }
     if (!row_hidden && right <= left) row_hidden = true;
     if (!row_hidden && o.stick_entry_count != 0) {
-        static constexpr int kEdges[4][2] = {{0, 1}, {2, 3}, {0, 2}, {1, 3}};
-        for (int k = 1; k <= o.count[5] && !row_hidden; ++k) {
+        const int32_t sticks = o.count[5];
+        for (int k = 1; k <= sticks; ++k) {
             Quadrilateral& q = o.sticks[k];
             q.code = std::abs(q.code);
+            // Each corner turned once; its height above the row once.
+            float tx[4], ty[4], above[4];
+            for (int c = 0; c < 4; ++c) {
+                turn(q.cx[c], q.cy[c], tx[c], ty[c]);
+                above[c] = ty[c] - y;
+            }
             int crossings = 0;
             float lo = 0.0f, hi = 0.0f;
-            for (const auto& e : kEdges) {
-                float x1, y1, x2, y2;
-                turn(q.cx[e[0]], q.cy[e[0]], x1, y1);
-                turn(q.cx[e[1]], q.cy[e[1]], x2, y2);
-                const float dyy = y2 - y1;
-                if (std::fabs(dyy) < 1e-6f) continue;
-                if ((y1 - y) * (y2 - y) > 0.0f) continue;
-                const float xc = x1 + (y - y1) * (x2 - x1) / dyy;
+            auto edge = [&](int i, int j) {
+                const float dyy = ty[j] - ty[i];
+                if (std::fabs(dyy) < 1e-6f) return;
+                if (above[i] * above[j] > 0.0f) return;
+                const float xc = tx[i] + (y - ty[i]) * (tx[j] - tx[i]) / dyy;
                 if (crossings == 0) {
                     lo = hi = xc;
                 } else {
-                    lo = std::fmin(lo, xc);
-                    hi = std::fmax(hi, xc);
+                    lo = min_of(lo, xc);
+                    hi = max_of(hi, xc);
                 }
                 ++crossings;
-            }
+            };
+            edge(0, 1);
+            edge(2, 3);
+            edge(0, 2);
+            edge(1, 3);
             if (crossings < 2) continue;
-            const ChordResult r = apply_chord(lo, hi, left, right, spans);
-            if (r != ChordResult::kGoOn) row_hidden = true;
+            if (apply_chord(lo, hi, left, right, spans, span_limit) != ChordResult::kGoOn) {
+                row_hidden = true;
+                break;
+            }
         }
         if (!row_hidden && right <= left) row_hidden = true;
     }
     // Switch the stick-list ellipses and spheres on only for the rows they reach.
-    for (int k = 1; k <= o.count[3]; ++k) {
+    const int32_t ellipses = o.count[3];
+    for (int k = 1; k <= ellipses; ++k) {
         Ellipse& e = o.stick_list[k];
-        e.flag = std::abs(e.flag);
+        const int32_t flag = std::abs(e.flag);
         const float bottom = (e.f1y + e.f2y - e.focal_sum) / 2.0f;
-        if (y < bottom || y > bottom + e.focal_sum) e.flag = -e.flag;
+        e.flag = (y < bottom || y > bottom + e.focal_sum) ? -flag : flag;
     }
-    for (int k = 1; k <= o.count[4]; ++k) {
+    const int32_t spheres = o.count[4];
+    for (int k = 1; k <= spheres; ++k) {
         SphereEntry& e = o.spheres[k];
-        e.flag = std::abs(e.flag);
-        const float rad = std::sqrt(std::fmax(e.r2, 0.0f));
-        if (y < e.cy - rad || y > e.cy + rad) e.flag = -e.flag;
+        const int32_t flag = std::abs(e.flag);
+        const float rad = std::sqrt(max_of(e.r2, 0.0f));
+        e.flag = (y < e.cy - rad || y > e.cy + rad) ? -flag : flag;
     }
-    if (spans > slot_limit(7)) {
+    if (spans > span_limit) {
         if (spans > work_lists.needed[7]) work_lists.needed[7] = spans;
-        spans = slot_limit(7);
+        spans = span_limit;
     }
     o.count[7] = spans;
     s.row_left = left;
     s.row_right = right;
     p.hidden = row_hidden ? 1 : 0;
+}
+
+}  // namespace
+
+void VERSTR(int rotated) {
+    if (rotated != 0) narrow_row<true>();
+    else narrow_row<false>();
 }
 
 }  // namespace gittron
