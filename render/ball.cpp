@@ -64,6 +64,7 @@ struct Collection {
     int32_t& ball_count = occluders.count[1];
     int32_t& shadow_count = occluders.count[2];
     int32_t& cut_count = occluders.count[8];
+    int32_t shadow_limit = 0;  // slot limit of the shadow balls
     int32_t hidden_code = 0;  // element code kept when the ball was found hidden
 };
 
@@ -182,41 +183,105 @@ void visit_for_label_ring(Collection& c, int32_t j, float dx, float dy, float q2
     else disc_test(c, j, c.margin, dx, dy, q2, (s.z - zj) * (s.z - zj), d, rj, 0);
 }
 
-void visit_other_atom(Collection& c, int32_t j) {
-    RendererState& s = renderer;
-    const ParameterBlock& pb = parameters;
-    float xj, yj, zj, rj = projected_model.radius[j];
-    if (c.light) {
-        if (is_cell_corner(j)) return;
-        xj = picture_scratch.light_x[j];
-        yj = picture_scratch.light_y[j];
-        zj = picture_scratch.light_z[j];
-        rj = picture_scratch.light_radius[j];
-    } else {
-        xj = projected_model.x[j];
-        yj = projected_model.y[j];
-        zj = projected_model.z[j];
-    }
+// Shadow stage: j casts a shadow on the ball when it lies towards the light within the
+// shadow depth and its disc reaches the ball's.
+inline void visit_light_atom(Collection& c, int32_t j) {
+    if (is_cell_corner(j)) return;
+    const RendererState& s = renderer;
+    const float xj = picture_scratch.light_x[j], yj = picture_scratch.light_y[j], zj = picture_scratch.light_z[j];
+    const float rj = picture_scratch.light_radius[j];
     const float dx = s.x - xj, dy = s.y - yj;
     const float rs = s.r + rj, lim = rs + c.margin;
-    const bool ring = label_pass(c) && !c.light && label_state.ring_flag != 0;
-    if (!ring && (std::fabs(dx) > lim || std::fabs(dy) > lim)) return;
-    const float q2 = dx * dx + dy * dy, d = std::sqrt(q2), dz2 = (s.z - zj) * (s.z - zj);
-    if (c.light) {
-        if (zj > s.z && zj - s.z <= pb.shadow_depth_limit && d < rs) {
-            const float r2 = s.r * s.r;
-            if (r2 <= (rj - d) * (rj - d) + dz2 || r2 <= (rj + d) * (rj + d) + dz2) {
-                const int32_t k = ++c.shadow_count;
-                if (k <= slot_limit(2)) {
-                    occluders.shadow_atom[k] = j;
-                    occluders.shadow_radius[k] = rj;
-                }
+    if (std::fabs(dx) > lim || std::fabs(dy) > lim) return;
+    if (!(zj > s.z && zj - s.z <= parameters.shadow_depth_limit)) return;
+    const float q2 = dx * dx + dy * dy, d = std::sqrt(q2);
+    if (!(d < rs)) return;
+    const float dz2 = (s.z - zj) * (s.z - zj);
+    const float r2 = s.r * s.r;
+    if (r2 <= (rj - d) * (rj - d) + dz2 || r2 <= (rj + d) * (rj + d) + dz2) {
+        const int32_t k = ++c.shadow_count;
+        if (k <= c.shadow_limit) {
+            occluders.shadow_atom[k] = j;
+            occluders.shadow_radius[k] = rj;
+        }
+    }
+}
+
+// j no nearer the viewer than the ball's centre but reaching into the ball: the cut of the
+// two spheres, or j as a ball entry.
+[[gnu::noinline]] void visit_cut_atom(Collection& c, int32_t j, float rj, float q2, float d, float d2, float dr2) {
+    RendererState& s = renderer;
+    const ParameterBlock& pb = parameters;
+    s.cut_outline_switch = s.shaded == 0 ? 1 : 0;
+    s.centre_distance = std::sqrt(d2);
+    s.projected_distance = d;
+    ELKR(c.atom, j);
+    if (s.cut_code == 1 || (s.cut_code == 2 && s.shaded != 0) || (q2 <= dr2 && rj < s.r)) return;
+    if (label_pass(c)) {
+        const bool active = label_state.active_kind != 0;
+        const float margin = (active ? pb.halo_width : pb.hiding_margin) + s.half_outline_thickness +
+                             (active ? s.half_outline_thickness : 0.0f);
+        append_ball(j, 1, margin + rj, 1.0f);
+        return;
+    }
+    if (s.shaded == 0) {
+        const int32_t k = ++c.cut_count;
+        if (k <= slot_limit(8)) {
+            SphereCut& cut = occluders.cuts[k];
+            cut.atom = j;
+            cut.rho = s.cut_radius;
+            cut.b = s.half_minor;
+            const float red = rj - (s.half_minor / s.cut_radius) * pb.picture_line_width;
+            cut.r2 = red * red;
+            for (int i = 0; i < 3; ++i) {
+                cut.axis[i] = s.cut_axis[i + 1];
+                cut.centre[i] = s.cut_centre[i + 1];
+                cut.start[i] = s.cut_start[i + 1];
             }
+            cut.contact_radius = s.contact_radius;
         }
         return;
     }
+    append_ball(j, 1, rj, 1.0f);
+}
+
+// j in front of the ball and within reach.
+[[gnu::noinline]] void visit_front_atom(Collection& c, int32_t j, float dx, float dy, float q2, float dz2, float d,
+                                        float rj, float dr2) {
+    const RendererState& s = renderer;
+    const ParameterBlock& pb = parameters;
+    if (label_pass(c)) {
+        disc_test(c, j, c.margin, dx, dy, q2, dz2, d, rj);
+        return;
+    }
+    if (q2 <= dr2 && s.r <= pb.hiding_margin + rj) {
+        hide_ball(c);
+        return;
+    }
+    float margin = pb.hiding_margin;
+    if (pb.model_code != 0 && pb.shading_switch == 0) {
+        append_ball(j, 1, pb.hiding_margin - s.outline_reduction + rj, 1.0f);
+        return;
+    }
+    if (pb.model_code != 0 && pb.shading_switch != 0 && pb.colour_mode < 0 &&
+        projected_model.colour_code[j] / 1000 != s.object_main_colour)
+        margin = 0.0f;
+    disc_test(c, j, margin, dx, dy, q2, dz2, d, rj);
+}
+
+// View stage: the quick rejections inline, the rarer outcomes in the functions above.
+inline void visit_view_atom(Collection& c, int32_t j) {
+    RendererState& s = renderer;
+    const ParameterBlock& pb = parameters;
+    const float xj = projected_model.x[j], yj = projected_model.y[j], zj = projected_model.z[j];
+    const float rj = projected_model.radius[j];
+    const float dx = s.x - xj, dy = s.y - yj;
+    const float rs = s.r + rj, lim = rs + c.margin;
+    const bool ring = label_pass(c) && label_state.ring_flag != 0;
+    if (!ring && (std::fabs(dx) > lim || std::fabs(dy) > lim)) return;
+    const float q2 = dx * dx + dy * dy, dz2 = (s.z - zj) * (s.z - zj);
     if (ring) {
-        visit_for_label_ring(c, j, dx, dy, q2, d, lim, rj);
+        visit_for_label_ring(c, j, dx, dy, q2, std::sqrt(q2), lim, rj);
         return;
     }
     const float d2 = dz2 + q2, dr2 = (s.r - rj) * (s.r - rj);
@@ -235,58 +300,17 @@ void visit_other_atom(Collection& c, int32_t j) {
     }
     if (zj <= s.z) {
         if (rs * rs <= d2 || zj + rj < s.z) return;
-        s.cut_outline_switch = s.shaded == 0 ? 1 : 0;
-        s.centre_distance = std::sqrt(d2);
-        s.projected_distance = d;
-        ELKR(c.atom, j);
-        if (s.cut_code == 1 || (s.cut_code == 2 && s.shaded != 0) || (q2 <= dr2 && rj < s.r)) return;
-        if (label_pass(c)) {
-            const bool active = label_state.active_kind != 0;
-            const float margin = (active ? pb.halo_width : pb.hiding_margin) + s.half_outline_thickness +
-                                 (active ? s.half_outline_thickness : 0.0f);
-            append_ball(j, 1, margin + rj, 1.0f);
-            return;
-        }
-        if (s.shaded == 0) {
-            const int32_t k = ++c.cut_count;
-            if (k <= slot_limit(8)) {
-                SphereCut& cut = occluders.cuts[k];
-                cut.atom = j;
-                cut.rho = s.cut_radius;
-                cut.b = s.half_minor;
-                const float red = rj - (s.half_minor / s.cut_radius) * pb.picture_line_width;
-                cut.r2 = red * red;
-                for (int i = 0; i < 3; ++i) {
-                    cut.axis[i] = s.cut_axis[i + 1];
-                    cut.centre[i] = s.cut_centre[i + 1];
-                    cut.start[i] = s.cut_start[i + 1];
-                }
-                cut.contact_radius = s.contact_radius;
-            }
-            return;
-        }
-        append_ball(j, 1, rj, 1.0f);
+        visit_cut_atom(c, j, rj, q2, std::sqrt(q2), d2, dr2);
         return;
     }
-    // j in front.
+    const float d = std::sqrt(q2);
     if (d >= lim) return;
-    if (label_pass(c)) {
-        disc_test(c, j, c.margin, dx, dy, q2, dz2, d, rj);
-        return;
-    }
-    if (q2 <= dr2 && s.r <= pb.hiding_margin + rj) {
-        hide_ball(c);
-        return;
-    }
-    float margin = pb.hiding_margin;
-    if (pb.model_code != 0 && pb.shading_switch == 0) {
-        append_ball(j, 1, pb.hiding_margin - s.outline_reduction + rj, 1.0f);
-        return;
-    }
-    if (pb.model_code != 0 && pb.shading_switch != 0 && pb.colour_mode < 0 &&
-        projected_model.colour_code[j] / 1000 != s.object_main_colour)
-        margin = 0.0f;
-    disc_test(c, j, margin, dx, dy, q2, dz2, d, rj);
+    visit_front_atom(c, j, dx, dy, q2, dz2, d, rj, dr2);
+}
+
+inline void visit_other_atom(Collection& c, int32_t j) {
+    if (c.light) visit_light_atom(c, j);
+    else visit_view_atom(c, j);
 }
 
 void clamp_collection() {
@@ -318,6 +342,7 @@ int32_t run_collection(int32_t atom, bool light, int mode = 0) {
     c.mode = mode;
     c.light = light;
     c.margin = parameters.hiding_margin;
+    if (light) c.shadow_limit = slot_limit(2);
     const LabelState& L = label_state;
     if (mode > 0) {
         const ParameterBlock& pb = parameters;

@@ -62,14 +62,17 @@ void shade_body() {
     const float dxs = std::fabs(q[1].x - q[0].x), dys = std::fabs(q[1].y - q[0].y);
     const bool along_x = dys > dxs && raster_printer_flag() == 0 && pb.picture_shading_density >= 0;
     // Row frame: rows at constant v, dots along u.
-    auto u_of = [&](const Point2& p) { return along_x ? p.y : p.x; };
-    auto v_of = [&](const Point2& p) { return along_x ? p.x : p.y; };
+    float qu[4], qv[4];
+    for (int e = 0; e < 4; ++e) {
+        qu[e] = along_x ? q[e].y : q[e].x;
+        qv[e] = along_x ? q[e].x : q[e].y;
+    }
     const float v_lo_limit = along_x ? pb.window_x_lo : pb.window_y_lo;
     const float v_hi_limit = along_x ? pb.window_x_hi : pb.window_y_hi;
-    float lo = v_of(q[0]), hi = lo;
-    for (const Point2& p : q) {
-        lo = std::min(lo, v_of(p));
-        hi = std::max(hi, v_of(p));
+    float lo = qv[0], hi = lo;
+    for (const float v : qv) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
     }
     lo = std::max(lo, v_lo_limit);
     hi = std::min(hi, v_hi_limit);
@@ -102,12 +105,11 @@ void shade_body() {
         int crossings = 0;
         float left = 0.0f, right = 0.0f;
         for (int e = 0; e < 4; ++e) {
-            const Point2& a = q[e];
-            const Point2& b = q[(e + 1) % 4];
-            const float va = v_of(a), vb = v_of(b);
+            const int n = (e + 1) % 4;
+            const float va = qv[e], vb = qv[n];
             if (std::fabs(vb - va) < 1.0E-9f) continue;
             if ((va - v) * (vb - v) > 0.0f) continue;
-            const float u = u_of(a) + (v - va) * (u_of(b) - u_of(a)) / (vb - va);
+            const float u = qu[e] + (v - va) * (qu[n] - qu[e]) / (vb - va);
             if (crossings == 0) {
                 left = right = u;
             } else {

@@ -61,21 +61,20 @@ bool sphere_hides(const SphereEntry& s, float px, float py, float pdepth) {
 }  // namespace
 
 int32_t side_sum(const Quadrilateral& quad, float px, float py) {
-    static constexpr int kEdges[4][2] = {{0, 1}, {2, 3}, {0, 2}, {1, 3}};
-    int32_t sum = 0;
-    for (int j = 0; j < 4; ++j) {
-        // e2 is the first corner of the pair, e1 the second.
-        const float e2x = quad.cx[kEdges[j][0]], e2y = quad.cy[kEdges[j][0]];
-        const float e1x = quad.cx[kEdges[j][1]], e1y = quad.cy[kEdges[j][1]];
+    const float cx0 = quad.cx[0], cx1 = quad.cx[1], cx2 = quad.cx[2], cx3 = quad.cx[3];
+    const float cy0 = quad.cy[0], cy1 = quad.cy[1], cy2 = quad.cy[2], cy3 = quad.cy[3];
+    // Edge from corner e2 to corner e1: true when the point lies above it (to the right of
+    // a steep one).
+    auto side = [px, py](float e2x, float e2y, float e1x, float e1y) {
         const float dx = e1x - e2x, dy = e1y - e2y;
-        bool side;
-        if (std::fabs(dy) < std::fabs(dx)) {
-            side = py - (e2y + (px - e2x) * dy / dx) > 0.0f;
-        } else {
-            side = dy != 0.0f && px - (e2x + (py - e2y) * dx / dy) > 0.0f;
-        }
-        if (side) sum += (j + 1) * (j + 1);
-    }
+        if (std::fabs(dy) < std::fabs(dx)) return py - (e2y + (px - e2x) * dy / dx) > 0.0f;
+        return dy != 0.0f && px - (e2x + (py - e2y) * dx / dy) > 0.0f;
+    };
+    int32_t sum = 0;
+    if (side(cx0, cy0, cx1, cy1)) sum += 1;
+    if (side(cx2, cy2, cx3, cy3)) sum += 4;
+    if (side(cx0, cy0, cx2, cy2)) sum += 9;
+    if (side(cx1, cy1, cx3, cy3)) sum += 16;
     return sum;
 }
 
