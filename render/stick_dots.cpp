@@ -136,7 +136,7 @@ void UMSHSZ() {
     PlotLayer& p = plot_layer;
     p.hidden = 0;
     const float n = static_cast<float>(l.dots);
-    auto clip = [&](float s, float e, float lo, float hi) {
+    auto clip = [&](float s, float e, float lo, float hi) __attribute__((always_inline)) {
         if (s < lo && e < lo) return false;
         if (s > hi && e > hi) return false;
         float d = s - e;

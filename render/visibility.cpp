@@ -232,13 +232,16 @@ namespace {
 // Outcome of one chord against the row interval.
 enum class ChordResult { kGoOn, kRowHidden, kSpanOverflow };
 
-ChordResult apply_chord(float c1, float c2, float& left, float& right, int32_t& spans, int32_t span_limit) {
+// span_limit is read from the slot limits when a span is first listed (0 until then).
+[[gnu::always_inline]] inline ChordResult apply_chord(float c1, float c2, float& left, float& right, int32_t& spans,
+                                                      int32_t& span_limit) {
     if (c2 > right) {
         if (c1 <= left) return ChordResult::kRowHidden;
         right = min_of(right, c1);
     } else if (c2 > left) {
         if (c1 >= left) {
             ++spans;
+            if (span_limit == 0) span_limit = slot_limit(7);
             if (spans <= span_limit) {
                 occluders.span_lo[spans] = saturating_trunc(c1 * 10000.0f);
                 occluders.span_hi[spans] = saturating_trunc(c2 * 10000.0f);
@@ -262,7 +265,7 @@ void narrow_row() {
     const ProjectedModel& pm = projected_model;
     p.hidden = 0;
     int32_t spans = 0;
-    const int32_t span_limit = slot_limit(7);
+    int32_t span_limit = 0;  // read when a span is listed
     float left = s.row_left, right = s.row_right;
     const float y = p.y;
     const float cs = o.row_cos, sn = o.row_sin;
@@ -384,7 +387,8 @@ void narrow_row() {
         const float rad = std::sqrt(max_of(e.r2, 0.0f));
         e.flag = (y < e.cy - rad || y > e.cy + rad) ? -flag : flag;
     }
-    if (spans > span_limit) {
+    // Limits are at least 1, so no span means no overflow.
+    if (spans > 0 && spans > span_limit) {
         if (spans > work_lists.needed[7]) work_lists.needed[7] = spans;
         spans = span_limit;
     }
