@@ -177,8 +177,6 @@ void push_end_ellipse(float cx, float cy, float a, float b, const StickGeometry&
     e.half = a;
 }
 
-float stick_fraction(float bond_radius) { return std::fmod(std::fabs(bond_radius), 1.0f); }
-
 namespace {
 
 // A label sector entry for the direction from `atom` to `other`, unless the ball of

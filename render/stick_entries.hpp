@@ -4,6 +4,7 @@
 // casts a shadow on it.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "common/fixed_array.hpp"
@@ -70,7 +71,14 @@ bool stick_radius_ahead(const BallStickPass& p, VisitedStick& v);
 // stores none for it or the depth cue widens sticks. Fields the stick does not compute
 // (point 14 of a stick without a thin near end) are left as g has them.
 bool own_stick_record_ahead(const BallStickPass& p, int32_t b, StickGeometry& g, StickRecord& r);
-// Working stick radius of a bond: the fraction of |bond radius|.
-float stick_fraction(float bond_radius);
+
+// Working stick radius of a bond: the fraction of |bond radius|. Below 2^23 the whole part
+// converts to an integer exactly and the difference is exact, so this equals fmod(|r|, 1)
+// bit for bit; it runs for every bond near every ball.
+inline float stick_fraction(float bond_radius) {
+    const float a = std::fabs(bond_radius);
+    if (a < 8388608.0f) return a - static_cast<float>(static_cast<int32_t>(a));
+    return std::fmod(a, 1.0f);
+}
 
 }  // namespace gittron

@@ -700,5 +700,22 @@ TEST_F(StickOccluders, EscapeInAStickPutsTheWordsBack) {
     EXPECT_EQ(std::memcmp(atoms_before.get(), &atom_table, sizeof(AtomTable)), 0);
 }
 
+TEST(StickFraction, EqualsFmodBitForBit) {
+    // The working radius is the fraction of |bond radius|; it must be fmod's, bit for bit,
+    // across the binades, at the integers, at 2^23 and beyond, and for zeros and infinities.
+    std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.2f, 1.2f, -3.35f, 1000.15f, 8388607.5f, 8388608.0f,
+                                 8388609.0f, 1.0e30f, -1.0e30f, 1.0e-40f, INFINITY, -INFINITY,
+                                 std::nextafter(1.0f, 0.0f), std::nextafter(8388608.0f, 0.0f)};
+    std::mt19937 random(7);
+    for (int e = -30; e <= 30; ++e) {
+        std::uniform_real_distribution<float> in_binade(std::ldexp(1.0f, e), std::ldexp(1.0f, e + 1));
+        for (int i = 0; i < 200; ++i) values.push_back(in_binade(random) * (i % 2 == 0 ? 1.0f : -1.0f));
+    }
+    for (const float r : values) {
+        const float got = stick_fraction(r), want = std::fmod(std::fabs(r), 1.0f);
+        EXPECT_EQ(0, std::memcmp(&got, &want, sizeof got)) << r << ": " << got << " against " << want;
+    }
+}
+
 }  // namespace
 }  // namespace gittron
