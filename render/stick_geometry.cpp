@@ -1,7 +1,10 @@
 #include "render/stick_geometry.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "common/blocks.hpp"
 #include "common/parameter_block.hpp"
@@ -28,8 +31,9 @@ double line_circle(double m, double b, double rho) {
     return (std::sqrt(std::max(1.0E-16, (rho * rho - b * b) * q + b * b * m * m)) - b * m) / q;
 }
 
-void turn_points(StickGeometry& g, int first, int last, double phi, float xp, float yp) {
-    const double c = std::cos(phi), s = std::sin(phi);
+// Turns points first-last by the angle whose cosine and sine are c and s, then moves them
+// by (xp, yp).
+void turn_points(StickGeometry& g, int first, int last, double c, double s, float xp, float yp) {
     for (int i = first; i <= last; ++i) {
         StickPoint& pt = g.point[i];
         const double x = pt.x, y = pt.y;
@@ -109,8 +113,8 @@ void light_frame_segment(StickGeometry& g, int32_t p, int32_t q, double far) {
 }
 
 // The stick of the current atom in the light frame (mode -3): its axis ends carried along.
-void light_frame_stick(StickGeometry& g, double phi, float xp, float yp) {
-    turn_points(g, 1, 2, phi, xp, yp);
+void light_frame_stick(StickGeometry& g, double c, double s, float xp, float yp) {
+    turn_points(g, 1, 2, c, s, xp, yp);
     for (int i = 1; i <= 2; ++i) {
         StickPoint& pt = g.point[i];
         const Mat3& mtx = renderer.tilted_light_matrix;
@@ -172,7 +176,7 @@ bool taper_tangent(StickGeometry& g, int mode, const StickAxis& s, TaperTangent&
 
 // Outline and hiding points 3-16 of a stick (modes 0 and above), turned into the picture.
 void outline_points(StickGeometry& g, int mode, const StickAxis& s, const TaperTangent& t, double x1, double z1,
-                    bool cap_inside, double phi, float xp, float yp) {
+                    bool cap_inside, double cos_phi, double sin_phi, float xp, float yp) {
     const double near = t.k * s.far, near_half = t.k * s.far_half, lxy = s.lxy;
     const double x2 = s.x2, z2 = s.z2;
     const StickPoint p5 = t.p5;
@@ -237,15 +241,24 @@ void outline_points(StickGeometry& g, int mode, const StickAxis& s, const TaperT
             last = 16;
         }
     }
-    turn_points(g, mode == 0 ? 1 : 9, last, phi, xp, yp);
+    turn_points(g, mode == 0 ? 1 : 9, last, cos_phi, sin_phi, xp, yp);
     finish_side_code(g);
 }
 
-}  // namespace
+// The stick along its axis, which the outlines of modes -1, 0, 1 and -3 share: lengths, the
+// tangent construction of the taper, the near end and the direction in the picture.
+struct StickCore {
+    StickAxis s{};
+    TaperTangent t{};
+    double x1 = 0.0, z1 = 0.0, near = 0.0;
+    double cos_phi = 1.0, sin_phi = 0.0;  // direction of the stick in the picture
+    bool cap_inside = false;
+};
 
-void BINKR(int mode, int32_t p, int32_t q) { BINKR(stick_geometry, mode, p, q); }
-
-void BINKR(StickGeometry& g, int mode, int32_t p, int32_t q) {
+// First part of BINKR: the words of the block up to the near end and the end code, and the
+// core of the rest. False when the outline ends here: the balls meet (hidden code 1), mode -2
+// (made whole), or the taper hides the stick in a mode that then draws nothing.
+bool make_core(StickGeometry& g, int mode, int32_t p, int32_t q, StickCore& c) {
     const ProjectedModel& at = projected_model;
     g.hidden_code = 0;
     g.end_code = 0;
@@ -253,7 +266,7 @@ void BINKR(StickGeometry& g, int mode, int32_t p, int32_t q) {
     double dx = at.x[q] - at.x[p], dy = at.y[q] - at.y[p];
     const double dz = at.z[q] - at.z[p];
     if (std::fabs(dx) < 1.0E-4 && std::fabs(dy) < 1.0E-4) dx = 1.0E-4;
-    StickAxis s{};
+    StickAxis& s = c.s;
     s.lxy = std::sqrt(dx * dx + dy * dy);
     s.len = std::sqrt(dx * dx + dy * dy + dz * dz);
     const double lxy = s.lxy, len = s.len;
@@ -268,7 +281,7 @@ void BINKR(StickGeometry& g, int mode, int32_t p, int32_t q) {
     const double visible = len - s.r2 - s.r1;
     if (visible <= 0.0) {
         g.hidden_code = 1;
-        return;
+        return false;
     }
     const double cz = dz / len;
     double rs = (mode == -2 ? 1.0 : g.taper_ratio) * g.stick_radius;
@@ -283,7 +296,7 @@ void BINKR(StickGeometry& g, int mode, int32_t p, int32_t q) {
     const double far = std::max(0.001, (taper * cz * visible / std::max(len - s.r1, 1.0E-10) + 1.0) * rs);
     if (mode == -2) {
         light_frame_segment(g, p, q, far);
-        return;
+        return false;
     }
 
     const double R1 = g.stick_radius;
@@ -302,8 +315,9 @@ void BINKR(StickGeometry& g, int mode, int32_t p, int32_t q) {
     s.far_half = -cz * far;
     g.far_half_axis = static_cast<float>(s.far_half);
 
-    TaperTangent t{0.0, far, 1.0, s.e1 / len, 0.0, {static_cast<float>(s.x2), static_cast<float>(far), at.z[q]}};
-    if (!taper_tangent(g, mode, s, t)) return;
+    TaperTangent& t = c.t;
+    t = {0.0, far, 1.0, s.e1 / len, 0.0, {static_cast<float>(s.x2), static_cast<float>(far), at.z[q]}};
+    if (!taper_tangent(g, mode, s, t)) return false;
     const double x1 = t.p1 * lxy;
     const double z1 = at.z[p] + t.p1 * dz;
     g.point[1] = {static_cast<float>(x1), 0.0f, static_cast<float>(z1)};
@@ -312,34 +326,263 @@ void BINKR(StickGeometry& g, int mode, int32_t p, int32_t q) {
     g.near_half_axis = static_cast<float>(near_half);
     g.half_angle = static_cast<float>(t.half);
 
-    bool cap_inside = false;
+    c.cap_inside = false;
     if (g.thin_end_code < 1) {
         g.end_code = (z1 + lxy * near / len < at.z[p]) ? 1 : 0;
     } else {
         g.end_code = 2;
         if (s.x2 + s.a < x1 + near_half) g.end_code = 4;
         if (lxy - s.r2e < x1 - near_half) g.end_code += 4;
-        cap_inside = s.x2 < x1 + 0.5 * near_half;
+        c.cap_inside = s.x2 < x1 + 0.5 * near_half;
     }
 
     double phi = std::atan2(dy, dx);
     if (phi < 0.0) phi += kTwoPi;
-    const float xp = at.x[p], yp = at.y[p];
+    c.x1 = x1;
+    c.z1 = z1;
+    c.near = near;
+    c.cos_phi = std::cos(phi);
+    c.sin_phi = std::sin(phi);
+    return true;
+}
 
+// Second part of BINKR: the entry circle (mode -1), the light-frame stick (mode -3) or the
+// outline (modes 0 and 1), turned into the picture about atom p.
+void finish_outline(StickGeometry& g, int mode, int32_t p, const StickCore& c) {
+    const float xp = projected_model.x[p], yp = projected_model.y[p];
     if (mode == -1) {
         if (g.end_code != 0) {
             g.entry_circle = 0.0f;
             return;
         }
-        g.entry_circle = static_cast<float>(near * near);
-        turn_points(g, 1, 1, phi, xp, yp);
+        g.entry_circle = static_cast<float>(c.near * c.near);
+        turn_points(g, 1, 1, c.cos_phi, c.sin_phi, xp, yp);
         return;
     }
     if (mode == -3) {
-        light_frame_stick(g, phi, xp, yp);
+        light_frame_stick(g, c.cos_phi, c.sin_phi, xp, yp);
         return;
     }
-    outline_points(g, mode, s, t, x1, z1, cap_inside, phi, xp, yp);
+    outline_points(g, mode, c.s, c.t, c.x1, c.z1, c.cap_inside, c.cos_phi, c.sin_phi, xp, yp);
+}
+
+}  // namespace
+
+void BINKR(StickGeometry& g, int mode, int32_t p, int32_t q) {
+    StickCore c;
+    if (make_core(g, mode, p, q, c)) finish_outline(g, mode, p, c);
+}
+
+namespace {
+
+// Outlines of sticks in front of a ball or a stick (mode 1) and shadow sticks (mode -2) are
+// asked for again and again: a stick passes several balls and lies in front of several
+// sticks. A small table keeps the latest ones by atom pair; an entry is taken only when every
+// value the outline is made from is bitwise the one it was made with, so a new picture, a
+// changed radius, margin or clip point makes it afresh. A second table keeps the cores of
+// the other modes: the view stage of each end of a bond and its light stage share one.
+constexpr int kRecentOutlines = 1024;
+constexpr int kRecentCores = 1024;
+
+// Everything an outline of mode 1 or -2 reads, as bits; the words a mode does not read are 0.
+using OutlineKey = std::array<uint32_t, 30>;
+// Everything a core reads (the same for modes -1, 0, 1 and -3); word 0 is 1 in a kept entry.
+using CoreKey = std::array<uint32_t, 15>;
+
+struct RecentOutline {
+    OutlineKey key{};  // key[0] == 0: empty (mode 0 is never kept)
+    StickGeometry made{};
+};
+
+struct RecentCore {
+    CoreKey key{};
+    StickGeometry made{};  // the block after the core was made
+    StickCore core{};
+};
+
+struct RecentOutlines {
+    std::array<RecentOutline, kRecentOutlines> outline{};
+    std::array<RecentCore, kRecentCores> core{};
+};
+
+GITTRON_BLOCK(RecentOutlines, recent_outlines);
+
+uint32_t bits(float v) { return std::bit_cast<uint32_t>(v); }
+
+// Positions and radii of the two atoms and the stick words that every mode reads, into
+// words first to first + 11 of k.
+template <std::size_t N>
+void put_common_inputs(std::array<uint32_t, N>& k, std::size_t first, int32_t p, int32_t q) {
+    const StickGeometry& g = stick_geometry;
+    const ProjectedModel& at = projected_model;
+    const int32_t ends[2] = {p, q};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const int32_t j = ends[i];
+        k[first + 4 * i] = bits(at.x[j]);
+        k[first + 1 + 4 * i] = bits(at.y[j]);
+        k[first + 2 + 4 * i] = bits(at.z[j]);
+        k[first + 3 + 4 * i] = bits(at.radius[j]);
+    }
+    k[first + 8] = bits(g.stick_radius);
+    k[first + 9] = bits(g.taper_parameter);
+    k[first + 10] = bits(g.radius_correction);
+}
+
+OutlineKey outline_key(int mode, int32_t p, int32_t q) {
+    const StickGeometry& g = stick_geometry;
+    OutlineKey k{};
+    k[0] = static_cast<uint32_t>(mode);
+    k[1] = static_cast<uint32_t>(p);
+    k[2] = static_cast<uint32_t>(q);
+    put_common_inputs(k, 3, p, q);
+    if (mode == 1) {
+        k[14] = bits(g.taper_ratio);
+        k[15] = bits(g.hiding_margin);
+        k[16] = static_cast<uint32_t>(g.hiding_mode);
+        k[17] = static_cast<uint32_t>(g.clip_override);
+        if (g.clip_override != 0) k[18] = bits(g.clip_abscissa);
+    } else {
+        k[19] = bits(g.plain_stick_radius);
+        k[20] = bits(parameters.picture_line_width);
+        k[21] = bits(parameters.half_line_width);
+        const int32_t ends[2] = {p, q};
+        for (int i = 0; i < 2; ++i) {
+            const int32_t j = ends[i];
+            k[22 + 4 * i] = bits(picture_scratch.light_x[j]);
+            k[23 + 4 * i] = bits(picture_scratch.light_y[j]);
+            k[24 + 4 * i] = bits(picture_scratch.light_z[j]);
+            k[25 + 4 * i] = bits(saved_radius(j));
+        }
+    }
+    return k;
+}
+
+CoreKey core_key(int32_t p, int32_t q) {
+    CoreKey k{};
+    k[0] = 1;
+    k[1] = static_cast<uint32_t>(p);
+    k[2] = static_cast<uint32_t>(q);
+    put_common_inputs(k, 3, p, q);
+    k[14] = bits(stick_geometry.taper_ratio);
+    return k;
+}
+
+uint32_t pair_hash(int32_t p, int32_t q) {
+    const uint32_t h = static_cast<uint32_t>(p) * 0x9E3779B1u ^ static_cast<uint32_t>(q) * 0x85EBCA77u;
+    return h ^ (h >> 15);
+}
+
+// The words every mode writes first; all that is made when the balls meet (hidden code 1).
+void replay_start(const StickGeometry& m, StickGeometry& g) {
+    g.hidden_code = m.hidden_code;
+    g.end_code = m.end_code;
+    g.entry_circle = m.entry_circle;
+    g.dx = m.dx;
+    g.dy = m.dy;
+    g.dz = m.dz;
+    g.projected_length = m.projected_length;
+    g.length = m.length;
+}
+
+// Puts back what make_core wrote (a core the taper does not hide).
+void replay_core(const StickGeometry& m, StickGeometry& g) {
+    replay_start(m, g);
+    if (m.hidden_code == 1) return;
+    g.thin_end_code = m.thin_end_code;
+    g.point[2] = m.point[2];
+    g.far_radius = m.far_radius;
+    g.far_half_axis = m.far_half_axis;
+    g.point[1] = m.point[1];
+    g.near_radius = m.near_radius;
+    g.near_half_axis = m.near_half_axis;
+    g.half_angle = m.half_angle;
+}
+
+// Puts back what making the outline afresh wrote in mode 1 or -2; the words it leaves alone keep
+// their values, as they would after making the outline afresh.
+void replay_outline(int mode, const StickGeometry& m, StickGeometry& g) {
+    replay_start(m, g);
+    if (m.hidden_code == 1) return;  // the balls meet: nothing more was made
+    g.thin_end_code = m.thin_end_code;
+    if (mode == -2) {
+        g.near_radius = m.near_radius;
+        g.far_radius = m.far_radius;
+        for (const int i : {1, 2, 9, 10, 11, 12}) g.point[i] = m.point[i];
+        if (m.end_code < 0)
+            for (const int i : {4, 7, 8}) g.point[i] = m.point[i];
+        g.side_code = m.side_code;
+        return;
+    }
+    g.point[2] = m.point[2];
+    g.far_radius = m.far_radius;
+    g.far_half_axis = m.far_half_axis;
+    if (m.hidden_code == 2) return;  // the taper hides it behind the near ball
+    g.point[1] = m.point[1];
+    g.near_radius = m.near_radius;
+    g.near_half_axis = m.near_half_axis;
+    g.half_angle = m.half_angle;
+    for (const int i : {3, 5, 7, 9, 10, 11, 12, 13}) g.point[i] = m.point[i];
+    if (m.thin_end_code > 0) {
+        g.point[14] = m.point[14];
+        g.point[15] = m.point[15];
+    }
+    if (m.thin_end_code == 2) g.point[16] = m.point[16];
+    g.side_code = m.side_code;
+}
+
+// True when replay_outline gives back all that making the outline wrote: not when a thin far
+// end turns points 14 and 15 left from an earlier stick (their values then depend on it).
+bool outline_can_be_kept(int mode, const StickGeometry& g) {
+    return mode == -2 || g.hidden_code == 1 || g.hidden_code == 2 || g.thin_end_code >= 0;
+}
+
+// BINKR for modes -1, 0, 1 and -3, the core taken from the table when it was
+// made from the same values. A core the taper hides is not kept: what follows it depends on
+// the mode.
+void make_with_recent_core(int mode, int32_t p, int32_t q) {
+    const CoreKey key = core_key(p, q);
+    RecentCore& e = recent_outlines.core[pair_hash(p, q) % kRecentCores];
+    if (e.key == key) {
+        replay_core(e.made, stick_geometry);
+        if (e.made.hidden_code != 1) finish_outline(stick_geometry, mode, p, e.core);
+        return;
+    }
+    StickCore c;
+    const bool go_on = make_core(stick_geometry, mode, p, q, c);
+    if (stick_geometry.hidden_code != 2) {
+        e.key = key;
+        e.made = stick_geometry;
+        e.core = c;
+    } else {
+        e.key = CoreKey{};
+    }
+    if (go_on) finish_outline(stick_geometry, mode, p, c);
+}
+
+}  // namespace
+
+void BINKR(int mode, int32_t p, int32_t q) {
+    if (mode != 1 && mode != -2) {
+        make_with_recent_core(mode, p, q);
+        return;
+    }
+    const OutlineKey key = outline_key(mode, p, q);
+    RecentOutline& e = recent_outlines.outline[(pair_hash(p, q) ^ static_cast<uint32_t>(mode)) % kRecentOutlines];
+    if (e.key == key) {
+        replay_outline(mode, e.made, stick_geometry);
+        return;
+    }
+    if (mode == 1) {
+        make_with_recent_core(mode, p, q);
+    } else {
+        BINKR(stick_geometry, mode, p, q);
+    }
+    if (outline_can_be_kept(mode, stick_geometry)) {
+        e.key = key;
+        e.made = stick_geometry;
+    } else {
+        e.key = OutlineKey{};
+    }
 }
 
 }  // namespace gittron

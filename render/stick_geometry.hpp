@@ -46,8 +46,10 @@ extern StickGeometry stick_geometry;
 // mode 0 / 1: outline in the view frame (1: only corners 9-12 turned, far corners on the
 // far ball); -1: entry point and circle only; -2: light-frame rectangle of another stick;
 // -3: light-frame rectangle of a stick of the current atom. p is the nearer atom.
+// Outlines and cores made recently from the same values are taken from tables (drawer only).
 void BINKR(int mode, int32_t p, int32_t q);
-// The same into g instead of the stick words (mode -3 also reads the tilted light matrix).
+// The same into g instead of the stick words, always made afresh (mode -3 also reads the
+// tilted light matrix); threads call it.
 void BINKR(StickGeometry& g, int mode, int32_t p, int32_t q);
 
 // Side code of the point (px, py) against the outline corners 9-12 of stick_geometry.

@@ -3,10 +3,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <random>
+#include <vector>
 
 #include "common/atom_table.hpp"
 #include "common/blocks.hpp"
+#include "common/parameter_block.hpp"
+#include "common/projected_model.hpp"
 #include "render/picture_setup.hpp"
+#include "render/renderer_state.hpp"
 #include "render/stick_geometry.hpp"
 #include "stick_model.hpp"
 
@@ -184,6 +192,88 @@ TEST_F(StickGeometryTest, ClipOverrideMovesTheCorners) {
     EXPECT_NEAR(stick_geometry.point[9].x, 1.0f, 1e-5);
     EXPECT_NEAR(stick_geometry.point[10].x, 1.0f, 1e-5);
     EXPECT_GT(stick_geometry.point[11].x, 3.0f);
+}
+
+// A long run of outlines between a few atoms, each call made on a block full of leftovers
+// of other sticks, often the same call again, with one of the values an outline is made from
+// changed now and then: BINKR, which takes repeated outlines from its table, must leave the
+// block bit for bit as making the outline afresh does, the words it does not write included.
+TEST_F(StickGeometryTest, RepeatedOutlinesEqualOutlinesMadeAfresh) {
+    std::mt19937 random(11);
+    auto pick = [&random](std::initializer_list<float> values) {
+        return *(values.begin() + std::uniform_int_distribution<int>(0, int(values.size()) - 1)(random));
+    };
+    auto chance = [&random](int percent) { return std::uniform_int_distribution<int>(0, 99)(random) < percent; };
+    std::uniform_real_distribution<float> coordinate(-3.0f, 3.0f), leftover(-50.0f, 50.0f);
+    constexpr int kAtoms = 4;
+    ProjectedModel& m = projected_model;
+    PictureScratch& light = picture_scratch;
+    auto radius = [&] { return pick({0.5f, 0.35f, 0.01f, 2.5f}); };  // thin ends and balls that meet
+    m.atom_count = kAtoms;
+    for (int i = 1; i <= kAtoms; ++i) {
+        m.x[i] = coordinate(random), m.y[i] = coordinate(random), m.z[i] = coordinate(random);
+        m.radius[i] = m.plain_radius[i] = radius();
+        light.light_x[i] = coordinate(random), light.light_y[i] = coordinate(random), light.light_z[i] = coordinate(random);
+    }
+    StickGeometry& g = stick_geometry;
+    g.plain_stick_radius = 0.2f;
+    parameters.picture_line_width = 0.02f;
+    parameters.half_line_width = 0.01f;
+    // Each value an outline of some mode reads, and a change of it.
+    const std::vector<std::function<void(int)>> changes = {
+        [&](int i) { m.x[i] = coordinate(random); },
+        [&](int i) { m.y[i] = coordinate(random); },
+        [&](int i) { m.z[i] = coordinate(random); },
+        [&](int i) { m.radius[i] = radius(); },
+        [&](int i) { m.plain_radius[i] = radius(); },
+        [&](int i) { light.light_x[i] = coordinate(random); },
+        [&](int i) { light.light_y[i] = coordinate(random); },
+        [&](int i) { light.light_z[i] = coordinate(random); },
+        [&](int) { g.stick_radius = pick({0.2f, 0.15f}); },
+        [&](int) { g.taper_parameter = pick({1.0f, -1.0f, 0.5f, 0.0f}); },
+        [&](int) { g.taper_ratio = pick({1.0f, 1.2f}); },
+        [&](int) { g.radius_correction = pick({0.0f, 0.05f}); },
+        [&](int) { g.plain_stick_radius = pick({0.2f, 0.1f}); },
+        [&](int) { g.hiding_mode = static_cast<int32_t>(pick({0.0f, 2.0f})); },
+        [&](int) { g.hiding_margin = pick({0.0f, 0.03f, 0.1f}); },
+        [&](int) { g.clip_override = static_cast<int32_t>(pick({-1.0f, 0.0f, 0.0f, 1.0f})); },
+        [&](int) { g.clip_abscissa = pick({0.5f, 1.0f, 2.0f}); },
+        [&](int) { parameters.picture_line_width = pick({0.01f, 0.02f}); },
+        [&](int) { parameters.half_line_width = pick({0.005f, 0.01f}); },
+        [&](int i) { renderer.tilted_light_matrix(1 + i % 3, 1 + i / 2 % 3) = pick({0.0f, 0.6f, 0.8f, 1.0f}); },
+    };
+    auto leftovers = [&](StickGeometry& b) {
+        b.dx = leftover(random), b.dy = leftover(random), b.dz = leftover(random);
+        b.projected_length = leftover(random), b.length = leftover(random);
+        b.far_radius = leftover(random), b.far_half_axis = leftover(random);
+        b.near_radius = leftover(random), b.near_half_axis = leftover(random), b.half_angle = leftover(random);
+        b.hidden_code = static_cast<int32_t>(leftover(random));
+        b.thin_end_code = static_cast<int32_t>(leftover(random));
+        b.end_code = static_cast<int32_t>(leftover(random));
+        b.near_cap_angle = leftover(random), b.entry_circle = leftover(random);
+        b.side_code = static_cast<int32_t>(leftover(random));
+        for (StickPoint& pt : b.point) pt = {leftover(random), leftover(random), leftover(random)};
+    };
+    int mode = 1, p = 1, q = 3;
+    for (int step = 0; step < 20000; ++step) {
+        if (chance(40)) {  // else the same call again
+            mode = static_cast<int>(pick({1.0f, 1.0f, -2.0f, -2.0f, 0.0f, -1.0f, -3.0f}));
+            p = std::uniform_int_distribution<int>(1, 2)(random);
+            q = std::uniform_int_distribution<int>(3, kAtoms)(random);
+        }
+        if (chance(15)) {
+            const auto& change = changes[std::uniform_int_distribution<std::size_t>(0, changes.size() - 1)(random)];
+            change(std::uniform_int_distribution<int>(1, kAtoms)(random));
+        }
+        StickGeometry before = g;
+        leftovers(before);
+        g = before;
+        BINKR(g, mode, p, q);
+        const StickGeometry afresh = g;
+        g = before;
+        BINKR(mode, p, q);
+        ASSERT_EQ(0, std::memcmp(&g, &afresh, sizeof g)) << "step " << step << " mode " << mode << " atoms " << p << " " << q;
+    }
 }
 
 }  // namespace
