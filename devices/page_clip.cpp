@@ -5,12 +5,6 @@
 
 namespace gittron {
 
-int32_t device_int(float v) {
-    if (!(v > -2.0e9f)) return -2000000000;
-    if (!(v < 2.0e9f)) return 2000000000;
-    return static_cast<int32_t>(v);
-}
-
 bool clip_segment(double& x1, double& y1, double& x2, double& y2, const PageBox& box) {
     double t0 = 0.0, t1 = 1.0;
     const double dx = x2 - x1, dy = y2 - y1;

@@ -16,7 +16,11 @@ struct PageBox {
 };
 
 // Device coordinate of a real, pinned to the int range (truncated toward zero).
-int32_t device_int(float v);
+inline int32_t device_int(float v) {
+    if (!(v > -2.0e9f)) return -2000000000;
+    if (!(v < 2.0e9f)) return 2000000000;
+    return static_cast<int32_t>(v);
+}
 
 // Clips the segment (x1, y1) - (x2, y2) to the box; false when nothing of it is inside.
 bool clip_segment(double& x1, double& y1, double& x2, double& y2, const PageBox& box);

@@ -9,6 +9,9 @@ namespace gittron {
 
 inline constexpr int kPlotLineWidth = 84;
 inline constexpr int kAbsoluteMoveLimit = 128;
+// Room behind the last column of the output line: a writer may format a token in place
+// there before it knows how much of it fits.
+inline constexpr int kPlotLineSpill = 32;
 
 struct PlotFileState {
     int32_t mark_count = 0;          // mark lines in the file (pictures begun)
@@ -26,7 +29,7 @@ struct PlotFileState {
     int32_t absolute_limit = kAbsoluteMoveLimit;
     int32_t palette_top = 249;
     int32_t deferred_colour = 0;     // colour selected before the first mark of a new file
-    FixedText<kPlotLineWidth> output_line;
+    FixedText<kPlotLineWidth + kPlotLineSpill> output_line;  // columns beyond the width are never written out
     char operation = ' ';
 
     // PostScript: 0 plain page turned to landscape, 1 EPS turned by -90 degrees, -1 EPS upright.
@@ -43,6 +46,12 @@ struct PlotFileState {
     int32_t true_x = 0, true_y = 0;
     int32_t move_pending = 1;
     int32_t clip_x = 0, clip_y = 0;  // the last point handed to the writer after clipping
+
+    // Whether the plot file's unit is open, as found at this version of the unit table
+    // (0: not asked yet).
+    std::uint64_t unit_check_version = 0;
+    int32_t unit_check_unit = 0;
+    bool unit_check_open = false;
 };
 
 extern PlotFileState plot_file;

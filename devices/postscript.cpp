@@ -44,7 +44,20 @@ constexpr int kMessageReadError = 317;
 
 int plot_unit() { return control_block.plot_file_unit; }
 int begin_unit() { return control_block.begin_file_unit; }
-bool file_open() { return parameters.open_plot_file_device == kPostScriptDevice && unit_is_open(plot_unit()); }
+// Asks the unit table only when units were opened or closed since the last time: the
+// writer asks for every point.
+bool plot_unit_open() {
+    PlotFileState& p = plot_file;
+    const std::uint64_t version = unit_table_version();
+    const int unit = plot_unit();
+    if (p.unit_check_version != version || p.unit_check_unit != unit) {
+        p.unit_check_version = version;
+        p.unit_check_unit = unit;
+        p.unit_check_open = unit_is_open(unit);
+    }
+    return p.unit_check_open;
+}
+bool file_open() { return parameters.open_plot_file_device == kPostScriptDevice && plot_unit_open(); }
 
 int32_t trunc_int(float v) {
     if (!(v > -2.0e9f)) return -2000000000;
@@ -160,7 +173,19 @@ void write_trailer() {
 
 // ---- The writer -------------------------------------------------------------------------
 
-void append(std::string_view s) { append_to_output_line(s); }
+// Where the next token of the output line is formatted, in place: nullptr when the line
+// position lies outside the line. Up to kPlotLineSpill characters may be written there;
+// keep_token then keeps what fits in the line.
+char* token_slot() {
+    const int32_t at = plot_file.line_position;
+    if (at < 1 || at > kPlotLineWidth) return nullptr;
+    return plot_file.output_line.data() + (at - 1);
+}
+void keep_token(int32_t length) {
+    PlotFileState& p = plot_file;
+    p.line_position += std::min(length, kPlotLineWidth - p.line_position + 1);
+}
+static_assert(kPlotLineWidth + kPlotLineSpill <= decltype(PlotFileState::output_line)::capacity);
 
 void PSWR() {
     PlotFileState& p = plot_file;
@@ -191,25 +216,27 @@ void write_point(bool draw, int32_t x, int32_t y) {
     } else {
         op = y == p.last_y ? 'W' : x == p.last_x ? 'S' : 'M';
     }
-    // Two numbers of at most 11 characters, their spaces and the operator.
-    char buffer[32];
-    char* end = buffer;
-    auto number = [&](int32_t v) {
-        end = std::to_chars(end, end + 11, v).ptr;
-        *end++ = ' ';
-    };
-    switch (op) {
-        case 'P': number(x), number(y); break;
-        case 'M':
-        case 'D': number(x - p.last_x), number(y - p.last_y); break;
-        case 'W':
-        case 'H': number(x - p.last_x); break;
-        default: number(y - p.last_y); break;
-    }
     p.operation = op;
-    *end++ = op;
-    *end++ = ' ';
-    append(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+    // Two numbers of at most 11 characters, their spaces and the operator.
+    static_assert(2 * 12 + 2 <= kPlotLineSpill);
+    if (char* const start = token_slot()) {
+        char* end = start;
+        auto number = [&](int32_t v) {
+            end = std::to_chars(end, end + 11, v).ptr;
+            *end++ = ' ';
+        };
+        switch (op) {
+            case 'P': number(x), number(y); break;
+            case 'M':
+            case 'D': number(x - p.last_x), number(y - p.last_y); break;
+            case 'W':
+            case 'H': number(x - p.last_x); break;
+            default: number(y - p.last_y); break;
+        }
+        *end++ = op;
+        *end++ = ' ';
+        keep_token(static_cast<int32_t>(end - start));
+    }
     PSWR();
     p.last_x = x;
     p.last_y = y;
@@ -523,11 +550,15 @@ void PSPAL() {
 }
 
 void PSCLR() {
+    // The colour last written, once a picture is begun, changes nothing, open file or not.
+    if (plot_file.mark_count != 0 && pen.pen_word == plot_file.last_pen) return;
     if (!file_open()) return;
     if (!plot_colour_changes()) return;
-    char name[3] = {' ', ' ', ' '};
-    colour_name(pen.pen_word, name);
-    append(std::string_view(name, 3));
+    if (char* const name = token_slot()) {
+        colour_name(pen.pen_word, name);
+        name[2] = ' ';
+        keep_token(3);
+    }
     PSWR();
 }
 

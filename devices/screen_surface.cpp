@@ -1,5 +1,6 @@
 #include "devices/screen_surface.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -38,6 +39,44 @@ int outcode(long x, long y, long w, long h) {
 constexpr long kLongLine = 1L << 15;
 constexpr int kClipMargin = 16;
 
+// The stepping of surface_line for a line whose ends (and so all its points) lie in the
+// region: the same points, without a test per point. Along the longer axis every step
+// moves, so only the shorter axis decides per step.
+void step_inside(std::uint32_t* pixels, long w, long ax, long ay, long bx, long by, std::uint32_t rgb) {
+    const long dx = std::labs(bx - ax), sx = ax < bx ? 1 : -1;
+    const long dy = -std::labs(by - ay), sy = ay < by ? w : -w;
+    long err = dx + dy;
+    std::uint32_t* p = pixels + ay * w + ax;
+    if (dy == 0) {  // a row: the points from the left end on
+        std::fill_n(pixels + ay * w + std::min(ax, bx), dx + 1, rgb);
+        return;
+    }
+    if (dx >= -dy) {
+        for (long n = dx;; --n) {
+            *p = rgb;
+            if (n == 0) return;
+            const long e2 = 2 * err;
+            err += dy;
+            p += sx;
+            if (e2 <= dx) {
+                err += dx;
+                p += sy;
+            }
+        }
+    }
+    for (long n = -dy;; --n) {
+        *p = rgb;
+        if (n == 0) return;
+        const long e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            p += sx;
+        }
+        err += dx;
+        p += sy;
+    }
+}
+
 }  // namespace
 
 void surface_dot(int x, int y, std::uint32_t rgb) {
@@ -67,7 +106,12 @@ void surface_line(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
     // Bresenham over the whole line; points outside are skipped. Lines far outside are
     // first tested against the region so that a huge off-screen line costs nothing.
     const long w = s.width, h = s.height;
-    if (outcode(x1, y1, w, h) & outcode(x2, y2, w, h)) return;
+    const int code1 = outcode(x1, y1, w, h), code2 = outcode(x2, y2, w, h);
+    if (code1 & code2) return;
+    if ((code1 | code2) == 0) {
+        step_inside(s.pixels, w, x1, y1, x2, y2, rgb);
+        return;
+    }
     long ax = x1, ay = y1, bx = x2, by = y2;
     if (std::labs(bx - ax) > kLongLine || std::labs(by - ay) > kLongLine) {
         double cx1 = x1, cy1 = y1, cx2 = x2, cy2 = y2;

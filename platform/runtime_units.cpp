@@ -242,9 +242,11 @@ std::map<int, std::unique_ptr<Unit>>& units() {
 }
 
 // The unit found last: the plot writer asks for the same unit for every point it draws.
+// The version counts the changes of the table.
 struct LastUnit {
     int unit = 0;
     Unit* found = nullptr;
+    std::uint64_t version = 1;
 };
 
 LastUnit& last_unit() {
@@ -253,7 +255,11 @@ LastUnit& last_unit() {
 }
 
 // Called whenever the table changes.
-void forget_last_unit() { last_unit() = LastUnit{}; }
+void forget_last_unit() {
+    LastUnit& last = last_unit();
+    last.found = nullptr;
+    ++last.version;
+}
 
 Unit* find_unit(int unit) {
     LastUnit& last = last_unit();
@@ -261,7 +267,8 @@ Unit* find_unit(int unit) {
     auto& table = units();
     const auto it = table.find(unit);
     if (it == table.end()) return nullptr;
-    last = {unit, it->second.get()};
+    last.unit = unit;
+    last.found = it->second.get();
     return last.found;
 }
 
@@ -344,6 +351,8 @@ void close_all_units() {
 bool unit_is_open(int unit) {
     return find_unit(unit) != nullptr;
 }
+
+std::uint64_t unit_table_version() { return last_unit().version; }
 
 std::string unit_path(int unit) {
     const Unit* u = find_unit(unit);

@@ -50,6 +50,9 @@ Io open_unit(int unit, std::string_view path, OpenMode mode, Access access = Acc
 void close_unit(int unit);  // the file stays; closing a unit that is not open is harmless
 void close_all_units();
 bool unit_is_open(int unit);
+// Changes whenever a unit is opened or closed (never 0): whether a unit is open stays as
+// found until it changes.
+std::uint64_t unit_table_version();
 std::string unit_path(int unit);  // "" when not open
 bool file_exists(std::string_view path);  // a file (not a directory) of that name exists
 

@@ -1,7 +1,15 @@
 // Picture control and graphics services of the device layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
 #include "device_fixture.hpp"
+#include "devices/screen_surface.hpp"
 #include "devices/text_area.hpp"
 
 namespace gittron::test {
@@ -92,6 +100,60 @@ TEST_F(DeviceTest, LinesFromFarOffTheScreenDrawTheirVisiblePart) {
     DRAWP();
     for (int x : {0, 1, 200, kScreenWidth - 1}) EXPECT_EQ(device_pixel(x, 40), palette_colour(30)) << x;
     EXPECT_NE(device_pixel(5, 41), palette_colour(30));
+}
+
+// The points of a screen line as the plain stepping sets them, with a test per point.
+std::vector<std::pair<int, int>> stepped_points(int ax, int ay, int bx, int by) {
+    std::vector<std::pair<int, int>> points;
+    int x = ax, y = ay;
+    const int dx = std::abs(bx - ax), sx = ax < bx ? 1 : -1;
+    const int dy = -std::abs(by - ay), sy = ay < by ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        if (x >= 0 && y >= 0 && x < kScreenWidth && y < kScreenHeight) points.emplace_back(x, y);
+        if (x == bx && y == by) break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) err += dy, x += sx;
+        if (e2 <= dx) err += dx, y += sy;
+    }
+    return points;
+}
+
+// Lines wholly inside the screen are stepped without a test per point: every short line in
+// each direction and many long ones set exactly the points of the plain stepping, and
+// nothing else in their box.
+TEST_F(DeviceTest, LinesInsideTheScreenSetThePointsOfThePlainStepping) {
+    constexpr std::uint32_t kBack = 0x010203u, kInk = 0xA0B0C0u;
+    auto check = [&](int ax, int ay, int bx, int by) {
+        const int x0 = std::min(ax, bx), x1 = std::max(ax, bx), y0 = std::min(ay, by), y1 = std::max(ay, by);
+        fill_rect(x0, y0, x1, y1, kBack);
+        surface_line(ax, ay, bx, by, kInk);
+        std::set<std::pair<int, int>> expected;
+        for (const auto& point : stepped_points(ax, ay, bx, by)) expected.insert(point);
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                const bool inked = static_cast<std::uint32_t>(surface_pixel(x, y)) == kInk;
+                if (inked != (expected.count({x, y}) == 1)) {
+                    ADD_FAILURE() << "line " << ax << "," << ay << " - " << bx << "," << by << " at " << x << "," << y;
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    for (int dy = -24; dy <= 24; ++dy)
+        for (int dx = -24; dx <= 24; ++dx)
+            if (!check(100, 100, 100 + dx, 100 + dy)) return;
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> across(0, kScreenWidth - 1), down(0, kScreenHeight - 1);
+    for (int i = 0; i < 400; ++i) {
+        const int ax = across(random);
+        const int ay = down(random);
+        const int bx = across(random);
+        const int by = down(random);
+        if (!check(ax, ay, bx, by)) return;
+    }
+    for (int v : {0, kScreenHeight - 1}) ASSERT_TRUE(check(0, v, kScreenWidth - 1, kScreenHeight - 1 - v));
 }
 
 TEST_F(DeviceTest, ResizeRedrawKeepsTheDeviceAndRestoresTheText) {
