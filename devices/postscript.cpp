@@ -187,18 +187,25 @@ void keep_token(int32_t length) {
 }
 static_assert(kPlotLineWidth + kPlotLineSpill <= decltype(PlotFileState::output_line)::capacity);
 
-void PSWR() {
+// Ends the output line: written out without its last blank, or dropped while the writer
+// discards until the next mark (then false).
+[[gnu::noinline]] bool end_output_line() {
     PlotFileState& p = plot_file;
-    if (p.line_position > 68 || p.output_mode < 0) {
-        if (p.output_mode < -1) {
-            p.line_position = 1;
-            return;
-        }
-        const int n = std::max(p.line_position - 2, 0);
-        write_line(p.output_line.slice(1, n));
-        ++p.lines_since_mark;
+    if (p.output_mode < -1) {
         p.line_position = 1;
+        return false;
     }
+    const int n = std::max(p.line_position - 2, 0);
+    write_line(p.output_line.slice(1, n));
+    ++p.lines_since_mark;
+    p.line_position = 1;
+    return true;
+}
+
+// After each token: the line ends once it has passed column 68, or when told to (mode -1).
+[[gnu::always_inline]] inline void PSWR() {
+    PlotFileState& p = plot_file;
+    if ((p.line_position > 68 || p.output_mode < 0) && !end_output_line()) return;
     p.output_mode = 1;
 }
 

@@ -45,12 +45,13 @@ constexpr int kClipMargin = 16;
 void step_inside(std::uint32_t* pixels, long w, long ax, long ay, long bx, long by, std::uint32_t rgb) {
     const long dx = std::labs(bx - ax), sx = ax < bx ? 1 : -1;
     const long dy = -std::labs(by - ay), sy = ay < by ? w : -w;
-    long err = dx + dy;
-    std::uint32_t* p = pixels + ay * w + ax;
     if (dy == 0) {  // a row: the points from the left end on
-        std::fill_n(pixels + ay * w + std::min(ax, bx), dx + 1, rgb);
+        std::uint32_t* const row = pixels + ay * w;
+        for (long x = std::min(ax, bx), end = x + dx; x <= end; ++x) row[x] = rgb;
         return;
     }
+    long err = dx + dy;
+    std::uint32_t* p = pixels + ay * w + ax;
     if (dx >= -dy) {
         for (long n = dx;; --n) {
             *p = rgb;
@@ -100,18 +101,14 @@ std::uint32_t* surface_row(int y, int& width) {
     return s.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width);
 }
 
-void surface_line(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
-    const Surface s = selected_surface();
-    if (s.pixels == nullptr || s.width <= 0 || s.height <= 0) return;
-    // Bresenham over the whole line; points outside are skipped. Lines far outside are
-    // first tested against the region so that a huge off-screen line costs nothing.
+namespace {
+
+// A line with an end outside the region: stepped whole, points outside skipped. Lines far
+// outside are first tested against the region so that a huge off-screen line costs nothing.
+[[gnu::noinline]] void line_crossing_the_edge(const Surface& s, int x1, int y1, int x2, int y2, std::uint32_t rgb) {
+    if (s.width <= 0 || s.height <= 0) return;
     const long w = s.width, h = s.height;
-    const int code1 = outcode(x1, y1, w, h), code2 = outcode(x2, y2, w, h);
-    if (code1 & code2) return;
-    if ((code1 | code2) == 0) {
-        step_inside(s.pixels, w, x1, y1, x2, y2, rgb);
-        return;
-    }
+    if (outcode(x1, y1, w, h) & outcode(x2, y2, w, h)) return;
     long ax = x1, ay = y1, bx = x2, by = y2;
     if (std::labs(bx - ax) > kLongLine || std::labs(by - ay) > kLongLine) {
         double cx1 = x1, cy1 = y1, cx2 = x2, cy2 = y2;
@@ -136,6 +133,24 @@ void surface_line(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
             y += sy;
         }
     }
+}
+
+bool in_region(int x, int y, const Surface& s) {
+    return static_cast<unsigned>(x) < static_cast<unsigned>(s.width) &&
+           static_cast<unsigned>(y) < static_cast<unsigned>(s.height);
+}
+
+}  // namespace
+
+void surface_line(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
+    const Surface s = selected_surface();
+    if (s.pixels == nullptr) return;
+    // Bresenham; with both ends in the region every point is in it.
+    if (in_region(x1, y1, s) && in_region(x2, y2, s)) {
+        step_inside(s.pixels, s.width, x1, y1, x2, y2, rgb);
+        return;
+    }
+    line_crossing_the_edge(s, x1, y1, x2, y2, rgb);
 }
 
 }  // namespace gittron
