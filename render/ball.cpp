@@ -64,16 +64,17 @@ struct Collection {
     int32_t& ball_count = occluders.count[1];
     int32_t& shadow_count = occluders.count[2];
     int32_t& cut_count = occluders.count[8];
-    int32_t shadow_limit = 0;  // slot limit of the shadow balls
+    int32_t ball_limit = 0;    // slot limits of the balls in front
+    int32_t shadow_limit = 0;  // and of the shadow balls
     int32_t hidden_code = 0;  // element code kept when the ball was found hidden
 };
 
 bool label_pass(const Collection& c) { return c.mode > 0; }
 
-void append_ball(int32_t j, int32_t sphere_flag, float rr, float sign) {
+void append_ball(const Collection& c, int32_t j, int32_t sphere_flag, float rr, float sign) {
     OccluderList& o = occluders;
     const int32_t k = ++o.count[1];
-    if (k > slot_limit(1)) return;
+    if (k > c.ball_limit) return;
     o.ball_atom[k] = j;
     o.ball_sphere_flag[k] = sphere_flag;
     o.ball_radius[k] = rr;
@@ -113,7 +114,7 @@ void disc_test(Collection& c, int32_t j, float margin, float dx, float dy, float
             }
         }
     }
-    append_ball(j, sphere_flag, big_r, sign);
+    append_ball(c, j, sphere_flag, big_r, sign);
 }
 
 float angle_of(float x, float y) {
@@ -130,7 +131,7 @@ void add_sector_entry(int32_t value) {
 
 // The label goes beside the ball: the labels and balls around it block directions, the
 // labels of others become text occluders, the balls enter slot 1.
-void visit_for_label_ring(Collection& c, int32_t j, float dx, float dy, float q2, float d, float lim, float rj) {
+[[gnu::noinline]] void visit_for_label_ring(Collection& c, int32_t j, float dx, float dy, float q2, float d, float lim, float rj) {
     RendererState& s = renderer;
     const ParameterBlock& pb = parameters;
     const LabelState& L = label_state;
@@ -179,7 +180,7 @@ void visit_for_label_ring(Collection& c, int32_t j, float dx, float dy, float q2
         }
         add_sector_entry(static_cast<int32_t>(1000.0f * phi + 10000.0f * static_cast<float>(j)));
     }
-    if (L.ring_switch != 0) append_ball(j, 0, c.margin + rj, 1.0f);
+    if (L.ring_switch != 0) append_ball(c, j, 0, c.margin + rj, 1.0f);
     else disc_test(c, j, c.margin, dx, dy, q2, (s.z - zj) * (s.z - zj), d, rj, 0);
 }
 
@@ -221,7 +222,7 @@ inline void visit_light_atom(Collection& c, int32_t j) {
         const bool active = label_state.active_kind != 0;
         const float margin = (active ? pb.halo_width : pb.hiding_margin) + s.half_outline_thickness +
                              (active ? s.half_outline_thickness : 0.0f);
-        append_ball(j, 1, margin + rj, 1.0f);
+        append_ball(c, j, 1, margin + rj, 1.0f);
         return;
     }
     if (s.shaded == 0) {
@@ -242,7 +243,7 @@ inline void visit_light_atom(Collection& c, int32_t j) {
         }
         return;
     }
-    append_ball(j, 1, rj, 1.0f);
+    append_ball(c, j, 1, rj, 1.0f);
 }
 
 // j in front of the ball and within reach.
@@ -260,7 +261,7 @@ inline void visit_light_atom(Collection& c, int32_t j) {
     }
     float margin = pb.hiding_margin;
     if (pb.model_code != 0 && pb.shading_switch == 0) {
-        append_ball(j, 1, pb.hiding_margin - s.outline_reduction + rj, 1.0f);
+        append_ball(c, j, 1, pb.hiding_margin - s.outline_reduction + rj, 1.0f);
         return;
     }
     if (pb.model_code != 0 && pb.shading_switch != 0 && pb.colour_mode < 0 &&
@@ -295,7 +296,7 @@ inline void visit_view_atom(Collection& c, int32_t j) {
     if (pb.section_plane_flag != 0) {
         const FixedArray<float, 3>& n = pb.second_light_direction;
         if (d2 <= rs * rs && std::fabs(n[1] * xj + n[2] * yj + n[3] * zj - pb.section_offset) <= rj)
-            append_ball(j, 1, rj, 1.0f);
+            append_ball(c, j, 1, rj, 1.0f);
         return;
     }
     if (zj <= s.z) {
@@ -315,10 +316,11 @@ inline void visit_other_atom(Collection& c, int32_t j) {
 
 void clamp_collection() {
     OccluderList& o = occluders;
-    clamp_work_list(1, o.count[1]);
+    // Slot limits are at least 1: an empty list needs no clamping.
+    if (o.count[1] > 0) clamp_work_list(1, o.count[1]);
     o.ball_entry_flag = o.count[1];
-    clamp_work_list(8, o.count[8]);
-    clamp_work_list(2, o.count[2]);
+    if (o.count[8] > 0) clamp_work_list(8, o.count[8]);
+    if (o.count[2] > 0) clamp_work_list(2, o.count[2]);
 }
 
 int32_t run_collection(int32_t atom, bool light, int mode = 0) {
@@ -342,6 +344,7 @@ int32_t run_collection(int32_t atom, bool light, int mode = 0) {
     c.mode = mode;
     c.light = light;
     c.margin = parameters.hiding_margin;
+    c.ball_limit = slot_limit(1);
     if (light) c.shadow_limit = slot_limit(2);
     const LabelState& L = label_state;
     if (mode > 0) {
