@@ -56,7 +56,12 @@ StickShape shape_of(const StickRecord& rec) {
     for (int i = 0; i < 4; ++i) sh.corner[i] = rec.point[corners[i]];
     sh.end_code = rec.end_code;
     sh.end_widening = rec.end_code > 1 ? rec.end_widening : 0.0f;
+    if (rec.end_code >= 2) {
+        sh.near_x[0] = rec.p13.x, sh.near_y[0] = rec.p13.y;
+        sh.near_x[1] = rec.p14.x, sh.near_y[1] = rec.p14.y;
+    }
     sh.full_radius = rec.full_radius;
+    sh.near_radius = std::fabs(rec.end_radius * rec.radius_ratio);
     sh.partner = rec.partner;
     return sh;
 }
@@ -337,7 +342,7 @@ bool same_balls(const CollectedBalls& a, const CollectedBalls& b) {
 }
 
 // Test of the sticks collected ahead: for a stick whose ahead results are taken, its own
-// frame and collection (the oracle) must give the same frame, occluders and bonds.
+// frame and collection (the oracle) must give the same frame and occluders.
 void check_against_own(const StickAhead& a, int pass, const PassFrame& own_frame) {
     SticksAheadCheck& c = ahead_check;
     ++c.taken;
@@ -348,12 +353,7 @@ void check_against_own(const StickAhead& a, int pass, const PassFrame& own_frame
     own.covered = !collect_balls(f, StickOwner{sd.atom, sd.partner, sd.corner}, radius_fraction(a.shape.full_radius),
                                  light, stick_atom_grid(light), projected_model.element_code.data(),
                                  candidate_lists.stick_atoms, nullptr, out);
-    bool same = same_frame(f, a.frame[pass]) && same_balls(own, a.balls[pass]);
-    if (!light && a.bonds_ready) {
-        std::vector<int32_t>& cand = candidate_lists.stick_bonds;
-        same = same && stick_candidates(f.box_lo_x, f.box_hi_x, f.box_lo_y, f.box_hi_y, 0, cand) && cand == a.bonds;
-    }
-    if (!same) ++c.differing;
+    if (!same_frame(f, a.frame[pass]) || !same_balls(own, a.balls[pass])) ++c.differing;
 }
 
 // The frame of one pass of the current stick (0 view, 1 light) into the stick words, and its
@@ -474,24 +474,26 @@ bool enclosing_depth(const Line2 lines[4], float px, float py, float& depth) {
 
 }  // namespace
 
-StickCrossing GERGER(int k) {
+namespace {
+
+// Crossing test of the stick whose edge lines and other-stick words `words` holds; this_half
+// is the near half-width of this stick.
+StickCrossing crossing_of(const StickDraw& words, float this_half) {
     StickCrossing c;
-    if (k < 1 || k > kStickListCapacity) return c;
-    const StickRecord& rec = stick_list.record[k];
-    const float step = sd.vertical_step;
-    const int mode = sd.crossing_mode;
+    const float step = words.vertical_step;
+    const int mode = words.crossing_mode;
     // This stick: lines 1 and 2 the long edges, 3 and 4 the short sides.
-    const Line2 own[4] = {make_line(sd.edge_from[0], sd.edge_to[0], step),
-                          make_line(sd.edge_from[1], sd.edge_to[1], step),
-                          make_line(sd.edge_from[2], sd.edge_to[2], step),
-                          make_line(sd.edge_from[3], sd.edge_to[3], step)};
+    const Line2 own[4] = {make_line(words.edge_from[0], words.edge_to[0], step),
+                          make_line(words.edge_from[1], words.edge_to[1], step),
+                          make_line(words.edge_from[2], words.edge_to[2], step),
+                          make_line(words.edge_from[3], words.edge_to[3], step)};
     // The other stick: its visible segment offset by its half-width on both sides.
-    const Vec3 d = sd.other_p2 - sd.other_p1;
+    const Vec3 d = words.other_p2 - words.other_p1;
     const float L = std::max(std::hypot(d.x, d.y), 1.0E-10f);
-    const float w = sd.other_half_width;
-    const float e1 = sd.other_thin == 1 ? sd.other_e1 - w : sd.other_e1;
-    const float e2 = sd.other_thin == 2 ? sd.other_e2 - w : sd.other_e2;
-    const Vec3 s0 = sd.other_p1 + (e1 / L) * d, s1 = sd.other_p1 + (1.0f - e2 / L) * d;
+    const float w = words.other_half_width;
+    const float e1 = words.other_thin == 1 ? words.other_e1 - w : words.other_e1;
+    const float e2 = words.other_thin == 2 ? words.other_e2 - w : words.other_e2;
+    const Vec3 s0 = words.other_p1 + (e1 / L) * d, s1 = words.other_p1 + (1.0f - e2 / L) * d;
     const Vec3 n{-d.y / L * w, d.x / L * w, 0.0f};
     const Line2 other[4] = {make_line(s0 + n, s1 + n, 2.0f * step), make_line(s0 - n, s1 - n, 2.0f * step),
                             make_line(s0 + n, s0 - n, step), make_line(s1 + n, s1 - n, step)};
@@ -514,15 +516,15 @@ StickCrossing GERGER(int k) {
     }
     if (mode == 0 || c.count >= 4) return c;
     // Enclosure: the end midpoints of the narrower stick that lie inside the wider one.
-    const float this_half = std::fabs(rec.end_radius * rec.radius_ratio);
     const bool other_wider = w > this_half;
     const Line2* wide = other_wider ? other : own;
     const Vec3 centre = other_wider ? 0.5f * (s0 + s1)
-                                    : 0.25f * (sd.edge_from[0] + sd.edge_to[0] + sd.edge_from[1] + sd.edge_to[1]);
+                                    : 0.25f * (words.edge_from[0] + words.edge_to[0] + words.edge_from[1] +
+                                               words.edge_to[1]);
     Vec3 ends[2];
     if (other_wider) {
-        ends[0] = 0.5f * (sd.edge_from[2] + sd.edge_to[2]);
-        ends[1] = 0.5f * (sd.edge_from[3] + sd.edge_to[3]);
+        ends[0] = 0.5f * (words.edge_from[2] + words.edge_to[2]);
+        ends[1] = 0.5f * (words.edge_from[3] + words.edge_to[3]);
     } else {
         ends[0] = s0;
         ends[1] = s1;
@@ -542,7 +544,212 @@ StickCrossing GERGER(int k) {
     return c;
 }
 
+}  // namespace
+
+StickCrossing GERGER(int k) {
+    if (k < 1 || k > kStickListCapacity) return StickCrossing{};
+    const StickRecord& rec = stick_list.record[k];
+    return crossing_of(sd, std::fabs(rec.end_radius * rec.radius_ratio));
+}
+
 namespace {
+
+// The words of the current stick that the test of another stick reads.
+struct OwnStick {
+    PassFrame frame;
+    int32_t atom = 0, partner = 0;
+    bool corner = false, perspective = false;
+    float step = 0, margin = 0, viewing_distance = 0;
+    float near_radius = 0;      // near half-width of the stick
+    float slope = 0, intercept = 0;  // of its axis
+};
+
+// The current stick (record rec, frame f of the view pass): its words for the tests, and its
+// edge lines into `words`: 3-7 and 4-8 (points 13 and 14 as near ends when the near ball is
+// thin; they carry the depths of points 3 and 4), then the short sides 3-4, 7-8.
+OwnStick own_stick_of(const StickRecord& rec, const PassFrame& f, const StickOwner& st, float step,
+                      StickDraw& words) {
+    const ParameterBlock& pb = parameters;
+    OwnStick own;
+    own.frame = f;
+    own.atom = st.atom;
+    own.partner = st.partner;
+    own.corner = st.corner;
+    own.perspective = perspective_on();
+    own.step = step;
+    own.margin = pb.hiding_margin;
+    own.viewing_distance = pb.viewing_distance;
+    own.near_radius = std::fabs(rec.end_radius * rec.radius_ratio);
+    const Vec3 axis = f.b - f.a;
+    own.slope = axis.y / axis.x;
+    own.intercept = f.a.y - own.slope * f.a.x;
+    Vec3 p3 = from(rec.point[3]), p4 = from(rec.point[4]);
+    if (rec.end_code >= 2) {
+        p3 = Vec3{rec.p13.x, rec.p13.y, rec.point[3].z};
+        p4 = Vec3{rec.p14.x, rec.p14.y, rec.point[4].z};
+    }
+    const Vec3 p7 = from(rec.point[7]), p8 = from(rec.point[8]);
+    words.edge_from[0] = p3, words.edge_to[0] = p7;
+    words.edge_from[1] = p4, words.edge_to[1] = p8;
+    words.edge_from[2] = p3, words.edge_to[2] = p4;
+    words.edge_from[3] = p7, words.edge_to[3] = p8;
+    words.vertical_step = step;
+    return own;
+}
+
+// Another stick as its test leaves it: its far end a1 and near end a2, working radius and
+// thin-end code, the taper ratio set in the stick words (when taper_set) and whether the
+// crossing words were set and it is taken as an occluder.
+struct OtherStick {
+    int32_t a1 = 0, a2 = 0, thin = 0;
+    float rb = 0.0f, taper = 1.0f;
+    bool taper_set = false, crossing_set = false, taken = false;
+};
+
+// Whether the stick of bond b lies in front of the current one (own; its edge lines in
+// `words`, which takes the crossing words of the test), into out. With the line widths
+// depth-cued the radius is worked out with the depth-cue words (the drawer alone).
+void test_other_stick(const OwnStick& own, StickDraw& words, int32_t b, OtherStick& out) {
+    const ParameterBlock& pb = parameters;
+    const ProjectedModel& at = projected_model;
+    const PassFrame& f = own.frame;
+    const float m = own.margin, step = own.step, D = own.viewing_distance;
+    const int32_t code = at.bond_code[b];
+    int32_t a1 = bond_first_atom(code), a2 = bond_second_atom(code);
+    if (a1 < 1 || a2 < 1 || a1 > at.atom_count || a2 > at.atom_count || a1 == a2) return;
+    if ((a1 == own.atom && a2 == own.partner) || (a2 == own.atom && a1 == own.partner)) return;
+    if (at.colour_code[a1] < 0 || at.colour_code[a2] < 0) return;
+    if (at.z[a2] < at.z[a1]) std::swap(a1, a2);
+    Vec3 P1{at.x[a1], at.y[a1], at.z[a1]}, P2{at.x[a2], at.y[a2], at.z[a2]};
+    float rb = stick_fraction(at.bond_radius[b]);
+    out.taper_set = true;
+    out.taper = 1.0f;
+    if (own.perspective) {
+        const float f1 = 1.0f - saved_depth(a1) / D, f2 = 1.0f - saved_depth(a2) / D;
+        if (f1 > 1.0E-6f && f2 > 1.0E-6f) {
+            rb = rb / f2;
+            out.taper = f2 / f1;
+        }
+    }
+    if (pb.line_width_cue_mode != 0) {
+        depth_cue.input_depth = P2.z;
+        BROADV(0);
+        rb = (depth_cue_block.line_width - 1.0f) * pb.half_line_width + rb;
+    }
+    rb = std::max(rb, 1.0E-4f);
+    if (std::min(P1.x, P2.x) - rb > f.box_hi_x || std::max(P1.x, P2.x) + rb < f.box_lo_x ||
+        std::min(P1.y, P2.y) - rb > f.box_hi_y || std::max(P1.y, P2.y) + rb < f.box_lo_y)
+        return;
+    const int32_t style = at.style_code[b];
+    const int mode = (own.corner ? 1 : 0) + (style < 0 ? 2 : 0);
+    if (!(mode != 0 || f.mean_depth < (P1.z + P2.z) / 2.0f)) return;
+    if (std::fabs(P2.x - P1.x) <= step) {
+        P2.x += step;
+        P1.x -= step;
+    }
+    const Vec3 d = P2 - P1;
+    const float L = std::max(std::hypot(d.x, d.y), 1.0E-10f);
+    int32_t thin = 0;
+    if (style >= 0) {
+        if (at.radius[a1] < 0.1f * rb) thin = 1;
+        if (at.radius[a2] < 0.1f * rb) thin = 2;
+    }
+    const float w = m + rb;
+    const float e1 = std::sqrt(std::max(0.0f, at.radius[a1] * at.radius[a1] - w * w));
+    const float e2 = std::sqrt(std::max(0.0f, at.radius[a2] * at.radius[a2] - w * w));
+    float h = (L - e2 - e1) / 2.0f;
+    if (thin != 0) h += w;
+    if (h <= 0.0f) return;
+    const float mx = P1.x + (h + e1) / L * d.x, my = P1.y + (h + e1) / L * d.y;
+    const float Rb = std::sqrt(h * h + w * w);
+    if (!((f.cx - mx) * (f.cx - mx) + (f.cy - my) * (f.cy - my) < (Rb + f.bounding) * (Rb + f.bounding))) return;
+    float ws = own.near_radius + w;
+    const float dist_mid = std::fabs(my - own.slope * mx - own.intercept) / std::sqrt(own.slope * own.slope + 1.0f);
+    const float dist_centre = std::fabs((f.cx - P1.x) * d.y - (f.cy - P1.y) * d.x) / L;
+    bool accept = false;
+    if ((dist_mid > ws && dist_centre > ws) || mode != 0) {
+        words.crossing_mode = mode;
+        words.other_p1 = P1;
+        words.other_p2 = P2;
+        words.other_half_width = w;
+        words.other_e1 = e1;
+        words.other_e2 = e2;
+        words.other_thin = thin;
+        out.crossing_set = true;
+        const StickCrossing c = crossing_of(words, own.near_radius);
+        if (mode == 0) {
+            accept = c.flag != 0;
+        } else if (c.count > 0) {
+            ws *= 1.5f;
+            if (mode >= 2) {
+                accept = true;
+                for (int i = 0; i < c.count; ++i)
+                    if (c.depth_other[i] - c.depth_this[i] < ws) accept = false;
+            } else {
+                for (int i = 0; i < c.count; ++i)
+                    if (c.depth_other[i] - c.depth_this[i] > -ws) accept = true;
+            }
+        }
+    } else {
+        accept = true;  // the sticks overlap along their axes
+    }
+    out.taken = accept;
+    out.a1 = a1;
+    out.a2 = a2;
+    out.thin = thin;
+    out.rb = rb;
+}
+
+// Leaves out of the bonds near the current stick those whose test neither takes them nor
+// sets the stick words last: the drawer then sets the same words, in the same order, and
+// ends with them as the whole list leaves them. taken is a work list.
+void keep_tested_sticks(const OwnStick& own, StickDraw& words, std::vector<int32_t>& list,
+                        std::vector<int32_t>& taken) {
+    taken.assign(list.size(), 0);
+    size_t last_taper = list.size(), last_crossing = list.size();
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (projected_model.bond_code[list[i]] == 0) continue;
+        OtherStick os;
+        test_other_stick(own, words, list[i], os);
+        taken[i] = os.taken ? 1 : 0;
+        if (os.taper_set) last_taper = i;
+        if (os.crossing_set) last_crossing = i;
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (taken[i] != 0 || i == last_taper || i == last_crossing) list[kept++] = list[i];
+    list.resize(kept);
+}
+
+// What the stick occluders of a stick leave: the sticks and ellipses it added after the
+// first count5 and count6, the stick geometry words and the crossing words.
+struct StickWordsSeen {
+    std::vector<char> bytes;
+    bool operator==(const StickWordsSeen&) const = default;
+};
+
+StickWordsSeen words_seen(int32_t count5, int32_t count6) {
+    const OccluderList& o = occluders;
+    StickWordsSeen seen;
+    auto add = [&seen](const void* p, size_t n) {
+        const char* c = static_cast<const char*>(p);
+        seen.bytes.insert(seen.bytes.end(), c, c + n);
+    };
+    add(&o.count[5], sizeof(int32_t));
+    add(&o.count[6], sizeof(int32_t));
+    for (int32_t k = count5 + 1; k <= std::min(o.count[5], slot_limit(5)); ++k)
+        add(&o.sticks[k], sizeof(Quadrilateral));
+    for (int32_t k = count6 + 1; k <= std::min(o.count[6], slot_limit(6)); ++k) add(&o.ellipses[k], sizeof(Ellipse));
+    add(&stick_geometry, sizeof(StickGeometry));
+    add(&sd.crossing_mode, sizeof sd.crossing_mode);
+    add(&sd.other_p1, sizeof sd.other_p1);
+    add(&sd.other_p2, sizeof sd.other_p2);
+    add(&sd.other_half_width, sizeof sd.other_half_width);
+    add(&sd.other_e1, sizeof sd.other_e1);
+    add(&sd.other_e2, sizeof sd.other_e2);
+    add(&sd.other_thin, sizeof sd.other_thin);
+    return seen;
+}
 
 // Other sticks in front of the current one (slot 5) and their thin-end ellipses (slot 6);
 // the bonds near it gathered ahead when given.
@@ -551,112 +758,20 @@ void collect_stick_occluders(const std::vector<int32_t>* ahead) {
     const ProjectedModel& at = projected_model;
     OccluderList& o = occluders;
     StickGeometry& g = stick_geometry;
-    const int k_this = renderer.stick_index;
-    const StickRecord& rec = stick_list.record[k_this];
+    const StickRecord& rec = stick_list.record[renderer.stick_index];
     const float m = pb.hiding_margin;
-    const float step = sd.vertical_step;
     const PassFrame& f = sd.frame;
-    const bool perspective = perspective_on();
-    const float D = pb.viewing_distance;
     const float w_own = std::fmod(std::fabs(rec.full_radius), 1.0f);
-    // Edge lines of this stick: 3-7 and 4-8 (points 13 and 14 as near ends when the near
-    // ball is thin; they carry the depths of points 3 and 4), then the short sides 3-4, 7-8.
-    Vec3 p3 = from(rec.point[3]), p4 = from(rec.point[4]);
-    if (rec.end_code >= 2) {
-        p3 = Vec3{rec.p13.x, rec.p13.y, rec.point[3].z};
-        p4 = Vec3{rec.p14.x, rec.p14.y, rec.point[4].z};
-    }
-    const Vec3 p7 = from(rec.point[7]), p8 = from(rec.point[8]);
-    sd.edge_from[0] = p3, sd.edge_to[0] = p7;
-    sd.edge_from[1] = p4, sd.edge_to[1] = p8;
-    sd.edge_from[2] = p3, sd.edge_to[2] = p4;
-    sd.edge_from[3] = p7, sd.edge_to[3] = p8;
-    const Vec3 axis = f.b - f.a;
-    const float own_slope = axis.y / axis.x, own_intercept = f.a.y - own_slope * f.a.x;
-    const float near_radius = std::fabs(rec.end_radius * rec.radius_ratio);
+    const OwnStick own = own_stick_of(rec, f, StickOwner{sd.atom, sd.partner, sd.corner}, sd.vertical_step, sd);
     auto visit = [&](int32_t b) {
-        const int32_t code = projected_model.bond_code[b];
-        int32_t a1 = bond_first_atom(code), a2 = bond_second_atom(code);
-        if (a1 < 1 || a2 < 1 || a1 > at.atom_count || a2 > at.atom_count || a1 == a2) return;
-        if ((a1 == sd.atom && a2 == sd.partner) || (a2 == sd.atom && a1 == sd.partner)) return;
-        if (at.colour_code[a1] < 0 || at.colour_code[a2] < 0) return;
-        if (at.z[a2] < at.z[a1]) std::swap(a1, a2);
-        Vec3 P1{at.x[a1], at.y[a1], at.z[a1]}, P2{at.x[a2], at.y[a2], at.z[a2]};
-        float rb = stick_fraction(projected_model.bond_radius[b]);
-        g.taper_ratio = 1.0f;
-        if (perspective) {
-            const float f1 = 1.0f - saved_depth(a1) / D, f2 = 1.0f - saved_depth(a2) / D;
-            if (f1 > 1.0E-6f && f2 > 1.0E-6f) {
-                rb = rb / f2;
-                g.taper_ratio = f2 / f1;
-            }
-        }
-        if (pb.line_width_cue_mode != 0) {
-            depth_cue.input_depth = P2.z;
-            BROADV(0);
-            rb = (depth_cue_block.line_width - 1.0f) * pb.half_line_width + rb;
-        }
-        rb = std::max(rb, 1.0E-4f);
-        if (std::min(P1.x, P2.x) - rb > f.box_hi_x || std::max(P1.x, P2.x) + rb < f.box_lo_x ||
-            std::min(P1.y, P2.y) - rb > f.box_hi_y || std::max(P1.y, P2.y) + rb < f.box_lo_y)
-            return;
-        const int32_t style = projected_model.style_code[b];
-        const int mode = (sd.corner ? 1 : 0) + (style < 0 ? 2 : 0);
-        if (!(mode != 0 || f.mean_depth < (P1.z + P2.z) / 2.0f)) return;
-        if (std::fabs(P2.x - P1.x) <= step) {
-            P2.x += step;
-            P1.x -= step;
-        }
-        const Vec3 d = P2 - P1;
-        const float L = std::max(std::hypot(d.x, d.y), 1.0E-10f);
-        int32_t thin = 0;
-        if (style >= 0) {
-            if (at.radius[a1] < 0.1f * rb) thin = 1;
-            if (at.radius[a2] < 0.1f * rb) thin = 2;
-        }
-        const float w = m + rb;
-        const float e1 = std::sqrt(std::max(0.0f, at.radius[a1] * at.radius[a1] - w * w));
-        const float e2 = std::sqrt(std::max(0.0f, at.radius[a2] * at.radius[a2] - w * w));
-        float h = (L - e2 - e1) / 2.0f;
-        if (thin != 0) h += w;
-        if (h <= 0.0f) return;
-        const float mx = P1.x + (h + e1) / L * d.x, my = P1.y + (h + e1) / L * d.y;
-        const float Rb = std::sqrt(h * h + w * w);
-        if (!((f.cx - mx) * (f.cx - mx) + (f.cy - my) * (f.cy - my) < (Rb + f.bounding) * (Rb + f.bounding)))
-            return;
-        float ws = near_radius + w;
-        const float dist_mid = std::fabs(my - own_slope * mx - own_intercept) / std::sqrt(own_slope * own_slope + 1.0f);
-        const float dist_centre = std::fabs((f.cx - P1.x) * d.y - (f.cy - P1.y) * d.x) / L;
-        bool accept = false;
-        if ((dist_mid > ws && dist_centre > ws) || mode != 0) {
-            sd.crossing_mode = mode;
-            sd.other_p1 = P1;
-            sd.other_p2 = P2;
-            sd.other_half_width = w;
-            sd.other_e1 = e1;
-            sd.other_e2 = e2;
-            sd.other_thin = thin;
-            const StickCrossing c = GERGER(k_this);
-            if (mode == 0) {
-                accept = c.flag != 0;
-            } else if (c.count > 0) {
-                ws *= 1.5f;
-                if (mode >= 2) {
-                    accept = true;
-                    for (int i = 0; i < c.count; ++i)
-                        if (c.depth_other[i] - c.depth_this[i] < ws) accept = false;
-                } else {
-                    for (int i = 0; i < c.count; ++i)
-                        if (c.depth_other[i] - c.depth_this[i] > -ws) accept = true;
-                }
-            }
-        } else {
-            accept = true;  // the sticks overlap along their axes
-        }
-        if (!accept) return;
+        OtherStick os;
+        test_other_stick(own, sd, b, os);
+        if (os.taper_set) g.taper_ratio = os.taper;
+        if (!os.taken) return;
+        const int32_t a1 = os.a1, a2 = os.a2, thin = os.thin;
         g.clip_override = 0;
         g.radius_correction = 0.0f;
-        g.stick_radius = rb;
+        g.stick_radius = os.rb;
         g.hiding_margin = m;
         BINKR((a1 == sd.atom || a1 == sd.partner) ? 0 : 1, a2, a1);
         if (g.hidden_code < 1) append_front_stick(g);
@@ -673,18 +788,35 @@ void collect_stick_occluders(const std::vector<int32_t>* ahead) {
             if (ex - a > f.box_hi_x || ex + a < f.box_lo_x || ey - a > f.box_hi_y || ey + a < f.box_lo_y) return;
             if (!((f.cx - ex) * (f.cx - ex) + (f.cy - ey) * (f.cy - ey) < (rr + f.bounding) * (rr + f.bounding)))
                 return;
-            if (std::fabs(ey - own_slope * ex - own_intercept) / std::sqrt(own_slope * own_slope + 1.0f) - w_own >= rr)
+            if (std::fabs(ey - own.slope * ex - own.intercept) / std::sqrt(own.slope * own.slope + 1.0f) - w_own >= rr)
                 return;
             push_end_ellipse(c.x, c.y, a + m, bh + m, g);
         }
     };
+    auto visit_all = [&](const std::vector<int32_t>& list) {
+        for (const int32_t b : list)
+            if (projected_model.bond_code[b] != 0) visit(b);
+    };
     std::vector<int32_t>& cand = candidate_lists.stick_bonds;
     if (ahead != nullptr) {
-        for (const int32_t b : *ahead)
-            if (projected_model.bond_code[b] != 0) visit(b);
+        if (ahead_check.on && stick_candidates(f.box_lo_x, f.box_hi_x, f.box_lo_y, f.box_hi_y, 0, cand)) {
+            // The oracle: all bonds near the stick, then from the same words those taken ahead.
+            const StickGeometry g_before = g;
+            const StickDraw sd_before = sd;
+            const int32_t count5 = o.count[5], count6 = o.count[6];
+            visit_all(cand);
+            const StickWordsSeen whole = words_seen(count5, count6);
+            g = g_before;
+            sd = sd_before;
+            o.count[5] = count5;
+            o.count[6] = count6;
+            visit_all(*ahead);
+            if (!(words_seen(count5, count6) == whole)) ++ahead_check.differing;
+        } else {
+            visit_all(*ahead);
+        }
     } else if (stick_candidates(f.box_lo_x, f.box_hi_x, f.box_lo_y, f.box_hi_y, 0, cand)) {
-        for (const int32_t b : cand)
-            if (projected_model.bond_code[b] != 0) visit(b);
+        visit_all(cand);
     } else {
         for_each_projected_bond(visit);
     }
@@ -741,6 +873,10 @@ void collect_sticks_ahead(const BallStickPass& p, const SticksAheadSource& sourc
         const float box[4] = {f.box_lo_x, f.box_hi_x, f.box_lo_y, f.box_hi_y};
         a.bonds_ready = grids[0] != nullptr && parameters.stick_hiding_mode == 0 &&
                         built_grid_candidates(box, 0, false, a.bonds, scratch);
+        if (a.bonds_ready) {
+            StickDraw words;
+            keep_tested_sticks(own_stick_of(rec, f, st, step, words), words, a.bonds, out.work);
+        }
     }
 }
 

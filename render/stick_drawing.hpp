@@ -26,17 +26,19 @@ struct CollectedBalls {
     std::vector<BallOccluderEntry> entries;
 };
 
-// What the frames and ball occluders of a stick read of its record.
+// What the occluder collection of a stick reads of its record.
 struct StickShape {
     StickPoint corner[4];        // points 3, 4, 7, 8
+    float near_x[2] = {0, 0}, near_y[2] = {0, 0};  // points 13 and 14 when the end code uses them
     float end_widening = 0.0f;   // 0 unless the end code widens the box
     float full_radius = 0.0f;
+    float near_radius = 0.0f;    // near half-width
     int32_t end_code = 0, partner = 0;
 };
 
 // What a worker thread collects for one stick of an atom ahead of its drawing: the stick's
-// frames ([0] view, [1] light) and ball occluders of both passes, and the bonds of the
-// grid near it for its stick occluders. The drawer takes them only for a stick whose own
+// frames ([0] view, [1] light) and ball occluders of both passes, and the bonds near it
+// that its stick occluders take or that set the stick words last. The drawer takes them only for a stick whose own
 // record has the same shape.
 struct StickAhead {
     int32_t bond = 0;
