@@ -700,25 +700,50 @@ void test_other_stick(const OwnStick& own, StickDraw& words, int32_t b, OtherSti
     out.rb = rb;
 }
 
-// Leaves out of the bonds near the current stick those whose test neither takes them nor
-// sets the stick words last: the drawer then sets the same words, in the same order, and
-// ends with them as the whole list leaves them. taken is a work list.
-void keep_tested_sticks(const OwnStick& own, StickDraw& words, std::vector<int32_t>& list,
+// Leaves out of the bonds near the current stick those its test does not take, and notes
+// in left the words the tests of all of them leave (the drawer visits the kept bonds, then
+// leaves the same words). taken is a work list.
+void keep_tested_sticks(const OwnStick& own, StickDraw& words, std::vector<int32_t>& list, TestedWords& left,
                         std::vector<int32_t>& taken) {
+    left = TestedWords{};
     taken.assign(list.size(), 0);
-    size_t last_taper = list.size(), last_crossing = list.size();
     for (size_t i = 0; i < list.size(); ++i) {
         if (projected_model.bond_code[list[i]] == 0) continue;
         OtherStick os;
         test_other_stick(own, words, list[i], os);
         taken[i] = os.taken ? 1 : 0;
-        if (os.taper_set) last_taper = i;
-        if (os.crossing_set) last_crossing = i;
+        if (os.taper_set) {
+            left.taper_set = true;
+            left.taper = os.taper;
+        }
+        if (os.crossing_set) {
+            left.crossing_set = true;
+            left.crossing_mode = words.crossing_mode;
+            left.other_p1 = words.other_p1;
+            left.other_p2 = words.other_p2;
+            left.other_half_width = words.other_half_width;
+            left.other_e1 = words.other_e1;
+            left.other_e2 = words.other_e2;
+            left.other_thin = words.other_thin;
+        }
     }
     size_t kept = 0;
     for (size_t i = 0; i < list.size(); ++i)
-        if (taken[i] != 0 || i == last_taper || i == last_crossing) list[kept++] = list[i];
+        if (taken[i] != 0) list[kept++] = list[i];
     list.resize(kept);
+}
+
+// The words the tests of the bonds near the stick left, into the stick words.
+void leave_tested_words(const TestedWords& left) {
+    if (left.taper_set) stick_geometry.taper_ratio = left.taper;
+    if (!left.crossing_set) return;
+    sd.crossing_mode = left.crossing_mode;
+    sd.other_p1 = left.other_p1;
+    sd.other_p2 = left.other_p2;
+    sd.other_half_width = left.other_half_width;
+    sd.other_e1 = left.other_e1;
+    sd.other_e2 = left.other_e2;
+    sd.other_thin = left.other_thin;
 }
 
 // What the stick occluders of a stick leave: the sticks and ellipses it added after the
@@ -752,8 +777,8 @@ StickWordsSeen words_seen(int32_t count5, int32_t count6) {
 }
 
 // Other sticks in front of the current one (slot 5) and their thin-end ellipses (slot 6);
-// the bonds near it gathered ahead when given.
-void collect_stick_occluders(const std::vector<int32_t>* ahead) {
+// from the bonds taken ahead when given.
+void collect_stick_occluders(const StickAhead* ahead) {
     const ParameterBlock& pb = parameters;
     const ProjectedModel& at = projected_model;
     OccluderList& o = occluders;
@@ -810,10 +835,12 @@ void collect_stick_occluders(const std::vector<int32_t>* ahead) {
             sd = sd_before;
             o.count[5] = count5;
             o.count[6] = count6;
-            visit_all(*ahead);
+            visit_all(ahead->bonds);
+            leave_tested_words(ahead->left);
             if (!(words_seen(count5, count6) == whole)) ++ahead_check.differing;
         } else {
-            visit_all(*ahead);
+            visit_all(ahead->bonds);
+            leave_tested_words(ahead->left);
         }
     } else if (stick_candidates(f.box_lo_x, f.box_hi_x, f.box_lo_y, f.box_hi_y, 0, cand)) {
         visit_all(cand);
@@ -875,7 +902,7 @@ void collect_sticks_ahead(const BallStickPass& p, const SticksAheadSource& sourc
                         built_grid_candidates(box, 0, false, a.bonds, scratch);
         if (a.bonds_ready) {
             StickDraw words;
-            keep_tested_sticks(own_stick_of(rec, f, st, step, words), words, a.bonds, out.work);
+            keep_tested_sticks(own_stick_of(rec, f, st, step, words), words, a.bonds, a.left, out.work);
         }
     }
 }
@@ -950,7 +977,7 @@ void STAEBE(int32_t atom) {
         o.ball_entry_flag = std::min(o.ball_entry_flag, o.count[1]);
         if (!visible) continue;  // a ball in front hides the whole stick
         if (pb.stick_hiding_mode == 0)
-            collect_stick_occluders(view_taken && ahead->bonds_ready ? &ahead->bonds : nullptr);
+            collect_stick_occluders(view_taken && ahead->bonds_ready ? ahead : nullptr);
         o.stick_entry_count = o.count[5] + o.count[6];
         // Near-end exclusion: the partner's ball.
         float excl = at.radius[partner] - (device_shading_code() == 0 ? pb.half_line_width : 0.0f);

@@ -36,9 +36,19 @@ struct StickShape {
     int32_t end_code = 0, partner = 0;
 };
 
+// The words the tests of the other sticks near a stick leave: the taper ratio of the stick
+// words and the crossing words, each as the last test that set it left it.
+struct TestedWords {
+    bool taper_set = false, crossing_set = false;
+    float taper = 1.0f;
+    int32_t crossing_mode = 0, other_thin = 0;
+    Vec3 other_p1{}, other_p2{};
+    float other_half_width = 0.0f, other_e1 = 0.0f, other_e2 = 0.0f;
+};
+
 // What a worker thread collects for one stick of an atom ahead of its drawing: the stick's
-// frames ([0] view, [1] light) and ball occluders of both passes, and the bonds near it
-// that its stick occluders take or that set the stick words last. The drawer takes them only for a stick whose own
+// frames ([0] view, [1] light) and ball occluders of both passes, the bonds near it that its
+// stick occluders take and the words the tests of all bonds near it leave. The drawer takes them only for a stick whose own
 // record has the same shape.
 struct StickAhead {
     int32_t bond = 0;
@@ -47,6 +57,7 @@ struct StickAhead {
     CollectedBalls balls[2];
     bool bonds_ready = false;
     std::vector<int32_t> bonds;
+    TestedWords left;
 };
 
 struct AtomSticksAhead {
