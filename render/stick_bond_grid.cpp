@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <thread>
 
 #include "common/blocks.hpp"
 #include "common/bond_table.hpp"
@@ -74,9 +76,9 @@ float largest_working_radius(const std::vector<char>& placed) {
 }
 
 // Builds the grid of the view frame or the light frame. Each bond's box and cell range are
-// worked out once and kept for the passes that count and fill the cells.
+// worked out once and kept for the passes that count and fill the cells. Reads only the
+// projected model and the picture's words: two threads may build the two grids at once.
 void build(BondGrid& g, bool light) {
-    forget_gathered_candidates();  // lists gathered from the grid before
     const float* const fx = light ? &picture_scratch.light_x[1] : &projected_model.x[1];
     const float* const fy = light ? &picture_scratch.light_y[1] : &projected_model.y[1];
     g.valid = true;
@@ -164,6 +166,25 @@ void build(BondGrid& g, bool light) {
             for (int32_t cx = r[0]; cx <= r[1]; ++cx)
                 g.bonds[static_cast<size_t>(fill[static_cast<size_t>(cy) * g.nx + cx]++)] = b;
     });
+}
+
+// Builds the grid of the frame asked for. The light stage of a picture pass asks first, and
+// its view stage asks for the view grid next: when that is not built either, another thread
+// builds it meanwhile.
+void build_grids(bool light) {
+    forget_gathered_candidates();  // lists gathered from the grids before
+    BondGrid& g = stick_grids.grids[light ? 1 : 0];
+    BondGrid& view = stick_grids.grids[0];
+    std::thread other;
+    if (light && !view.valid && worker_thread_count() > 1) {
+        try {
+            other = std::thread([&view] { build(view, false); });
+        } catch (const std::system_error&) {
+            // built when the view stage asks for it
+        }
+    }
+    build(g, light);
+    if (other.joinable()) other.join();
 }
 
 }  // namespace
@@ -267,7 +288,7 @@ bool stick_candidates(float lo_x, float hi_x, float lo_y, float hi_y, int32_t at
     out.clear();
     if (renderer.use_plain_scan != 0) return false;
     BondGrid& g = stick_grids.grids[light ? 1 : 0];
-    if (!g.valid) build(g, light);
+    if (!g.valid) build_grids(light);
     if (!g.valid) return false;
     const float box[4] = {lo_x, hi_x, lo_y, hi_y};
     if (atom >= 1 && take_gathered(light ? CandidateKind::light_bonds : CandidateKind::view_bonds, atom, box, out))
