@@ -52,14 +52,14 @@ void clipped_pen_step(bool draw, float x, float y, const PageBox& box, Emit&& em
         }
         return;
     }
-    double ax = p.true_x, ay = p.true_y, bx = x2, by = y2;
-    const bool start_inside = inside(p.true_x, p.true_y);
+    const int32_t x1 = p.true_x, y1 = p.true_y;
     p.true_x = x2;
     p.true_y = y2;
-    if (p.move_pending == 0 && start_inside && inside(x2, y2)) {
+    if (p.move_pending == 0 && inside(x1, y1) && inside(x2, y2)) {
         give(true, x2, y2);
         return;
     }
+    double ax = x1, ay = y1, bx = x2, by = y2;
     if (!clip_segment(ax, ay, bx, by, box)) {
         p.move_pending = 1;
         return;

@@ -46,7 +46,7 @@ int plot_unit() { return control_block.plot_file_unit; }
 int begin_unit() { return control_block.begin_file_unit; }
 // Asks the unit table only when units were opened or closed since the last time: the
 // writer asks for every point.
-bool plot_unit_open() {
+[[gnu::always_inline]] inline bool plot_unit_open() {
     PlotFileState& p = plot_file;
     const std::uint64_t version = unit_table_version();
     const int unit = plot_unit();
@@ -57,7 +57,7 @@ bool plot_unit_open() {
     }
     return p.unit_check_open;
 }
-bool file_open() { return parameters.open_plot_file_device == kPostScriptDevice && plot_unit_open(); }
+[[gnu::always_inline]] inline bool file_open() { return parameters.open_plot_file_device == kPostScriptDevice && plot_unit_open(); }
 
 int32_t trunc_int(float v) {
     if (!(v > -2.0e9f)) return -2000000000;

@@ -238,11 +238,12 @@ void fill_rect(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
         return;
     }
     const auto n = static_cast<std::size_t>(right - left + 1);
-    std::uint32_t* const px = r->writable();
-    for (int y = top; y <= bottom; ++y)
-        std::fill_n(px + static_cast<std::size_t>(y) * static_cast<std::size_t>(r->width) +
-                        static_cast<std::size_t>(left),
-                    n, rgb);
+    const auto w = static_cast<std::size_t>(r->width);
+    std::uint32_t* const first = r->writable() + static_cast<std::size_t>(top) * w + static_cast<std::size_t>(left);
+    // The first row is filled, the others are copies of it.
+    std::fill_n(first, n, rgb);
+    for (int y = top + 1; y <= bottom; ++y)
+        std::memcpy(first + static_cast<std::size_t>(y - top) * w, first, n * sizeof(std::uint32_t));
     if (s.selected == 1) s.dirty = true;
 }
 
