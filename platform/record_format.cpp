@@ -26,6 +26,26 @@ void append_right_aligned(std::string& out, int w, std::string_view s) {
     std::copy(s.begin(), s.end(), out.begin() + static_cast<std::ptrdiff_t>(at + width - s.size()));
 }
 
+// The same for a text s within a buffer that starts at room, with room before s: the
+// blanks go there, so the field is appended in one piece.
+constexpr int kPaddedWidth = 40;  // widest field padded in place
+void append_right_aligned(std::string& out, int w, char* room, std::string_view s) {
+    if (w <= 0) return;
+    const auto width = static_cast<std::size_t>(w);
+    if (s.size() > width) {
+        out.append(width, '*');
+        return;
+    }
+    if (w > kPaddedWidth || s.data() - room < kPaddedWidth) {
+        append_right_aligned(out, w, s);
+        return;
+    }
+    char* const text = room + (s.data() - room);
+    char* const begin = text - (width - s.size());
+    std::fill(begin, text, ' ');
+    out.append(begin, width);
+}
+
 // "0.50" -> ".50" and "-0.50" -> "-.50" when the text is too wide for w.
 std::string_view drop_leading_zero(char* s, std::size_t size, int w) {
     if (size > static_cast<std::size_t>(w)) {
@@ -54,9 +74,10 @@ bool all_zero_digits(std::string_view s) {
 }  // namespace
 
 void append_i(std::string& out, int w, std::int64_t v) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-    append_right_aligned(out, w, std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
+    char buffer[kPaddedWidth + 24];
+    char* const digits = buffer + kPaddedWidth;
+    const auto result = std::to_chars(digits, buffer + sizeof buffer, v);
+    append_right_aligned(out, w, buffer, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
 }
 
 void append_f(std::string& out, int w, int d, double v) {
@@ -72,11 +93,10 @@ void append_f(std::string& out, int w, int d, double v) {
         // Round the scaled value half away from zero (floor and fraction are exact
         // below 2^52), then write it from the right: d decimals, the point, and at least
         // one digit before it.
-        const double whole = std::floor(scaled);
-        auto n = static_cast<std::uint64_t>(whole);
-        if (scaled - whole >= 0.5) ++n;
+        auto n = static_cast<std::uint64_t>(scaled);  // the floor: scaled is not negative
+        if (scaled - static_cast<double>(n) >= 0.5) ++n;
         const bool minus = v < 0 && n != 0;
-        char buffer[96];
+        char buffer[kPaddedWidth + 96];
         char* const end = buffer + sizeof buffer;
         char* p = end;
         if (d == 0) *--p = '.';
@@ -90,7 +110,7 @@ void append_f(std::string& out, int w, int d, double v) {
             n /= 10;
         } while (n != 0);
         if (minus) *--p = '-';
-        append_right_aligned(out, w, drop_leading_zero(p, static_cast<std::size_t>(end - p), w));
+        append_right_aligned(out, w, buffer, drop_leading_zero(p, static_cast<std::size_t>(end - p), w));
         return;
     }
     char buffer[320];

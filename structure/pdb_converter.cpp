@@ -34,10 +34,44 @@ bool is_atom_record(std::string_view r) { return r.substr(0, 4) == "ATOM" || r.s
 
 constexpr std::string_view kLayout = "PDB";
 
+// A coordinate as F8.3 reads it. A field that F8.3 would write back as it stands (blanks,
+// a minus, digits without a leading zero, a point and three decimals: at most seven
+// digits, whose single-precision value lies within half a thousandth of the field) is kept
+// as its text.
+struct Coordinate {
+    float value = 0;
+    char text[8] = {};
+    bool as_text = false;
+};
+
 struct AtomFields {
     int32_t residue = 0;
-    float x = 0, y = 0, z = 0;
+    Coordinate x, y, z;
 };
+
+bool written_back_as_it_stands(std::string_view f) {
+    if (f.size() != 8 || f[4] != '.' || !is_digit(f[5]) || !is_digit(f[6]) || !is_digit(f[7])) return false;
+    std::size_t k = 0;
+    while (k < 4 && f[k] == ' ') ++k;
+    const bool negative = k < 4 && f[k] == '-';
+    if (negative) ++k;
+    if (k == 4 || (f[k] == '0' && k != 3)) return false;  // no digit before the point, or a leading zero
+    for (std::size_t j = k; j < 4; ++j) {
+        if (!is_digit(f[j])) return false;
+    }
+    return !(negative && f.substr(3) == "0.000");  // -0.000 is written without its minus
+}
+
+bool read_coordinate(RecordReader& reader, std::string_view record, Coordinate& c) {
+    const std::string_view field = record.substr(static_cast<std::size_t>(reader.column()), 8);
+    if (written_back_as_it_stands(field)) {
+        std::copy(field.begin(), field.end(), c.text);
+        c.as_text = true;
+        reader.x(8);
+        return true;
+    }
+    return reader.f(8, 3, c.value);
+}
 
 // Columns 23-26 (residue number) and 31-54 (x, y, z) of an atom record.
 bool read_atom_fields(std::string_view record, AtomFields& f) {
@@ -45,7 +79,17 @@ bool read_atom_fields(std::string_view record, AtomFields& f) {
     reader.x(22);
     if (!reader.i(4, f.residue)) return false;
     reader.x(4);
-    return reader.f(8, 3, f.x) && reader.f(8, 3, f.y) && reader.f(8, 3, f.z);
+    return read_coordinate(reader, record, f.x) && read_coordinate(reader, record, f.y) &&
+           read_coordinate(reader, record, f.z);
+}
+
+// F8.3 of a coordinate.
+void append_coordinate(std::string& out, const Coordinate& c) {
+    if (c.as_text) {
+        out.append(c.text, sizeof c.text);
+    } else {
+        append_f(out, 8, 3, c.value);
+    }
 }
 
 // The element of an atom record padded to 80 columns.
@@ -146,9 +190,9 @@ ForeignCardConversion convert_pdb_views(std::span<const std::string_view> record
             text.append(2 - name.size(), ' ');
             append_i(text, 6, serial);
             text += ' ';
-            append_f(text, 8, 3, f.x);
-            append_f(text, 8, 3, f.y);
-            append_f(text, 8, 3, f.z);
+            append_coordinate(text, f.x);
+            append_coordinate(text, f.y);
+            append_coordinate(text, f.z);
             out.cards.end_card();
         }
     }

@@ -64,6 +64,31 @@ TEST(RecordWriterTest, FixedPointAgreesWithExactRoundingAwayFromHalves) {
     }
 }
 
+// Narrow fields hold the wide field's text right-aligned, without its leading zero when
+// only that is too much ("0.5" as ".5"), or asterisks.
+TEST(RecordWriterTest, NarrowFieldsHoldTheWideText) {
+    std::mt19937_64 random(4321);
+    std::uniform_real_distribution<double> value(-2e4, 2e4);
+    for (int k = 0; k < 20000; ++k) {
+        const double v = value(random) / std::pow(10.0, k % 6);
+        const int d = k % 5;
+        const int w = 1 + static_cast<int>(random() % 12);
+        std::string wide = format_f(40, d, v);
+        wide.erase(0, wide.find_first_not_of(' '));
+        std::string want = wide;
+        if (static_cast<int>(want.size()) > w) {
+            const std::size_t z = want[0] == '-' ? 1 : 0;
+            if (want.compare(z, 2, "0.") == 0) want.erase(z, 1);
+        }
+        want = static_cast<int>(want.size()) > w ? std::string(static_cast<std::size_t>(w), '*')
+                                                 : std::string(static_cast<std::size_t>(w) - want.size(), ' ') + want;
+        EXPECT_EQ(format_f(w, d, v), want) << "F" << w << "." << d << " of " << v;
+        std::string line = "AB";
+        RecordWriter writer;
+        EXPECT_EQ(writer.lit("AB").f(w, d, v).i(w, k - 10000).str(), line + want + format_i(w, k - 10000));
+    }
+}
+
 TEST(RecordReaderTest, RealFieldsAgreeWithStrtod) {
     std::mt19937_64 random(777);
     for (int k = 0; k < 20000; ++k) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "common/atom_table.hpp"
 #include "common/control_block.hpp"
+#include "platform/record_format.hpp"
 #include "structure/cif_work_file.hpp"
 #include "structure/pdb_converter.hpp"
 #include "tests/structure/cif_support.hpp"
@@ -154,6 +156,53 @@ TEST_F(PdbConverterTest, FilesWithoutAtomsOrWithBadFields) {
     EXPECT_FALSE(broken.ok);
     ASSERT_EQ(broken.lines.size(), 1u);
     EXPECT_EQ(broken.lines[0], " *** PDB: bad number field on line 2 ***");
+}
+
+// Coordinate fields of every form: the ATOM card holds F8.3 of the value that F8.3 reads
+// from the field, and a field that does not read as a number is an error.
+TEST_F(PdbConverterTest, CoordinatesAreWrittenAsTheyRead) {
+    std::mt19937 rng(99);
+    const std::string alphabet = "0000123456789  -+..e";
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<int> form(0, 5), value(-9999999, 9999999), digits(0, 4);
+    int read = 0;
+    for (int k = 0; k < 20000; ++k) {
+        std::string field(8, ' ');
+        const int f = form(rng);
+        if (f < 3) {
+            // Three decimals, with and without a sign, leading zeros or blanks.
+            char text[40];
+            const int v = f == 0 ? value(rng) : value(rng) / (f == 1 ? 1000 : 100000);
+            std::snprintf(text, sizeof text, f == 2 && k % 2 ? "%08.3f" : "%8.3f", v / 1000.0);
+            field = std::string(text).substr(0, 8);
+            if (k % 7 == 0) field[0] = '+';
+            if (k % 11 == 0) field = "  -0.000";
+        } else if (f == 3) {
+            char text[40];
+            std::snprintf(text, sizeof text, "%8.*f", digits(rng), value(rng) / 1000.0);
+            field = std::string(text).substr(0, 8);
+        } else {
+            for (char& c : field) c = alphabet[pick(rng)];
+        }
+        std::string record = atom_record(" C  ", 1, 0, " C");
+        record.replace(30, 8, field);
+        record.replace(46, 8, field);
+        const PdbConversion c = convert_pdb_records({record});
+        float v = 0.0f;
+        RecordReader reader(field);
+        if (!reader.f(8, 3, v)) {
+            EXPECT_FALSE(c.ok) << "'" << field << "'";
+            continue;
+        }
+        ++read;
+        const std::vector<std::string> atoms = atom_cards(c);
+        ASSERT_EQ(atoms.size(), 1u) << "'" << field << "'";
+        const std::string want = format_f(8, 3, v);
+        EXPECT_EQ(atoms[0].substr(15, 8), want) << "'" << field << "'";
+        EXPECT_EQ(atoms[0].substr(23, 8), "   2.000");
+        EXPECT_EQ(atoms[0].substr(31, 8), want) << "'" << field << "'";
+    }
+    EXPECT_GT(read, 14000);
 }
 
 // Real files: one ATOM card per atom record, one GRUP card per change of residue, the
