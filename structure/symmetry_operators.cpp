@@ -5,7 +5,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/blocks.hpp"
 #include "common/control_block.hpp"
+#include "common/fixed_array.hpp"
 #include "common/model_card_values.hpp"
 #include "common/model_dataset.hpp"
 #include "platform/runtime_units.hpp"
@@ -124,37 +126,118 @@ Operator34 decode_operator(int32_t code) {
     return m;
 }
 
+namespace {
+
+// A coded operator in whole numbers: the rotation row by row, and the translations in 24ths,
+// as decode_operator gives them.
+struct WholeOperator {
+    int32_t r[9];
+    int32_t t[3];
+};
+
+WholeOperator whole_operator(int32_t code) {
+    WholeOperator w{};
+    int32_t rot = code % kTranslationBase;
+    for (int k = 0; k < 9; ++k) {
+        w.r[k] = rot % 3 - 1;
+        rot /= 3;
+    }
+    int32_t tr = code / kTranslationBase;
+    for (int i = 0; i < 3; ++i) {
+        w.t[i] = tr % 24;
+        tr /= 24;
+    }
+    return w;
+}
+
+// The code of a o b. In single precision these products and sums of small whole numbers
+// are exact, and the translations (sums of a few multiples of 1/24) lie within a
+// thousandth of a 24th of their exact values, far inside encode's margins: a rotation
+// entry beyond 1 is refused (-4), and a translation is its number of 24ths modulo 24.
+int32_t compose_whole(const WholeOperator& a, const WholeOperator& b) {
+    int32_t code = 0;
+    int32_t power = 1;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const int32_t e = a.r[3 * i] * b.r[j] + a.r[3 * i + 1] * b.r[3 + j] + a.r[3 * i + 2] * b.r[6 + j];
+            if (e < -1 || e > 1) return -4;
+            code += (e + 1) * power;
+            power *= 3;
+        }
+    }
+    int32_t place = 1;
+    for (int i = 0; i < 3; ++i) {
+        const int32_t n = a.t[i] + a.r[3 * i] * b.t[0] + a.r[3 * i + 1] * b.t[1] + a.r[3 * i + 2] * b.t[2];
+        code += ((n % 24 + 24) % 24) * place * kTranslationBase;
+        place *= 24;
+    }
+    return code;
+}
+
+}  // namespace
+
+int32_t compose_operator_codes(int32_t a, int32_t b) { return compose_whole(whole_operator(a), whole_operator(b)); }
+
+namespace {
+
+// The list as the last complete closure left it: every product of two of its operators
+// is listed (or the identity, or has no code), so a later closure of a list that still
+// starts with them passes over their pairs.
+struct ClosedOperatorList {
+    int32_t count = 0;
+    FixedArray<int32_t, kOperatorListLimit> codes{};
+};
+
+GITTRON_BLOCK(ClosedOperatorList, closed_operators);
+
+// How many leading operators of the list are the closed list of the last closure.
+int32_t closed_prefix() {
+    const int32_t m = closed_operators.count;
+    if (m < 1 || m > data_set.operator_count) return 0;
+    for (int32_t j = 1; j <= m; ++j) {
+        if (data_set.operator_list[j] != closed_operators.codes[j]) return 0;
+    }
+    return m;
+}
+
+}  // namespace
+
 // Each pair is composed once: a pair composed before gives a product already known, so
-// passing over it changes nothing.
+// passing over it changes nothing. Pairs of a closed prefix give known products too.
 void close_operator_list() {
+    const int32_t closed = closed_prefix();
+    closed_operators.count = 0;
     std::unordered_set<int32_t> known;
-    std::vector<Operator34> decoded(1);  // decoded[j]: operator j of the list
+    std::vector<WholeOperator> decoded(1);  // decoded[j]: operator j of the list
     for (int32_t j = 1; j <= data_set.operator_count; ++j) {
         known.insert(data_set.operator_list[j]);
-        decoded.push_back(decode_operator(data_set.operator_list[j]));
+        decoded.push_back(whole_operator(data_set.operator_list[j]));
     }
-    std::vector<int32_t> composed(1, 0);  // composed[a]: second operators b done with a
+    std::vector<int32_t> composed(static_cast<std::size_t>(closed) + 1, closed);  // composed[a]: second operators b done with a
+    composed[0] = 0;
     bool added = true;
     while (added) {
         added = false;
         for (int32_t a = 1; a <= data_set.operator_count; ++a) {
             if (composed.size() <= static_cast<std::size_t>(a)) composed.resize(static_cast<std::size_t>(a) + 1, 0);
-            const Operator34 ma = decoded[static_cast<std::size_t>(a)];
+            const WholeOperator ma = decoded[static_cast<std::size_t>(a)];
             for (int32_t b = composed[static_cast<std::size_t>(a)] + 1; b <= data_set.operator_count; ++b) {
                 composed[static_cast<std::size_t>(a)] = b;
-                const int32_t code = encode_operator(compose_operators(ma, decoded[static_cast<std::size_t>(b)]));
+                const int32_t code = compose_whole(ma, decoded[static_cast<std::size_t>(b)]);
                 if (code < 0 || code == kIdentityOperatorCode || known.count(code) != 0) continue;
                 if (data_set.operator_count >= kOperatorListLimit) {
                     data_set.error_word = 2;
                     return;
                 }
                 data_set.operator_list[++data_set.operator_count] = code;
-                decoded.push_back(decode_operator(code));
+                decoded.push_back(whole_operator(code));
                 known.insert(code);
                 added = true;
             }
         }
     }
+    closed_operators.count = data_set.operator_count;
+    for (int32_t j = 1; j <= data_set.operator_count; ++j) closed_operators.codes[j] = data_set.operator_list[j];
 }
 
 void close_operator_list_plain() {

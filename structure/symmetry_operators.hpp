@@ -42,6 +42,11 @@ Operator34 decode_operator(int32_t code);
 // a o b (b applied first), single precision as M4M4M.
 Operator34 compose_operators(const Operator34& a, const Operator34& b);
 
+// The code of a o b for coded operators a and b, as encode_operator(compose_operators(
+// decode_operator(a), decode_operator(b))) gives it, in whole numbers; negative when the
+// product has no code.
+int32_t compose_operator_codes(int32_t a, int32_t b);
+
 // The last step of M4GEN: appends every product of two listed operators that is not yet
 // listed (nor the identity) until the list is closed; error word 2 when it would exceed
 // the capacity. The plain form composes every pair on every pass (the test oracle).

@@ -1,5 +1,7 @@
 // Every entry of the space-group file, looked up by its symbol with and without blanks,
 // closes through M4GEN to exactly the operators of the checked-in independent list.
+#include <random>
+
 #include "common/blocks.hpp"
 #include "tests/structure/space_group_support.hpp"
 
@@ -90,12 +92,60 @@ TEST_F(SpaceGroupClosureTest, ClosureAppendsInThePlainOrder) {
         }
     }
     EXPECT_GT(checked, 150);
+    // A closed list with operators appended, as each further generator appends them: the
+    // closure passes over the pairs of the closed list and still appends in the plain order.
+    int grown = 0;
+    for (std::size_t e = 3; e < entries.size(); e += 11) {
+        const SpaceGroupLookup lookup = look_up(entries[e].symbol);
+        if (lookup.result != SpaceGroupResult::found) continue;
+        std::vector<int32_t> group = close_generators(lookup.lines);
+        group.erase(group.begin());
+        if (group.size() < 3) continue;
+        const std::vector<int32_t> first = closed_from({group[group.size() / 2]}, false);
+        std::vector<int32_t> start(first.begin() + 1, first.end());
+        start.push_back(group.back());
+        start.push_back(group[1]);
+        std::vector<int32_t> fast = closed_from({group[group.size() / 2]}, false);
+        ASSERT_EQ(fast, first);
+        fast = closed_from(start, false);
+        ASSERT_EQ(fast, closed_from(start, true)) << entries[e].symbol;
+        ++grown;
+    }
+    EXPECT_GT(grown, 30);
     // x+1/24 and y+1/24 generate 575 translations: the list overflows at the same point.
     Operator34 tx{1, 0, 0, 1.0f / 24.0f, 0, 1, 0, 0, 0, 0, 1, 0}, ty{1, 0, 0, 0, 0, 1, 0, 1.0f / 24.0f, 0, 0, 1, 0};
     const std::vector<int32_t> translations{encode_operator(tx), encode_operator(ty)};
     const std::vector<int32_t> overflow = closed_from(translations, false);
     EXPECT_EQ(overflow.front(), 2);
     EXPECT_EQ(overflow, closed_from(translations, true));
+}
+
+// Products of coded operators in whole numbers give the codes (and the refusals) of the
+// single-precision product, for the operators of real groups and for any code at all.
+TEST_F(SpaceGroupClosureTest, WholeNumberProductsGiveTheCodesOfTheMatrices) {
+    std::vector<int32_t> codes;
+    const std::vector<FileEntry> entries = file_entries();
+    for (std::size_t e = 0; e < entries.size(); e += 5) {
+        const SpaceGroupLookup lookup = look_up(entries[e].symbol);
+        if (lookup.result != SpaceGroupResult::found) continue;
+        for (int32_t c : close_generators(lookup.lines)) codes.push_back(c);
+    }
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int32_t> any(-2000000000, 2000000000), small(-30000, 30000);
+    for (int k = 0; k < 3000; ++k) codes.push_back(k % 2 ? any(rng) : small(rng));
+    std::uniform_int_distribution<std::size_t> pick(0, codes.size() - 1);
+    int refused = 0;
+    for (int k = 0; k < 200000; ++k) {
+        const int32_t a = codes[pick(rng)], b = codes[pick(rng)];
+        const int32_t want = encode_operator(compose_operators(decode_operator(a), decode_operator(b)));
+        const int32_t got = compose_operator_codes(a, b);
+        ASSERT_EQ(got < 0, want < 0) << a << " " << b;
+        if (want >= 0) {
+            ASSERT_EQ(got, want) << a << " " << b;
+        }
+        refused += want < 0 ? 1 : 0;
+    }
+    EXPECT_GT(refused, 1000);
 }
 
 }  // namespace
