@@ -108,8 +108,9 @@ bool DuplicateIndex::remove_block(int32_t first, int32_t count) {
     // Slots of the block, found before any of them is marked.
     std::vector<int32_t> slots;
     for (int32_t a = first; a <= last; ++a) slots.push_back(slot_of(a));
-    removed_.insert(removed_.end(), slots.begin(), slots.end());
-    std::sort(removed_.begin(), removed_.end());
+    const auto before = static_cast<std::ptrdiff_t>(removed_.size());
+    removed_.insert(removed_.end(), slots.begin(), slots.end());  // ascending, as the atoms
+    std::inplace_merge(removed_.begin(), removed_.begin() + before, removed_.end());
     last_ -= last - first + 1;
     return true;
 }
