@@ -213,12 +213,13 @@ bool passing_stick_misses(const BallCentre& ball, const BallStickPass& p, const 
     return !depth_before_ball(ball, p, v, f, shadow_depth_limit, dz) || !crosses_the_ball(ball, p, v, f);
 }
 
-void enter_passing_stick(const BallStickPass& p, const VisitedStick& v) {
+bool passing_sticks_enter(const BallStickPass& p) {
+    return p.element >= 0 && renderer.nested == 0 && (parameters.stick_hiding_mode < 1 || p.light);
+}
+
+void enter_passing_stick(const BallStickPass& p, const BallCentre& ball, const VisitedStick& v) {
     const ParameterBlock& pb = parameters;
-    if (!(p.element >= 0 && renderer.nested == 0 && (pb.stick_hiding_mode < 1 || p.light))) return;
     stick_geometry.radius_correction = 0.0f;
-    const RendererState& s = renderer;
-    const BallCentre ball{s.x, s.y, s.z, s.r};
     StickEnds f = stick_ends(p, v);
     if (!near_the_ball(ball, p, v, f)) return;
     set_direction(f, p.eps);

@@ -43,8 +43,13 @@ struct BallCentre {
 bool passing_stick_misses(const BallCentre& ball, const BallStickPass& p, const VisitedStick& v,
                           float shadow_depth_limit);
 
+// True when the ball takes passing sticks at all: a shown ball outside a nested picture, in
+// the view stage only when sticks hide.
+bool passing_sticks_enter(const BallStickPass& p);
+
 // Enters a stick that is not the atom's own stick of the view stage, when it passes in
-// front of the ball or (light stage) casts a shadow on it.
-void enter_passing_stick(const BallStickPass& p, const VisitedStick& v);
+// front of the ball (the renderer's current ball) or (light stage) casts a shadow on it;
+// only for a pass whose ball takes passing sticks.
+void enter_passing_stick(const BallStickPass& p, const BallCentre& ball, const VisitedStick& v);
 
 }  // namespace gittron

@@ -359,30 +359,43 @@ bool enter_own_stick(const BallStickPass& p, const VisitedStick& v) {
     return true;
 }
 
-void visit_bond(const BallStickPass& p, int32_t b) {
+// What the bonds visited for one ball share beyond the pass: the ball, and whether it takes
+// passing sticks at all (both fixed while its bonds are visited).
+struct BallVisit {
+    BallStickPass p;
+    BallCentre ball;
+    bool passing = false;
+};
+
+void visit_bond(const BallVisit& w, int32_t b) {
+    const BallStickPass& p = w.p;
     VisitedStick v;
     if (!take_bond_inline(p, b, v)) return;
     set_stick_radius(p, v, stick_geometry);
     if (!p.light && enter_own_stick(p, v)) return;
     // Any other stick, and the atom's own sticks in the light stage.
-    enter_passing_stick(p, v);
+    if (w.passing) enter_passing_stick(p, w.ball, v);
 }
 
 }  // namespace
 
 void KUBIN(int mode, int32_t atom) {
     const RendererState& s = renderer;
-    const BallStickPass p = begin_ball_sticks(mode, atom);
+    BallVisit w;
+    w.p = begin_ball_sticks(mode, atom);
+    w.ball = BallCentre{s.x, s.y, s.z, s.r};
+    w.passing = passing_sticks_enter(w.p);
+    const BallStickPass& p = w.p;
     // Both stages visit the bonds of the grid near the ball (view frame or light frame) and
     // the atom's own bonds, in table order, so the entries equal those of the plain scan.
     std::vector<int32_t>& cand = candidate_lists.ball_bonds;
     // Gathered ahead on a worker thread: the same list less bonds that would enter nothing.
-    const bool ahead = mode == 0 && take_filtered_sticks(p, BallCentre{s.x, s.y, s.z, s.r}, cand);
+    const bool ahead = mode == 0 && take_filtered_sticks(p, w.ball, cand);
     if (ahead || stick_candidates(s.x - p.box, s.x + p.box, s.y - p.box, s.y + p.box, atom, cand, p.light)) {
         for (const int32_t b : cand)
-            if (projected_model.bond_code[b] != 0) visit_bond(p, b);
+            if (projected_model.bond_code[b] != 0) visit_bond(w, b);
     } else {
-        for_each_projected_bond([&p](int32_t b) { visit_bond(p, b); });
+        for_each_projected_bond([&w](int32_t b) { visit_bond(w, b); });
     }
     clamp_work_list(3, occluders.count[3]);
     clamp_work_list(4, occluders.count[4]);
