@@ -345,6 +345,12 @@ void narrow_row() {
                 turn(q.cx[c], q.cy[c], tx[c], ty[c]);
                 above[c] = ty[c] - y;
             }
+            // All corners clearly on one side: every edge's product below is positive (the
+            // margin keeps it from underflowing to zero), so no edge crosses the row.
+            constexpr float kClear = 1.0e-20f;
+            if ((above[0] > kClear && above[1] > kClear && above[2] > kClear && above[3] > kClear) ||
+                (above[0] < -kClear && above[1] < -kClear && above[2] < -kClear && above[3] < -kClear))
+                continue;
             int crossings = 0;
             float lo = 0.0f, hi = 0.0f;
             auto edge = [&](int i, int j) {
