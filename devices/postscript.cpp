@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -202,6 +203,17 @@ static_assert(kPlotLineWidth + kPlotLineSpill <= decltype(PlotFileState::output_
     return true;
 }
 
+// A point token that would pass the line's end (numbers of eight digits and more, far off
+// the page) is moved to a line of its own, so no token is cut.
+[[gnu::noinline]] void keep_long_token(char* start, int32_t length) {
+    PlotFileState& p = plot_file;
+    char token[kPlotLineSpill];
+    std::memcpy(token, start, static_cast<std::size_t>(length));
+    end_output_line();
+    std::memcpy(p.output_line.data(), token, static_cast<std::size_t>(length));
+    keep_token(length);
+}
+
 // After each token: the line ends once it has passed column 68, or when told to (mode -1).
 [[gnu::always_inline]] inline void PSWR() {
     PlotFileState& p = plot_file;
@@ -242,7 +254,12 @@ void write_point(bool draw, int32_t x, int32_t y) {
         }
         *end++ = op;
         *end++ = ' ';
-        keep_token(static_cast<int32_t>(end - start));
+        const auto length = static_cast<int32_t>(end - start);
+        if (p.line_position + length - 1 > kPlotLineWidth && p.line_position > 1) {
+            keep_long_token(start, length);
+        } else {
+            keep_token(length);
+        }
     }
     PSWR();
     p.last_x = x;

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -153,6 +155,48 @@ TEST_F(PostScriptTest, WriterUsesTheShortestFormsAndShortLines) {
     std::string drawing;
     for (auto it = mark + 1; it != lines.end(); ++it) drawing += *it + " ";
     EXPECT_EQ(drawing.find(" BE "), drawing.rfind(" BE "));
+}
+
+// Points far off the page (eight-digit steps) make tokens that may not fit the line they
+// would end: each stays whole, so the numbers read back lead to the last point.
+TEST_F(PostScriptTest, LongPointTokensAreNeverCut) {
+    select_postscript(0);
+    INTEP(7);
+    // Short steps fill the line to every column before a far point and the way back.
+    float x = 1000.0f;
+    move(x, 1000.0f);
+    for (int round = 0; round < 20; ++round) {
+        for (int k = 0; k < round; ++k) draw(x += 1.0f, 1000.0f);
+        draw(40000000.0f, 30000000.0f);
+        draw(x, 1000.0f);
+    }
+    INTEP(9);
+    const std::vector<std::string> lines = file_lines();
+    const auto mark = std::find(lines.begin(), lines.end(), "00 00 P 0.028 L");
+    ASSERT_NE(mark, lines.end());
+    long long at_x = 0, at_y = 0;
+    std::vector<long long> numbers;
+    for (auto it = mark + 1; it != lines.end() && it->rfind("%%", 0) != 0; ++it) {
+        EXPECT_LE(it->size(), 84u) << *it;
+        std::istringstream words(*it);
+        for (std::string w; words >> w;) {
+            if (w.size() == 1 && std::string("PMDHVWS").find(w[0]) != std::string::npos) {
+                const std::size_t want = w == "P" || w == "M" || w == "D" ? 2 : 1;
+                ASSERT_EQ(numbers.size(), want) << "a cut token before " << w << " in " << *it;
+                if (w == "P") at_x = numbers[0], at_y = numbers[1];
+                if (w == "M" || w == "D") at_x += numbers[0], at_y += numbers[1];
+                if (w == "W" || w == "H") at_x += numbers[0];
+                if (w == "S" || w == "V") at_y += numbers[0];
+                numbers.clear();
+            } else if (!w.empty() && (std::isdigit(static_cast<unsigned char>(w.back())) != 0)) {
+                numbers.push_back(std::stoll(w));
+            } else {
+                numbers.clear();  // colour and other tokens
+            }
+        }
+    }
+    EXPECT_EQ(at_x, static_cast<long long>(x));
+    EXPECT_EQ(at_y, 1000);
 }
 
 TEST_F(PostScriptTest, SegmentsLeavingThePageAreClippedNotBent) {
