@@ -269,7 +269,7 @@ void narrow_row() {
     float left = s.row_left, right = s.row_right;
     const float y = p.y;
     const float cs = o.row_cos, sn = o.row_sin;
-    auto turn = [cs, sn](float ax, float ay, float& tx, float& ty) {
+    auto turn = [=](float ax, float ay, float& tx, float& ty) {
         if constexpr (Turned) {
             tx = ax * cs - ay * sn;
             ty = ax * sn + ay * cs;
