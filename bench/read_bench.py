@@ -31,11 +31,9 @@ def main():
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--profile", action="store_true")
     args = parser.parse_args()
-    binaries = [os.path.join(os.path.abspath(b), "gittron") for b in args.build.split(",") if b]
-    for binary in binaries:
-        if not os.access(binary, os.X_OK):
-            print("no program at %s (build the gittron target first)" % binary)
-            return 1
+    binaries = whole.program_binaries(args.build)
+    if binaries is None:
+        return 1
     if not os.path.exists(JOB["files"]["big.pdb"][1]):
         print("4JSV is not at %s (set GITTRON_SHARED_DATA)" % JOB["files"]["big.pdb"][1])
         return 1

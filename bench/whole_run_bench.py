@@ -70,6 +70,23 @@ def prepare(job):
     return folder
 
 
+def program_binaries(builds):
+    """The gittron programs of the comma-separated build folders; None (and said) when one is missing."""
+    binaries = [os.path.join(os.path.abspath(b), "gittron") for b in builds.split(",") if b]
+    for binary in binaries:
+        if not os.access(binary, os.X_OK):
+            print("no program at %s (build the gittron target first)" % binary)
+            return None
+    return binaries
+
+
+def build_label(binary, binaries):
+    """The build folder's name, or its whole path where two builds share that name."""
+    folder = os.path.dirname(binary)
+    names = [os.path.basename(os.path.dirname(b)) for b in binaries]
+    return folder if names.count(os.path.basename(folder)) > 1 else os.path.basename(folder)
+
+
 def timed(argv, folder, stdin_name, env, output):
     """Wall seconds and peak resident MiB of one child, and a checksum of its output file."""
     out_path = os.path.join(folder, output)
@@ -164,11 +181,9 @@ def main():
     parser.add_argument("--no-rasmol", action="store_true")
     parser.add_argument("--profile", action="store_true")
     args = parser.parse_args()
-    binaries = [os.path.join(os.path.abspath(b), "gittron") for b in args.build.split(",") if b]
-    for binary in binaries:
-        if not os.access(binary, os.X_OK):
-            print("no program at %s (build the gittron target first)" % binary)
-            return 1
+    binaries = program_binaries(args.build)
+    if binaries is None:
+        return 1
     threads = [int(t) for t in args.threads.split(",") if t]
     names = [n for n in args.jobs.split(",") if n]
     folders = {n: prepare(JOBS[n]) for n in names}
@@ -177,7 +192,7 @@ def main():
         configs = []
         for n in names:
             for binary in binaries:
-                where = " (%s)" % os.path.basename(os.path.dirname(binary)) if len(binaries) > 1 else ""
+                where = " (%s)" % build_label(binary, binaries) if len(binaries) > 1 else ""
                 for t in threads:
                     configs.append(("%s, %d thread%s%s" % (n, t, "" if t == 1 else "s", where), n, t, binary))
             if rasmol and "rasmol" in JOBS[n]:
