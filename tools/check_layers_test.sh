@@ -24,6 +24,13 @@ put tests/structure/cards_test.cpp '#include "tests/shell/fixture.hpp"
 #include <gtest/gtest.h>'
 put tests/e2e/run_test.cpp '#include "app/commands/reader.hpp"
 #include "support/gittron_run.hpp"'
+put tests/devices/device_fixture.hpp '#include "devices/text_area.hpp"'
+put tests/render/ball_test.cpp '#include "../devices/device_fixture.hpp"
+#include <render/ball.hpp>
+#include <vector>'
+put manual/folian.hpp '#include "manual/record_file.hpp"
+#include <string>'
+put app/folian.cpp '#include "manual/folian.hpp"'
 
 failures=0
 expect_pass() {
@@ -56,6 +63,14 @@ plant render/ball.cpp '#include "analysis/changer.hpp"'              # sideways,
 plant structure/cards.cpp '#   include   "analysis/zpar.hpp"'        # spacing
 plant tests/shell/messages_test.cpp '#include "devices/text_area.hpp"'
 plant tests/structure/cards_test.cpp '#include "tests/render/ball_model.hpp"'
+plant devices/device_layer.cpp '#include "../render/ball.hpp"'          # climbing out of the folder
+plant shell/messages.cpp '#include <render/ball.hpp>'                   # angle brackets
+plant structure/cards.cpp '#include "render/../panel/rotation.hpp"'     # a folder passed through
+plant tests/shell/messages_test.cpp '#include "../render/ball_test.hpp"'
+plant manual/folian.hpp '#include "common/blocks.hpp"'                  # the manual printer is apart
+plant app/folian.cpp '#include "shell/messages.hpp"'
+plant render/ball.cpp '#include "manual/folian.hpp"'
+plant app/commands/reader.cpp '#include "manual/folian.hpp"'
 expect_pass
 
 if [ "$failures" -ne 0 ]; then
