@@ -196,7 +196,7 @@ constexpr CommandEntry kTable[] = {
     {'T', 'F', 0, "T F", "cut-off atoms as bond stubs (T F 1 t), back (T F 2 t), or deleted when unbonded (T F 0)", true},
     {'T', 'D', 0, "T D", "translate to a depth: the front (or the depth form of the second argument) to the first argument", true},
     {'T', 'U', 0, "T U", "unroll a cylinder about y (T U 0) or spread a cone about z (T U 1); T U 3 1 R also measures the cone angle", true},
-    {'T', 'O', 0, "T O", "shift slots", false},
+    {'T', 'O', 0, "T O", "shift slot n (1 when not given) of the device numbers: T O x y n; slot 1 shifts a restored picture (pixels), slot 6 moves the PostScript page (cm); T O ! 6 turns EPS upright, T O ! 6 1 back", true},
     // U: files, devices and Echo files
     {'U', '\0', 0, "U", "repeat the last file command (its letter is added)", true},
     {'U', 'I', 0, "USE INPTF", "read a data set ('+' behind the second word appends)", true},

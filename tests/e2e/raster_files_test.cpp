@@ -175,6 +175,25 @@ TEST_F(RasterSession, QuartzSavedInEveryTypeReadsBackAsTheScreen) {
     EXPECT_EQ(parameters.colour_steps, 10);
 }
 
+// T O x y shifts a restored picture by x pixels to the right and y pixels down.
+TEST_F(RasterSession, ShiftSlotMovesARestoredPicture) {
+    draw_quartz();
+    session({"U S 2 \"q.gvr\""});
+    const Picture picture = screen();
+    session({"K S", "T O 20 10", "U R 0 \"q.gvr\""});
+    const Picture moved = screen();
+    const std::uint32_t background = static_cast<std::uint32_t>(palette.packed[1]);
+    int wrong = 0;
+    for (int y = 10; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const std::uint32_t want = x < 20 ? background : picture.rgb[static_cast<std::size_t>((y - 10) * 640 + x - 20)];
+            wrong += moved.rgb[static_cast<std::size_t>(y * 640 + x)] == want ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_FALSE(moved == picture);
+}
+
 // The tiles of a picture twice the screen's size, merged.
 class RasterEnhancement : public RasterSession {
 protected:
