@@ -86,7 +86,7 @@ constexpr CommandEntry kTable[] = {
     {'G', 'U', 7, "GEN Unit", "cell display (parameter 27)", true},
     {'G', 'L', 8, "G L", "line width scale and stick hiding (parameter 28)", true},
     {'G', 'V', 9, "GEN View", "stereo (parameter 29)", true},
-    {'G', 'D', 10, "G D", "output device choice; replays \"$devini\"", true},
+    {'G', 'D', 10, "G D", "output device choice G D n r s: device n, resolution code r, shading code s (tens digit: plain PostScript, upright EPS, HP-GL+ pens, HP-GL/2 turned or MT1; units digit: grey palette); replays \"$devini\"", true},
     {'G', 'H', 11, "G H", "section mode (parameter 25 form)", true},
     {'G', 'C', 12, "G C", "screen colours", true},
     {'G', 'A', 13, "G A", "raster shading form A (parameter 25 form)", true},

@@ -1,6 +1,7 @@
-// The forms of the plot files, chosen from typed lines: the PostScript shift slots of "T O"
-// (the page offsets and the orientation switch). Each file is checked in its text and read
-// by Ghostscript.
+// The forms of the plot files, chosen from typed lines: the shading code of "G D n r s"
+// (plain or upright PostScript, the HP-GL+ pens, HP-GL/2 turned or with MT1, the grey
+// palettes) and the PostScript shift slots of "T O" (the page offsets and the orientation
+// switch). Each file is checked in its text and read by Ghostscript or hp2xx.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -61,7 +62,71 @@ protected:
         in >> box.x1 >> box.y1 >> box.x2 >> box.y2;
         return true;
     }
+    // hp2xx reads the file without an error.
+    void hp2xx_reads(const RunResult& run, const std::string& file) {
+        const std::string hp2xx = tool("hp2xx");
+        if (hp2xx.empty()) return;
+        const fs::path log = run.user_folder() / "hp2xx.log";
+        EXPECT_EQ(run_program({hp2xx, "-m", "png", "-f", (run.user_folder() / "out.png").string(),
+                               (run.user_folder() / file).string()},
+                              log),
+                  0)
+            << read_text_file(log);
+        EXPECT_EQ(read_text_file(log).find("rror"), std::string::npos) << file << "\n" << read_text_file(log);
+    }
 };
+
+// Line typed -> what the file holds (and does not hold).
+struct FormCase {
+    const char* line;
+    const char* file;
+    std::vector<std::string> holds;
+    std::vector<std::string> lacks;
+};
+
+TEST_F(PlotFileForms, ShadingCodeOfTheDeviceChoiceShowsInTheFile) {
+    const std::vector<FormCase> cases = {
+        // PostScript: the tens digit 0 turned EPS, 1 the plain landscape page, 2 upright EPS.
+        {"G D 6 1 0 \"f.ps\"", "f.ps", {"%!PS-Adobe-3.0 EPSF-3.0", "%%BoundingBox:  0  0  544  778", " -90 rotate"}, {}},
+        {"G D 6 1 10 \"f.ps\"", "f.ps",
+         {"%!PS-Adobe-3.0\n gsave", " -90 rotate -28.5 cm   1.0 cm translate", " grestore showpage\n quit"}, {"EPSF", "%%EOF"}},
+        {"G D 6 1 20 \"f.ps\"", "f.ps", {"%!PS-Adobe-3.0 EPSF-3.0", "%%BoundingBox:  0  0  778  544", "%%EOF"}, {"rotate"}},
+        // The plain page moved by the PostScript offsets of the shift slots.
+        {"T O 6 1 6: G D 6 1 10 \"f.ps\"", "f.ps", {" -90 rotate -22.5 cm   2.0 cm translate"}, {"EPSF"}},
+        // The units digit: the grey palette.
+        {"G D 6 1 1 \"f.ps\"", "f.ps", {"/AA  { ", " F } def\n"}, {" C } def"}},
+        // HP-GL: the HP-GL+ pen set with its own set-up, with MT1 from the digit 2.
+        {"G D 3 1 10 \"f.hgl\"", "f.hgl", {"BP;IN;PS11040, 7721;PW0.36;NP7;TR0;SP1;", "New Device: HPGL+ A4"}, {"VS9."}},
+        {"G D 3 1 20 \"f.hgl\"", "f.hgl", {";NP7;MT1;TR0;SP1;"}, {"VS9."}},
+        {"G D 3 1 \"f.hgl\"", "f.hgl", {"VS9.;PU;SP1", "New Device: HP-GL A4"}, {"BP;IN"}},
+        // HP-GL/2: turned (RO90), MT1, both; and the grey palette (the first ramp and black).
+        {"G D 5 1 \"f.hp2\"", "f.hp2", {";NP256;TR0;RO0;SP1;", "PC 30,"}, {"RO90", "MT1"}},
+        {"G D 5 1 10 \"f.hp2\"", "f.hp2", {";NP256;TR0;RO90;SP1;"}, {"MT1"}},
+        {"G D 5 1 20 \"f.hp2\"", "f.hp2", {";NP256;TR0;RO0;MT1;SP1;"}, {"RO90"}},
+        {"G D 5 1 30 \"f.hp2\"", "f.hp2", {";NP256;TR0;RO90;MT1;SP1;"}, {}},
+        {"G D 5 1 1 \"f.hp2\"", "f.hp2", {"PC 20,", "PC249,"}, {"PC 22,", "PC 30,"}},
+    };
+    for (const FormCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        const RunResult run = draw({c.line}, c.file);
+        const std::string text = run.file(c.file) + run.stdout_text;
+        for (const std::string& s : c.holds) EXPECT_NE(text.find(s), std::string::npos) << s;
+        for (const std::string& s : c.lacks) EXPECT_EQ(text.find(s), std::string::npos) << s;
+        Box box;
+        if (std::string(c.file) == "f.ps") {
+            ghostscript_box(run, c.file, box);
+        } else {
+            hp2xx_reads(run, c.file);
+        }
+    }
+}
+
+// A refused device choice leaves the shading code of the device selected before.
+TEST_F(PlotFileForms, RefusedDeviceChoiceKeepsTheShadingCode) {
+    const RunResult run = draw({"G D 5 1 \"f.hp2\"", "G D 9 1 1"}, "f.hp2");
+    EXPECT_NE(run.stdout_text.find("Device  9 not installed"), std::string::npos) << run.stdout_text;
+    EXPECT_NE(run.file("f.hp2").find("PC 30,"), std::string::npos);
+}
 
 // T O x y 6 moves the PostScript page by x, y cm (up the turned page for a negative x);
 // T O ! 6 turns EPS upright, T O ! 6 1 turns it back.
