@@ -191,11 +191,14 @@ TEST_F(GroupCommandsTest, ScreenColoursAndTile) {
     EXPECT_EQ(device_table.device_number, kPostScriptDevice);  // put back
     EXPECT_EQ(run_line("G T 1 2"), "Inappropriate device");
     panel_state.enhancement_factor = 3;
+    // The picture window is one tile; the frame goes back to the whole enlarged picture.
     parameters.window_x_hi = 20.0f;
+    device_table.frame.upper_right_x = 20.0f;
+    device_table.frame.copy_upper_right_x = 60.0f;
     EXPECT_EQ(run_line("G T -1 2"), "");
     EXPECT_EQ(panel_state.tile_column, 1);
     EXPECT_EQ(panel_state.tile_row, 2);
-    EXPECT_FLOAT_EQ(device_table.frame.upper_right_x, 20.0f);
+    EXPECT_FLOAT_EQ(device_table.frame.upper_right_x, 60.0f);
 }
 
 TEST_F(GroupCommandsTest, ShadingDigitRestrictsColourCommands) {
