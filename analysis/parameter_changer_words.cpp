@@ -409,9 +409,18 @@ void select_device(Arguments& c) {
     const int32_t noted_device = d.device_number;
     const int32_t noted_resolution = d.resolution_code;
     const int32_t noted_printer = d.windows_printer;
+    const int32_t noted_tens = d.shading_tens, noted_units = d.shading_units;
     d.device_number = c.i1;
     d.resolution_code = c.i2;
     panel_changer_words.device_choice = c.i3;
+    if (command_reader.argument_count >= 3) {
+        // The shading code: its tens digit chooses the form of the plot file (plain
+        // PostScript, upright EPS, the HP-GL+ pens, HP-GL/2 turned or with MT1), its units
+        // digit the grey palette. SETDEV takes both with the resolution code.
+        const int64_t code = abs64(c.i3);
+        d.shading_tens = static_cast<int32_t>((code / 10) % 10);
+        d.shading_units = static_cast<int32_t>(code % 10);
+    }
     bool slash = false, star = false;
     for (int32_t k = 2; k <= std::min(item_list.item_count, 4); ++k) {
         const int32_t t = std::abs(item_list.item_types[k]);
@@ -428,6 +437,8 @@ void select_device(Arguments& c) {
         const int32_t noted_status = control_block.status;
         control_block.status = 0;
         WINPRT(4);
+        d.shading_tens = noted_tens;
+        d.shading_units = noted_units;
         if (noted_printer == 8) {
             d.device_number = 1;
             d.resolution_code = 1;

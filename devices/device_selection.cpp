@@ -9,6 +9,7 @@
 #include "common/device_table.hpp"
 #include "common/palette.hpp"
 #include "common/parameter_block.hpp"
+#include "common/scale_words.hpp"
 #include "common/work_lists.hpp"
 #include "devices/colour_model.hpp"
 #include "devices/colour_steps.hpp"
@@ -365,6 +366,8 @@ void SETXYP(int k) {
         panel_state.tile_row = 0;
         f.tile_shift_x = 0.0f;
         f.tile_shift_y = 0.0f;
+        scale_words.tile_width = 0.0f;
+        scale_words.tile_height = 0.0f;
         parameters.frame_low_x = f.lower_left_x;
         parameters.frame_low_y = f.lower_left_y;
         parameters.frame_high_x = f.upper_right_x;
@@ -390,6 +393,10 @@ void SETXYP(int k) {
             f.upper_right_y -= f.tile_shift_y;
             parameters.window_y_lo = f.lower_left_y;
             parameters.window_y_hi = (f.upper_right_y - f.lower_left_y) / rf + f.lower_left_y;
+            // One tile is the visible part of the picture: the picture of tile (i, j) is
+            // the whole picture moved by i tile widths and j tile heights.
+            scale_words.tile_width = parameters.window_x_hi - parameters.window_x_lo;
+            scale_words.tile_height = parameters.window_y_hi - parameters.window_y_lo;
             f.centre_x = (f.upper_right_x + f.lower_left_x) / 2.0f;
             f.centre_y = (f.upper_right_y + f.lower_left_y) / 2.0f;
             f.pixel_width = t.area.x_max - t.area.x_min + 1;

@@ -32,10 +32,9 @@ struct PlotFileState {
     FixedText<kPlotLineWidth + kPlotLineSpill> output_line;  // columns beyond the width are never written out
     char operation = ' ';
 
-    // PostScript: 0 plain page turned to landscape, 1 EPS turned by -90 degrees, -1 EPS upright.
+    // PostScript: 0 plain page turned to landscape, 1 EPS turned by -90 degrees, -1 EPS
+    // upright. Its orientation switch and offsets are in the shift slots.
     int32_t postscript_form = 1;
-    float orientation_switch = 0.0f;  // above 0.5: the form is negated
-    float offset_x = 0.0f, offset_y = 0.0f;  // PostScript offsets in cm
 
     // Where things are in the file, counted in lines: the next line written, and the mark
     // line of the picture being drawn (an erase cuts there).

@@ -16,6 +16,7 @@
 #include "common/device_table.hpp"
 #include "common/palette.hpp"
 #include "common/parameter_block.hpp"
+#include "common/shift_slots.hpp"
 #include "devices/begin_file.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/device_layer.hpp"
@@ -93,15 +94,24 @@ std::string_view trimmed(std::string_view s) {
 
 const DeviceEntry& postscript_entry() { return device_table.entry[kPostScriptDevice]; }
 
-// Turn and shift of the landscape forms. The plain page keeps a 1 cm margin; the turned
-// EPS maps the paper exactly onto its bounding box (0 0 H W).
+// A PostScript offset of the shift slots, within what the translate line's field holds
+// (9 m off the paper is farther than any page goes).
+float page_offset(float v) {
+    if (!(v == v)) return 0.0f;
+    return std::clamp(v, -900.0f, 900.0f);
+}
+
+// Turn and shift of the landscape forms, moved by the PostScript offsets x0, y0 (cm). The
+// plain page keeps a 1 cm margin; the turned EPS maps the paper exactly onto its bounding
+// box (0 0 H W).
 void write_turn() {
     const DeviceEntry& e = postscript_entry();
-    float tx = plot_file.offset_x - (e.paper_width + 1.0f);
-    float ty = plot_file.offset_y + 1.0f;
+    const float x0 = page_offset(postscript_offset_x()), y0 = page_offset(postscript_offset_y());
+    float tx = x0 - (e.paper_width + 1.0f);
+    float ty = y0 + 1.0f;
     if (plot_file.postscript_form != 0) {
-        tx = plot_file.offset_x - e.paper_width;
-        ty = plot_file.offset_y - e.y_margin;
+        tx = x0 - e.paper_width;
+        ty = y0 - e.y_margin;
     }
     if (plot_file.postscript_form == 0) {
         write_lines(RecordWriter().lit(" -90 rotate").f(6, 1, tx).lit(" cm").f(6, 1, ty).lit(" cm translate").slash().x(1));
@@ -488,7 +498,7 @@ void PSBEG() {
 void PSINI(int k) {
     PlotFileState& p = plot_file;
     p.postscript_form = 1 - device_table.shading_tens;
-    if (p.orientation_switch > 0.5f) p.postscript_form = -p.postscript_form;
+    if (postscript_orientation_switch() > 0.5f) p.postscript_form = -p.postscript_form;
     p.output_mode = 0;
     if (!open_plot_file(k, PSEND)) return;
     p.record_count = 0;

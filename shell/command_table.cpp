@@ -86,7 +86,7 @@ constexpr CommandEntry kTable[] = {
     {'G', 'U', 7, "GEN Unit", "cell display (parameter 27)", true},
     {'G', 'L', 8, "G L", "line width scale and stick hiding (parameter 28)", true},
     {'G', 'V', 9, "GEN View", "stereo (parameter 29)", true},
-    {'G', 'D', 10, "G D", "output device choice; replays \"$devini\"", true},
+    {'G', 'D', 10, "G D", "output device choice G D n r s: device n, resolution code r, shading code s (tens digit: plain PostScript, upright EPS, HP-GL+ pens, HP-GL/2 turned or MT1; units digit: grey palette); replays \"$devini\"", true},
     {'G', 'H', 11, "G H", "section mode (parameter 25 form)", true},
     {'G', 'C', 12, "G C", "screen colours", true},
     {'G', 'A', 13, "G A", "raster shading form A (parameter 25 form)", true},
@@ -196,7 +196,7 @@ constexpr CommandEntry kTable[] = {
     {'T', 'F', 0, "T F", "cut-off atoms as bond stubs (T F 1 t), back (T F 2 t), or deleted when unbonded (T F 0)", true},
     {'T', 'D', 0, "T D", "translate to a depth: the front (or the depth form of the second argument) to the first argument", true},
     {'T', 'U', 0, "T U", "unroll a cylinder about y (T U 0) or spread a cone about z (T U 1); T U 3 1 R also measures the cone angle", true},
-    {'T', 'O', 0, "T O", "shift slots", false},
+    {'T', 'O', 0, "T O", "shift slot n (1 when not given) of the device numbers: T O x y n; slot 1 shifts a restored picture (pixels), slot 6 moves the PostScript page (cm); T O ! 6 turns EPS upright, T O ! 6 1 back", true},
     // U: files, devices and Echo files
     {'U', '\0', 0, "U", "repeat the last file command (its letter is added)", true},
     {'U', 'I', 0, "USE INPTF", "read a data set ('+' behind the second word appends)", true},

@@ -450,7 +450,7 @@ void information_entry(int n, int e, int32_t level_on_entry) {
     finish_message(n, 2, level_on_entry);
 }
 
-constexpr int kLastWarning = 37;
+constexpr int kLastWarning = 41;
 
 // Appends the file named by the message (its end, when the whole name does not fit).
 RecordWriter& named_file(RecordWriter& w) {
@@ -654,6 +654,10 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
             pause(5);
             w.x(1).lit(n < 0 ? "User field text longer than 78 columns: not taken"
                              : "User field number not from 5 to 28: not taken").a(3, mt::kMild);
+            break;
+        case 41:
+            pause(5);
+            w.x(1).lit("Shift slot not from 1 to 9: not taken").a(3, mt::kMild);
             break;
         default:
             warning_entry(n, 1, level_on_entry);

@@ -92,7 +92,9 @@ void screen_colours() {
     device_table.output_class = saved_class;
 }
 
-// G T: the tile of a Resolution Enhancement.
+// G T: the tile of a Resolution Enhancement. The frame goes back to the whole enlarged
+// picture as the device set-up laid it out (the picture window is one tile of it); the
+// picture is fitted into the frame and each tile shows its part of it.
 void tile() {
     CommandReaderBlock& r = R();
     if (panel_state.enhancement_factor == 0) {
@@ -101,10 +103,11 @@ void tile() {
     }
     panel_state.tile_column = std::abs(r.integer_arguments[1]);
     panel_state.tile_row = std::abs(r.integer_arguments[2]);
-    device_table.frame.lower_left_x = parameters.window_x_lo;
-    device_table.frame.lower_left_y = parameters.window_y_lo;
-    device_table.frame.upper_right_x = parameters.window_x_hi;
-    device_table.frame.upper_right_y = parameters.window_y_hi;
+    PictureFrame& f = device_table.frame;
+    f.lower_left_x = f.copy_lower_left_x;
+    f.lower_left_y = f.copy_lower_left_y;
+    f.upper_right_x = f.copy_upper_right_x;
+    f.upper_right_y = f.copy_upper_right_y;
 }
 
 }  // namespace

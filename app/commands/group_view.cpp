@@ -14,6 +14,7 @@
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
 #include "common/panel_state.hpp"
+#include "common/shift_slots.hpp"
 #include "app/commands/group_pictures.hpp"
 #include "render/additions.hpp"
 #include "common/view_block.hpp"
@@ -124,6 +125,26 @@ void text_position() {
     set_text_position(r.real_arguments[1], r.real_arguments[2]);
 }
 
+// T O: shift slot n (integer argument 3, 1 when 0), one x and one y per device number,
+// := real arguments 1 and 2: slot 1 shifts a restored raster picture (pixels), slot 6 moves
+// the PostScript page (cm). With '!' and the PostScript device number the orientation
+// switch (y of slot 0): EPS upright, or turned again when real argument 2 exceeds 0.5.
+void set_shift_slot() {
+    CommandReaderBlock& r = R();
+    if (r.command_variant_flag != 0) {
+        if (r.integer_arguments[1] == kPostScriptDevice) shift_slots.y[0] = r.real_arguments[2] > 0.5f ? 0.0f : 1.0f;
+        return;
+    }
+    int32_t n = r.integer_arguments[3];
+    if (n == 0) n = 1;
+    if (n < 1 || n >= kShiftSlots) {
+        WRITS(kMessageShiftSlotRefused);
+        return;
+    }
+    shift_slots.x[static_cast<std::size_t>(n)] = r.real_arguments[1];
+    shift_slots.y[static_cast<std::size_t>(n)] = r.real_arguments[2];
+}
+
 }  // namespace
 
 void run_i_group() {
@@ -176,6 +197,10 @@ void run_t_group() {
     if (r.command_letters[2] == code('U')) {
         note_group_call("ABROLL", 0);
         ABROLL();
+        return;
+    }
+    if (r.command_letters[2] == code('O')) {
+        set_shift_slot();
         return;
     }
     if (selection_refused()) return;

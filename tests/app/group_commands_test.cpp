@@ -15,6 +15,7 @@
 #include "common/build_paths.hpp"
 #include "common/panel_state.hpp"
 #include "common/parameter_block.hpp"
+#include "common/shift_slots.hpp"
 #include "common/view_block.hpp"
 #include "platform/headless.hpp"
 #include "app/commands/command_reader.hpp"
@@ -190,11 +191,14 @@ TEST_F(GroupCommandsTest, ScreenColoursAndTile) {
     EXPECT_EQ(device_table.device_number, kPostScriptDevice);  // put back
     EXPECT_EQ(run_line("G T 1 2"), "Inappropriate device");
     panel_state.enhancement_factor = 3;
+    // The picture window is one tile; the frame goes back to the whole enlarged picture.
     parameters.window_x_hi = 20.0f;
+    device_table.frame.upper_right_x = 20.0f;
+    device_table.frame.copy_upper_right_x = 60.0f;
     EXPECT_EQ(run_line("G T -1 2"), "");
     EXPECT_EQ(panel_state.tile_column, 1);
     EXPECT_EQ(panel_state.tile_row, 2);
-    EXPECT_FLOAT_EQ(device_table.frame.upper_right_x, 20.0f);
+    EXPECT_FLOAT_EQ(device_table.frame.upper_right_x, 60.0f);
 }
 
 TEST_F(GroupCommandsTest, ShadingDigitRestrictsColourCommands) {
@@ -238,8 +242,36 @@ TEST_F(GroupCommandsTest, OutputSettingsOfTheListingGroup) {
         EXPECT_EQ(control_block.screen_output_level, c.level);
         EXPECT_EQ(control_block.protocol_switch, c.protocol);
     }
-    EXPECT_EQ(run_line("T O"), "Action not possible");
     EXPECT_EQ(run_line("L X"), "Label ERROR");
+}
+
+// T O: slot n (1 when not given) takes x and y; with '!' and the PostScript device number
+// the orientation switch (y of slot 0) is set, or cleared by a second argument above 0.5.
+TEST_F(GroupCommandsTest, ShiftSlotsOfTheTGroup) {
+    struct SlotCase {
+        const char* line;
+        int slot;
+        float x, y;
+    };
+    const std::vector<SlotCase> cases = {
+        {"T O 3 4", 1, 3.0f, 4.0f},   {"T O -7.5 2 0", 1, -7.5f, 2.0f}, {"T O 6 1 6", 6, 6.0f, 1.0f},
+        {"T O 0.5 9 9", 9, 0.5f, 9.0f}, {"T O ! 6", 0, 0.0f, 1.0f},       {"T O ! 6 1", 0, 0.0f, 0.0f},
+        {"T O ! 6 0.4", 0, 0.0f, 1.0f},
+    };
+    for (const SlotCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        shift_slots = ShiftSlots{};
+        EXPECT_EQ(run_line(c.line), "");
+        for (int n = 0; n < kShiftSlots; ++n) {
+            const auto k = static_cast<std::size_t>(n);
+            EXPECT_EQ(shift_slots.x[k], n == c.slot ? c.x : 0.0f) << n;
+            EXPECT_EQ(shift_slots.y[k], n == c.slot ? c.y : 0.0f) << n;
+        }
+    }
+    // '!' with another device, and slots outside the device numbers, change nothing.
+    shift_slots = ShiftSlots{};
+    for (const char* line : {"T O ! 5", "T O 1 2 10", "T O 1 2 -3"}) run_line(line);
+    EXPECT_TRUE(shift_slots.x == ShiftSlots{}.x && shift_slots.y == ShiftSlots{}.y);
 }
 
 TEST_F(GroupCommandsTest, ScreenAndPlotCommandsOfTheKGroup) {

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "common/panel_state.hpp"
+#include "common/scale_words.hpp"
 #include "common/work_lists.hpp"
 #include "device_fixture.hpp"
 #include "shell/command_reader.hpp"
@@ -145,6 +147,24 @@ TEST_F(DeviceTest, ReselectingTheSameFileDeviceDoesNotInitialiseAgain) {
     EXPECT_EQ(take_shown_text().find("initialized"), std::string::npos);
     select_device(6, 2, 2);  // another paper: initialised again
     EXPECT_NE(take_shown_text().find("initialized"), std::string::npos);
+}
+
+// The screen with resolution code 3: a picture three times the screen's size, drawn one
+// tile at a time; the frame is the whole picture, the picture window one tile of it, and
+// the tile size is what the picture of each tile is shifted by.
+TEST_F(DeviceTest, EnlargedScreenPictureIsLaidOutInTiles) {
+    select_device(1, 3, 2);
+    const float paper_width = device_table.entry[1].paper_width, paper_height = device_table.entry[1].paper_height;
+    EXPECT_EQ(panel_state.enhancement_factor, 3);
+    EXPECT_FLOAT_EQ(device_table.frame.copy_upper_right_x, paper_width);
+    EXPECT_FLOAT_EQ(device_table.frame.copy_upper_right_y, paper_height);
+    EXPECT_NEAR(parameters.window_x_hi - parameters.window_x_lo, paper_width / 3.0f, 1e-5f);
+    EXPECT_NEAR(scale_words.tile_width, paper_width / 3.0f, 1e-5f);
+    EXPECT_NEAR(scale_words.tile_height, paper_height / 3.0f, 1e-5f);
+    select_device(1, 1, 2);
+    EXPECT_EQ(panel_state.enhancement_factor, 0);
+    EXPECT_EQ(scale_words.tile_width, 0.0f);
+    EXPECT_EQ(scale_words.tile_height, 0.0f);
 }
 
 TEST_F(DeviceTest, MonitorPreviewFitsThePaperIntoTheScreen) {

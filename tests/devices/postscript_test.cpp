@@ -17,6 +17,7 @@
 
 #include "common/directory_table.hpp"
 #include "common/file_name_block.hpp"
+#include "common/shift_slots.hpp"
 #include "plot_file_fixture.hpp"
 #include "devices/pen_plot.hpp"
 #include "devices/plot_file_command.hpp"
@@ -61,7 +62,7 @@ protected:
     // Selects the PostScript device; form 0 plain, 1 EPS turned, -1 EPS upright.
     void select_postscript(int form) {
         device_table.shading_tens = form == 0 ? 1 : 0;
-        plot_file.orientation_switch = form < 0 ? 1.0f : 0.0f;
+        shift_slots.y[0] = form < 0 ? 1.0f : 0.0f;
         select_device(6, 1, 3);
         ASSERT_EQ(control_block.status, 0);
         ASSERT_EQ(parameters.open_plot_file_device, 6);
@@ -315,7 +316,7 @@ TEST_F(PostScriptTest, GhostscriptRendersEveryFormAndFindsTheDrawingInsideTheBox
     REQUIRE_GHOSTSCRIPT();
     for (int form : {0, 1, -1}) {
         device_table.shading_tens = form == 0 ? 1 : 0;
-        plot_file.orientation_switch = form < 0 ? 1.0f : 0.0f;
+        shift_slots.y[0] = form < 0 ? 1.0f : 0.0f;
         select_device(6, 1, 3);
         begin_new_file("form" + std::to_string(form + 1));
         picture(1);

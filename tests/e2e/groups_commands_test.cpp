@@ -33,7 +33,7 @@ TEST_F(GroupsCommandsTest, TypedCommandsAndTheirAnswers) {
         {"MGN Modl 1.5", ""},
         {"L O 0", ""},
         {"L L 30", ""},
-        {"T O", "Action not possible right now !!\n"},
+        {"T O 1 2 10", "Shift slot not from 1 to 9: not taken !!\n"},
         {"F A 1 3", ""},
         {"X C", "Action not possible right now !!\n"},
         {"J 1", "Label ERROR !!\n"},

@@ -3,6 +3,7 @@
 // restored with "U R"; and a Resolution Enhancement whose 2 x 2 tiles "Y J" merges.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -175,11 +176,31 @@ TEST_F(RasterSession, QuartzSavedInEveryTypeReadsBackAsTheScreen) {
     EXPECT_EQ(parameters.colour_steps, 10);
 }
 
+// T O x y shifts a restored picture by x pixels to the right and y pixels down.
+TEST_F(RasterSession, ShiftSlotMovesARestoredPicture) {
+    draw_quartz();
+    session({"U S 2 \"q.gvr\""});
+    const Picture picture = screen();
+    session({"K S", "T O 20 10", "U R 0 \"q.gvr\""});
+    const Picture moved = screen();
+    const std::uint32_t background = static_cast<std::uint32_t>(palette.packed[1]);
+    int wrong = 0;
+    for (int y = 10; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const std::uint32_t want = x < 20 ? background : picture.rgb[static_cast<std::size_t>((y - 10) * 640 + x - 20)];
+            wrong += moved.rgb[static_cast<std::size_t>(y * 640 + x)] == want ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_FALSE(moved == picture);
+}
+
 // The tiles of a picture twice the screen's size, merged.
 class RasterEnhancement : public RasterSession {
 protected:
     void draw_tiles(const std::string& save, const std::vector<std::pair<int, int>>& tiles = {{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
-        std::string file = "G D 1 2\n";
+        // Each tile on a cleared screen (K S 1), not over the tile before.
+        std::string file = "G D 1 2\nK S 1\n";
         for (const auto& [i, j] : tiles) {
             const std::string t = std::to_string(i) + std::to_string(j);
             file += "G T " + std::to_string(i) + " " + std::to_string(j) + "\nX\n" + save + " \"gtn99_" + t + "\"\n";
@@ -217,19 +238,93 @@ protected:
     }
 };
 
+// Pixels that are not the (black) background.
+std::vector<bool> ink_of(const Picture& p) {
+    std::vector<bool> ink(p.rgb.size());
+    for (std::size_t k = 0; k < p.rgb.size(); ++k) ink[k] = p.rgb[k] != RGB(0, 0, 0) && p.rgb[k] != RGB(2, 2, 2);
+    return ink;
+}
+
+// The ink of a picture twice the size, halved: a pixel is inked when at least two of its
+// four pixels are.
+std::vector<bool> halved_ink(const Picture& big) {
+    const std::vector<bool> ink = ink_of(big);
+    const int w = big.width / 2, h = big.height / 2;
+    std::vector<bool> small(static_cast<std::size_t>(w * h));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            int n = 0;
+            for (int dy = 0; dy < 2; ++dy) {
+                for (int dx = 0; dx < 2; ++dx) n += ink[static_cast<std::size_t>((2 * y + dy) * big.width + 2 * x + dx)] ? 1 : 0;
+            }
+            small[static_cast<std::size_t>(y * w + x)] = n >= 2;
+        }
+    }
+    return small;
+}
+
+// Inked in both over inked in either.
+double ink_agreement(const std::vector<bool>& a, const std::vector<bool>& b) {
+    std::size_t both = 0, either = 0;
+    for (std::size_t k = 0; k < a.size() && k < b.size(); ++k) {
+        both += a[k] && b[k] ? 1 : 0;
+        either += a[k] || b[k] ? 1 : 0;
+    }
+    return either == 0 ? 0.0 : static_cast<double>(both) / static_cast<double>(either);
+}
+
+// The share of inked pixels, of both masks of a w-wide picture, that have ink in the other
+// mask within one pixel: edges half a pixel apart still agree.
+double ink_agreement_within_a_pixel(const std::vector<bool>& a, const std::vector<bool>& b, int w) {
+    const int h = static_cast<int>(a.size()) / w;
+    const auto near = [&](const std::vector<bool>& m, int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int u = x + dx, v = y + dy;
+                if (u >= 0 && u < w && v >= 0 && v < h && m[static_cast<std::size_t>(v * w + u)]) return true;
+            }
+        }
+        return false;
+    };
+    std::size_t inked = 0, matched = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::size_t k = static_cast<std::size_t>(y * w + x);
+            if (a[k]) ++inked, matched += near(b, x, y) ? 1 : 0;
+            if (b[k]) ++inked, matched += near(a, x, y) ? 1 : 0;
+        }
+    }
+    return inked == 0 ? 0.0 : static_cast<double>(matched) / static_cast<double>(inked);
+}
+
 TEST_F(RasterEnhancement, TwoByTwoTilesMergeIntoTiffAndPcx) {
+    draw_quartz();
+    const std::vector<bool> single = ink_of(screen());
     draw_tiles("U S 0");
     Picture whole;
     if (!mosaic(whole)) GTEST_SKIP() << "tifftopnm is missing";
-    // Each quarter shows its part of the picture.
+    // Each quarter shows its own part of the picture: all four differ, each holds a part of
+    // the model, and halved they give the picture the single-size screen shows.
+    std::vector<std::vector<bool>> quarters(4);
     for (int q = 0; q < 4; ++q) {
         std::set<std::uint32_t> seen;
         for (int y = 0; y < 480; ++y) {
             const auto row = whole.rgb.begin() + ((q / 2) * 480 + y) * 1280 + (q % 2) * 640;
             seen.insert(row, row + 640);
+            for (auto c = row; c != row + 640; ++c) quarters[static_cast<std::size_t>(q)].push_back(*c != RGB(0, 0, 0));
         }
         EXPECT_GT(seen.size(), 20u) << q;
+        for (int other = 0; other < q; ++other) {
+            EXPECT_LT(ink_agreement(quarters[static_cast<std::size_t>(q)], quarters[static_cast<std::size_t>(other)]), 0.5)
+                << q << " " << other;
+        }
     }
+    const std::vector<bool> halved = halved_ink(whole);
+    const double exact = ink_agreement(halved, single), near = ink_agreement_within_a_pixel(halved, single, 640);
+    std::printf("ink of the halved enhanced picture and the single-size one: %.3f the same, %.3f within a pixel\n", exact, near);
+    std::fflush(stdout);
+    EXPECT_GT(exact, 0.85);
+    EXPECT_GT(near, 0.99);
     const auto colours = palette.packed;
     const int32_t steps = parameters.colour_steps, code = device_table.entry[1].colour_code;
     merge("big.tif");
