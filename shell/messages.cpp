@@ -450,7 +450,7 @@ void information_entry(int n, int e, int32_t level_on_entry) {
     finish_message(n, 2, level_on_entry);
 }
 
-constexpr int kLastWarning = 37;
+constexpr int kLastWarning = 40;
 
 // Appends the file named by the message (its end, when the whole name does not fit).
 RecordWriter& named_file(RecordWriter& w) {
@@ -654,6 +654,19 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
             pause(5);
             w.x(1).lit(n < 0 ? "User field text longer than 78 columns: not taken"
                              : "User field number not from 5 to 28: not taken").a(3, mt::kMild);
+            break;
+        case 38:
+            pause(5);
+            named_file(w.x(1).lit("Nothing printed, no printer port: "));
+            break;
+        case 39:
+            pause(5);
+            w.x(1).lit(n < 0 ? "Nothing printed: the spooler lp did not take the job"
+                             : "Nothing printed: no spooler lp on this system").a(3, mt::kMild);
+            break;
+        case 40:
+            pause(5);
+            w.x(1).lit("Nothing printed: a run without a display prints nothing").a(3, mt::kMild);
             break;
         default:
             warning_entry(n, 1, level_on_entry);
