@@ -111,10 +111,13 @@ TEST(FirstSteps, AfterKS1ThePictureOfTheTurnedModelStandsAloneOnTheScreen) {
     auto screen_after = [&](const std::vector<std::string>& before) {
         std::vector<std::string> typed = {"U X 6 \"SiO2-Quartz-alpha.cif\"", "G S"};
         typed.insert(typed.end(), before.begin(), before.end());
-        typed.insert(typed.end(), {"ROT Y 30: X", "U S 0 \"screen.gtr\"", "Q"});
+        // P C takes the drawing time off the screen: it differs from run to run.
+        typed.insert(typed.end(), {"ROT Y 30: X", "P C", "U S 0 \"screen.gtr\"", "Q"});
         const RunResult run = run_gittron(typed, options);
         EXPECT_EQ(run.exit_code, 0) << run.describe();
-        return run.file("screen.gtr");
+        // The file's header carries the time it was written.
+        static const std::regex written_at(R"(\d{4}:\d\d:\d\d \d\d:\d\d:\d\d)");
+        return std::regex_replace(run.file("screen.gtr"), written_at, "time");
     };
     const std::string alone = screen_after({});
     ASSERT_GT(alone.size(), 1000u);
