@@ -106,6 +106,7 @@ int GITTRON() {
 
     SETPRM();
     ARGCHK();
+    if (status_word() == kStatusOk) enter_user_folder();
     if (status_word() != kStatusOk) return kExitFailed;
     WININI();
     if (shell_words.start_width <= 99) shell_words.start_width = 0;

@@ -21,6 +21,7 @@
 #include "shell/command_reader.hpp"
 #include "shell/file_manager.hpp"
 #include "shell/graphics_window.hpp"
+#include "shell/messages.hpp"
 #include "shell/unbuilt_services.hpp"
 
 namespace gittron {
@@ -81,13 +82,21 @@ void print() {
     set_line_width(device_table.raster_step);
     HPRED(10);
     WINFUN(2);
-    const bool printed = close_printer();
+    const PrintOutcome outcome = close_printer();
     w.printer_open = 0;
-    if (!printed) control_block.status = 1;
     select_region(kWindowRegion);
     set_line_width(1);
     hooks.SFINTA(0);
     plot_file.append_mark = 0;
+    // A page that did not reach the spooler is said, never passed over in silence.
+    switch (outcome) {
+        case PrintOutcome::spooled: break;
+        case PrintOutcome::kept: WRITS(kMessageNotPrintedWithoutDisplay); break;
+        case PrintOutcome::no_spooler: WRITS(kMessageNotPrinted); break;
+        case PrintOutcome::not_taken:
+        case PrintOutcome::no_job: WRITS(-kMessageNotPrinted); break;
+    }
+    if (outcome != PrintOutcome::spooled && outcome != PrintOutcome::kept) control_block.status = 1;
 }
 
 // The drawing area on the screen: columns x min to x max, rows from the top.

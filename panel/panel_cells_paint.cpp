@@ -10,6 +10,7 @@
 #include "panel/display_parameters.hpp"
 #include "panel/panel_block.hpp"
 #include "panel/panel_fields.hpp"
+#include "panel/panel_painter.hpp"
 #include "panel/rotation_words.hpp"
 #include "panel/status_row.hpp"
 
@@ -92,6 +93,15 @@ void paint_cells(const std::vector<PanelCell>& cells) {
 
 void paint_rotation_panel() {
     paint_cells(rotation_panel_cells(panel_state.status_value, rotation_panel_words(), rotation_group_value));
+}
+
+void clear_rotation_panel() {
+    const PanelGeometry& g = panel_block.geometry;
+    PixelBox area = cell_box(rotation_panel_area());
+    area.left -= std::max(1, static_cast<int32_t>(g.line_width));
+    // Down to the picture: the labels of its last row reach below their fields.
+    area.bottom = std::min(area.bottom, g.picture_bottom + 1);
+    fill_background(area);
 }
 
 bool paint_status_cells() {

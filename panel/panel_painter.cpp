@@ -542,9 +542,28 @@ void slot_block(int32_t s) {
 
 void slot_columns() {
     const int32_t n = B().digits[5] == 7 ? 3 : std::clamp(B().digits[5], 0, kSlots);
+    // The slots stand over the command-file cells that the page leaves without a click (all
+    // of them, or with one slot the three cells under it): a band covers those cells whole,
+    // so that no part of a cell shows beside a slot or its choice text.
+    if (n > 0) {
+        const int32_t last_half = n == 1 ? 12 : 20;
+        for (int32_t row = 2; row <= 3; ++row) paint(field(row, 7, last_half), 2, 0.8f, 0, -1);
+    }
     for (int32_t s = 1; s <= n; ++s) slot_block(s);
 }
 }  // namespace
+
+void fill_background(const PixelBox& box) {
+    const PenWords keep = pen;
+    pen.device_code = kCodeScreen;
+    pen.pen_word = 0;
+    pen.move_x = static_cast<float>(box.left);
+    pen.move_y = static_cast<float>(box.bottom);
+    pen.draw_x = static_cast<float>(box.right);
+    pen.draw_y = static_cast<float>(box.top);
+    GRAFTM(8);
+    pen = keep;
+}
 
 PixelBox panel_field(int32_t row, int32_t h1, int32_t h2) { return field(row, h1, h2); }
 PixelBox panel_quarter_field(int32_t row, int32_t q1, int32_t q2) { return quarter_field(row, q1, q2); }
@@ -557,6 +576,13 @@ bool lay_out_panel() {
     if (!load_panel_menu(p.layout)) {
         p.geometry_ready = 0;
         return false;
+    }
+    // A panel that comes on starts from a cleared window: the picture drawn without it would
+    // otherwise show in the margins between the fields and below the strip.
+    if (panel_state.panel_active == 0) {
+        GRAFTM(1);
+        GRAFTM(3);
+        GRAFTM(2);
     }
     const DeviceTable& t = device_table;
     const DeviceEntry& screen = t.entry[t.screen_device];
@@ -654,15 +680,12 @@ void SURFAC(int action) {
         case 19: {
             // The picture area's background.
             const PanelGeometry& g = G();
-            const PenWords keep = pen;
-            pen.device_code = kCodeScreen;
-            pen.pen_word = 0;
-            pen.move_x = static_cast<float>(g.picture_left);
-            pen.move_y = static_cast<float>(g.y0);
-            pen.draw_x = static_cast<float>(g.x0 + g.width - 1);
-            pen.draw_y = static_cast<float>(g.picture_bottom);
-            GRAFTM(8);
-            pen = keep;
+            PixelBox area;
+            area.left = g.picture_left;
+            area.bottom = g.y0;
+            area.right = g.x0 + g.width - 1;
+            area.top = g.picture_bottom;
+            fill_background(area);
             break;
         }
         case 29: {

@@ -25,6 +25,9 @@ PixelBox panel_field(int32_t row, int32_t h1, int32_t h2);
 PixelBox panel_quarter_field(int32_t row, int32_t q1, int32_t q2);
 void paint_field(const PixelBox& box, int32_t colour, float shade, int style, int frame_style = 0);
 
+// Fills the box (window pixels, y upwards) with the window's background colour.
+void fill_background(const PixelBox& box);
+
 // The value field of numeric slot s (and the text of its choice) as it stands now.
 void paint_slot_value(int32_t s);
 

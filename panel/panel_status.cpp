@@ -9,6 +9,7 @@
 #include "common/pen_words.hpp"
 #include "panel/command_file_menu.hpp"
 #include "panel/panel_block.hpp"
+#include "panel/panel_cells_paint.hpp"
 #include "panel/panel_fields.hpp"
 #include "panel/input_line.hpp"
 #include "panel/panel_painter.hpp"
@@ -258,8 +259,9 @@ void SURFOR(int m) {
     PanelState& s = panel_state;
     if (s.panel_active == 0 || p.geometry_ready == 0) return;
     if (m == 2) {
-        // The normal panel's strip over the rotation panel.
+        // The normal panel's strip over the rotation panel, on the background again.
         SURFAC(1);
+        clear_rotation_panel();
         p.first_group = 4;
         p.last_group = std::min(14, p.layout.group_count);
         SURFAC(3);

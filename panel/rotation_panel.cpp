@@ -163,6 +163,16 @@ void right_row(int g, bool full, RotationValueSource values, std::vector<PanelCe
 
 }  // namespace
 
+PanelCell rotation_panel_area() {
+    PanelCell back;
+    back.first_row = 1;
+    back.last_row = 4;
+    back.left = 3.75f;
+    back.right = 3.75f + 9.5f;
+    back.colour = 5;
+    return back;
+}
+
 std::vector<PanelCell> rotation_panel_cells(int32_t status, const RotationPanelWords& w, RotationValueSource values) {
     const int32_t a = std::abs(status);
     std::vector<PanelCell> out;
@@ -177,12 +187,7 @@ std::vector<PanelCell> rotation_panel_cells(int32_t status, const RotationPanelW
     }
     const bool partial = a == 11 || (a >= 12 && a <= 99) || a == 155;
     if (!partial) {
-        PanelCell back;
-        back.first_row = 1;
-        back.last_row = 4;
-        back.left = 3.75f;
-        back.right = 3.75f + 9.5f;
-        back.colour = 5;
+        PanelCell back = rotation_panel_area();
         out.push_back(back);
         back.left = 3.875f;
         back.right = 3.875f + 9.25f;

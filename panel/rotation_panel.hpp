@@ -59,6 +59,10 @@ struct RotationPanelMemory {
 };
 extern RotationPanelMemory rotation_panel_memory;
 
+// The part of the strip the rotation panel covers (rows 1-4, the outer of its two
+// background fields).
+PanelCell rotation_panel_area();
+
 // The fields to paint for status value `status` (|status| up to 10 and any value no rule
 // names: everything; 11 the left block without row 4, columns 5-6 and row 3 cell 1;
 // 12-99 the cell of row status div 10 and column status mod 10, with the ranges of 12, 15,

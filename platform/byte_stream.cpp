@@ -32,6 +32,8 @@ bool valid_path(std::string_view& path) {
     return !path.empty() && path.find('\0') == std::string_view::npos;
 }
 
+}  // namespace
+
 // "lpt1".."lpt9" and "prn" (any case, optional ':') name the parallel ports.
 std::string port_device(std::string_view name) {
     std::string lower;
@@ -43,6 +45,11 @@ std::string port_device(std::string_view name) {
     }
     return std::string(name);
 }
+
+namespace {
+
+// A device is opened as it is, never created: a missing one stays missing.
+bool names_a_device(const std::string& path) { return path.rfind("/dev/", 0) == 0; }
 
 std::int32_t add_handle(int fd) {
     Streams& s = streams();
@@ -120,7 +127,9 @@ void OPENW(std::string_view path, std::int32_t& handle, std::int32_t& error) {
         error = ENOENT;
         return;
     }
-    const int fd = ::open(port_device(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const std::string target = port_device(path);
+    const int flags = names_a_device(target) ? O_WRONLY | O_CLOEXEC : O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    const int fd = ::open(target.c_str(), flags, 0666);
     if (fd < 0) {
         error = errno;
         return;

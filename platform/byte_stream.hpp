@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace gittron {
@@ -12,7 +13,10 @@ void FILE_SIZE(std::string_view path, std::int64_t& size, std::int32_t& error);
 void OPENR(std::string_view path, std::int32_t& handle, std::int32_t& error);  // open for reading
 // Create or overwrite. A printer port name ("lpt1" ... "lpt9", "prn", with or
 // without a trailing ':', any case) opens the parallel port device /dev/lp0 ....
+// A device (a name in /dev/) is only opened, never created: a missing one gives ENOENT.
 void OPENW(std::string_view path, std::int32_t& handle, std::int32_t& error);
+// The file OPENW opens for a name: the device of a printer port name, else the name itself.
+std::string port_device(std::string_view name);
 // Reads up to buffer.size() bytes; count_read = bytes read, below 0 at the end.
 void READF(std::span<char> buffer, std::int32_t handle, std::int32_t& count_read, std::int32_t& error);
 void WRITEF(std::span<const char> bytes, std::int32_t handle, std::int32_t& error);

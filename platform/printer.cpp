@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -61,26 +62,6 @@ std::string postscript_of(const PrinterJob& job) {
     }
     ps += "grestore\nshowpage\n%%EOF\n";
     return ps;
-}
-
-// Hands the file to `lp` (an argument vector, no shell) and waits; true when lp succeeded.
-bool spool(const std::string& postscript) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/gittron-print-XXXXXX";
-    int fd = mkstemp(path.data());
-    if (fd < 0) return false;
-    bool ok = write(fd, postscript.data(), postscript.size()) == static_cast<ssize_t>(postscript.size());
-    close(fd);
-    if (ok) {
-        char lp[] = "lp";
-        char* argv[] = {lp, path.data(), nullptr};
-        pid_t pid = 0;
-        ok = posix_spawnp(&pid, "lp", nullptr, nullptr, argv, environ) == 0;
-        int status = 0;
-        if (ok) ok = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    unlink(path.c_str());
-    return ok;
 }
 
 }  // namespace
@@ -140,14 +121,41 @@ void end_job() {
 
 }  // namespace
 
-bool close_printer() {
+PrintOutcome close_printer() {
     WindowSystem& s = window_system();
-    if (!s.printer.open) return false;
+    if (!s.printer.open) return PrintOutcome::no_job;
     std::string ps = postscript_of(s.printer);
     end_job();
-    if (s.real) return spool(ps);
+    if (s.real) return spool_postscript(ps);
     headless_record_print(std::move(ps));
-    return true;
+    return PrintOutcome::kept;
+}
+
+PrintOutcome spool_postscript(const std::string& postscript) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/gittron-print-XXXXXX";
+    const int fd = mkstemp(path.data());
+    if (fd < 0) return PrintOutcome::not_taken;
+    const bool written = write(fd, postscript.data(), postscript.size()) == static_cast<ssize_t>(postscript.size());
+    const bool closed = close(fd) == 0;
+    PrintOutcome outcome = PrintOutcome::not_taken;
+    if (written && closed) {
+        char lp[] = "lp";
+        char* argv[] = {lp, path.data(), nullptr};
+        pid_t pid = 0;
+        const int started = posix_spawnp(&pid, "lp", nullptr, nullptr, argv, environ);
+        if (started == ENOENT) {
+            outcome = PrintOutcome::no_spooler;
+        } else if (started == 0) {
+            int status = 0;
+            pid_t done = -1;
+            while ((done = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+            }
+            if (done == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) outcome = PrintOutcome::spooled;
+        }
+    }
+    unlink(path.c_str());
+    return outcome;
 }
 
 void close_printer_only() { end_job(); }

@@ -79,7 +79,7 @@ constexpr CommandEntry kTable[] = {
     // G: model, shading, device and colours (letter table of 15)
     {'G', 'R', 1, "G R", "reduced radii (parameter 21)", true},
     {'G', 'F', 2, "G F", "full radii (parameter 22)", true},
-    {'G', 'M', 3, "G M", "drawing mode (parameter 23)", true},
+    {'G', 'M', 3, "G M", "wire model n: -2 plain lines, -1 bond strokes, 0 in depth order, 1 with rings, 2 with dots (parameter 23)", true},
     {'G', 'O', 4, "G O", "outline only (parameter 24)", true},
     {'G', 'G', 5, "G G", "grid and raster shading (parameter 25)", true},
     {'G', 'S', 6, "G S", "shaded (parameter 26)", true},
@@ -259,7 +259,7 @@ constexpr CommandEntry kTable[] = {
     {'Z', 'A', 0, "Z A", "show the three real arguments", true},
     {'Z', 'B', 0, "Z B", "page reformat", true},
     {'Z', 'D', 0, "Z D", "run a system command (asks for it)", true},
-    {'Z', 'M', 0, "Z M", "screen mode and control panel", true},
+    {'Z', 'M', 0, "Z M", "screen mode (a cleared screen for each picture) and the control panel: 0 shows it, 1 hides it, 5-28 defines user field n-4", true},
     {'Z', 'T', 0, "Z T", "colour demonstration", true},
     // #: comment
     {'#', '\0', 0, "#", "comment; \"# #\" shows the rest of the line", true},

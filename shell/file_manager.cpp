@@ -91,8 +91,9 @@ bool is_ending_command(std::string_view line) {
     return std::strtol(rest.c_str() + digit, nullptr, 10) > 0;
 }
 
-// Action 2: finishes the recorded Echo file. The last record is dropped only when it is
-// the command that ended the program or the recording (a close box must not lose a line).
+// Action 2: finishes the recorded Echo file with the return command. The last record is
+// dropped first only when it is the command that ended the program or the recording (a
+// close box must not lose a line).
 void finish_echo_file() {
     if (control_block.recording_flag == 0) return;
     const int unit = control_block.echo_record_unit;
@@ -100,8 +101,8 @@ void finish_echo_file() {
         std::string last;
         if (backspace_unit(unit) == Io::ok && read_record(unit, last) == Io::ok && is_ending_command(last)) {
             backspace_unit(unit);
-            endfile_unit(unit);
         }
+        end_echo_file();
         close_unit(unit);
     }
     control_block.recording_flag = 0;

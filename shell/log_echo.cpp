@@ -12,6 +12,7 @@
 #include "platform/runtime_units.hpp"
 #include "shell/character_table.hpp"
 #include "shell/command_reader.hpp"
+#include "shell/command_table.hpp"
 #include "shell/file_manager.hpp"
 #include "shell/hooks.hpp"
 #include "shell/keyboard.hpp"
@@ -210,9 +211,21 @@ void start_echo_recording() {
 void stop_echo_recording() {
     const int32_t unit = control_block.echo_record_unit;
     backspace_unit(unit);
-    endfile_unit(unit);
+    end_echo_file();
     CLOSEF(unit);
     control_block.recording_flag = 0;
+}
+
+void end_echo_file() {
+    const int32_t unit = control_block.echo_record_unit;
+    if (!unit_is_open(unit)) return;
+    for (const CommandEntry& entry : command_table()) {
+        if (entry.group == 'Y' && entry.description.starts_with("return")) {
+            write_record(unit, entry.name);
+            break;
+        }
+    }
+    endfile_unit(unit);
 }
 
 void start_replay_level(int32_t integer_argument_1) {

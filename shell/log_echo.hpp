@@ -64,6 +64,9 @@ void write_echo_line(std::string_view line);   // only while a recording is open
 // Recording (called by the Echo recording command from the keyboard).
 void start_echo_recording();
 void stop_echo_recording();
+// Writes the return command at the current place of the recorded Echo file and cuts the file
+// there: its replay then ends on that line, not at the end of the file (message 302).
+void end_echo_file();
 
 // Starts a replay level; the command file is open on the next free Echo unit.
 // integer_argument_1 > 0 becomes the replay level argument.

@@ -655,6 +655,18 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
             w.x(1).lit(n < 0 ? "User field text longer than 78 columns: not taken"
                              : "User field number not from 5 to 28: not taken").a(3, mt::kMild);
             break;
+        case 38:
+            pause(5);
+            named_file(w.x(1).lit("Nothing printed, no printer port: "));
+            break;
+        case 39:
+            pause(5);
+            w.x(1).lit(n < 0 ? "Nothing printed: the spooler lp did not take the job"
+                             : "Nothing printed: no spooler lp on this system").a(3, mt::kMild);
+            break;
+        case 40:
+            pause(5);
+            w.x(1).lit("Nothing printed: a run without a display prints nothing").a(3, mt::kMild);
         case 41:
             pause(5);
             w.x(1).lit("Shift slot not from 1 to 9: not taken").a(3, mt::kMild);

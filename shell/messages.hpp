@@ -62,6 +62,10 @@ inline constexpr int kMessageNestingTooDeep = 327;
 // card field: nothing written !!" (the output data set is refused before it is opened);
 // 337 "User field number not from 5 to 28: not taken !!", -337 "User field text longer
 // than 78 columns: not taken !!";
+// 338 "Nothing printed, no printer port: <port>" (the port could not be opened);
+// 339 "Nothing printed: no spooler lp on this system !!", -339 "Nothing printed: the
+// spooler lp did not take the job !!";
+// 340 "Nothing printed: a run without a display prints nothing !!";
 // 341 "Shift slot not from 1 to 9: not taken !!".
 inline constexpr int kMessageFileNotFound = 330;
 inline constexpr int kMessageWriteError = 331;
@@ -69,6 +73,9 @@ inline constexpr int kMessageLineTooLong = 332;
 inline constexpr int kMessageSystemCommand = 333;
 inline constexpr int kMessageRecordingStopped = 334;
 inline constexpr int kMessageDataSetRefused = 336;
+inline constexpr int kMessageNoPrinterPort = 338;
+inline constexpr int kMessageNotPrinted = 339;
+inline constexpr int kMessageNotPrintedWithoutDisplay = 340;
 inline constexpr int kMessageShiftSlotRefused = 341;
 
 // Shows message n naming a file (messages 330, 331, -333).

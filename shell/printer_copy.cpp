@@ -75,10 +75,15 @@ void copy_to_printer_port() {
         return fail();
     }
     c.stage = 2;
-    OPENW(port_name(), port, c.error_code);
+    const std::string port_text = port_name();
+    OPENW(port_text, port, c.error_code);
     if (c.error_code != 0) {
+        // Said in the window too: a missing port (a port name is never made into a file)
+        // would otherwise print nothing without a word.
         port = -1;
-        return fail();
+        fail();
+        show_file_message(kMessageNoPrinterPort, port_device(port_text));
+        return;
     }
 
     c.progress_counter = 1;

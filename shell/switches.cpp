@@ -39,6 +39,28 @@ void refuse(const char* what, std::string_view text) {
     status_word() = kStatusFailed;
 }
 
+// Rows 3 and 4: the user folder's data and command-file subfolders ("./dat/" and "./gtm/"
+// while the user folder is blank).
+void complete_subfolders() {
+    DirectoryTable& dirs = directory_table;
+    std::string user(dirs.folder(kUserFolder));
+    if (user.empty()) user = std::string(".") + kFolderSeparator;
+    const char separator = user.back();
+    dirs.rows[kDataFolder] = user + "dat" + separator;
+    dirs.rows[kCommandFolder] = user + "gtm" + separator;
+    dirs.lengths[kDataFolder] = static_cast<int32_t>(user.size()) + 4;
+    dirs.lengths[kCommandFolder] = static_cast<int32_t>(user.size()) + 4;
+}
+
+// The folder as an absolute path with its trailing separator.
+std::string absolute_folder(std::string_view folder) {
+    std::error_code ec;
+    std::string text = std::filesystem::absolute(std::filesystem::path(std::string(folder)), ec).lexically_normal().string();
+    if (ec) return std::string(folder);
+    if (text.empty() || text.back() != kFolderSeparator) text += kFolderSeparator;
+    return text;
+}
+
 }  // namespace
 
 SizeSwitch parse_size_switch(std::string_view text, int32_t limit) {
@@ -135,13 +157,7 @@ void SETSYS(int k) {
     }
     dirs.lengths[kSystemFolder] = dirs.rows[kSystemFolder].length();
     dirs.lengths[kUserFolder] = dirs.rows[kUserFolder].length();
-    std::string user(dirs.rows[kUserFolder].view());
-    if (user.empty()) user = std::string(".") + kFolderSeparator;
-    const char separator = user.back();
-    dirs.rows[kDataFolder] = user + "dat" + separator;
-    dirs.rows[kCommandFolder] = user + "gtm" + separator;
-    dirs.lengths[kDataFolder] = static_cast<int32_t>(user.size()) + 4;
-    dirs.lengths[kCommandFolder] = static_cast<int32_t>(user.size()) + 4;
+    complete_subfolders();
 }
 
 void ARGCHK() {
@@ -167,6 +183,36 @@ void ARGCHK() {
     status_word() = kStatusOk;
     SETSYS(1);
     if (refused) status_word() = kStatusFailed;
+}
+
+void enter_user_folder() {
+    DirectoryTable& dirs = directory_table;
+    const std::string user(dirs.folder(kUserFolder));
+    std::error_code ec;
+    if (user.empty() || !std::filesystem::is_directory(user, ec)) return;
+    // The system folder must still be found from the user folder.
+    const std::string system(dirs.folder(kSystemFolder));
+    if (!system.empty() && system.front() != kFolderSeparator) {
+        const std::string absolute = absolute_folder(system);
+        if (!FixedText<kFolderWidth>::fits(absolute)) {
+            refuse("System folder", absolute);
+            return;
+        }
+        dirs.rows[kSystemFolder] = absolute;
+        dirs.lengths[kSystemFolder] = dirs.rows[kSystemFolder].length();
+    }
+    const std::string absolute_user = absolute_folder(user);
+    if (::chdir(user.c_str()) != 0) return;
+    if (user.front() == kFolderSeparator) return;
+    // A relative user folder would now be looked for inside itself: it becomes its absolute
+    // form, or blank (the working folder) when that does not fit its row.
+    if (FixedText<kLongestFolder>::fits(absolute_user)) {
+        dirs.rows[kUserFolder] = absolute_user;
+    } else {
+        dirs.rows[kUserFolder].clear();
+    }
+    dirs.lengths[kUserFolder] = dirs.rows[kUserFolder].length();
+    complete_subfolders();
 }
 
 }  // namespace gittron

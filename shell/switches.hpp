@@ -14,6 +14,15 @@ void ARGCHK();
 // words) is refused with a message on standard error and the status word 1.
 void SETSYS(int k);
 
+// Makes the user folder the working folder once the directory table is complete, so that a
+// file named without a folder (the categories' prefixes start blank) is read from and
+// written to the user folder wherever the program was started. A relative system folder is
+// made absolute first, and a relative user folder becomes its absolute form (blank, the
+// working folder, when that does not fit). Nothing changes while the user folder is blank or
+// missing (the start-up file's open then reports it). An absolute system folder that does
+// not fit its row is refused as by SETSYS.
+void enter_user_folder();
+
 // Value of a -w / -h switch: the digits of text (blanks skipped); '*' and '!' are
 // counted into the two marks and not as digits. Returns -1 when another character
 // occurs; the number is clamped to `limit` (no overflow).

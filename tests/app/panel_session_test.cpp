@@ -995,6 +995,91 @@ TEST_F(PanelSession, ColourStripsNeedRoomInThePaletteAndInTheField) {
     EXPECT_TRUE(palette.bytes == palette_before);
 }
 
+// The window's pixels outside the picture area (the strip and the item column with the
+// margins between their fields and the rows down to the picture), top row first.
+std::vector<std::uint32_t> panel_pixels() {
+    const PanelGeometry& g = panel_block.geometry;
+    const std::uint32_t* p = region_pixels(1);
+    std::vector<std::uint32_t> out;
+    if (p == nullptr) return out;
+    for (int row = 0; row < graphics_depth(); ++row) {
+        const int y_up = window_y_max() - row;
+        for (int x = 0; x < graphics_width(); ++x) {
+            if (x >= g.picture_left && y_up <= g.picture_bottom) continue;
+            out.push_back(p[static_cast<std::size_t>(row) * graphics_width() + x] & 0xFFFFFFu);
+        }
+    }
+    return out;
+}
+
+// Text drawn in the window before the panel comes on (it reaches under the strip and the
+// item column) leaves no trace there: the panel looks as it does on an empty window, and
+// so it does after a picture drawn from the panel.
+TEST_F(PanelSession, APanelThatComesOnShowsNothingOfWhatTheWindowShowedBefore) {
+    static std::vector<std::uint32_t> over_text, on_empty;
+    write("two.dat", kTwoCarbons);
+    std::vector<std::string> text = {"USE INPTF \"two.dat\"", "X"};
+    for (int i = 0; i < 30; ++i) text.push_back("# # " + std::string(70, 'W'));
+    pending_inputs().push_back([] {
+        over_text = panel_pixels();
+        headless::type_line("X");
+    });
+    pending_inputs().push_back([] {
+        over_text = panel_pixels() == over_text ? over_text : std::vector<std::uint32_t>{};
+        headless::type_line("Q");
+    });
+    text.push_back("Z M 0");
+    run(text);
+    TearDown();
+    SetUp();
+    write("two.dat", kTwoCarbons);
+    pending_inputs().push_back([] {
+        on_empty = panel_pixels();
+        headless::type_line("Q");
+    });
+    run({"USE INPTF \"two.dat\"", "Z M 0"});
+    ASSERT_FALSE(on_empty.empty());
+    EXPECT_FALSE(over_text.empty()) << "a picture drawn from the panel changed the panel";
+    EXPECT_TRUE(over_text == on_empty) << "the text and the picture drawn before show beside the panel's fields";
+}
+
+// A page of one numeric slot stands over the command-file cells 1-3, which take no click
+// while it is open: none of them shows beside the slot, and cell 4, whose right half
+// still runs its file, stays whole.
+TEST_F(PanelSession, ANumericPageCoversTheCommandFileCellsThatTakeNoClickWhole) {
+    static std::vector<std::uint32_t> cell_colours;
+    static std::uint32_t cell_4 = 0, cell_4_after = 0;
+    static int shown = -1;
+    auto body = [](int row, int h) {
+        const PixelBox b = panel_field(row, h, h);
+        return pixel(b.left + 2, b.bottom + 2);
+    };
+    pending_inputs().push_back([=] {
+        for (int row = 2; row <= 3; ++row)
+            for (int h = 7; h <= 12; ++h) cell_colours.push_back(body(row, h));
+        cell_4 = body(2, 14);
+        int x = 0, y = 0;
+        at(1, 6, x, y);  // group 3
+        headless::click_mouse(1, x, y);
+    });
+    click_half(8, 1);  // C B left of its divider: its page of one slot
+    pending_inputs().push_back([=] {
+        shown = 0;
+        for (int row = 2; row <= 3; ++row) {
+            const PixelBox cells = panel_field(row, 7, 12);
+            for (int y = cells.bottom; y <= cells.top; ++y)
+                for (int x = cells.left; x <= cells.right; ++x)
+                    shown += std::count(cell_colours.begin(), cell_colours.end(), pixel(x, y)) > 0 ? 1 : 0;
+        }
+        cell_4_after = body(2, 14);
+        headless::type_line("Q");
+    });
+    run({"Z M 0"});
+    EXPECT_EQ(panel_state.mode[kModeSlotCount], 1);
+    EXPECT_EQ(shown, 0) << "pixels of the covered cells show beside the slot";
+    EXPECT_EQ(cell_4_after, cell_4);
+}
+
 // The panel as it looks: after Z M 0, with group 3 open, and after the window became 899
 // pixels wide. The framebuffer is what a screenshot of the window shows.
 class PanelGolden : public PanelSession {

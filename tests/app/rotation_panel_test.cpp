@@ -497,6 +497,53 @@ TEST_F(RotationPanel, TheDiscSwitchRepaintsTheCellsThatShowTheDiscMode) {
     EXPECT_EQ(differing, (std::vector<int>{0, 0}));
 }
 
+// The strip above the picture area, top row first, where `keep` holds (x, y upwards).
+template <class Keep>
+std::vector<std::uint32_t> strip_pixels(Keep keep) {
+    const PanelGeometry& g = panel_block.geometry;
+    const std::uint32_t* p = region_pixels(1);
+    std::vector<std::uint32_t> out;
+    for (int row = 0; p != nullptr && row < graphics_depth(); ++row) {
+        const int y_up = window_y_max() - row;
+        if (y_up <= g.picture_bottom) break;
+        for (int x = 0; x < graphics_width(); ++x) {
+            if (keep(x, y_up)) out.push_back(p[static_cast<std::size_t>(row) * graphics_width() + x] & 0xFFFFFFu);
+        }
+    }
+    return out;
+}
+
+// Leaving the on-screen rotation paints the normal strip back as it stood before: no margin
+// keeps the rotation panel's background and no trace of its separators or labels stays. (The
+// status row shows the state the panel returns to; its first answer keys are left out.)
+TEST_F(RotationPanel, TheStripAfterTheRotationIsTheStripBeforeIt) {
+    static std::vector<std::uint32_t> before, after;
+    const auto not_answer_keys = [](int x, int y_up) {
+        const PixelBox keys = panel_block.geometry.box(4, 5, 8);
+        return !(x >= keys.left && x <= keys.right && y_up >= keys.bottom && y_up <= keys.top);
+    };
+    // The strip is taken once the panel stands, right before O is typed, and again when
+    // the next line is asked for after the rotation.
+    type_when(
+        [=] {
+            if (panel_state.panel_active != 1) return false;
+            before = strip_pixels(not_answer_keys);
+            return true;
+        },
+        "O");
+    leave();
+    pending_inputs().push_back({false, [=] {
+                                    after = strip_pixels(not_answer_keys);
+                                    headless::type_line("Q");
+                                }});
+    run({"U I \"nacl.dat\"", "X"});
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(before.size(), after.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < before.size(); ++i) differing += before[i] != after[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u) << "pixels of the strip that the rotation panel left behind";
+}
+
 // The rotation panel as it looks: a window of 1216 x 840 opened as start-up opens it, Z M 0,
 // the NaCl cell read and drawn, the text area cleared of the drawing time (P C), then O. The
 // framebuffer is taken while the line drawing waits for its first key or click, which is

@@ -24,25 +24,53 @@ TEST_F(EchoReplayTest, RecordedFileReplaysInAFreshRun) {
     const auto first = run_gittron({"U E", "rec.gtm", "# # hello", "JJ", "U E 1", "Q"});
     ASSERT_EQ(first.exit_code, 0) << first.describe();
     const auto echo = e2e::split_lines(first.file("rec.gtm"));
-    ASSERT_EQ(echo.size(), 5u) << first.file("rec.gtm");
+    ASSERT_EQ(echo.size(), 6u) << first.file("rec.gtm");
     EXPECT_EQ(echo[0].substr(0, 37), "# A GITTRON 99 echo file;          cr");
     EXPECT_EQ(echo[1].substr(0, 9), "Y Window ");
     EXPECT_EQ(echo[2], "U C \"$reset 1\"");
     EXPECT_EQ(echo[3], "# # hello");
     EXPECT_EQ(echo[4], "JJ");
+    EXPECT_EQ(echo[5], "Y R");  // the stop command's own line gives way to the return line
 
     RunOptions options;
     options.files["rec.gtm"] = first.file("rec.gtm");
     const auto second = run_gittron({"U C", "rec.gtm", "Q"}, options);
     ASSERT_EQ(second.exit_code, 0) << second.describe();
     const auto log = second.log_lines();
-    ASSERT_GE(log.size(), 7u) << second.describe();
+    ASSERT_GE(log.size(), 6u) << second.describe();
     EXPECT_EQ(log[2], "U C");
     EXPECT_EQ(log[3], "rec.gtm");
-    EXPECT_EQ(log[4], "###  Label ERROR !!");         // JJ
-    EXPECT_EQ(log[5], "###  READ or File ERROR !!");  // a recorded file has no return command
-    EXPECT_EQ(log[6], "Q");
+    EXPECT_EQ(log[4], "###  Label ERROR !!");  // JJ
+    EXPECT_EQ(log[5], "Q");
     EXPECT_NE(second.stdout_text.find(" hello\nLabel ERROR !!"), std::string::npos) << second.stdout_text;
+}
+
+// However the recording ends (stopped, the program quit, the input ended), the file ends with
+// the return line after the last typed line and replays without an error; a file without
+// the return line (an older recording) still ends with "READ or File ERROR".
+TEST_F(EchoReplayTest, EveryRecordingEndsWithTheReturnLineAndReplaysWithoutAnError) {
+    const std::vector<std::vector<std::string>> endings = {{"U E 1", "Q"}, {"Q"}, {}};
+    for (const auto& ending : endings) {
+        std::vector<std::string> typed = {"U E", "rec.gtm", "# # last real line"};
+        typed.insert(typed.end(), ending.begin(), ending.end());
+        const auto first = run_gittron(typed);
+        ASSERT_EQ(first.exit_code, 0) << first.describe();
+        const std::string recorded = first.file("rec.gtm");
+        const auto echo = e2e::split_lines(recorded);
+        ASSERT_EQ(echo.size(), 5u) << recorded;
+        EXPECT_EQ(echo[3], "# # last real line") << recorded;
+        EXPECT_EQ(echo[4], "Y R") << recorded;
+
+        const std::string old_form = recorded.substr(0, recorded.rfind("Y R"));
+        for (const bool with_return : {true, false}) {
+            RunOptions options;
+            options.files["rec.gtm"] = with_return ? recorded : old_form;
+            const auto replay = run_gittron({"U C", "rec.gtm", "Q"}, options);
+            ASSERT_EQ(replay.exit_code, 0) << replay.describe();
+            EXPECT_EQ(count_of(replay.stdout_text, "last real line"), 1u) << replay.stdout_text;
+            EXPECT_EQ(replay.log_text.find("READ or File ERROR") == std::string::npos, with_return) << replay.log_text;
+        }
+    }
 }
 
 TEST_F(EchoReplayTest, DeviceAndParameterBlocksRunOnlyTheMatchingBranch) {
@@ -88,23 +116,6 @@ TEST_F(EchoReplayTest, SelfCallingFileStopsAtTenLevels) {
     EXPECT_EQ(count_of(run.stdout_text, " level\n"), 10u) << run.stdout_text;
     EXPECT_NE(run.log_text.find("###  Echo files nested more than 10 deep !!"), std::string::npos) << run.log_text;
     EXPECT_NE(run.stdout_text.find("back at the keyboard"), std::string::npos);
-}
-
-TEST_F(EchoReplayTest, ClosingWhileRecordingKeepsTheLastLine) {
-    // End of input closes the window: the last recorded command line stays.
-    const auto run = run_gittron({"U E", "rec.gtm", "# # kept line"});
-    ASSERT_EQ(run.exit_code, 0) << run.describe();
-    const auto echo = e2e::split_lines(run.file("rec.gtm"));
-    ASSERT_FALSE(echo.empty()) << run.describe();
-    EXPECT_EQ(echo.back(), "# # kept line") << run.file("rec.gtm");
-}
-
-TEST_F(EchoReplayTest, QuitWhileRecordingDropsOnlyTheQuitLine) {
-    const auto run = run_gittron({"U E", "rec.gtm", "# # last real line", "Q"});
-    ASSERT_EQ(run.exit_code, 0) << run.describe();
-    const auto echo = e2e::split_lines(run.file("rec.gtm"));
-    ASSERT_EQ(echo.size(), 4u) << run.file("rec.gtm");
-    EXPECT_EQ(echo.back(), "# # last real line");
 }
 
 TEST_F(EchoReplayTest, RecordingOnlyFromTheKeyboard) {

@@ -931,5 +931,42 @@ TEST_F(XvfbRun, TypedLinesArriveWholeAtTypingSpeedAndWhileAPictureDraws) {
     EXPECT_EQ(log.back(), "Q");
 }
 
+// Printing on device 8 in the window, once with no lp on the PATH and once with an lp that
+// fails: the window says that nothing was printed (its text lines are logged after L O 0 1).
+TEST_F(XvfbRun, PrintingWithoutLpOrWithAFailingLpSaysThatNothingWasPrinted) {
+    PrivateXvfb own;
+    const std::string display = have_program("Xvfb") && own.start() ? own.display() : display_;
+    struct Case {
+        bool with_lp;
+        const char* said;
+    };
+    for (const Case c : {Case{false, "Nothing printed: no spooler lp on this system !!"},
+                         Case{true, "Nothing printed: the spooler lp did not take the job !!"}}) {
+        SCOPED_TRACE(c.said);
+        TempFolder bin;
+        if (c.with_lp) {
+            write_text_file(bin.path() / "lp", "#!/bin/sh\nexit 1\n");
+            fs::permissions(bin.path() / "lp", fs::perms::owner_all);
+        }
+        RunOptions options;
+        options.env["PATH"] = bin.path().string();
+        RunningGittron program;
+        ASSERT_TRUE(open_window(program, display, options));
+        type_lines(display, {"L O 0 1", "G D 8"});
+        auto logged = [&](const std::string& text) {
+            return read_text_file(program.user_folder() / "gtn99.pro").find(text) != std::string::npos;
+        };
+        ASSERT_TRUE(wait_for([&] { return logged("G D 8"); }, 60s));
+        // The printer question opens under the pointer; Return answers Print.
+        std::this_thread::sleep_for(2s);
+        capture({"xdotool", "key", "Return"}, display);
+        ASSERT_TRUE(wait_for([&] { return logged("Device has been initialized"); }, 60s))
+            << read_text_file(program.user_folder() / "gtn99.pro");
+        type_lines(display, {"U P 2"});
+        EXPECT_TRUE(wait_for([&] { return logged(c.said); }, 60s)) << read_text_file(program.user_folder() / "gtn99.pro");
+        quit(display, program);
+    }
+}
+
 }  // namespace
 }  // namespace gittron::e2e

@@ -130,7 +130,7 @@ TEST_F(BitmapTest, PrinterJobKeepsItsPageHeadless) {
     EXPECT_LT(get_pixel(100, 200), 0);
     select_region(1);
     draw_line(0, 0, 5, 5, RGB(1, 1, 1));  // the window, not the printer
-    ASSERT_TRUE(close_printer());
+    ASSERT_EQ(close_printer(), PrintOutcome::kept);
     ASSERT_EQ(headless::printed_jobs().size(), 1u);
     const std::string& ps = headless::printed_jobs()[0];
     EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0", 0), 0u);
@@ -146,7 +146,7 @@ TEST_F(BitmapTest, PrinterJobKeepsItsPageHeadless) {
     draw_line(1, 1, 2, 2, 0);
     close_printer_only();
     EXPECT_FALSE(printer_is_open());
-    EXPECT_FALSE(close_printer());
+    EXPECT_EQ(close_printer(), PrintOutcome::no_job);
     EXPECT_EQ(headless::printed_jobs().size(), 1u);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -132,6 +133,32 @@ TEST_F(ByteStreamTest, FailuresSetTheErrorWord) {
     EXPECT_EQ(error, 0);
     CLOSEF(h, error);
     EXPECT_NE(error, 0);
+}
+
+// A printer port name opens its device and a name in /dev/ is opened as it is; neither is
+// ever created, so a missing port gives ENOENT and leaves no file behind (a device that
+// exists on this machine is not written to: its case is passed over).
+TEST_F(ByteStreamTest, PortNamesOpenTheirDeviceAndAMissingDeviceIsNotCreated) {
+    struct Case {
+        const char* name;
+        const char* device;
+    };
+    for (const Case c : {Case{"lpt9", "/dev/lp8"}, Case{"LPT9:", "/dev/lp8"}, Case{"prn", "/dev/lp0"},
+                         Case{"lpt1", "/dev/lp0"}, Case{"/dev/gittron-no-such-port", "/dev/gittron-no-such-port"}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(port_device(c.name), c.device);
+        std::error_code ec;
+        if (fs::exists(c.device, ec)) continue;
+        std::int32_t h = 0, error = 0;
+        OPENW(c.name, h, error);
+        EXPECT_EQ(error, ENOENT);
+        if (fs::is_regular_file(c.device, ec)) {
+            ADD_FAILURE() << "a regular file was made in place of the device";
+            fs::remove(c.device, ec);
+        }
+    }
+    EXPECT_EQ(port_device("lpt10"), "lpt10");
+    EXPECT_EQ(port_device("port.out"), "port.out");
 }
 
 TEST_F(ByteStreamTest, SeesRecordsStillBufferedOnAUnit) {

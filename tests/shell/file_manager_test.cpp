@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "common/blocks.hpp"
 #include "common/control_block.hpp"
@@ -156,6 +157,7 @@ TEST_F(FileManagerTest, NoNameGivesMinusOne) {
     EXPECT_EQ(status_word(), -1);
 }
 
+// The recording ends with the return line; the command that ended it is dropped before it.
 TEST_F(FileManagerTest, EchoFileLosesOnlyTheEndingCommand) {
     const fs::path echo = root_ / "user" / "rec.gtm";
     struct Case {
@@ -173,9 +175,11 @@ TEST_F(FileManagerTest, EchoFileLosesOnlyTheEndingCommand) {
         EXPECT_EQ(control_block.recording_flag, 0);
         EXPECT_FALSE(unit_is_open(22));
         std::ifstream in(echo);
-        std::string line, final_line;
-        while (std::getline(in, line)) final_line = line;
-        EXPECT_EQ(final_line, c.dropped ? std::string("U C \"$reset 1\"") : std::string(last)) << last;
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines.back(), "Y R") << last;
+        EXPECT_EQ(lines[lines.size() - 2], c.dropped ? std::string("U C \"$reset 1\"") : std::string(last)) << last;
     }
 }
 

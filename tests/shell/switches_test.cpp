@@ -1,6 +1,9 @@
 // Command-line switches and the directory table.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -106,6 +109,35 @@ TEST_F(SwitchesTest, UserFolderThatDoesNotFitIsRefused) {
     SetUp();
     run({"-u" + std::string(90, 'b') + "/"});  // longer than a command-line word
     EXPECT_EQ(status_word(), 1);
+}
+
+// The program works in the user folder. Relative folders given on the command line are
+// made absolute first, so that the system folder and the user folder's own files are still
+// found from there; a missing user folder leaves everything as it was.
+TEST_F(SwitchesTest, TheUserFolderBecomesTheWorkingFolderWithItsFoldersAbsolute) {
+    namespace fs = std::filesystem;
+    const fs::path started = fs::current_path();
+    const fs::path base = fs::temp_directory_path() / ("gittron_user_" + std::to_string(::getpid()));
+    fs::create_directories(base / "user");
+    fs::create_directories(base / "system");
+    const std::string canonical_base = fs::canonical(base).string();
+    fs::current_path(base);
+    run({"-ssystem/", "-uuser/"});
+    enter_user_folder();
+    const fs::path now = fs::current_path();
+    fs::current_path(started);
+    fs::remove_all(base);
+    EXPECT_EQ(status_word(), 0);
+    EXPECT_EQ(now.string(), canonical_base + "/user");
+    EXPECT_EQ(row(kSystemFolder), canonical_base + "/system/");
+    EXPECT_EQ(row(kUserFolder), canonical_base + "/user/");
+    EXPECT_EQ(row(kDataFolder), canonical_base + "/user/dat/");
+
+    SetUp();
+    run({"-u/no/such/folder/"});
+    enter_user_folder();
+    EXPECT_EQ(fs::current_path(), started);
+    EXPECT_EQ(row(kUserFolder), "/no/such/folder/");
 }
 
 TEST(SizeSwitch, ParsesDigitsOnly) {

@@ -7,9 +7,9 @@
 //
 // The program is <GITTRON_BINARY_DIR>/gittron (environment first, then the compile
 // definition). It runs with DISPLAY unset (headless) unless RunOptions::display is given,
-// in the temporary user folder, with "-u<folder>/" as its first switch. The start-up file
-// data/gtn99.ini of the source tree is copied into the user folder unless the options
-// bring their own "gtn99.ini" or say not to. The folder is removed when the last
+// in the temporary user folder (or RunOptions::working_folder), with "-u<folder>/" as its
+// first switch. The start-up file data/gtn99.ini of the source tree is copied into the
+// user folder unless the options bring their own "gtn99.ini" or say not to. The folder is removed when the last
 // RunResult that refers to it goes away (kept when GITTRON_KEEP_TEMP is set).
 #pragma once
 
@@ -136,6 +136,7 @@ struct RunOptions {
     std::string input;                          // with raw_input
     long file_size_limit = 0;                   // > 0: files the program writes cannot grow
                                                 // beyond this many bytes (as on a full disk)
+    fs::path working_folder;                    // the folder it starts in; "" = the user folder
 };
 
 struct RunResult {
@@ -228,7 +229,7 @@ inline RunResult run_gittron(const std::vector<std::string>& lines, RunOptions o
         result.stderr_text = "pipe failed";
         return result;
     }
-    const std::string folder_text = folder.string();
+    const std::string folder_text = (options.working_folder.empty() ? folder : options.working_folder).string();
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(in_pipe[0], 0);
@@ -364,7 +365,7 @@ public:
         envp.push_back(nullptr);
         const std::string out_path = (output_->path() / "stdout.txt").string();
         const std::string err_path = (output_->path() / "stderr.txt").string();
-        const std::string folder_text = folder.string();
+        const std::string folder_text = (options.working_folder.empty() ? folder : options.working_folder).string();
         pid_ = ::fork();
         if (pid_ == 0) {
             const int in = ::open("/dev/null", O_RDONLY);
