@@ -144,10 +144,12 @@ def drawer_share(binary, folder, threads):
     return callgrind_total(main) if os.path.exists(main) else "?"
 
 
-def profile(binary, name, folder, threads):
+def profile(binary, name, folder, threads, input_name="input.txt"):
     out = os.path.join(folder, "callgrind.out")
+    if os.path.exists(out):
+        os.remove(out)
     argv = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, binary, "-u" + folder + "/"]
-    with open(os.path.join(folder, "input.txt"), "rb") as stdin:
+    with open(os.path.join(folder, input_name), "rb") as stdin:
         subprocess.run(argv, cwd=folder, env=program_env(1), stdin=stdin, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, check=False)
     if not os.path.exists(out):
