@@ -84,6 +84,12 @@ void CardDuplicateIndex::rebuild(int32_t first, int32_t last) {
     for (int32_t u = first_; u <= std::min(last, kAtomLimit); ++u) add(u);
 }
 
+void CardDuplicateIndex::reserve(int32_t n) {
+    const auto atoms = static_cast<std::size_t>(std::clamp(n, 0, kAtomLimit));
+    cells_.reserve(atoms);
+    first_with_label_.reserve(atoms);
+}
+
 void CardDuplicateIndex::add(int32_t atom) {
     if (atom < 1 || atom > kAtomLimit) return;
     last_ = std::max(last_, atom);

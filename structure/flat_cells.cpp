@@ -35,10 +35,9 @@ const int32_t* FlatSlots::find(uint64_t key) const {
     }
 }
 
-void FlatSlots::grow() {
+void FlatSlots::grow(std::size_t size) {
     std::vector<uint64_t> old_keys = std::move(keys_);
     std::vector<int32_t> old_values = std::move(values_);
-    const std::size_t size = std::max<std::size_t>(1024, 2 * old_values.size());
     keys_.assign(size, 0);
     values_.assign(size, 0);
     for (std::size_t k = 0; k < old_values.size(); ++k) {
@@ -50,8 +49,14 @@ void FlatSlots::grow() {
     }
 }
 
+void FlatSlots::reserve(std::size_t n) {
+    std::size_t size = std::max<std::size_t>(1024, values_.size());
+    while (2 * n > size) size *= 2;
+    if (size > values_.size()) grow(size);
+}
+
 int32_t& FlatSlots::insert(uint64_t key) {
-    if (2 * (used_ + 1) > values_.size()) grow();
+    if (2 * (used_ + 1) > values_.size()) grow(std::max<std::size_t>(1024, 2 * values_.size()));
     const std::size_t mask = values_.size() - 1;
     std::size_t s = slot_of(key, mask);
     while (values_[s] != 0 && keys_[s] != key) s = (s + 1) & mask;
