@@ -8,7 +8,8 @@ work file, the cards, the bond search), quit. No picture is drawn.
 Each round runs, per build, the start-up alone (start and quit) and the read job, and, when
 the build has bench/read_floor (GITTRON_BENCH=ON), the floor: a plain program that parses the
 coordinates of the same file and finds its bonds with a grid. Prints the medians and ranges of
-the wall times (one thread, no display, every program pinned to the same cores), the split
+the wall times (one thread, no display, every program pinned to the same cores) and the median
+processor times (user + system: steadier than wall times on a busy machine), the split
 start-up / read + bonds (read job minus start-up), its ratio to the floor, and a checksum of the
 converted work file gtn99.cnv, which must not differ between builds. Several build folders
 (comma-separated) run in the same interleaved rounds, for before and after.
@@ -81,13 +82,16 @@ def timing(args, binaries):
         for binary in binaries:
             s = [r[0] for r in start[binary]]
             t = [r[0] for r in read[binary]]
+            s_cpu = statistics.median(r[3] for r in start[binary])
+            t_cpu = statistics.median(r[3] for r in read[binary])
             print("  %s" % binary)
-            print("    start-up alone   median %.3f s  range %.3f-%.3f s" % (statistics.median(s), min(s), max(s)))
-            print("    read job         median %.3f s  range %.3f-%.3f s  peak %.0f MiB  work file %s"
-                  % (statistics.median(t), min(t), max(t), max(r[1] for r in read[binary]),
+            print("    start-up alone   median %.3f s  range %.3f-%.3f s  processor %.3f s"
+                  % (statistics.median(s), min(s), max(s), s_cpu))
+            print("    read job         median %.3f s  range %.3f-%.3f s  processor %.3f s  peak %.0f MiB  work file %s"
+                  % (statistics.median(t), min(t), max(t), t_cpu, max(r[1] for r in read[binary]),
                      " | ".join(sorted({r[2] for r in read[binary]}))))
             own = statistics.median(t) - statistics.median(s)
-            print("    read + bonds     %.3f s (read job minus start-up)" % own)
+            print("    read + bonds     %.3f s wall, %.3f s processor (read job minus start-up)" % (own, t_cpu - s_cpu))
             if floor[binary]:
                 parse = statistics.median(f[0] for f in floor[binary])
                 bonds = statistics.median(f[1] for f in floor[binary])

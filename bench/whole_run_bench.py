@@ -88,7 +88,8 @@ def build_label(binary, binaries):
 
 
 def timed(argv, folder, stdin_name, env, output):
-    """Wall seconds and peak resident MiB of one child, and a checksum of its output file."""
+    """Wall seconds and peak resident MiB of one child, a checksum of its output file, and the
+    processor seconds (user + system) of the child and what it started."""
     out_path = os.path.join(folder, output)
     if os.path.exists(out_path):
         os.remove(out_path)
@@ -112,7 +113,7 @@ def timed(argv, folder, stdin_name, env, output):
             # The creation date is the one line that may differ between runs.
             data = b"".join(l for l in f.readlines() if not l.startswith(b"%%CreationDate"))
         digest = "%s %d bytes" % (hashlib.md5(data).hexdigest()[:12], len(data))
-    return seconds, peak_kib / 1024.0, digest
+    return seconds, peak_kib / 1024.0, digest, usage.ru_utime + usage.ru_stime
 
 
 def program_env(threads):
