@@ -46,6 +46,7 @@ constexpr std::string_view kLayout = "PDB";
 constexpr int kResidueColumn = 22;
 constexpr int kCoordinateColumn = 30;
 constexpr int kCoordinateWidth = 8;
+constexpr std::size_t kAtomCardLength = 15 + 3 * kCoordinateWidth;
 
 // A field that F8.3 would write back as it stands (blanks, a minus, digits without a
 // leading zero, a point and three decimals: at most seven digits, whose single-precision
@@ -76,11 +77,28 @@ struct AtomFields {
     bool as_text[3] = {false, false, false};
 };
 
+// I4 of the residue number. The usual field (blanks, an optional minus and digits) is read
+// here directly, any other as the record reader reads it.
+bool read_residue(std::string_view field, int32_t& residue) {
+    std::size_t k = 0;
+    while (k < field.size() && field[k] == ' ') ++k;
+    const bool negative = k < field.size() && field[k] == '-';
+    std::size_t d = negative ? k + 1 : k;
+    if (d < field.size() || !negative) {
+        int32_t v = 0;
+        for (; d < field.size() && is_digit(field[d]); ++d) v = v * 10 + (field[d] - '0');
+        if (d == field.size()) {
+            residue = negative ? -v : v;
+            return true;
+        }
+    }
+    RecordReader reader(field);
+    return reader.i(static_cast<int>(field.size()), residue);
+}
+
 // Columns 23-26 (residue number) and 31-54 (x, y, z) of an atom record.
 bool read_atom_fields(std::string_view record, AtomFields& f) {
-    RecordReader reader(record);
-    reader.x(kResidueColumn);
-    if (!reader.i(4, f.residue)) return false;
+    if (!read_residue(record.substr(kResidueColumn, 4), f.residue)) return false;
     for (int k = 0; k < 3; ++k) {
         f.as_text[k] = written_back_as_it_stands(coordinate_field(record, k));
         if (f.as_text[k]) continue;
@@ -100,16 +118,24 @@ void append_coordinate(std::string& out, std::string_view record, const AtomFiel
     }
 }
 
-// I6 of a number: the group and serial numbers (0 to 9999) are written here directly, any
-// other by the general writer.
+// I6 of a number from 0 to 99999 (the group and serial numbers) into six characters;
+// false for any other number.
+bool put_i6(char* out, int32_t v) {
+    if (v < 0 || v > 99999) return false;
+    std::fill_n(out, 5, ' ');
+    out[5] = '0';
+    for (int k = 5; v > 0; --k, v /= 10) out[k] = static_cast<char>('0' + v % 10);
+    return true;
+}
+
+// I6 of a number: written here directly where put_i6 can, else by the general writer.
 void append_i6(std::string& out, int32_t v) {
-    if (v < 0 || v > 99999) {
+    char digits[6];
+    if (put_i6(digits, v)) {
+        out.append(digits, sizeof digits);
+    } else {
         append_i(out, 6, v);
-        return;
     }
-    char digits[6] = {' ', ' ', ' ', ' ', ' ', '0'};
-    for (int k = 5; v > 0; --k, v /= 10) digits[k] = static_cast<char>('0' + v % 10);
-    out.append(digits, sizeof digits);
 }
 
 // An element name of one or two letters, held without allocating.
@@ -239,13 +265,23 @@ ForeignCardConversion convert_pdb_views(std::span<const std::string_view> record
                 out.cards.end_card();
                 last_group = residue;
             }
-            // ATOM, the name in two columns, the serial in six, a blank, x, y, z as F8.3.
-            text += "ATOM  ";
-            text += name.view();
-            text.append(2 - name.size, ' ');
-            append_i6(text, serial);
-            text += ' ';
-            for (int k = 0; k < 3; ++k) append_coordinate(text, r, f, k);
+            // ATOM, the name in two columns, the serial in six, a blank, x, y, z as F8.3:
+            // put together in place when the coordinates are copied as their text.
+            char card[kAtomCardLength] = {'A', 'T', 'O', 'M', ' ', ' ', name.letters[0], name.size == 2 ? name.letters[1] : ' '};
+            const bool in_place = f.as_text[0] && f.as_text[1] && f.as_text[2] && put_i6(card + 8, serial);
+            if (in_place) {
+                card[14] = ' ';
+                for (int k = 0; k < 3; ++k) {
+                    const std::string_view field = coordinate_field(r, k);
+                    std::copy(field.begin(), field.end(), card + 15 + k * kCoordinateWidth);
+                }
+                text.append(card, sizeof card);
+            } else {
+                text.append(card, 8);
+                append_i6(text, serial);
+                text += ' ';
+                for (int k = 0; k < 3; ++k) append_coordinate(text, r, f, k);
+            }
             out.cards.end_card();
         }
     }
