@@ -21,9 +21,13 @@ public:
     void reserve(std::size_t n);
 
 private:
+    // A key and its value side by side: a probe reads one cache line, not one per array.
+    struct Slot {
+        uint64_t key = 0;
+        int32_t value = 0;
+    };
     void grow(std::size_t size);
-    std::vector<uint64_t> keys_;
-    std::vector<int32_t> values_;
+    std::vector<Slot> slots_;
     std::size_t used_ = 0;
 };
 
