@@ -94,9 +94,10 @@ int32_t first_letter_code(double value) {
 
 namespace {
 
-// The value of a number token: its first nine digits (of digit_count), `before` of them
-// before the point, summed in single precision from the first digit on.
-float number_value(const int32_t* digits, int32_t digit_count, int32_t before) {
+// The value of a number token as the item list holds it (without its sign): its first nine
+// digits (of digit_count), `before` of them before the point, summed in single precision
+// from the first digit on. The one place where numbers get their values, for both scans.
+double number_value(const int32_t* digits, int32_t digit_count, int32_t before) {
     const int32_t stored = std::min(digit_count, kMaxDigits);
     float v = 0.0f;
     if (before - stored >= PowersOfTen::kLow && before - 1 <= PowersOfTen::kHigh) {
@@ -337,8 +338,7 @@ bool scan_plain_line() {
                 }
             }
             if (count == kMaxItems) return false;
-            const float v = number_value(digits, digit_count, point_count > 0 ? before_point : digit_count);
-            values[++count] = static_cast<double>(v) * sign;
+            values[++count] = number_value(digits, digit_count, point_count > 0 ? before_point : digit_count) * sign;
             last_kind = 1;
         } else if (info.kind == CharClass::letter) {
             // A word, up to the next column of another class; letters past the limit count
