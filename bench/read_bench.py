@@ -54,9 +54,10 @@ def floor_binary(binary):
 
 
 def run_floor(binary, pdb, cores):
-    """Seconds of the floor's parse and bond search, measured inside the floor program."""
+    """Wall and processor seconds of the floor's parse and bond search, measured inside the
+    floor program: (wall parse, wall bonds, processor parse, processor bonds)."""
     out = subprocess.run(pinned([binary, pdb], cores), capture_output=True, text=True).stdout.split()
-    return (float(out[0]), float(out[1])) if len(out) >= 2 else None
+    return tuple(float(v) for v in out[:4]) if len(out) >= 4 else None
 
 
 def timing(args, binaries):
@@ -64,21 +65,25 @@ def timing(args, binaries):
     with open(os.path.join(folder, "quit.txt"), "w") as f:
         f.write("\n".join(QUIT) + "\n")
     pdb = os.path.join(folder, "big.pdb")
-    floors = {b: floor_binary(b) for b in binaries}
+    # One floor for all builds (the first build that has it), run once in every round.
+    floor_program = next((f for f in (floor_binary(b) for b in binaries) if f), None)
     try:
         start = {b: [] for b in binaries}
         read = {b: [] for b in binaries}
-        floor = {b: [] for b in binaries}
+        floor = []
         for _ in range(args.runs):
             for binary in binaries:
                 argv = pinned([binary, "-u" + folder + "/"], args.cores)
                 start[binary].append(whole.timed(argv, folder, "quit.txt", whole.program_env(1), "gtn99.pro"))
                 read[binary].append(whole.timed(argv, folder, "input.txt", whole.program_env(1), "gtn99.cnv"))
-                if floors[binary]:
-                    f = run_floor(floors[binary], pdb, args.cores)
-                    if f:
-                        floor[binary].append(f)
+            f = run_floor(floor_program, pdb, args.cores) if floor_program else None
+            if f:
+                floor.append(f)
         print("4JSV read alone, %d rounds interleaved, one thread, cores %s" % (args.runs, args.cores or "any"))
+        if floor:
+            parse, bonds, parse_cpu, bonds_cpu = (statistics.median(f[k] for f in floor) for k in range(4))
+            print("  floor (%s): parse %.3f s + bonds %.3f s = %.3f s wall, %.3f s processor"
+                  % (floor_program, parse, bonds, parse + bonds, parse_cpu + bonds_cpu))
         for binary in binaries:
             s = [r[0] for r in start[binary]]
             t = [r[0] for r in read[binary]]
@@ -92,11 +97,9 @@ def timing(args, binaries):
                      " | ".join(sorted({r[2] for r in read[binary]}))))
             own = statistics.median(t) - statistics.median(s)
             print("    read + bonds     %.3f s wall, %.3f s processor (read job minus start-up)" % (own, t_cpu - s_cpu))
-            if floor[binary]:
-                parse = statistics.median(f[0] for f in floor[binary])
-                bonds = statistics.median(f[1] for f in floor[binary])
-                print("    floor            parse %.3f s + bonds %.3f s = %.3f s; read + bonds is %.1fx the floor"
-                      % (parse, bonds, parse + bonds, own / (parse + bonds)))
+            if floor:
+                print("    to the floor     %.1fx in wall time, %.1fx in processor time"
+                      % (own / (parse + bonds), (t_cpu - s_cpu) / (parse_cpu + bonds_cpu)))
         if len({r[2] for b in binaries for r in read[b]}) > 1:
             print("  the work file differs between builds or runs!")
         if args.profile:

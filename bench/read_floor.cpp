@@ -6,10 +6,11 @@
 //
 //     read_floor FILE.pdb
 //
-// Prints the seconds of the parse (file read included) and of the bond search, then the atom
-// and bond counts: "0.004100 0.003200 22194 22711".
+// Prints the seconds of the parse (file read included) and of the bond search, as wall and as
+// processor time, then the atom and bond counts: "0.0041 0.0032 0.0040 0.0031 22194 22711".
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,12 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+double processor_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 struct Atom {
     float x, y, z;
@@ -148,6 +155,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto t0 = Clock::now();
+    const double p0 = processor_seconds();
     std::string text;
     if (std::FILE* f = std::fopen(argv[1], "rb")) {
         std::fseek(f, 0, SEEK_END);
@@ -161,9 +169,11 @@ int main(int argc, char** argv) {
     }
     const std::vector<Atom> atoms = parse(text);
     const auto t1 = Clock::now();
+    const double p1 = processor_seconds();
     const std::size_t found = bonds(atoms);
     const auto t2 = Clock::now();
-    std::printf("%.6f %.6f %zu %zu\n", std::chrono::duration<double>(t1 - t0).count(),
-                std::chrono::duration<double>(t2 - t1).count(), atoms.size(), found);
+    const double p2 = processor_seconds();
+    std::printf("%.6f %.6f %.6f %.6f %zu %zu\n", std::chrono::duration<double>(t1 - t0).count(),
+                std::chrono::duration<double>(t2 - t1).count(), p1 - p0, p2 - p1, atoms.size(), found);
     return 0;
 }
