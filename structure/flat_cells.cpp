@@ -35,6 +35,10 @@ const int32_t* FlatSlots::find(uint64_t key) const {
     }
 }
 
+void FlatSlots::prefetch(uint64_t key) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[slot_of(key, slots_.size() - 1)]);
+}
+
 void FlatSlots::grow(std::size_t size) {
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(size, Slot{});

@@ -19,6 +19,9 @@ public:
     // Room for n keys without growing (a table grown key by key rehashes itself at every
     // doubling).
     void reserve(std::size_t n);
+    // Starts loading the slot where the search for the key begins: a caller that needs
+    // several keys asks for all of them first, and their memory loads overlap.
+    void prefetch(uint64_t key) const;
 
 private:
     // A key and its value side by side: a probe reads one cache line, not one per array.
@@ -46,6 +49,7 @@ public:
         const int32_t* head = heads_.find(key);
         return head != nullptr ? *head : 0;
     }
+    void prefetch(uint64_t key) const { heads_.prefetch(key); }
     int32_t before(int32_t atom) const { return previous_[static_cast<std::size_t>(atom)]; }
 
 private:
