@@ -88,7 +88,8 @@ def build_label(binary, binaries):
 
 
 def timed(argv, folder, stdin_name, env, output):
-    """Wall seconds and peak resident MiB of one child, and a checksum of its output file."""
+    """Wall seconds and peak resident MiB of one child, a checksum of its output file, and the
+    processor seconds (user + system) of the child and what it started."""
     out_path = os.path.join(folder, output)
     if os.path.exists(out_path):
         os.remove(out_path)
@@ -112,7 +113,7 @@ def timed(argv, folder, stdin_name, env, output):
             # The creation date is the one line that may differ between runs.
             data = b"".join(l for l in f.readlines() if not l.startswith(b"%%CreationDate"))
         digest = "%s %d bytes" % (hashlib.md5(data).hexdigest()[:12], len(data))
-    return seconds, peak_kib / 1024.0, digest
+    return seconds, peak_kib / 1024.0, digest, usage.ru_utime + usage.ru_stime
 
 
 def program_env(threads):
@@ -144,10 +145,12 @@ def drawer_share(binary, folder, threads):
     return callgrind_total(main) if os.path.exists(main) else "?"
 
 
-def profile(binary, name, folder, threads):
+def profile(binary, name, folder, threads, input_name="input.txt"):
     out = os.path.join(folder, "callgrind.out")
+    if os.path.exists(out):
+        os.remove(out)
     argv = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, binary, "-u" + folder + "/"]
-    with open(os.path.join(folder, "input.txt"), "rb") as stdin:
+    with open(os.path.join(folder, input_name), "rb") as stdin:
         subprocess.run(argv, cwd=folder, env=program_env(1), stdin=stdin, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, check=False)
     if not os.path.exists(out):

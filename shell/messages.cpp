@@ -114,7 +114,12 @@ void input_entry(int e) {
         !keyboard_unit(control_block.current_input_unit)) {
         SOUNDG();
     }
-    std::string line;
+    // The line is read into a buffer kept from one call to the next, so that the card lines
+    // of a large file cost no allocation each; a nested call would find it taken (empty)
+    // and only start a buffer of its own.
+    static thread_local std::string spare_line;
+    std::string line = std::move(spare_line);
+    line.clear();
     bool too_long = false;
     if (typed) {
         if (e == 5) hooks.SFINTA(22);
@@ -195,6 +200,7 @@ void input_entry(int e) {
             }
             break;
     }
+    spare_line = std::move(line);
 }
 
 // ---- Class 1: prompts ----

@@ -17,8 +17,9 @@ void SETPRM() {
     control_block.panel_system_word = 1;
 
     // Machine speed: sine evaluations per second. A short loop timed on the fine clock
-    // gives the same rate as a long one on the millisecond clock, without a pause at start.
-    constexpr int32_t kSpeedLoops = 50000;
+    // gives the same rate as a long one on the millisecond clock, without a pause at start
+    // (10,000 evaluations take a few tenths of a millisecond).
+    constexpr int32_t kSpeedLoops = 10000;
     TIMCHK(0);
     control_block.clock_mark = control_block.clock;
     const double started = CLOCK();

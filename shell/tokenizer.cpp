@@ -92,34 +92,48 @@ int32_t first_letter_code(double value) {
     return card_word_code(value) % 100;
 }
 
+namespace {
+
+// The value of a number token as the item list holds it (without its sign): its first nine
+// digits (of digit_count), `before` of them before the point, summed in single precision
+// from the first digit on. The one place where numbers get their values, for both scans.
+double number_value(const int32_t* digits, int32_t digit_count, int32_t before) {
+    const int32_t stored = std::min(digit_count, kMaxDigits);
+    float v = 0.0f;
+    if (before - stored >= PowersOfTen::kLow && before - 1 <= PowersOfTen::kHigh) {
+        // Every power from the table (the usual case).
+        const float* power = powers_of_ten.value + (before - 1 - PowersOfTen::kLow);
+        for (int32_t i = 0; i < stored; ++i) v += static_cast<float>(digits[i]) * power[-i];
+    } else {
+        for (int32_t i = 1; i <= stored; ++i) v += static_cast<float>(digits[i - 1]) * power_of_ten(before - i);
+    }
+    return v;
+}
+
+// The value of a word token: its word code (first letter in the lowest places) + 0.1.
+double word_value(const int32_t* letters, int32_t letter_count) {
+    int32_t code = 0;
+    int32_t factor = 1;
+    for (int32_t i = 0; i < letter_count; ++i) {
+        code += letters[i] * factor;
+        factor *= 100;
+    }
+    return code + kWordMark;
+}
+
+}  // namespace
+
 void STRING(int kind) {
     double value = 0.0;
     if (kind == 1) {
         const int32_t before = scan.point_count > 0 ? scan.digits_before_point : scan.digit_count;
-        const int32_t stored = std::min(scan.digit_count, kMaxDigits);
-        float v = 0.0f;
-        if (before - stored >= PowersOfTen::kLow && before - 1 <= PowersOfTen::kHigh) {
-            // Every power from the table (the usual case).
-            const float* power = powers_of_ten.value + (before - 1 - PowersOfTen::kLow);
-            for (int32_t i = 0; i < stored; ++i) v += static_cast<float>(scan.digits[i]) * power[-i];
-        } else {
-            for (int32_t i = 1; i <= stored; ++i) {
-                v += static_cast<float>(scan.digits[i - 1]) * power_of_ten(before - i);
-            }
-        }
-        value = v;
+        value = number_value(scan.digits, scan.digit_count, before);
         scan.digit_count = 0;
         scan.point_count = 0;
         scan.digits_before_point = 0;
         scan.last_kind = 1;
     } else {
-        int32_t code = 0;
-        int32_t factor = 1;
-        for (int32_t i = 0; i < scan.letter_count; ++i) {
-            code += scan.letters[i] * factor;
-            factor *= 100;
-        }
-        value = code + kWordMark;
+        value = word_value(scan.letters, scan.letter_count);
         scan.letter_count = 0;
         scan.last_kind = -1;
     }
@@ -273,7 +287,111 @@ void scan_line(int mode, bool pass_over_blanks) {
 
 }  // namespace
 
-void INTPRT(int mode) { scan_line(mode, true); }
+namespace {
+
+// The scan of a plain card line: words, numbers, blanks and minus signs and nothing else
+// (no quote, no other separator), as the cards of a structure data set mostly are. Each
+// separator only closes the open token, so the item list comes out as scan_line's, with
+// the work state kept in locals. False, with nothing changed, for any other line and for
+// a line of more tokens than the list holds (scan_line reads them).
+bool scan_plain_line() {
+    const int32_t start = std::max(item_list.scan_column, 1);
+    const char* const text = command_reader.card_line.data();
+    const char quote = character_table.chars.at(kQuotePosition);
+    const CharacterClassTable& classes = character_classes();
+    const int32_t letter_limit = std::min(item_list.letter_limit, kMaxLetters);
+    // Trailing blanks change nothing: the scan stops at the last other column, and a token
+    // open there is closed as by a blank.
+    int32_t tail = kCardLineWidth;
+    if (classes[static_cast<unsigned char>(' ')].kind == CharClass::blank_like && quote != ' ') {
+        constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
+        uint64_t eight = 0;
+        // Columns tail-7..tail, eight at a time.
+        while (tail - 8 >= start && (std::memcpy(&eight, text + tail - 8, 8), eight == kEightBlanks)) tail -= 8;
+        while (tail >= start && text[tail - 1] == ' ') --tail;
+    }
+
+    double values[kMaxItems + 1];
+    int32_t types[kMaxItems + 1];
+    int32_t count = 0;
+    int32_t navigation = -1;
+    int32_t sign = 1;
+    int32_t last_kind = 0;  // +1 number, -1 word of the last token closed
+    int32_t col = start;
+    while (col <= tail) {
+        const char c = text[col - 1];
+        if (c == quote) return false;
+        const CharInfo info = classes[static_cast<unsigned char>(c)];
+        if (info.kind == CharClass::digit || info.kind == CharClass::point) {
+            // A number, up to the next column of another class.
+            int32_t digits[kMaxDigits] = {};
+            int32_t digit_count = 0, point_count = 0, before_point = 0;
+            for (; col <= tail; ++col) {
+                const CharInfo d = classes[static_cast<unsigned char>(text[col - 1])];
+                if (d.kind == CharClass::point) {
+                    if (++point_count == 1) before_point = digit_count;
+                } else if (d.kind == CharClass::digit) {
+                    if (digit_count < kMaxDigits) digits[digit_count] = d.code;
+                    ++digit_count;
+                } else {
+                    break;
+                }
+            }
+            if (count == kMaxItems) return false;
+            values[++count] = number_value(digits, digit_count, point_count > 0 ? before_point : digit_count) * sign;
+            last_kind = 1;
+        } else if (info.kind == CharClass::letter) {
+            // A word, up to the next column of another class; letters past the limit count
+            // for nothing.
+            int32_t letters[kMaxLetters] = {};
+            int32_t letter_count = 0;
+            for (; col <= tail; ++col) {
+                const CharInfo l = classes[static_cast<unsigned char>(text[col - 1])];
+                if (l.kind != CharClass::letter) break;
+                if (letter_count < letter_limit) letters[letter_count++] = l.code;
+            }
+            if (letter_count == 0) continue;  // no letter kept: no token
+            if (count == kMaxItems) return false;
+            values[++count] = word_value(letters, letter_count) * sign;
+            last_kind = -1;
+        } else {
+            // A blank or a minus: the last item is known to be followed by a separator
+            // (a minus before any item sets the navigation selector).
+            const bool blank = info.kind == CharClass::blank_like || info.code == kSepBlank;
+            if (!blank && info.code != kSepMinus) return false;
+            if (count == 0) {
+                if (!blank) navigation = 1;
+            } else {
+                types[count] = last_kind;
+            }
+            if (!blank) sign = -1;
+            ++col;
+            continue;
+        }
+        // The token just closed: glued to what follows unless a separator or the end comes.
+        types[count] = col > tail ? last_kind : 0;
+        sign = 1;
+    }
+
+    stand_in_parameters.quoted_text_flag = 0;
+    item_list.item_count = count;
+    for (int32_t k = 1; k <= count; ++k) {
+        item_list.item_values[k] = values[k];
+        item_list.item_types[k] = types[k];
+    }
+    item_list.scan_column = kCardLineWidth + 2;
+    item_list.resume_mode = 0;
+    item_list.navigation_selector = navigation;
+    item_list.dropped_items = 0;
+    return true;
+}
+
+}  // namespace
+
+void INTPRT(int mode) {
+    if (mode == 0 && scan_plain_line()) return;
+    scan_line(mode, true);
+}
 
 void tokenize_column_by_column(int mode) { scan_line(mode, false); }
 

@@ -96,8 +96,9 @@ public:
         reach_ = std::min(root_, std::sqrt(reach2_) * 1.0001f);
     }
 
-    // How far apart may_bond lets atoms be along each axis.
+    // How far apart may_bond lets atoms be along each axis, and their largest squared distance.
     float reach() const { return reach_; }
+    float reach2() const { return reach2_; }
 
     // False when visit(i, j) of two placed atoms that are not corners (j at xj, yj, zj)
     // certainly stores nothing: they are farther apart than any bond. The test repeats
@@ -437,13 +438,18 @@ public:
         int32_t atom;
     };
 
-    // Calls f(member) for every atom after i in the 27 cells around atom i (in no set
-    // order). The cells of a row along x lie next to each other in the member list.
-    template <class F>
-    void for_each_after(int32_t i, F&& f) const {
-        if (members_.empty()) return;
+    // The atoms after i in the 27 cells around atom i that BondSearch::may_bond keeps (its
+    // arithmetic, with reach and reach2 from it), written to out (room for every member) in
+    // no set order; returns how many. The cells of a row along x lie next to each other in
+    // the member list. Each member is written and counted only when kept, without a branch:
+    // whether a neighbour is kept cannot be guessed, and a scan that branched on it would
+    // stall at every wrong guess.
+    std::size_t collect_after(int32_t i, float reach, float reach2, int32_t* out) const {
+        if (members_.empty()) return 0;
         int64_t c[3];
         coords(i, c);
+        const float xi = atom_table.x[i], yi = atom_table.y[i], zi = atom_table.z[i];
+        std::size_t n = 0;
         const int64_t x0 = std::max<int64_t>(c[0] - 1, 0), x1 = std::min(c[0] + 1, dims_[0] - 1);
         for (int64_t nz = std::max<int64_t>(c[2] - 1, 0); nz <= std::min(c[2] + 1, dims_[2] - 1); ++nz) {
             for (int64_t ny = std::max<int64_t>(c[1] - 1, 0); ny <= std::min(c[1] + 1, dims_[1] - 1); ++ny) {
@@ -451,11 +457,19 @@ public:
                 const Member* m = members_.data() + start_[static_cast<std::size_t>(row + x0)];
                 const Member* const end = members_.data() + start_[static_cast<std::size_t>(row + x1 + 1)];
                 for (; m != end; ++m) {
-                    if (m->atom > i) f(*m);
+                    const float dx = m->x - xi, dy = m->y - yi, dz = m->z - zi;
+                    const float d2 = dx * dx + dy * dy + dz * dz;
+                    const bool keep = (m->atom > i) & (std::fabs(dx) <= reach) & (std::fabs(dy) <= reach) &
+                                      (std::fabs(dz) <= reach) & (d2 <= reach2);
+                    out[n] = m->atom;
+                    n += keep ? 1 : 0;
                 }
             }
         }
+        return n;
     }
+
+    std::size_t size() const { return members_.size(); }
 
 private:
     void coords(int32_t a, int64_t* c) const {
@@ -541,6 +555,7 @@ void BONDS(int32_t& argument) {
     search.narrow_to_atoms_from(range.first);
     const AtomGrid grid(gridded, search.reach());
     std::vector<int32_t> candidates;
+    std::vector<int32_t> near(grid.size());
     for (int32_t i = range.first; i <= range.last; ++i) {
         // The grid visits few second atoms, so it polls by first atoms.
         if (poll_stops(i)) return;
@@ -557,9 +572,8 @@ void BONDS(int32_t& argument) {
             } else {
                 // The neighbourhood and the far atoms after i, in increasing order; pairs
                 // too far apart to bond are left out (their visit stores nothing).
-                grid.for_each_after(i, [&](const AtomGrid::Member& m) {
-                    if (search.may_bond(i, m.x, m.y, m.z)) candidates.push_back(m.atom);
-                });
+                const std::size_t kept = grid.collect_after(i, search.reach(), search.reach2(), near.data());
+                candidates.assign(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(kept));
                 for (auto j = std::upper_bound(far.begin(), far.end(), i); j != far.end(); ++j) {
                     if (search.may_bond(i, atom_table.x[*j], atom_table.y[*j], atom_table.z[*j])) candidates.push_back(*j);
                 }

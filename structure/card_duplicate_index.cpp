@@ -84,6 +84,12 @@ void CardDuplicateIndex::rebuild(int32_t first, int32_t last) {
     for (int32_t u = first_; u <= std::min(last, kAtomLimit); ++u) add(u);
 }
 
+void CardDuplicateIndex::reserve(int32_t n) {
+    const auto atoms = static_cast<std::size_t>(std::clamp(n, 0, kAtomLimit));
+    cells_.reserve(atoms);
+    first_with_label_.reserve(atoms);
+}
+
 void CardDuplicateIndex::add(int32_t atom) {
     if (atom < 1 || atom > kAtomLimit) return;
     last_ = std::max(last_, atom);
@@ -105,6 +111,9 @@ DuplicateAnswer CardDuplicateIndex::query(int32_t element, int32_t label, float 
     auto consider = [&](int32_t u) {
         if (near(u, x, y, z) && (twin == 0 || u < twin)) twin = u;
     };
+    // The label's slot is loaded while the cells are searched.
+    const uint64_t label_slot_key = label_key(element, label);
+    first_with_label_.prefetch(label_slot_key);
     int64_t cx = 0, cy = 0, cz = 0;
     if (cell_of(x, cx) && cell_of(y, cy) && cell_of(z, cz)) {
         int64_t x0, x1, y0, y1, z0, z1;
@@ -126,7 +135,7 @@ DuplicateAnswer CardDuplicateIndex::query(int32_t element, int32_t label, float 
         }
     }
     a.position_twin = twin;
-    const int32_t* first_label = first_with_label_.find(label_key(element, label));
+    const int32_t* first_label = first_with_label_.find(label_slot_key);
     if (first_label != nullptr) a.same_label = twin == 0 || *first_label <= twin;
     return a;
 }

@@ -24,6 +24,8 @@ DuplicateAnswer duplicate_scan(int32_t first, int32_t last, int32_t element, int
 class CardDuplicateIndex {
 public:
     void rebuild(int32_t first, int32_t last);
+    // Room for about n atoms, so that the tables need not grow while they are read.
+    void reserve(int32_t n);
     void add(int32_t atom);  // an atom stored after the last one indexed
     int32_t first() const { return first_; }
     int32_t last() const { return last_; }

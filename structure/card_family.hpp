@@ -1,15 +1,18 @@
 // The data-set card handlers by card family, and the card-value helpers they share.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
+#include "common/model_card_values.hpp"
 #include "structure/card_handlers.hpp"
 
 namespace gittron::cards {
 
-float& value(int k);            // card value k (1-based)
-bool finite_number(int32_t k);  // item k is a finite number
-bool all_numbers();             // every item of the card is a finite number
+inline float& value(int k) { return card_values.item[k]; }  // card value k (1-based)
+// Item k is a finite number.
+inline bool finite_number(int32_t k) { return item_is_number(k) && std::isfinite(item_value(k)); }
+bool all_numbers();  // every item of the card is a finite number
 
 CardResult atom_card();
 

@@ -35,28 +35,11 @@ namespace gittron {
 
 // ---- item helpers --------------------------------------------------------------------------
 
-double item_value(int32_t k) { return item_list.item_values[k]; }
-
-bool item_is_glued(int32_t k) { return item_list.item_types[k] == 0; }
-
-bool item_is_word(int32_t k) {
-    // A glued item's kind is the opposite of the kind of the item that ended it.
-    bool flip = false;
-    for (int32_t i = k; i <= item_list.item_count; ++i) {
-        const int32_t t = item_list.item_types[i];
-        if (t != 0) return (t < 0) != flip;
-        flip = !flip;
-    }
+bool item_is_word_from_values(int32_t k) {
     // Not reached for lists the tokenizer makes (their last item has a type).
     const double v = std::fabs(item_value(k));
     return std::fabs(v - std::floor(v) - kWordMark) < 1.0e-6;
 }
-
-bool item_is_number(int32_t k) { return !item_is_word(k); }
-
-int32_t separator_after(int32_t k) { return std::abs(item_list.item_types[k]) % 100; }
-
-int32_t word_code_of_item(int32_t k) { return card_word_code(item_value(k)); }
 
 bool items_overflowed() { return item_list.dropped_items > 0; }
 
@@ -76,10 +59,6 @@ void show_end_of_file() {
 void echo_card() { CRDECH(); }
 
 namespace cards {
-
-float& value(int k) { return card_values.item[k]; }
-
-bool finite_number(int32_t k) { return item_is_number(k) && std::isfinite(item_value(k)); }
 
 bool all_numbers() {
     for (int32_t k = 1; k <= item_list.item_count; ++k) {

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 #include "common/card_numbers.hpp"
+#include "shell/tokenizer.hpp"
 #include "structure/card_table.hpp"
 
 namespace gittron {
@@ -30,13 +32,27 @@ CardResult run_card(CardKind kind, bool continuation);
 // The packing body (packing cards and the automatic packing at the end of a data set).
 CardResult packing_body();
 
-// Item helpers on the item list (1-based).
-bool item_is_word(int32_t k);
-bool item_is_number(int32_t k);
-bool item_is_glued(int32_t k);               // ended by a token of the other kind
-int32_t separator_after(int32_t k);          // first separator code after item k (1 blank)
-double item_value(int32_t k);
-int32_t word_code_of_item(int32_t k);        // trunc(|v| + 0.234)
+// Item helpers on the item list (1-based); inline, as every card asks them of every item.
+// Whether item k is a word: a glued item's kind is the opposite of the kind of the item
+// that ended it.
+bool item_is_word_from_values(int32_t k);  // a list whose last item has no type (not the tokenizer's)
+inline bool item_is_word(int32_t k) {
+    bool flip = false;
+    for (int32_t i = k; i <= item_list.item_count; ++i) {
+        const int32_t t = item_list.item_types[i];
+        if (t != 0) return (t < 0) != flip;
+        flip = !flip;
+    }
+    return item_is_word_from_values(k);
+}
+inline bool item_is_number(int32_t k) { return !item_is_word(k); }
+// Ended by a token of the other kind.
+inline bool item_is_glued(int32_t k) { return item_list.item_types[k] == 0; }
+// First separator code after item k (1 blank).
+inline int32_t separator_after(int32_t k) { return std::abs(item_list.item_types[k]) % 100; }
+inline double item_value(int32_t k) { return item_list.item_values[k]; }
+// trunc(|v| + 0.234)
+inline int32_t word_code_of_item(int32_t k) { return card_word_code(item_value(k)); }
 
 // The atom step shared by atom cards and fixed-column atom lines.
 void atom_step();

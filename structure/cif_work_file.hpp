@@ -17,6 +17,11 @@ class CardBuffer {
 public:
     // The text that the next card is appended to; end_card() ends it.
     std::string& text() { return text_; }
+    // Room for about this many bytes of text and cards, taken at once.
+    void reserve(std::size_t bytes, std::size_t cards) {
+        text_.reserve(bytes);
+        ends_.reserve(cards);
+    }
     void end_card() { ends_.push_back(text_.size()); }
     void add(std::string_view card) {
         text_ += card;

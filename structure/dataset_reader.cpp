@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "common/atom_table.hpp"
 #include "common/bond_table.hpp"
@@ -20,6 +22,7 @@
 #include "shell/messages.hpp"
 #include "shell/tokenizer.hpp"
 #include "shell/unbuilt_services.hpp"
+#include "structure/card_duplicate_index.hpp"
 #include "structure/card_handlers.hpp"
 #include "structure/card_services.hpp"
 #include "structure/converter_text.hpp"
@@ -45,6 +48,17 @@ float& value(int k) { return card_values.item[k]; }
 
 using namespace ascii;
 int32_t letter_number(char c) { return is_upper(c) ? c - 'A' + 1 : c - 'a' + 1; }
+
+// About how many atom cards the card file may hold (one per 40 bytes, the length of the
+// converters' atom cards), so that the duplicate index takes its room at once; 0 when cards
+// do not come from the work data-set file.
+int32_t expected_atom_cards() {
+    if (control_block.card_input_unit != control_block.work_data_set_unit) return 0;
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(unit_path(control_block.card_input_unit), error);
+    if (error) return 0;
+    return static_cast<int32_t>(std::min<std::uintmax_t>(bytes / 40, kAtomLimit));
+}
 
 // Resets the reader state and the data-set block at the start of a data set.
 void start_data_set() {
@@ -144,6 +158,7 @@ void start_data_set() {
     bond_specs.count = 0;
     model_begin_data_set();
     set_duplicate_index_stale(true);
+    card_duplicates.index.reserve(expected_atom_cards());
 
     if (fresh) {
         scratch_rewind();

@@ -22,44 +22,50 @@ std::size_t slot_of(uint64_t key, std::size_t mask) {
 
 void FlatSlots::clear() {
     if (used_ == 0) return;
-    std::fill(values_.begin(), values_.end(), 0);
+    std::fill(slots_.begin(), slots_.end(), Slot{});
     used_ = 0;
 }
 
 const int32_t* FlatSlots::find(uint64_t key) const {
-    if (values_.empty()) return nullptr;
-    const std::size_t mask = values_.size() - 1;
+    if (slots_.empty()) return nullptr;
+    const std::size_t mask = slots_.size() - 1;
     for (std::size_t s = slot_of(key, mask);; s = (s + 1) & mask) {
-        if (values_[s] == 0) return nullptr;
-        if (keys_[s] == key) return &values_[s];
+        if (slots_[s].value == 0) return nullptr;
+        if (slots_[s].key == key) return &slots_[s].value;
     }
 }
 
-void FlatSlots::grow() {
-    std::vector<uint64_t> old_keys = std::move(keys_);
-    std::vector<int32_t> old_values = std::move(values_);
-    const std::size_t size = std::max<std::size_t>(1024, 2 * old_values.size());
-    keys_.assign(size, 0);
-    values_.assign(size, 0);
-    for (std::size_t k = 0; k < old_values.size(); ++k) {
-        if (old_values[k] == 0) continue;
-        std::size_t s = slot_of(old_keys[k], size - 1);
-        while (values_[s] != 0) s = (s + 1) & (size - 1);
-        keys_[s] = old_keys[k];
-        values_[s] = old_values[k];
+void FlatSlots::prefetch(uint64_t key) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[slot_of(key, slots_.size() - 1)]);
+}
+
+void FlatSlots::grow(std::size_t size) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(size, Slot{});
+    for (const Slot& slot : old) {
+        if (slot.value == 0) continue;
+        std::size_t s = slot_of(slot.key, size - 1);
+        while (slots_[s].value != 0) s = (s + 1) & (size - 1);
+        slots_[s] = slot;
     }
+}
+
+void FlatSlots::reserve(std::size_t n) {
+    std::size_t size = std::max<std::size_t>(1024, slots_.size());
+    while (2 * n > size) size *= 2;
+    if (size > slots_.size()) grow(size);
 }
 
 int32_t& FlatSlots::insert(uint64_t key) {
-    if (2 * (used_ + 1) > values_.size()) grow();
-    const std::size_t mask = values_.size() - 1;
+    if (2 * (used_ + 1) > slots_.size()) grow(std::max<std::size_t>(1024, 2 * slots_.size()));
+    const std::size_t mask = slots_.size() - 1;
     std::size_t s = slot_of(key, mask);
-    while (values_[s] != 0 && keys_[s] != key) s = (s + 1) & mask;
-    if (values_[s] == 0) {
-        keys_[s] = key;
+    while (slots_[s].value != 0 && slots_[s].key != key) s = (s + 1) & mask;
+    if (slots_[s].value == 0) {
+        slots_[s].key = key;
         ++used_;
     }
-    return values_[s];
+    return slots_[s].value;
 }
 
 void CellChains::add(uint64_t key, int32_t atom) {

@@ -16,11 +16,21 @@ public:
     void clear();  // keeps the arrays
     const int32_t* find(uint64_t key) const;
     int32_t& insert(uint64_t key);  // the key's value, 0 when the key is new
+    // Room for n keys without growing (a table grown key by key rehashes itself at every
+    // doubling).
+    void reserve(std::size_t n);
+    // Starts loading the slot where the search for the key begins: a caller that needs
+    // several keys asks for all of them first, and their memory loads overlap.
+    void prefetch(uint64_t key) const;
 
 private:
-    void grow();
-    std::vector<uint64_t> keys_;
-    std::vector<int32_t> values_;
+    // A key and its value side by side: a probe reads one cache line, not one per array.
+    struct Slot {
+        uint64_t key = 0;
+        int32_t value = 0;
+    };
+    void grow(std::size_t size);
+    std::vector<Slot> slots_;
     std::size_t used_ = 0;
 };
 
@@ -30,10 +40,16 @@ class CellChains {
 public:
     void clear() { heads_.clear(); }
     void add(uint64_t key, int32_t atom);
+    // Room for atoms 1..n in about as many cells.
+    void reserve(std::size_t n) {
+        heads_.reserve(n);
+        if (previous_.size() < n + 1) previous_.resize(n + 1, 0);
+    }
     int32_t last_in(uint64_t key) const {
         const int32_t* head = heads_.find(key);
         return head != nullptr ? *head : 0;
     }
+    void prefetch(uint64_t key) const { heads_.prefetch(key); }
     int32_t before(int32_t atom) const { return previous_[static_cast<std::size_t>(atom)]; }
 
 private:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "common/control_block.hpp"
@@ -88,10 +90,16 @@ std::vector<std::string_view> RecordText::views() const {
 
 namespace {
 
+// Files up to this size get their room at once (a larger one grows as it is read).
+constexpr std::uintmax_t kReservedFileLimit = std::uintmax_t{1} << 28;
+
 // Reads unit 12 whole as cleaned records. After a read error the error is shown, the file
 // closed and the status word set, and the result is false.
 bool read_foreign_records(std::string_view layout, RecordText& records) {
     const int unit = control_block.foreign_file_unit;
+    std::error_code size_error;
+    const std::uintmax_t size = std::filesystem::file_size(unit_path(unit), size_error);
+    if (!size_error && size <= kReservedFileLimit) records.reserve(static_cast<std::size_t>(size));
     std::string record;
     for (;;) {
         const Io io = read_record(unit, record);

@@ -33,6 +33,12 @@ struct ForeignCardConversion {
 // The records of a file in one text: one allocation for the file, not one per record.
 class RecordText {
 public:
+    // Room for a file of this many bytes, taken at once: a text that grows as it is read
+    // copies itself and touches fresh memory at every doubling.
+    void reserve(std::size_t bytes) {
+        text_.reserve(bytes);
+        ends_.reserve(bytes / 64 + 16);
+    }
     void add(std::string_view record) {
         text_ += record;
         ends_.push_back(text_.size());

@@ -16,17 +16,25 @@ constexpr std::size_t kRecordWidth = 80;
 
 using namespace ascii;
 
-// A record cut or blank-padded to 80 columns, held without allocating.
+// A record cut or blank-padded to 80 columns; a record of 80 columns or more is viewed
+// where it stands, a shorter one is copied and padded without allocating.
 class PaddedRecord {
 public:
     explicit PaddedRecord(std::string_view record) {
-        const std::size_t n = std::min(record.size(), kRecordWidth);
-        std::copy_n(record.data(), n, text_);
-        std::fill(text_ + n, text_ + kRecordWidth, ' ');
+        if (record.size() >= kRecordWidth) {
+            view_ = record.substr(0, kRecordWidth);
+            return;
+        }
+        std::copy_n(record.data(), record.size(), text_);
+        std::fill(text_ + record.size(), text_ + kRecordWidth, ' ');
+        view_ = std::string_view(text_, kRecordWidth);
     }
-    std::string_view view() const { return {text_, kRecordWidth}; }
+    PaddedRecord(const PaddedRecord&) = delete;
+    PaddedRecord& operator=(const PaddedRecord&) = delete;
+    std::string_view view() const { return view_; }
 
 private:
+    std::string_view view_;
     char text_[kRecordWidth];
 };
 
@@ -34,21 +42,16 @@ bool is_atom_record(std::string_view r) { return r.substr(0, 4) == "ATOM" || r.s
 
 constexpr std::string_view kLayout = "PDB";
 
-// A coordinate as F8.3 reads it. A field that F8.3 would write back as it stands (blanks,
-// a minus, digits without a leading zero, a point and three decimals: at most seven
-// digits, whose single-precision value lies within half a thousandth of the field) is kept
-// as its text.
-struct Coordinate {
-    float value = 0;
-    char text[8] = {};
-    bool as_text = false;
-};
+// Columns of the fields of an atom record (0-based): the residue number, x, y, z.
+constexpr int kResidueColumn = 22;
+constexpr int kCoordinateColumn = 30;
+constexpr int kCoordinateWidth = 8;
+constexpr std::size_t kAtomCardLength = 15 + 3 * kCoordinateWidth;
 
-struct AtomFields {
-    int32_t residue = 0;
-    Coordinate x, y, z;
-};
-
+// A field that F8.3 would write back as it stands (blanks, a minus, digits without a
+// leading zero, a point and three decimals: at most seven digits, whose single-precision
+// value lies within half a thousandth of the field) is copied as its text; any other field
+// is read as F8.3 reads it and written again.
 bool written_back_as_it_stands(std::string_view f) {
     if (f.size() != 8 || f[4] != '.' || !is_digit(f[5]) || !is_digit(f[6]) || !is_digit(f[7])) return false;
     std::size_t k = 0;
@@ -62,38 +65,89 @@ bool written_back_as_it_stands(std::string_view f) {
     return !(negative && f.substr(3) == "0.000");  // -0.000 is written without its minus
 }
 
-bool read_coordinate(RecordReader& reader, std::string_view record, Coordinate& c) {
-    const std::string_view field = record.substr(static_cast<std::size_t>(reader.column()), 8);
-    if (written_back_as_it_stands(field)) {
-        std::copy(field.begin(), field.end(), c.text);
-        c.as_text = true;
-        reader.x(8);
-        return true;
+std::string_view coordinate_field(std::string_view record, int k) {
+    return record.substr(static_cast<std::size_t>(kCoordinateColumn + k * kCoordinateWidth), kCoordinateWidth);
+}
+
+// What the conversion keeps of an atom record between its two passes: the residue number,
+// and the value of each coordinate that is not copied as its text.
+struct AtomFields {
+    int32_t residue = 0;
+    float value[3] = {0, 0, 0};
+    bool as_text[3] = {false, false, false};
+};
+
+// I4 of the residue number. The usual field (blanks, an optional minus and digits) is read
+// here directly, any other as the record reader reads it.
+bool read_residue(std::string_view field, int32_t& residue) {
+    std::size_t k = 0;
+    while (k < field.size() && field[k] == ' ') ++k;
+    const bool negative = k < field.size() && field[k] == '-';
+    std::size_t d = negative ? k + 1 : k;
+    if (d < field.size() || !negative) {
+        int32_t v = 0;
+        for (; d < field.size() && is_digit(field[d]); ++d) v = v * 10 + (field[d] - '0');
+        if (d == field.size()) {
+            residue = negative ? -v : v;
+            return true;
+        }
     }
-    return reader.f(8, 3, c.value);
+    RecordReader reader(field);
+    return reader.i(static_cast<int>(field.size()), residue);
 }
 
 // Columns 23-26 (residue number) and 31-54 (x, y, z) of an atom record.
 bool read_atom_fields(std::string_view record, AtomFields& f) {
-    RecordReader reader(record);
-    reader.x(22);
-    if (!reader.i(4, f.residue)) return false;
-    reader.x(4);
-    return read_coordinate(reader, record, f.x) && read_coordinate(reader, record, f.y) &&
-           read_coordinate(reader, record, f.z);
+    if (!read_residue(record.substr(kResidueColumn, 4), f.residue)) return false;
+    for (int k = 0; k < 3; ++k) {
+        f.as_text[k] = written_back_as_it_stands(coordinate_field(record, k));
+        if (f.as_text[k]) continue;
+        RecordReader field(record);
+        field.x(kCoordinateColumn + k * kCoordinateWidth);
+        if (!field.f(kCoordinateWidth, 3, f.value[k])) return false;
+    }
+    return true;
 }
 
-// F8.3 of a coordinate.
-void append_coordinate(std::string& out, const Coordinate& c) {
-    if (c.as_text) {
-        out.append(c.text, sizeof c.text);
+// F8.3 of coordinate k of an atom record.
+void append_coordinate(std::string& out, std::string_view record, const AtomFields& f, int k) {
+    if (f.as_text[k]) {
+        out += coordinate_field(record, k);
     } else {
-        append_f(out, 8, 3, c.value);
+        append_f(out, 8, 3, f.value[k]);
     }
 }
 
+// I6 of a number from 0 to 99999 (the group and serial numbers) into six characters;
+// false for any other number.
+bool put_i6(char* out, int32_t v) {
+    if (v < 0 || v > 99999) return false;
+    std::fill_n(out, 5, ' ');
+    out[5] = '0';
+    for (int k = 5; v > 0; --k, v /= 10) out[k] = static_cast<char>('0' + v % 10);
+    return true;
+}
+
+// I6 of a number: written here directly where put_i6 can, else by the general writer.
+void append_i6(std::string& out, int32_t v) {
+    char digits[6];
+    if (put_i6(digits, v)) {
+        out.append(digits, sizeof digits);
+    } else {
+        append_i(out, 6, v);
+    }
+}
+
+// An element name of one or two letters, held without allocating.
+struct AtomName {
+    char letters[2] = {' ', ' '};
+    std::size_t size = 0;
+    std::string_view view() const { return {letters, size}; }
+    bool operator==(const AtomName& o) const { return size == o.size && letters[0] == o.letters[0] && letters[1] == o.letters[1]; }
+};
+
 // The element of an atom record padded to 80 columns.
-std::string atom_name_of_padded(std::string_view r) {
+AtomName atom_name_of_padded(std::string_view r) {
     std::string_view field = r.substr(76, 2);
     // Columns 77-78 hold an element only when they are letters and blanks (old files
     // carry an identifier and serial in columns 73-80 instead).
@@ -105,21 +159,56 @@ std::string atom_name_of_padded(std::string_view r) {
     }
     std::size_t i = 0;
     while (i < field.size() && !is_letter(field[i])) ++i;
-    std::string name;
-    while (i < field.size() && is_letter(field[i])) name.push_back(field[i++]);
+    AtomName name;
+    while (i < field.size() && is_letter(field[i])) name.letters[name.size++] = field[i++];
     return name;
 }
 
+// The names met so far, each with its serial counter.
+class NameCounters {
+public:
+    // The serial of the next atom of this name.
+    int32_t next_serial(const AtomName& name) {
+        for (int32_t k = 0; k < count_; ++k) {
+            if (names_[k] == name) {
+                serials_[k] = std::min(serials_[k] + 1, kPdbMaxSerial);
+                return serials_[k];
+            }
+        }
+        // With the list full, the last name gives its place to the new one.
+        const int32_t k = count_ < kPdbMaxNames ? count_++ : kPdbMaxNames - 1;
+        names_[k] = name;
+        serials_[k] = 1;
+        return 1;
+    }
+
+private:
+    AtomName names_[kPdbMaxNames];
+    int32_t serials_[kPdbMaxNames] = {};
+    int32_t count_ = 0;
+};
+
+// Bytes of the cards of a file of the given records, about: room for them is taken at once.
+std::size_t card_text_estimate(std::span<const std::string_view> records) { return records.size() * 48 + 256; }
+
 }  // namespace
 
-std::string pdb_atom_name(std::string_view record) { return atom_name_of_padded(PaddedRecord(record).view()); }
+std::string pdb_atom_name(std::string_view record) {
+    const PaddedRecord padded(record);
+    return std::string(atom_name_of_padded(padded.view()).view());
+}
 
 ForeignCardConversion convert_pdb_views(std::span<const std::string_view> records) {
     ForeignCardConversion out;
 
     // Residue numbers below 1 are raised so that every group number is positive.
     int32_t lowest = std::numeric_limits<int32_t>::max();
+    std::size_t atom_records = 0;
+    for (const std::string_view record : records) {
+        if (is_atom_record(record.substr(0, std::min<std::size_t>(record.size(), 4)))) ++atom_records;
+    }
     std::vector<AtomFields> fields;
+    fields.reserve(atom_records);
     for (std::size_t n = 0; n < records.size(); ++n) {
         const PaddedRecord padded(records[n]);
         const std::string_view r = padded.view();
@@ -136,11 +225,12 @@ ForeignCardConversion convert_pdb_views(std::span<const std::string_view> record
 
     std::string title(60, ' ');
     bool header_written = false;
-    std::vector<std::pair<std::string, int32_t>> names;  // name, serial counter
+    NameCounters names;
     int32_t last_group = 0;
     int32_t clamped = 0;
     int32_t unnamed = 0;
     std::size_t atom = 0;
+    out.cards.reserve(card_text_estimate(records), records.size() + 8);
     std::string& text = out.cards.text();
     for (const std::string_view raw : records) {
         const PaddedRecord padded(raw);
@@ -151,15 +241,15 @@ ForeignCardConversion convert_pdb_views(std::span<const std::string_view> record
         } else if (kind == "AUTH" || kind == "CRYS") {
             out.cards.add(trimmed("REM   " + neutralise_card_text(r.substr(6, 74))));
         } else if (is_atom_record(r)) {
-            const AtomFields f = fields[atom++];
+            const AtomFields& f = fields[atom++];
             if (!header_written) {
                 out.cards.add(trimmed("TITL  " + title));
                 out.cards.add("CELL");
                 out.cards.add("ASSU B");
                 header_written = true;
             }
-            const std::string name = atom_name_of_padded(r);
-            if (name.empty()) {
+            const AtomName name = atom_name_of_padded(r);
+            if (name.size == 0) {
                 ++unnamed;
                 continue;
             }
@@ -168,31 +258,30 @@ ForeignCardConversion convert_pdb_views(std::span<const std::string_view> record
                 residue = kPdbMaxGroup;
                 ++clamped;
             }
-            auto entry = std::find_if(names.begin(), names.end(), [&](const auto& e) { return e.first == name; });
-            int32_t serial = 1;
-            if (entry != names.end()) {
-                entry->second = std::min(entry->second + 1, kPdbMaxSerial);
-                serial = entry->second;
-            } else if (static_cast<int32_t>(names.size()) < kPdbMaxNames) {
-                names.emplace_back(name, 1);
-            } else {
-                names.back() = {name, 1};
-            }
+            const int32_t serial = names.next_serial(name);
             if (residue != last_group) {
                 text += "GRUP";
-                append_i(text, 6, residue);
+                append_i6(text, residue);
                 out.cards.end_card();
                 last_group = residue;
             }
-            // ATOM, the name in two columns, the serial in six, a blank, x, y, z as F8.3.
-            text += "ATOM  ";
-            text += name;
-            text.append(2 - name.size(), ' ');
-            append_i(text, 6, serial);
-            text += ' ';
-            append_coordinate(text, f.x);
-            append_coordinate(text, f.y);
-            append_coordinate(text, f.z);
+            // ATOM, the name in two columns, the serial in six, a blank, x, y, z as F8.3:
+            // put together in place when the coordinates are copied as their text.
+            char card[kAtomCardLength] = {'A', 'T', 'O', 'M', ' ', ' ', name.letters[0], name.size == 2 ? name.letters[1] : ' '};
+            const bool in_place = f.as_text[0] && f.as_text[1] && f.as_text[2] && put_i6(card + 8, serial);
+            if (in_place) {
+                card[14] = ' ';
+                for (int k = 0; k < 3; ++k) {
+                    const std::string_view field = coordinate_field(r, k);
+                    std::copy(field.begin(), field.end(), card + 15 + k * kCoordinateWidth);
+                }
+                text.append(card, sizeof card);
+            } else {
+                text.append(card, 8);
+                append_i6(text, serial);
+                text += ' ';
+                for (int k = 0; k < 3; ++k) append_coordinate(text, r, f, k);
+            }
             out.cards.end_card();
         }
     }

@@ -213,45 +213,47 @@ std::string scan_result() {
     return r;
 }
 
-// Random lines, statement by statement in both modes: passing over runs of blanks gives
-// what looking at every column gives.
+// Random lines, statement by statement in both modes: passing over runs of blanks, and
+// the scan of plain lines (words, numbers, blanks and minus signs alone, as structure cards
+// mostly are), give what looking at every column gives.
 TEST_F(TokenizerTest, FastScanAgreesWithTheColumnByColumnScan) {
-    std::mt19937 rng(2024);
-    const std::string alphabet = "     ABCxyz0123456789..--,,;;::__!'=/+*~\"\"";
-    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1), length(0, 84);
-    std::uniform_int_distribution<int> limit(1, 4), flag(0, 1), blanks(0, 3);
-    int items = 0;
-    for (int round = 0; round < 3000; ++round) {
-        std::string line;
-        const std::size_t n = length(rng);
-        while (line.size() < n) {
-            if (blanks(rng) == 0) line.append(static_cast<std::size_t>(blanks(rng)) * 7, ' ');
-            line.push_back(alphabet[pick(rng)]);
+    for (const std::string alphabet : {"     ABCxyz0123456789..--,,;;::__!'=/+*~\"\"", "     ABCxyz0123456789..--"}) {
+        std::mt19937 rng(2024);
+        std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1), length(0, 84);
+        std::uniform_int_distribution<int> limit(1, 4), flag(0, 1), blanks(0, 3);
+        int items = 0;
+        for (int round = 0; round < 3000; ++round) {
+            std::string line;
+            const std::size_t n = length(rng);
+            while (line.size() < n) {
+                if (blanks(rng) == 0) line.append(static_cast<std::size_t>(blanks(rng)) * 7, ' ');
+                line.push_back(alphabet[pick(rng)]);
+            }
+            const int mode = round % 5 == 4 ? 1 : 0;
+            const int letters = limit(rng), comma = flag(rng);
+            const auto start = [&] {
+                command_reader.card_line.assign(line.substr(0, std::min<std::size_t>(line.size(), 80)));
+                file_name_block.quoted_text.assign(line.substr(0, std::min<std::size_t>(line.size(), 16)));
+                item_list.scan_column = 1;
+                item_list.letter_limit = letters;
+                item_list.comma_statement_flag = comma;
+            };
+            std::vector<std::string> fast, plain;
+            start();
+            for (int k = 0; k < 40 && item_list.scan_column <= (mode == 0 ? 80 : 16); ++k) {
+                INTPRT(mode);
+                fast.push_back(scan_result());
+                items += item_list.item_count;
+            }
+            start();
+            for (int k = 0; k < 40 && item_list.scan_column <= (mode == 0 ? 80 : 16); ++k) {
+                tokenize_column_by_column(mode);
+                plain.push_back(scan_result());
+            }
+            ASSERT_EQ(fast, plain) << "'" << line << "' mode " << mode;
         }
-        const int mode = round % 5 == 4 ? 1 : 0;
-        const int letters = limit(rng), comma = flag(rng);
-        const auto start = [&] {
-            command_reader.card_line.assign(line.substr(0, std::min<std::size_t>(line.size(), 80)));
-            file_name_block.quoted_text.assign(line.substr(0, std::min<std::size_t>(line.size(), 16)));
-            item_list.scan_column = 1;
-            item_list.letter_limit = letters;
-            item_list.comma_statement_flag = comma;
-        };
-        std::vector<std::string> fast, plain;
-        start();
-        for (int k = 0; k < 40 && item_list.scan_column <= (mode == 0 ? 80 : 16); ++k) {
-            INTPRT(mode);
-            fast.push_back(scan_result());
-            items += item_list.item_count;
-        }
-        start();
-        for (int k = 0; k < 40 && item_list.scan_column <= (mode == 0 ? 80 : 16); ++k) {
-            tokenize_column_by_column(mode);
-            plain.push_back(scan_result());
-        }
-        ASSERT_EQ(fast, plain) << "'" << line << "' mode " << mode;
+        EXPECT_GT(items, 10000);
     }
-    EXPECT_GT(items, 10000);
 }
 
 }  // namespace

@@ -42,7 +42,11 @@ TEST(CardDuplicateIndex, SameAnswersAsThePlainScan) {
         random_model(rng, n);
         const int32_t first = 1 + round * 100;
         CardDuplicateIndex index;
+        // Room taken before the atoms come, or once half of them are in (the tables then
+        // rehash what they hold): the answers do not depend on it.
+        if (round == 1) index.reserve(n);
         index.rebuild(first, n / 2);
+        if (round == 2) index.reserve(2 * n);
         for (int32_t a = n / 2 + 1; a <= n; ++a) index.add(a);
         Draw site(0, 30), element(0, 5), label(0, 20), jitter(-8, 8);
         const int32_t elements[] = {1, 3, 8, -3, 15, 114};

@@ -116,6 +116,31 @@ TEST_F(PdbConverterTest, ResidueNumbersOutOfRangeAreMovedWithANote) {
     EXPECT_EQ(high.lines.at(0), " +++ PDB: 2 atoms of residues above 2140 put into group 2140 +++");
 }
 
+// Residue fields as I4 reads them: blanks anywhere count for nothing, a sign may lead, a
+// blank field is 0; a letter fails the file.
+TEST_F(PdbConverterTest, ResidueFieldsReadAsI4) {
+    struct Case {
+        const char* field;
+        const char* group;  // the group card, "" for none, "error" for a failed file
+    };
+    const Case cases[] = {{"  12", "GRUP    12"}, {"12  ", "GRUP    12"}, {" 1 2", "GRUP    12"}, {"+ 12", "GRUP    12"},
+                          {"  -0", ""},           {"    ", ""},           {"   -", ""},           {"  1A", "error"},
+                          {"1-2 ", "error"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        std::string record = atom_record(" C  ", 1, 0, " C");
+        record.replace(22, 4, c.field);
+        const PdbConversion conversion = convert_pdb_records({record});
+        if (std::string(c.group) == "error") {
+            EXPECT_FALSE(conversion.ok);
+            continue;
+        }
+        ASSERT_TRUE(conversion.ok);
+        ASSERT_GE(conversion.cards.size(), 5u);
+        EXPECT_EQ(conversion.cards[3], std::string(c.group).empty() ? atom_cards(conversion).at(0) : c.group);
+    }
+}
+
 TEST_F(PdbConverterTest, EveryConversionStartsWithAGroupCard) {
     const std::vector<std::string> file = {atom_record(" C  ", 7, 0, " C")};
     const PdbConversion first = convert_pdb_records(file);
