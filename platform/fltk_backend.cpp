@@ -517,6 +517,19 @@ void show_window(FltkDialog& fd, bool invisible) {
     if (fd.focus) fd.focus->take_focus();
 }
 
+// Runs what the user asked for in the modeless windows (buttons, keys in edit boxes).
+void serve_modeless(FltkState& f) {
+    for (std::size_t i = 0; i < f.modeless.size(); ++i) {
+        std::shared_ptr<Dialog> d = f.modeless[i];
+        // Held while serving: a callback may close this very window.
+        std::shared_ptr<void> keep = d->state().backend;
+        if (FltkDialog* fd = static_cast<FltkDialog*>(keep.get())) serve(*fd);
+    }
+    f.modeless.erase(std::remove_if(f.modeless.begin(), f.modeless.end(),
+                                    [](const std::shared_ptr<Dialog>& d) { return !d->is_open(); }),
+                     f.modeless.end());
+}
+
 }  // namespace
 
 bool fltk_open_display() {
@@ -596,18 +609,23 @@ void fltk_pump_if_due() {
         f.last_pump = now;
         Fl::check();
         // Buttons and keys of modeless windows run their callbacks here, on the poll.
-        for (std::size_t i = 0; i < f.modeless.size(); ++i) {
-            std::shared_ptr<Dialog> d = f.modeless[i];
-            // Held while serving: a callback may close this very window.
-            std::shared_ptr<void> keep = d->state().backend;
-            if (FltkDialog* fd = static_cast<FltkDialog*>(keep.get())) serve(*fd);
-        }
-        f.modeless.erase(std::remove_if(f.modeless.begin(), f.modeless.end(),
-                                        [](const std::shared_ptr<Dialog>& d) { return !d->is_open(); }),
-                         f.modeless.end());
+        serve_modeless(f);
         f.pumping = false;
     }
     if ((s.dirty || s.present_wanted) && f.graphics && now - f.last_present >= present_interval) fltk_present_now();
+}
+
+void fltk_wait(double seconds) {
+    FltkState& f = fs();
+    WindowSystem& s = window_system();
+    if (f.pumping) return;
+    // What was drawn is shown before the program sleeps: nothing else would show it.
+    if ((s.dirty || s.present_wanted) && f.graphics) fltk_present_now();
+    f.pumping = true;
+    Fl::wait(std::max(seconds, 0.0));
+    f.last_pump = Clock::now();
+    serve_modeless(f);
+    f.pumping = false;
 }
 
 bool fltk_return_held() {

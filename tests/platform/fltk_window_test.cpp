@@ -293,6 +293,48 @@ TEST_F(FltkWindowTest, ModalDialogOpenedFromAnotherTakesTheMouse) {
     EXPECT_EQ(oks, 1) << "OK did not take the click";
 }
 
+// What the program drew shows while it sleeps waiting for an event: polls present at most
+// every 20 ms, and none comes while the program sleeps.
+struct DrawnCheck {
+    Display* x = nullptr;
+    Window xid = 0;
+    int width = 0, height = 0;
+    int checks = 0, mismatches = -1;
+};
+
+void check_drawn(void* data) {
+    auto* check = static_cast<DrawnCheck*>(data);
+    if (check->checks++ > 0) return;
+    XImage* img = XGetImage(check->x, check->xid, 0, 0, check->width, check->height, AllPlanes, ZPixmap);
+    if (!img) return;
+    const std::uint32_t* fb = region_pixels(1);
+    check->mismatches = 0;
+    for (int y = 0; y < check->height; ++y)
+        for (int x = 0; x < check->width; ++x)
+            if ((XGetPixel(img, x, y) & 0xffffff) != fb[y * check->width + x]) ++check->mismatches;
+    XDestroyImage(img);
+}
+
+TEST_F(FltkWindowTest, WaitingForEventsShowsWhatWasDrawnFirst) {
+    GraphicsWindowSpec spec;
+    spec.caption = "GITTRON wait";
+    spec.width = 160;
+    spec.height = 90;
+    ASSERT_TRUE(open_graphics_window(spec));
+    set_text_cell(7, 16);
+    draw_text("# ab", 0, 0, RGB(255, 255, 0));
+    int settle = 0;
+    poll_until([&] { return ++settle > 50; });  // shown, and the last present is old
+    draw_text("# abc", 0, 20, RGB(255, 255, 0));
+    DrawnCheck check{x_, fl_xid(find_window("GITTRON wait")), spec.width, spec.height};
+    Fl::add_timeout(0.5, check_drawn, &check);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (check.checks == 0 && std::chrono::steady_clock::now() < end) wait_for_window_events(2.0);
+    Fl::remove_timeout(check_drawn, &check);
+    EXPECT_EQ(check.mismatches, 0) << "the window did not show what was drawn before the wait";
+    close_graphics_window();
+}
+
 // The viewer's text area: the user's typing reaches the callbacks, and a search made by a
 // callback shows as the editor's selection.
 struct ViewerSteps {
