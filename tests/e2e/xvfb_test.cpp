@@ -939,6 +939,71 @@ TEST_F(XvfbRun, TypedLinesArriveWholeAtTypingSpeedAndWhileAPictureDraws) {
 }
 
 
+// The graphics window after xdotool gave it width x height (nothing, and a failure said, when
+// it did not take that size).
+std::optional<Rect> resize_window(const std::string& display, int width, int height) {
+    const auto id = capture({"xdotool", "search", "--onlyvisible", "--name", "^GITTRON 99$"}, display);
+    if (!id || id->empty()) {
+        ADD_FAILURE() << "no graphics window to resize";
+        return std::nullopt;
+    }
+    capture({"xdotool", "windowsize", id->substr(0, id->find('\n')), std::to_string(width), std::to_string(height)},
+            display);
+    auto resized = wait_for_graphics_window(display, [&](const Rect& r) { return r.width == width && r.height == height; });
+    if (!resized) ADD_FAILURE() << "the window did not take " << width << " x " << height;
+    return resized;
+}
+
+// Pixels of the rectangle brighter than a dark background (the sum of R, G and B above 96).
+int bright_pixels(const Image& image, const Rect& r) {
+    int bright = 0;
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        for (int x = r.x; x < r.x + r.width; ++x) {
+            const std::uint32_t c = image.at(x, y);
+            bright += ((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255) > 96;
+        }
+    }
+    return bright;
+}
+
+// A resize at the prompt is used up while the next line is typed, so the picture after it
+// draws whole (it used to stop at once). A resize that finds the graphics switched off
+// leaves them off: no notice of graphics switched off or on twice reaches standard output,
+// with the control panel shown too.
+TEST_F(XvfbRun, APictureAfterAResizeDrawsWholeAndNoGraphicsNoticeIsWritten) {
+    PrivateXvfb own;
+    if (!have_program("Xvfb") || !own.start()) GTEST_SKIP() << "the window sizes need a private Xvfb";
+    const std::string& display = own.display();
+    RunOptions options;
+    options.files["nacl.dat"] = read_text_file(source_data_folder() / "samples/nacl.dat");
+    RunningGittron program;
+    ASSERT_TRUE(open_sized_window(program, display, options, 800, 600));
+    const auto logged = [&](std::size_t lines) {
+        return wait_for([&] { return log_so_far(program).size() >= lines; }, 60s);
+    };
+    type_lines(display, {"U I \"nacl.dat\"", "X"});
+    ASSERT_TRUE(logged(4)) << read_text_file(program.user_folder() / "gtn99.pro");
+    ASSERT_TRUE(settled_screenshot(display).has_value());
+
+    const auto window = resize_window(display, 900, 650);
+    ASSERT_TRUE(window);
+    type_lines(display, {"X"});
+    ASSERT_TRUE(logged(5)) << read_text_file(program.user_folder() / "gtn99.pro");
+    const auto shot = settled_screenshot(display);
+    ASSERT_TRUE(shot.has_value());
+    // Below the text lines: the cell of NaCl drawn as rings and lines.
+    EXPECT_GT(bright_pixels(*shot, Rect{window->x, window->y + 100, window->width, window->height - 100}), 1000)
+        << "the picture after the resize drew nothing";
+
+    type_lines(display, {"Z M 0"});
+    ASSERT_TRUE(logged(7)) << read_text_file(program.user_folder() / "gtn99.pro");
+    ASSERT_TRUE(resize_window(display, 1000, 700));
+    type_lines(display, {"X", "Q"});
+    const RunResult run = program.wait(60);
+    EXPECT_EQ(run.exit_code, 0) << run.describe();
+    EXPECT_EQ(run.stdout_text.find("###"), std::string::npos) << run.stdout_text;
+}
+
 // With the sleeper in indicator mode (-1) the prompt shows "... zzZZ" in a small window at the
 // lower right corner of the graphics window; typed lines reach the program beside it.
 TEST_F(XvfbRun, TheSleeperIndicatorShowsAtThePromptAndTypedLinesStillArrive) {
