@@ -16,6 +16,7 @@ void install_device_hooks() {
     hooks.GRAFTM = GRAFTM;
     hooks.INTEP = INTEP;
     hooks.SETDEV = SETDEV;
+    hooks.graphics_on = [] { return device_layer.graphics_open != 0; };
 }
 
 }  // namespace gittron

@@ -190,6 +190,7 @@ struct FltkDialog {
     std::vector<std::unique_ptr<Binding>> bindings;
     std::unique_ptr<Fl_Window> window;
     std::string caption;
+    Fl_Widget* focus = nullptr;  // takes the focus once the window is shown
     int pending = -1;
     bool close_requested = false;
 };
@@ -501,9 +502,32 @@ std::shared_ptr<FltkDialog> build(Dialog& d) {
     if (st.x >= 0 && st.y >= 0) win.position(st.x, st.y);
     if (st.styles & (style_no_border | style_naked | style_no_caption)) win.border(0);
     win.callback(close_box_cb, fd.get());
-    if (focus) focus->take_focus();
+    // The focus is given only after show(): taking it now would make the X window at once,
+    // before a modal dialog is marked modal, and FLTK would go on sending every click to the
+    // modal window shown before (a dialog opened from another ignored the mouse).
+    fd->focus = focus;
     sync_to_widgets(*fd);
     return fd;
+}
+
+// Shows the window of a dialog (not an invisible one) and gives its first control the focus.
+void show_window(FltkDialog& fd, bool invisible) {
+    if (invisible) return;
+    fd.window->show();
+    if (fd.focus) fd.focus->take_focus();
+}
+
+// Runs what the user asked for in the modeless windows (buttons, keys in edit boxes).
+void serve_modeless(FltkState& f) {
+    for (std::size_t i = 0; i < f.modeless.size(); ++i) {
+        std::shared_ptr<Dialog> d = f.modeless[i];
+        // Held while serving: a callback may close this very window.
+        std::shared_ptr<void> keep = d->state().backend;
+        if (FltkDialog* fd = static_cast<FltkDialog*>(keep.get())) serve(*fd);
+    }
+    f.modeless.erase(std::remove_if(f.modeless.begin(), f.modeless.end(),
+                                    [](const std::shared_ptr<Dialog>& d) { return !d->is_open(); }),
+                     f.modeless.end());
 }
 
 }  // namespace
@@ -585,18 +609,23 @@ void fltk_pump_if_due() {
         f.last_pump = now;
         Fl::check();
         // Buttons and keys of modeless windows run their callbacks here, on the poll.
-        for (std::size_t i = 0; i < f.modeless.size(); ++i) {
-            std::shared_ptr<Dialog> d = f.modeless[i];
-            // Held while serving: a callback may close this very window.
-            std::shared_ptr<void> keep = d->state().backend;
-            if (FltkDialog* fd = static_cast<FltkDialog*>(keep.get())) serve(*fd);
-        }
-        f.modeless.erase(std::remove_if(f.modeless.begin(), f.modeless.end(),
-                                        [](const std::shared_ptr<Dialog>& d) { return !d->is_open(); }),
-                         f.modeless.end());
+        serve_modeless(f);
         f.pumping = false;
     }
     if ((s.dirty || s.present_wanted) && f.graphics && now - f.last_present >= present_interval) fltk_present_now();
+}
+
+void fltk_wait(double seconds) {
+    FltkState& f = fs();
+    WindowSystem& s = window_system();
+    if (f.pumping) return;
+    // What was drawn is shown before the program sleeps: nothing else would show it.
+    if ((s.dirty || s.present_wanted) && f.graphics) fltk_present_now();
+    f.pumping = true;
+    Fl::wait(std::max(seconds, 0.0));
+    f.last_pump = Clock::now();
+    serve_modeless(f);
+    f.pumping = false;
 }
 
 bool fltk_return_held() {
@@ -633,7 +662,7 @@ void fltk_run_modal(Dialog& d) {
     d.state().backend = fd;
     Fl_Window& win = *fd->window;
     win.set_modal();
-    if (!(d.state().styles & style_invisible)) win.show();
+    show_window(*fd, (d.state().styles & style_invisible) != 0);
     while (d.is_open()) {
         Fl::wait(0.02);
         serve(*fd);
@@ -651,7 +680,7 @@ void fltk_run_modal(Dialog& d) {
 void fltk_show_modeless(const std::shared_ptr<Dialog>& d) {
     std::shared_ptr<FltkDialog> fd = build(*d);
     d->state().backend = fd;
-    if (!(d->state().styles & style_invisible)) fd->window->show();
+    show_window(*fd, (d->state().styles & style_invisible) != 0);
     fs().modeless.push_back(d);
     Fl::check();
 }

@@ -175,6 +175,12 @@ void SET_MOUSE_POSITION(int x, int y);
 
 // Delivers pending window events (callbacks run here) and presents when due. Cheap.
 void poll_window();
+// Sleeps until a window event comes (a key, a click, a pointer move, a resize, a close) or
+// `seconds` have passed, then delivers what came, as poll_window does. What was drawn into
+// region 1 is shown first. For a program that has nothing to do until the user acts: it
+// uses no processor time while it waits. Returns at once when a key or an event already
+// waits, and headless (where input comes only through the polls).
+void wait_for_window_events(double seconds);
 
 // Headless batch runs read typed lines from standard input; they are taken only while the
 // program reads a typed line (between these calls), one key per poll that found no key.

@@ -186,6 +186,7 @@ void fltk_close_display();
 void fltk_open_graphics(const GraphicsWindowSpec& spec);
 void fltk_close_graphics();
 void fltk_pump_if_due();     // Fl::check at most every few ms, presents when due
+void fltk_wait(double seconds);  // presents what changed, then sleeps until an event or the time
 void fltk_present_now();
 bool fltk_return_held();
 void fltk_set_mouse(int x, int y);

@@ -303,6 +303,14 @@ void poll_window() {
     if (s.events_pending) deliver_events();
 }
 
+void wait_for_window_events([[maybe_unused]] double seconds) {
+    WindowSystem& s = window_system();
+#ifdef GITTRON_HAVE_FLTK
+    if (s.real && !s.events_pending && s.keys.empty()) fltk_wait(seconds);
+#endif
+    if (s.events_pending) deliver_events();
+}
+
 // ---- Keys and mouse ---------------------------------------------------------------------
 
 int GET_WKEY1() {

@@ -167,7 +167,11 @@ int CLBACK(const WindowEvent& event) {
         window_callback_state.callback_seen = 1;
         return 2;
     }
-    hooks.GRAFTM(2);
+    // A resize while a picture draws switches its graphics off and on again around the new
+    // device set-up; at the prompt the graphics are off and stay off (the picture after
+    // would find them on, and the set-up would switch off what was not on).
+    const bool graphics_were_on = hooks.graphics_on();
+    if (graphics_were_on) hooks.GRAFTM(2);
     s.window_width = multiple_of_4(event.width);
     s.window_depth = multiple_of_4(event.height);
     DeviceEntry& screen = device_table.entry[device_table.screen_device];
@@ -185,9 +189,9 @@ int CLBACK(const WindowEvent& event) {
         s.resize_flag = 1;
         if (control_block.rotation_state != 0) control_block.last_interaction_code = 1;
         WRITS(101);
+        hooks.panel_resized();
     }
-    hooks.GRAFTM(1);
-    hooks.panel_resized();
+    if (graphics_were_on) hooks.GRAFTM(1);
     return 2;
 }
 

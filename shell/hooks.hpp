@@ -17,6 +17,7 @@ namespace gittron {
 
 inline void no_action() {}
 inline void no_action(int) {}
+inline bool no_graphics() { return false; }
 
 struct Hooks {
     // Text area (devices/text_area.hpp).
@@ -30,6 +31,8 @@ struct Hooks {
     void (*GRAFTM)(int k) = no_action;  // graphics services
     void (*INTEP)(int op) = no_action;  // picture control
     void (*SETDEV)() = no_action;       // select the current device
+    // The graphics are on: a GRAFTM(1) has not been followed by its GRAFTM(2) yet.
+    bool (*graphics_on)() = no_graphics;
 
     // Parameter changer (analysis/parameter_changer.hpp).
     void (*CHAPAR)(int code) = no_action;

@@ -1,9 +1,8 @@
 #include "common/panel_state.hpp"
 #include "shell/keyboard.hpp"
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "common/blocks.hpp"
 #include "common/control_block.hpp"
@@ -22,7 +21,9 @@ GITTRON_BLOCK(KeyboardBlock, keyboard_block);
 
 namespace {
 
-void idle_pause() { std::this_thread::sleep_for(std::chrono::microseconds(300)); }
+// The longest sleep of the line reader without a window event: the sleeper indicator is
+// looked at again at least this often.
+constexpr double kLineReadWait = 0.5;
 
 // The next waiting key in typing order (0 when none), with the two-part codes joined.
 int next_key() {
@@ -40,6 +41,22 @@ void KEYCHK(int mode) {
     status = 0;
     if (mode == 0) return;
     if (mode > 0) WINFUN(12);
+    if (mode == key_check::typed_line) {
+        // Every key as typed, special keys too (the line reader decides what they type); the
+        // resize flag is used up also when the resize came in the same poll as the key, so
+        // that it never reaches the work the line starts.
+        const int key = next_key();
+        shell_words.key_code = key;
+        if (shell_words.resize_flag != 0) {
+            shell_words.resize_flag = 0;
+            status = 1;
+        }
+        if (key == key_escape) {
+            status = 1;
+            control_block.last_interaction_code = 1;
+        }
+        return;
+    }
     if (shell_words.resize_flag != 0) {
         shell_words.resize_flag = 0;
         status = 1;
@@ -148,11 +165,12 @@ void RDIN() {
         int pos = 0;
         begin_typed_line();
         for (;;) {
-            const int key = next_key();
-            shell_words.key_code = key;
+            KEYCHK(key_check::typed_line);
+            const int key = shell_words.key_code;
             if (key == 13) break;
             if (key == 0) {
-                idle_pause();
+                // Nothing to do until the user acts: sleep until the window has an event.
+                wait_for_window_events(kLineReadWait);
                 continue;
             }
             if (key == key_escape) {
@@ -188,6 +206,8 @@ void RDIN() {
             WRTE(pos, 0);
         }
         end_typed_line();
+        // The line is read: an Esc or a resize met on the way leaves no status behind.
+        control_block.status = 0;
         echo_typed_line(line.slice(1, pos));
     }
     panel_state.answer_kind = 0;
@@ -234,8 +254,7 @@ void WAITSL(float s) {
         TIMCHK(0);
         const double e = (control_block.clock - mark) / 1000.0;
         if (e > 100.0 || e >= s) return;
-        poll_window();
-        idle_pause();
+        wait_for_window_events(s - e);
     }
 }
 

@@ -32,11 +32,16 @@ inline constexpr int escape_only = -1;        // Esc polls during work
 inline constexpr int nothing = 0;
 inline constexpr int read_key = 1;            // window events, then the next key
 inline constexpr int events_then_escape = 2;  // window events, then the Esc poll
+// The line reader's poll: window events (the sleeper indicator), the resize flag used up,
+// then the next key as typed into the key code; status 1 for Esc or a resize.
+inline constexpr int typed_line = 3;
 }  // namespace key_check
 // 0 initialise bounds, 3 poll the pointer (and the sleeper), 5 move the pointer.
 void MOUSEP(int mode);
 // One typed line into the message line (through the control panel while it is active).
-// Esc cancels the line (blank, line_cancelled set); special keys type nothing.
+// Esc cancels the line (blank, line_cancelled set); special keys type nothing. Between keys
+// it sleeps until the window has an event; each poll shows the sleeper indicator (in its
+// mode) and uses up a resize, which belongs to the typing, not to the work the line starts.
 void RDIN();
 // Clock of the control block := milliseconds.
 void TIMCHK(int k);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <set>
@@ -11,6 +12,7 @@
 #include "device_fixture.hpp"
 #include "devices/screen_surface.hpp"
 #include "devices/text_area.hpp"
+#include "shell/graphics_window.hpp"
 
 namespace gittron::test {
 namespace {
@@ -28,6 +30,23 @@ TEST_F(DeviceTest, OperationsOutsideTheTablesActAsOne) {
     store_palette_entry(1, 9, 9, 9);
     INTEP(12);
     EXPECT_EQ(palette.red[2], 255);
+}
+
+TEST_F(DeviceTest, AResizeSwitchesTheGraphicsOffAndOnAgainOnlyWhenTheyWereOn) {
+    WindowEvent resize;
+    resize.reason = CallbackReason::resize;
+    resize.width = kScreenWidth;
+    resize.height = kScreenHeight;
+    CLBACK(resize);  // the first call only marks that the callback ran
+    testing::internal::CaptureStdout();
+    CLBACK(resize);  // at the prompt
+    EXPECT_EQ(device_layer.graphics_open, 0);
+    GRAFTM(1);
+    CLBACK(resize);  // while a picture draws
+    EXPECT_EQ(device_layer.graphics_open, 1);
+    GRAFTM(2);
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "graphics switched on or off twice";
 }
 
 TEST_F(DeviceTest, EndingOnTheScreenSwitchesToTextModeOnce) {

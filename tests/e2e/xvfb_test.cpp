@@ -136,13 +136,14 @@ struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-// Top-level windows of a name (xwininfo -root -tree), with their places.
-std::vector<Rect> windows_named(const std::string& display, const std::string& name) {
+// Windows listed by xwininfo -root -tree whose line begins (after the window id) with
+// `title`, a regular expression, with their places.
+std::vector<Rect> windows_listed(const std::string& display, const std::string& title) {
     std::vector<Rect> found;
     const auto tree = capture({"xwininfo", "-root", "-tree"}, display);
     if (!tree) return found;
-    const std::regex line_pattern("\"" + std::regex_replace(name, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
-                                  R"re(".*?(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))re");
+    const std::regex line_pattern("0x[0-9a-f]+ " + title +
+                                  R"re(.*?(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))re");
     std::size_t start = 0;
     while (start < tree->size()) {
         std::size_t end = tree->find('\n', start);
@@ -155,6 +156,11 @@ std::vector<Rect> windows_named(const std::string& display, const std::string& n
         start = end + 1;
     }
     return found;
+}
+
+// Top-level windows of a name, with their places.
+std::vector<Rect> windows_named(const std::string& display, const std::string& name) {
+    return windows_listed(display, "\"" + std::regex_replace(name, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + "\"");
 }
 
 std::vector<Rect> gittron_windows(const std::string& display) { return windows_named(display, "GITTRON 99"); }
@@ -320,9 +326,10 @@ protected:
     std::optional<Rect> open_window(RunningGittron& program, const std::string& display, RunOptions options = {},
                                     int width = 0, int height = 0);
 
-    // The graphics window of width x height, opened with window settings for that size.
+    // The graphics window of width x height, opened with window settings for that size (and
+    // the sleeper setting).
     std::optional<Rect> open_sized_window(RunningGittron& program, const std::string& display, RunOptions options,
-                                          int width, int height);
+                                          int width, int height, int sleeper = 0);
 
     // Types Z M 0 and waits until it is read (false, and a failure said, when it is not).
     static bool panel_on(const std::string& display, const RunningGittron& program);
@@ -582,17 +589,17 @@ std::string typed_line(int n) {
 }
 
 // Window settings for a start size of width x height pixels (the graphics window is 4 x 32
-// pixels smaller), with no sleeper.
-std::string window_settings(int width, int height) {
+// pixels smaller), with the sleeper setting given (0 none, -1 the indicator).
+std::string window_settings(int width, int height, int sleeper = 0) {
     char text[200];
-    std::snprintf(text, sizeof text, "width   %8d\nheight  %8d\nframe          0\nreserved       0\nsleeper        0\n# no external editor\n",
-                  width, height);
+    std::snprintf(text, sizeof text, "width   %8d\nheight  %8d\nframe          0\nreserved       0\nsleeper %8d\n# no external editor\n",
+                  width, height, sleeper);
     return text;
 }
 
 std::optional<Rect> XvfbRun::open_sized_window(RunningGittron& program, const std::string& display, RunOptions options,
-                                               int width, int height) {
-    options.files["gtn99win.ini"] = window_settings(width + 4, height + 32);
+                                               int width, int height, int sleeper) {
+    options.files["gtn99win.ini"] = window_settings(width + 4, height + 32, sleeper);
     return open_window(program, display, std::move(options), width, height);
 }
 
@@ -966,6 +973,162 @@ TEST_F(XvfbRun, PrintingWithoutLpOrWithAFailingLpSaysThatNothingWasPrinted) {
         EXPECT_TRUE(wait_for([&] { return logged(c.said); }, 60s)) << read_text_file(program.user_folder() / "gtn99.pro");
         quit(display, program);
     }
+}
+
+// The graphics window after xdotool gave it width x height (nothing, and a failure said, when
+// it did not take that size).
+std::optional<Rect> resize_window(const std::string& display, int width, int height) {
+    const auto id = capture({"xdotool", "search", "--onlyvisible", "--name", "^GITTRON 99$"}, display);
+    if (!id || id->empty()) {
+        ADD_FAILURE() << "no graphics window to resize";
+        return std::nullopt;
+    }
+    capture({"xdotool", "windowsize", id->substr(0, id->find('\n')), std::to_string(width), std::to_string(height)},
+            display);
+    auto resized = wait_for_graphics_window(display, [&](const Rect& r) { return r.width == width && r.height == height; });
+    if (!resized) ADD_FAILURE() << "the window did not take " << width << " x " << height;
+    return resized;
+}
+
+// Pixels of the rectangle brighter than a dark background (the sum of R, G and B above 96).
+int bright_pixels(const Image& image, const Rect& r) {
+    int bright = 0;
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        for (int x = r.x; x < r.x + r.width; ++x) {
+            const std::uint32_t c = image.at(x, y);
+            bright += ((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255) > 96;
+        }
+    }
+    return bright;
+}
+
+// A resize at the prompt is used up while the next line is typed, so the picture after it
+// draws whole (it used to stop at once). A resize that finds the graphics switched off
+// leaves them off: no notice of graphics switched off or on twice reaches standard output,
+// with the control panel shown too.
+TEST_F(XvfbRun, APictureAfterAResizeDrawsWholeAndNoGraphicsNoticeIsWritten) {
+    PrivateXvfb own;
+    if (!have_program("Xvfb") || !own.start()) GTEST_SKIP() << "the window sizes need a private Xvfb";
+    const std::string& display = own.display();
+    RunOptions options;
+    options.files["nacl.dat"] = read_text_file(source_data_folder() / "samples/nacl.dat");
+    RunningGittron program;
+    ASSERT_TRUE(open_sized_window(program, display, options, 800, 600));
+    const auto logged = [&](std::size_t lines) {
+        return wait_for([&] { return log_so_far(program).size() >= lines; }, 60s);
+    };
+    type_lines(display, {"U I \"nacl.dat\"", "X"});
+    ASSERT_TRUE(logged(4)) << read_text_file(program.user_folder() / "gtn99.pro");
+    ASSERT_TRUE(settled_screenshot(display).has_value());
+
+    const auto window = resize_window(display, 900, 650);
+    ASSERT_TRUE(window);
+    type_lines(display, {"X"});
+    ASSERT_TRUE(logged(5)) << read_text_file(program.user_folder() / "gtn99.pro");
+    const auto shot = settled_screenshot(display);
+    ASSERT_TRUE(shot.has_value());
+    // Below the text lines: the cell of NaCl drawn as rings and lines.
+    EXPECT_GT(bright_pixels(*shot, Rect{window->x, window->y + 100, window->width, window->height - 100}), 1000)
+        << "the picture after the resize drew nothing";
+
+    type_lines(display, {"Z M 0"});
+    ASSERT_TRUE(logged(7)) << read_text_file(program.user_folder() / "gtn99.pro");
+    ASSERT_TRUE(resize_window(display, 1000, 700));
+    type_lines(display, {"X", "Q"});
+    const RunResult run = program.wait(60);
+    EXPECT_EQ(run.exit_code, 0) << run.describe();
+    EXPECT_EQ(run.stdout_text.find("###"), std::string::npos) << run.stdout_text;
+}
+
+// With the sleeper in indicator mode (-1) the prompt shows "... zzZZ" in a small window at the
+// lower right corner of the graphics window; typed lines reach the program beside it.
+TEST_F(XvfbRun, TheSleeperIndicatorShowsAtThePromptAndTypedLinesStillArrive) {
+    PrivateXvfb own;
+    if (!have_program("Xvfb") || !own.start()) GTEST_SKIP() << "the window places need a private Xvfb";
+    const std::string& display = own.display();
+    RunningGittron program;
+    const auto window = open_sized_window(program, display, {}, 800, 600, -1);
+    ASSERT_TRUE(window);
+    const int x = window->x + window->width - 67, y = window->y + window->height - 35;
+    const auto indicator_shown = [&] {
+        const auto all = windows_listed(display, "");
+        return std::any_of(all.begin(), all.end(), [&](const Rect& r) { return r.x == x && r.y == y; });
+    };
+    EXPECT_TRUE(wait_for(indicator_shown, 60s)) << "no indicator at " << x << ", " << y;
+    type_lines(display, {"# typed beside the indicator", "Q"});
+    const RunResult run = program.wait(60);
+    EXPECT_EQ(run.exit_code, 0) << run.describe();
+    const auto log = run.log_lines();
+    EXPECT_NE(std::find(log.begin(), log.end(), "# typed beside the indicator"), log.end()) << run.describe();
+}
+
+// Each typed key shows at once, also the keys after arrow and function keys (which type
+// nothing): with the program idle after each key, the typed text has grown by one cell.
+TEST_F(XvfbRun, EachTypedKeyShowsAtOnceAlsoAfterSpecialKeys) {
+    PrivateXvfb own;
+    if (!have_program("Xvfb") || !own.start()) GTEST_SKIP() << "the text cells need a private Xvfb";
+    const std::string& display = own.display();
+    RunningGittron program;
+    const auto window = open_sized_window(program, display, {}, 800, 600);  // cells of 7 x 16
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(wait_for([&] { return !log_so_far(program).empty(); }, 60s));
+    const auto before = settled_screenshot(display);
+    ASSERT_TRUE(before.has_value());
+    // The text column of the rightmost pixel changed since `before` (-1 when none).
+    const auto last_column = [&](const Image& now) {
+        int right = -1;
+        for (int y = window->y; y < window->y + window->height; ++y)
+            for (int x = window->x; x < window->x + window->width; ++x)
+                if (now.at(x, y) != before->at(x, y)) right = std::max(right, x - window->x);
+        return right < 0 ? -1 : right / 7;
+    };
+    capture({"xdotool", "type", "# ab"}, display);
+    auto shot = settled_screenshot(display);
+    ASSERT_TRUE(shot.has_value());
+    int column = last_column(*shot);
+    ASSERT_GT(column, 0);
+    const std::pair<const char*, const char*> steps[] = {{"Left", "c"}, {"F1", "d"}, {"Up", "e"},
+                                                         {"Home", "f"}, {"F10", "g"}, {"Delete", "h"}};
+    for (const auto& [key, typed] : steps) {
+        capture({"xdotool", "key", key}, display);
+        capture({"xdotool", "type", typed}, display);
+        shot = settled_screenshot(display);
+        ASSERT_TRUE(shot.has_value());
+        const int now = last_column(*shot);
+        EXPECT_EQ(now, column + 1) << typed << " after " << key;
+        column = now;
+    }
+    type_lines(display, {"", "Q"});
+    const RunResult run = program.wait(60);
+    EXPECT_EQ(run.exit_code, 0) << run.describe();
+    const auto log = run.log_lines();
+    EXPECT_NE(std::find(log.begin(), log.end(), "# abcdefgh"), log.end()) << run.describe();
+}
+
+// Voluntary context switches of a running process so far (-1 when unreadable).
+long wakeups_of(pid_t pid) {
+    const std::string status = read_text_file("/proc/" + std::to_string(pid) + "/status");
+    const std::string field = "\nvoluntary_ctxt_switches:";
+    const std::size_t at = status.find(field);
+    return at == std::string::npos ? -1 : std::atol(status.c_str() + at + field.size());
+}
+
+// The idle prompt sleeps until the window has an event: a few wake-ups in five seconds
+// (a loop that polled the keys woke it about two thousand times a second).
+TEST_F(XvfbRun, TheIdlePromptSleepsUntilTheWindowHasAnEvent) {
+    PrivateXvfb own;
+    if (!have_program("Xvfb") || !own.start()) GTEST_SKIP() << "a quiet screen needs a private Xvfb";
+    const std::string& display = own.display();
+    RunningGittron program;
+    ASSERT_TRUE(open_sized_window(program, display, {}, 800, 600));
+    ASSERT_TRUE(wait_for([&] { return !log_so_far(program).empty(); }, 60s));
+    ASSERT_TRUE(settled_screenshot(display).has_value());
+    const long first = wakeups_of(program.pid());
+    ASSERT_GE(first, 0);
+    std::this_thread::sleep_for(5s);
+    const long woken = wakeups_of(program.pid()) - first;
+    EXPECT_LT(woken, 100) << "the prompt woke " << woken << " times in 5 s";
+    quit(display, program);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #ifdef GITTRON_HAVE_FLTK
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Spinner.H>
 #include <FL/Fl_Text_Editor.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
@@ -215,6 +216,123 @@ TEST_F(FltkWindowTest, ModalDialogRunsItsDefaultButtonOnReturn) {
     EXPECT_EQ(other, 0);
     EXPECT_EQ(value, 5);
     EXPECT_EQ(selection, 2);
+}
+
+// Clicks the middle of a widget with the left button, as a user would (XTEST).
+void click_widget(Display* x, Fl_Widget* widget) {
+    Fl_Window* win = widget->as_window() ? widget->as_window() : widget->window();
+    const int rx = widget->as_window() ? win->x() + win->w() / 2 : win->x() + widget->x() + widget->w() / 2;
+    const int ry = widget->as_window() ? win->y() + win->h() / 2 : win->y() + widget->y() + widget->h() / 2;
+    XTestFakeMotionEvent(x, -1, rx, ry, 0);
+    XTestFakeButtonEvent(x, 1, True, 0);
+    XTestFakeButtonEvent(x, 1, False, 0);
+    XFlush(x);
+}
+
+// The clicks of a user in a modal window without a focused control ("Sleeping test", as the
+// sleep window) whose Setup opens a second modal window with a spinner ("Setup test"):
+// Setup, the spinner's up arrow, OK.
+struct NestedClicks {
+    Display* x = nullptr;
+    int step = 0;
+};
+
+void nested_click(void* data) {
+    auto* clicks = static_cast<NestedClicks*>(data);
+    Fl_Window* outer = find_window("Sleeping test");
+    Fl_Window* inner = find_window("Setup test");
+    if (clicks->step == 0 && outer && outer->shown()) {
+        click_widget(clicks->x, find_child<Fl_Button>(outer, "Setup"));
+        ++clicks->step;
+    } else if (clicks->step == 1 && inner && inner->shown()) {
+        // The spinner's children: its input field, then the up and the down arrow.
+        click_widget(clicks->x, find_child<Fl_Spinner>(inner)->child(1));
+        ++clicks->step;
+    } else if (clicks->step == 2 && inner) {
+        click_widget(clicks->x, find_child<Fl_Button>(inner, "&OK"));
+        return;
+    }
+    Fl::repeat_timeout(0.2, nested_click, data);
+}
+
+// Closes what the clicks did not close (the test then fails): the inner window first.
+void close_nested(void*) {
+    Fl_Window* inner = find_window("Setup test");
+    Fl_Window* outer = find_window("Sleeping test");
+    if (inner) inner->do_callback();
+    else if (outer) outer->do_callback();
+    if (inner || outer) Fl::repeat_timeout(0.5, close_nested);
+}
+
+TEST_F(FltkWindowTest, ModalDialogOpenedFromAnotherTakesTheMouse) {
+    int seconds = 3, setups = 0, oks = 0;
+    Dialog outer;
+    outer.caption("Sleeping test").text("sleeping ...     ").button("Wake up", callback_exit());
+    outer.text("     ").button("Setup", callback_chain(
+                                          [&] {
+                                              ++setups;
+                                              Dialog inner;
+                                              inner.caption("Setup test").text("Seconds").new_line(2);
+                                              inner.spin_step(1).int_limits(-1, 1000).int_entry(seconds, 6);
+                                              inner.initial_focus().default_button("&OK", [&] {
+                                                  ++oks;
+                                                  return 0;
+                                              });
+                                              inner.show();
+                                              return 2;
+                                          },
+                                          callback_exit()));
+    NestedClicks clicks{x_};
+    Fl::add_timeout(0.3, nested_click, &clicks);
+    Fl::add_timeout(8.0, close_nested);
+    outer.show();
+    Fl::remove_timeout(nested_click, &clicks);
+    Fl::remove_timeout(close_nested);
+    EXPECT_EQ(setups, 1);
+    EXPECT_EQ(seconds, 4) << "the spinner's arrow did not take the click";
+    EXPECT_EQ(oks, 1) << "OK did not take the click";
+}
+
+// What the program drew shows while it sleeps waiting for an event: polls present at most
+// every 20 ms, and none comes while the program sleeps.
+struct DrawnCheck {
+    Display* x = nullptr;
+    Window xid = 0;
+    int width = 0, height = 0;
+    int checks = 0, mismatches = -1;
+};
+
+void check_drawn(void* data) {
+    auto* check = static_cast<DrawnCheck*>(data);
+    if (check->checks++ > 0) return;
+    XImage* img = XGetImage(check->x, check->xid, 0, 0, check->width, check->height, AllPlanes, ZPixmap);
+    if (!img) return;
+    const std::uint32_t* fb = region_pixels(1);
+    check->mismatches = 0;
+    for (int y = 0; y < check->height; ++y)
+        for (int x = 0; x < check->width; ++x)
+            if ((XGetPixel(img, x, y) & 0xffffff) != fb[y * check->width + x]) ++check->mismatches;
+    XDestroyImage(img);
+}
+
+TEST_F(FltkWindowTest, WaitingForEventsShowsWhatWasDrawnFirst) {
+    GraphicsWindowSpec spec;
+    spec.caption = "GITTRON wait";
+    spec.width = 160;
+    spec.height = 90;
+    ASSERT_TRUE(open_graphics_window(spec));
+    set_text_cell(7, 16);
+    draw_text("# ab", 0, 0, RGB(255, 255, 0));
+    int settle = 0;
+    poll_until([&] { return ++settle > 50; });  // shown, and the last present is old
+    draw_text("# abc", 0, 20, RGB(255, 255, 0));
+    DrawnCheck check{x_, fl_xid(find_window("GITTRON wait")), spec.width, spec.height};
+    Fl::add_timeout(0.5, check_drawn, &check);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (check.checks == 0 && std::chrono::steady_clock::now() < end) wait_for_window_events(2.0);
+    Fl::remove_timeout(check_drawn, &check);
+    EXPECT_EQ(check.mismatches, 0) << "the window did not show what was drawn before the wait";
+    close_graphics_window();
 }
 
 // The viewer's text area: the user's typing reaches the callbacks, and a search made by a

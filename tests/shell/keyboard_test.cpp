@@ -4,7 +4,9 @@
 
 #include "common/device_table.hpp"
 #include "common/panel_state.hpp"
+#include "platform/dialog.hpp"
 #include "shell/keyboard.hpp"
+#include "shell/sleeper.hpp"
 #include "shell/unbuilt_services.hpp"
 #include "shell/messages.hpp"
 #include "tests/shell/command_reader_fixture.hpp"
@@ -105,6 +107,29 @@ TEST_F(KeyboardTest, TypedLineKeepsEveryKeyAndSpecialKeysTypeNothing) {
         EXPECT_EQ(keyboard_block.line_cancelled != 0, c.cancelled);
         EXPECT_EQ(keyboard_block.line_overflow != 0, c.too_long);
     }
+}
+
+TEST_F(KeyboardTest, TheLineReadUsesUpAResizeAndShowsTheSleeperIndicator) {
+    // A resize reported while a line is typed belongs to the typing: the picture the line
+    // starts must not stop at its first poll.
+    shell_words.resize_flag = 1;
+    message_block.message_line.clear();
+    headless::type_line("X");
+    RDIN();
+    EXPECT_EQ(message_block.message_line.str(), "X");
+    EXPECT_EQ(shell_words.resize_flag, 0);
+    EXPECT_EQ(control_block.status, 0);
+    KEYCHK(key_check::escape_only);
+    EXPECT_EQ(control_block.status, 0);
+    // In the sleeper's indicator mode the prompt shows the indicator's two windows.
+    shell_words.sleeper_state = -2;
+    headless::type_line("Y");
+    RDIN();
+    EXPECT_EQ(message_block.message_line.str(), "Y");
+    EXPECT_NE(shell_words.indicator_control, 0);
+    EXPECT_EQ(modeless_window_count(), 2);
+    close_sleeper_indicator();
+    EXPECT_EQ(modeless_window_count(), 0);
 }
 
 TEST_F(KeyboardTest, BackspaceAtColumnZeroAndLongLines) {

@@ -417,6 +417,8 @@ public:
     }
 
     fs::path user_folder() const { return folder_ ? folder_->path() : fs::path(); }
+    // The process while it runs (-1 before the start and after the end).
+    pid_t pid() const { return pid_; }
 
 private:
     void record(int status) {
