@@ -256,8 +256,8 @@ TEST_F(GroupCommandsTest, ScreenAndPlotCommandsOfTheKGroup) {
 }
 
 TEST_F(GroupCommandsTest, RedrawSequenceIsQueuedExactly) {
-    // The redraw line runs after the command; its X R answers 316 until the renderer exists.
-    EXPECT_EQ(run_line("K R"), "CHAPAR 45,GRAFEX 0,CHAPAR 45,Action not possible");
+    // The redraw line runs after the command; its X R is the region form, drawn negated.
+    EXPECT_EQ(run_line("K R"), "CHAPAR 45,ADDPL -7,CHAPAR 45");
     ASSERT_EQ(calls_.size(), 3u);
     EXPECT_EQ(calls_[0].card, "Y C:S C 0 -1:X R  :S C 1000");
     run_line("K R!");
@@ -283,6 +283,21 @@ TEST_F(GroupCommandsTest, RepeatRunsTheLastPictureLineAgain) {
     const std::string repeat = "Y C:S C 0 -1:W A 1" + std::string(52, ' ') + ":S C 1000";  // columns 71-79
     EXPECT_EQ(pictures[1], repeat);
     EXPECT_EQ(pictures[2], repeat);
+}
+
+// The two-letter additions and the region form with the cursor draw nothing, but the rest
+// of their command runs: the clear in screen mode, the negated form during the redraw
+// sequence, and no message.
+TEST_F(GroupCommandsTest, TwoLetterAdditionsAndTheRegionFormDrawNothingAndAnswerNothing) {
+    const std::vector<LineCase> cases = {
+        {"X C", "ADDPL 4"}, {"X L 1 2", "ADDPL 3"}, {"X R", "ADDPL 7"}, {"X R!", "ADDPL 7"}, {"X R 1 2", "ADDPL 6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(run_line(c.line), c.expected);
+    }
+    control_block.screen_mode_word = 1;
+    EXPECT_EQ(run_line("X L"), "GRAFTM 3,ADDPL 4");
 }
 
 TEST_F(GroupCommandsTest, WLettersOutsideTheTableRepeatTheLastDrawingMode) {
@@ -360,7 +375,7 @@ TEST_F(GroupCommandsTest, UnbuiltAndUnknownGroups) {
     const std::vector<LineCase> cases = {
         {"F A", ""},                    {"F Z", "Label ERROR"},
         {"E Q", "Label ERROR"},
-        {"X C", "GRAFEX 0,Action not possible"},                        {"X Y", "Label ERROR"},
+        {"X Y", "Label ERROR"},
         {"J", "Label ERROR"},           {"N X", "Label ERROR"},       {"V", "Label ERROR"},
         {"T P 1", "POLY 1"},              {"T Q", "Label ERROR"},     {"T U", "ABROLL 0"},
         {"Y K 1 2 3", ""},               {"T F 1 0.5", "FORM 11"},   {"T F -12", "FORM -2"},

@@ -35,7 +35,7 @@ TEST_F(GroupsCommandsTest, TypedCommandsAndTheirAnswers) {
         {"L L 30", ""},
         {"T O", "Action not possible right now !!\n"},
         {"F A 1 3", ""},
-        {"X C", "Action not possible right now !!\n"},
+        {"X C", ""},
         {"J 1", "Label ERROR !!\n"},
         {"C Q", "Label ERROR !!\n"},
         {"Z A 1 2 3", "A   1.000   2.000   3.000\n"},
