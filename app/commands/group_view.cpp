@@ -74,7 +74,7 @@ void fit_and_turn(int mode) {
     ROTAT(mode);
 }
 
-// A D and A E: a lattice direction [u v w] (mode 3) or the normal of plane (h k l) (mode
+// A D and A F: a lattice direction [u v w] (mode 3) or the normal of plane (h k l) (mode
 // 4) towards the viewer; with '!' the longest cell edge then also goes along x (the view
 // the rotation's lattice alignment reaches and writes as "ALN Dir !").
 void align(int mode) {
@@ -208,7 +208,7 @@ void RDCO01(int32_t& result) {
         return;
     }
     const int32_t second = r.command_letters[2];
-    const bool turning = second == code('P') || second == code('Q') || second == code('D') || second == code('E');
+    const bool turning = second == code('P') || second == code('Q') || second == code('D') || second == code('F');
     if (turning && r.hide_mark != 0 && stand_in_parameters.selection_switch == 0) {
         result = -1;
         return;
@@ -221,7 +221,7 @@ void RDCO01(int32_t& result) {
             fit_and_turn(r.real_arguments[1] > 2.99f ? 3 : 2);
             break;
         case code('D'):
-        case code('E'):
+        case code('F'):
             align(second == code('D') ? 3 : 4);
             break;
         case code('T'):

@@ -97,14 +97,15 @@ TEST_F(GroupCommandsTest, ParameterGroupsPassTheirCodes) {
         {"B B 2", "CHAPAR 61"},          {"B T 1 1", "CHAPAR 66"},       {"B Q", "Label ERROR"},
         {"B P", ""},  {"C R 1.5", "CHAPAR 1"},         {"C V -1", "CHAPAR 6"},
         {"C T 2", "CHAPAR 7"},           {"C F 3", "CHAPAR 86"},          {"C G", "CHAPAR 87"},
-        {"C X", "Label ERROR"},          {"G R", "CHAPAR 21"},            {"GEN Unit 1", "CHAPAR 27"},
+        {"C X", "Label ERROR"},          {"G B", "CHAPAR 21"},            {"GEN Unit 1", "CHAPAR 27"},
+        {"GEN Cups", "CHAPAR 22"},       {"G R", "Label ERROR"},
         {"GEN View 1", "CHAPAR 29"},     {"G O", "CHAPAR 24"},            {"G S", "CHAPAR 26"},
         {"G Q", "Label ERROR"},          {"MGN Modl 2", "CHAPAR 31"},     {"MDF Dark 1.00", "CHAPAR 34"},
         {"M E 1", "CHAPAR 39"},          {"M B 1 1 1", "CHFRPR 0"},
         {"S L 10 20 30", "CHAPAR 41"},   {"S C 3", "CHAPAR 45"},          {"SET View 1 40", "CHAPAR 46"},
         {"SET HUE 1 2 3", "CHAPAR 57"},  {"S E 1 2 3", "CHAPAR 58"},      {"S K 1", "CHAPAR 67"},
-        {"S B", "Label ERROR"},          {"K D", "CHAPAR 72"},            {"K B", "CHAPAR 8"},
-        {"K L", "CHAPAR 85"},            {"A T \"C1\"", "CHAPAR 71"},     {"A B", "AUTBND 0"},
+        {"S B", "Label ERROR"},          {"K A", "CHAPAR 72"},            {"K B", "CHAPAR 8"},
+        {"K C", "CHAPAR 85"},            {"K D", "Label ERROR"},            {"A T \"C1\"", "CHAPAR 71"},     {"A B", "AUTBND 0"},
         {"A B 5", ""},                   {"A Q", "LSQPL 2"},  {"A J", "Label ERROR"}, {"A H", "HADD 0"},
         {"D S", "CHAPAR 10"},            {"D C 1", "CHAPAR 12"},          {"D Z 1 2", "CHAPAR 13"},
         {"D K", "CHAPAR 16"},            {"D G -1", "LSQPL 7"}, {"D V", ""},
@@ -126,7 +127,7 @@ TEST_F(GroupCommandsTest, ArgumentsAreReshapedBeforeTheParameterChanger) {
         {"C S 5 47 2", 3, 5, 47, 2},   // three arguments stay
         {"G G 2", 25, 32, 0, 0},       // + 30
         {"G A 3", 25, 43, 0, 0},       // 10 (k - 13) + argument + 40
-        {"G B 3", 25, 53, 0, 0},
+        {"G E 3", 25, 53, 0, 0},
         {"G H 0.5", 25, 100, 0, 0},    // real argument 2 := real argument 1
     };
     for (const auto& c : cases) {
@@ -186,7 +187,7 @@ TEST_F(GroupCommandsTest, DeviceChoiceWithBangOrLargeNumberQueuesNothing) {
 
 TEST_F(GroupCommandsTest, ScreenColoursAndTile) {
     device_table.device_number = kPostScriptDevice;
-    EXPECT_EQ(run_line("G C 1 2 3"), "GRAE 100");
+    EXPECT_EQ(run_line("G P 1 2 3"), "GRAE 100");
     EXPECT_EQ(device_table.device_number, kPostScriptDevice);  // put back
     EXPECT_EQ(run_line("G T 1 2"), "Inappropriate device");
     panel_state.enhancement_factor = 3;
@@ -248,7 +249,7 @@ TEST_F(GroupCommandsTest, ScreenAndPlotCommandsOfTheKGroup) {
     EXPECT_EQ(control_block.screen_mode_word, 0);
     EXPECT_EQ(run_line("K S 1"), "GRAFTM 1");
     EXPECT_EQ(control_block.screen_mode_word, 1);
-    EXPECT_EQ(run_line("K P 2"), "Inappropriate device");  // not a file device
+    EXPECT_EQ(run_line("K X 2"), "Inappropriate device");  // not a file device
     parameters.repeat_word = 6001002;
     EXPECT_EQ(run_line("K Z"), "");
     EXPECT_EQ(parameters.repeat_word, 0);
@@ -270,10 +271,10 @@ TEST_F(GroupCommandsTest, RedrawSequenceIsQueuedExactly) {
 }
 
 TEST_F(GroupCommandsTest, RepeatRunsTheLastPictureLineAgain) {
-    // W A prepares its repeat line; K A runs it with ":S C 1000" in columns 71-80, twice
+    // W A prepares its repeat line; K L runs it with ":S C 1000" in columns 71-80, twice
     // without the repeat prefix nesting.
     calls_.clear();
-    type_session({"W A 1", "K A", "K A"});
+    type_session({"W A 1", "K L", "K L"});
     std::vector<std::string> pictures;
     for (const auto& c : calls_) {
         if (c.routine == "GRAFEX") pictures.push_back(c.card);
@@ -283,6 +284,28 @@ TEST_F(GroupCommandsTest, RepeatRunsTheLastPictureLineAgain) {
     const std::string repeat = "Y C:S C 0 -1:W A 1" + std::string(52, ' ') + ":S C 1000";  // columns 71-79
     EXPECT_EQ(pictures[1], repeat);
     EXPECT_EQ(pictures[2], repeat);
+}
+
+// A repeat inside what a repeat runs would run for ever: the picture's whole line is the
+// repeat line, so a repeat on the line of the picture is refused the second time round; a
+// rest of a typed line, or the next typed line, may repeat again.
+TEST_F(GroupCommandsTest, ARepeatInsideTheLinesARepeatRunsIsRefused) {
+    const auto pictures = [this] {
+        return std::count_if(calls_.begin(), calls_.end(), [](const Call& c) { return c.routine == "GRAFEX"; });
+    };
+    const auto refused = [this] {
+        const auto shown = shown_lines();
+        return std::count_if(shown.begin(), shown.end(),
+                             [](const std::string& s) { return s.find("Action not possible") != std::string::npos; });
+    };
+    calls_.clear();
+    type_session({"X: K L", "K L"});
+    EXPECT_EQ(pictures(), 3);
+    EXPECT_EQ(refused(), 2);
+    calls_.clear();
+    type_session({"X", "K L: K L"});
+    EXPECT_EQ(pictures(), 3);
+    EXPECT_EQ(refused(), 0);
 }
 
 // The two-letter additions and the region form with the cursor draw nothing, but the rest
@@ -353,9 +376,9 @@ TEST_F(GroupCommandsTest, WPicturesSetThePositionWordsAndResetLabels) {
 }
 
 TEST_F(GroupCommandsTest, TextWindowAndUserFunctions) {
-    EXPECT_EQ(run_line("P T"), "");
+    EXPECT_EQ(run_line("P P"), "");
     EXPECT_EQ(parameters.text_switch, 0);
-    EXPECT_EQ(run_line("P T"), "");
+    EXPECT_EQ(run_line("P P"), "");
     EXPECT_EQ(parameters.text_switch, 1);
     EXPECT_EQ(run_line("P A"), "");
     EXPECT_EQ(run_line("P Q"), "Label ERROR");

@@ -39,7 +39,7 @@ TEST_F(GroupsCommandsTest, TypedCommandsAndTheirAnswers) {
         {"J 1", "Label ERROR !!\n"},
         {"C Q", "Label ERROR !!\n"},
         {"Z A 1 2 3", "A   1.000   2.000   3.000\n"},
-        {"K P", "Inappropriate device !!\n"},
+        {"K X", "Inappropriate device !!\n"},
     };
     std::vector<std::string> lines;
     for (const auto& c : cases) lines.push_back(c.line);
@@ -79,7 +79,7 @@ TEST_F(GroupsCommandsTest, BadArgumentsNeverFault) {
         if (e.group == 'Q' || e.letter == '*') continue;
         if (e.group == 'Z' && e.letter == 'D') continue;  // runs its answer as a program
         // Colour set-up overflows on huge colour numbers (devices: GRAE, GRAG); see below.
-        const bool colours = (e.group == 'G' && e.letter == 'C') || (e.group == 'S' && (e.letter == 'M' || e.letter == 'E' || e.letter == 'H'));
+        const bool colours = (e.group == 'G' && e.letter == 'P') || (e.group == 'S' && (e.letter == 'M' || e.letter == 'E' || e.letter == 'H'));
         std::string cmd(1, e.group);
         if (e.letter != '\0') cmd += std::string(" ") + e.letter;
         for (const char* args : {"", " -1", " abc", " -3 -4 -5", " 99999999 99999999 99999999", " 0.0001 / 0 *"}) {
