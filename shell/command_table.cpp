@@ -254,7 +254,7 @@ constexpr CommandEntry kTable[] = {
     {'Y', 'W', 0, "Y Window", "window line: adapts the picture extents to the window", true},
     {'Y', 'J', 0, "Y J", "merge the tiles of a Resolution Enhancement", true},
     {'Y', 'S', 0, "Y S", "system call flag", true},
-    {'Y', 'K', 0, "Y K", "parameter save", false},
+    {'Y', 'K', 0, "Y K", "parameter save: Y K 0 s i saves the drawing parameters (s = 0 the first slot, 1 the second), any other first argument restores them (5: not the line widths); the first slot also keeps the radii (i = 1) or the colours (other i >= 0)", true},
     // Z: user functions
     {'Z', 'A', 0, "Z A", "show the three real arguments", true},
     {'Z', 'B', 0, "Z B", "page reformat", true},
