@@ -94,8 +94,10 @@ void align(int mode) {
 void translate_to_depth() {
     CommandReaderBlock& r = R();
     float z = 0.0f;
-    if (!DETZSZ(r.integer_arguments[2], z)) {
-        WRITS(307);  // no visible atom: the model has no depth
+    // Without a visible ordinary atom there is no depth to go by: the start values would
+    // throw the model 10000 A back.
+    if (DETZSZ(r.integer_arguments[2], z) <= 0) {
+        WRITS(307);
         return;
     }
     note_group_call("CHAPOS", 2);

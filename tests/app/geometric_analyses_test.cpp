@@ -280,6 +280,17 @@ TEST_F(GeometricAnalysesTest, LatticeDirectionsAndDepth) {
     session({"T D 5"});
     EXPECT_EQ(answer_to("T D 5"), std::vector<std::string>{"Nothing found !!"});
     EXPECT_EQ(positions(1, atom_table.atom_count), before);
+    // The depth itself is the start value then (a model without atoms has none).
+    const std::pair<int, float> starts[] = {{0, -10000.0f}, {1, -10000.0f}, {2, -20000.0f}, {-2, -20000.0f}};
+    for (const auto& [mode, start] : starts) {
+        float z = 1.0f;
+        EXPECT_EQ(DETZSZ(mode, z), 0) << mode;
+        EXPECT_FLOAT_EQ(z, start) << mode;
+    }
+    atom_table.atom_count = 0;
+    float untouched = 1.0f;
+    EXPECT_EQ(DETZSZ(2, untouched), -1);
+    EXPECT_FLOAT_EQ(untouched, 1.0f);
 }
 
 }  // namespace
