@@ -71,6 +71,21 @@ TEST_F(GroupsCommandsTest, TitleTextFromACommandFile) {
     EXPECT_EQ(e2e::answer_to(run.stdout_text, "W T 2 3"), "");
 }
 
+// A picture with labels reports how many label positions it optimized and how many it read
+// back from the stored positions (W A! stores them).
+TEST_F(GroupsCommandsTest, PicturesWithLabelsReportTheirLabelPositions) {
+    RunOptions options;
+    options.files["nacl.dat"] = e2e::read_text_file(e2e::source_data_folder() / "samples" / "nacl.dat");
+    const auto run = run_gittron({"U I \"nacl.dat\"", "X", "W A", "W A!", "W B", "Q"}, options);
+    ASSERT_EQ(run.exit_code, 0) << run.describe();
+    EXPECT_EQ(e2e::answer_to(run.stdout_text, "X").find("Label Position"), std::string::npos);
+    EXPECT_EQ(e2e::answer_to(run.stdout_text, "W A").rfind("Label Positions:    27 optimized,     0 read from LPS\n", 0), 0u)
+        << run.describe();
+    EXPECT_EQ(e2e::answer_to(run.stdout_text, "W B").rfind("Label Positions:     0 optimized,    27 read from LPS\n", 0),
+              0u)
+        << run.describe();
+}
+
 // Every command of the table with bad arguments, in one session; the program must end
 // normally (the sanitizer build stops on any memory or arithmetic fault).
 TEST_F(GroupsCommandsTest, BadArgumentsNeverFault) {
