@@ -30,8 +30,9 @@ void FICOGR(int code);
 // word (4 through the origin, 5 and 6 through the point the shift vector moves to it).
 void ROTAT(int mode);
 // Extent of the visible ordinary atoms towards the viewer: |mode| 0 the largest z, 1 the
-// largest z + r, 2 and above the depth of the model. False (result untouched) when there
-// is no such atom.
-bool DETZSZ(int mode, float& result);
+// largest z + r, 2 and above the depth of the model. Returns how many atoms it measured:
+// 0 gives the start values (-10000, or -20000 as the depth); -1 is a model without
+// atoms, the result untouched.
+int32_t DETZSZ(int mode, float& result);
 
 }  // namespace gittron

@@ -131,14 +131,17 @@ void ROTAT(int mode) {
     turns.apply();
 }
 
-bool DETZSZ(int mode, float& result) {
+int32_t DETZSZ(int mode, float& result) {
     const int32_t n = atoms_in_use();
+    if (n <= 0) return -1;
     const bool reduced = mode < 0 && parameters.model_code % 10 == 0;
+    // Without a visible ordinary atom the start values stand: -10000 for modes 0 and 1,
+    // a depth of -20000 for mode 2.
     float z_max = -10000.0f, front = -10000.0f, back = 10000.0f;
-    bool any = false;
+    int32_t measured = 0;
     for (int32_t i = 1; i <= n; ++i) {
         if (atom_table.colour_code[i] < 0 || element_of(i) == 1) continue;
-        any = true;
+        ++measured;
         const float z = atom_table.z[i];
         z_max = std::max(z_max, z);
         if (mode != 0) {
@@ -147,10 +150,9 @@ bool DETZSZ(int mode, float& result) {
             back = std::min(back, z - r);
         }
     }
-    if (!any) return false;
     const int m = std::abs(mode);
     result = m == 0 ? z_max : m == 1 ? front : front - back;
-    return true;
+    return measured;
 }
 
 }  // namespace gittron

@@ -37,7 +37,6 @@ struct PanelChangerWords {
     FixedArray<float, 3> code67_triple{};
     int32_t device_choice = 0;            // integer argument 3 of the device choice
     int32_t black_white = 0;              // 1 when '*' followed an item of the device choice
-    int32_t label_choice = 0;             // label choice of code 56 with '!'
     int32_t stale = 0;                    // set by every change; the panel painter clears it
 };
 extern PanelChangerWords panel_changer_words;

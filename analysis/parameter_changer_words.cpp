@@ -9,6 +9,7 @@
 #include "common/atom_table.hpp"
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
+#include "common/panel_state.hpp"
 #include "common/parameter_block.hpp"
 #include "common/scale_words.hpp"
 #include "devices/colour_model.hpp"
@@ -623,7 +624,7 @@ void labels_and_limits(Arguments& c) {
             v = clamp32(v);
             p.label_word_2 = static_cast<int32_t>(c.i1 < 0 ? -v : v);
             if (p.label_word_2 >= 0 && c.command_form) {
-                panel_changer_words.label_choice = c.n >= 2 ? c.i1 : c.i1 / 10;
+                panel_state.label_choice_word = c.n >= 2 ? c.i1 : c.i1 / 10;
             }
             return;
         }

@@ -13,6 +13,7 @@
 #include "analysis/parameter_changer.hpp"
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
+#include "common/panel_state.hpp"
 #include "common/limits.hpp"
 #include "common/parameter_block.hpp"
 #include "common/scale_words.hpp"
@@ -377,7 +378,7 @@ void fill_full_first_page(int line, FormLine& f, const FormValues& v) {
             f.put(22, v.placement_word);
             f.put(26, I(1, v.placement_digit));
             f.put(29, v.layout_word);
-            if (panel_changer_words.label_choice != 0) f.put(50, " !");
+            if (panel_state.label_choice_word != 0) f.put(50, " !");
             const int32_t lw = p.label_word_2;
             f.put(52, I(3, lw));
             f.put(63, I(3, (static_cast<int64_t>(lw) / 10) * 90));
@@ -605,7 +606,7 @@ void fill_short(int line, FormLine& f, const FormValues& v) {
         case 11:
             f.put(10, F2(7, 1, z_limit(p.window_z_lo), z_limit(p.window_z_hi)));
             f.put(39, F2(6, 2, p.label_size, p.label_size_2));
-            if (panel_changer_words.label_choice != 0) f.put(68, " !");
+            if (panel_state.label_choice_word != 0) f.put(68, " !");
             f.put(70, I(3, p.label_word_2));
             break;
         case 12:

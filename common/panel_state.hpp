@@ -42,6 +42,9 @@ struct PanelState {
     int32_t enhancement_factor = 0, tile_column = 0, tile_row = 0;
     int32_t pcx_default_flag = 0;       // 1 when the SaveImg extension set first was ".pcx"
     int32_t text_pick_word = 0;
+    // Label choice of code 56 with '!': its quarter turns also turn the offset of a text or
+    // point placed at the centroid of selected atoms.
+    int32_t label_choice_word = 0;
     float progress_fraction = 0.0f;     // progress bar of a long operation (0 to 1)
     // The last unrolling: its two integer arguments and 1000 x its radius, for its page.
     int32_t rolling_kind = 3, rolling_mode = 3, rolling_radius = 3000;

@@ -259,9 +259,8 @@ void write_change_lines() {
     // The distance reaches 1000 and more: a field that holds it.
     if (f[kChangeDistance] != 0) write_view_line("SET View " + format_f(8, 2, w.distance_shown));
     if (f[kChangeDarkness] != 0) write_view_line("MDF Dark 1.00" + format_f(6, 2, w.darkness_shown));
-    // The switch's two settings are the reduced and the full radii (G R and G F): a line
-    // whose second word began with B or C would replay raster form B or the screen colours.
-    if (f[kChangeModel] != 0) write_view_line(p.model_code % 10 == 0 ? "GEN Reduced" : "GEN Full");
+    // The model switch's two settings, ball model (G B, reduced radii) and cup model (G C).
+    if (f[kChangeModel] != 0) write_view_line(p.model_code % 10 == 0 ? "GEN Ball" : "GEN Cups");
     if (f[kChangeCell] != 0) write_view_line("GEN Unit " + format_i(1, p.cell_display_mode == 0 ? 1 : 0));
     if (f[kChangeStereo] != 0) write_view_line("GEN View " + format_i(1, p.stereo_code));
 }

@@ -22,7 +22,7 @@ void remember_page_values(int32_t group_code, int32_t letter_code) {
     if (is('A', 'D')) {
         if (n == 1) m.direction_real[1] = a[1];
         else for (int k = 1; k <= 3; ++k) m.direction_indices[k] = i[k];
-    } else if (is('A', 'E')) {
+    } else if (is('A', 'F')) {
         for (int k = 1; k <= 3; ++k) m.plane_indices[k] = i[k];
     } else if (is('A', 'H')) {
         for (int k = 1; k <= 3; ++k) m.hydrogen_values[k] = a[k];

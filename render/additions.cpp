@@ -299,14 +299,24 @@ void ADDPL(int mode) {
             colour_tables.plot_origin_y = -control_block.plot_shift[1];
             program_mark(call);
             break;
-        default:
+        default: {
+            // With the control panel on (not while it paints itself), points can come from
+            // the selected atoms: the picture's scale and origin are fixed for them, and put
+            // back afterwards.
+            const bool panel = panel_state.panel_active > 0;
+            if (panel) {
+                FACBER(1);
+                status_word() = 0;
+            }
             // Point lists and texts work in device units.
             colour_tables.plot_scale = 1.0f;
             colour_tables.plot_origin_x = colour_tables.plot_origin_y = 0.0f;
             set_addition_clip(picture_scale());
             if (call.mode == 10) addition_text(call);
             else addition_point_list(call);
+            if (panel) FACBER(2);
             break;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "common/bond_table.hpp"
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
+#include "common/panel_state.hpp"
 #include "common/parameter_block.hpp"
 #include "common/device_coordinates.hpp"
 
@@ -20,20 +21,17 @@ GITTRON_BLOCK(PageCellWords, page_cells);
 namespace {
 
 // The saved words in slot order: integers, then reals (the order of the slot table).
-int32_t* int_word(int k) {
-    ParameterBlock& p = parameters;
+int32_t* int_word(int k, ParameterBlock& p = parameters, ControlBlock& c = control_block) {
     int32_t* words[17] = {&p.model_code, &p.shading_switch, &p.cell_display_mode, &p.hatch_style,
                           &p.shading_code_flag, &p.perspective_flag, &p.line_width_cue_mode, &p.colour_cue_mode,
                           &p.stereo_code, &p.dash_period, &p.dash_length, &p.grid_line_code,
-                          &p.depth_intensity_switch, &control_block.default_shading_code, &p.shadow_only_setting,
+                          &p.depth_intensity_switch, &c.default_shading_code, &p.shadow_only_setting,
                           &p.outline_line_count_setting, &p.shading_density_setting};
     return words[k];
 }
 constexpr int kLineWidthCueInt = 6;
 
-float* real_word(int k) {
-    ParameterBlock& p = parameters;
-    ControlBlock& c = control_block;
+float* real_word(int k, ParameterBlock& p = parameters, ControlBlock& c = control_block) {
     float* words[] = {&c.model_scale_factor, &p.viewing_distance, &p.width_parameter_1, &p.width_parameter_2,
                       &p.line_width_scale, &p.label_distance_factor, &c.light_angles[0], &c.light_angles[1],
                       &c.light_angles[2], &c.light_angles[3], &c.light_angles[4], &c.light_angles[5],
@@ -47,9 +45,14 @@ float* real_word(int k) {
 constexpr int kRealWords = 33;
 constexpr int kFirstLineWidth = 18;  // the four line widths: reals 18-21
 
-int32_t extra_int(int k) {
-    const ParameterBlock& p = parameters;
-    return k == 0 ? p.density_cue_mode : p.dot_pattern;
+int32_t extra_int(int k, const ParameterBlock& p = parameters) { return k == 0 ? p.density_cue_mode : p.dot_pattern; }
+
+// Copies the listed words of the two blocks into the slot.
+void save_words(ParameterSlot& s, ParameterBlock& p, ControlBlock& c) {
+    for (int k = 0; k < 17; ++k) s.ints[k] = *int_word(k, p, c);
+    for (int k = 0; k < kRealWords; ++k) s.reals[k] = *real_word(k, p, c);
+    s.reals[kRealWords] = static_cast<float>(extra_int(0, p));
+    s.reals[kRealWords + 1] = static_cast<float>(extra_int(1, p));
 }
 
 int32_t colour_form(int32_t code) {
@@ -73,17 +76,22 @@ bool cell_corner(int32_t i) { return std::abs(atom_table.element_code[i]) == 1; 
 
 }  // namespace
 
+ParameterSlot start_slot() {
+    ParameterSlot s;
+    ParameterBlock p;
+    ControlBlock c;
+    save_words(s, p, c);
+    return s;
+}
+
 void PARSAV(int direction, int slot, int items) {
     ParameterSlot& s = model_slots.slot[slot >= 1 ? 1 : 0];
     const bool first = slot < 1;
     const int32_t n = item_count();
     if (direction == 0) {
-        for (int k = 0; k < 17; ++k) s.ints[k] = *int_word(k);
-        for (int k = 0; k < kRealWords; ++k) s.reals[k] = *real_word(k);
-        s.reals[kRealWords] = static_cast<float>(extra_int(0));
-        s.reals[kRealWords + 1] = static_cast<float>(extra_int(1));
-        s.filled = 1;
+        save_words(s, parameters, control_block);
         if (first && items >= 0) {
+            model_slots.items_saved = 1;
             for (int32_t i = 1; i <= n; ++i) {
                 int32_t word = 0;
                 if (items == 1) {
@@ -105,7 +113,6 @@ void PARSAV(int direction, int slot, int items) {
         }
         return;
     }
-    if (s.filled == 0) return;
     // Radii follow the model kind: reduced radii are a fifth of the full ones.
     const bool slot_reduced = s.ints[0] % 10 == 0, now_reduced = parameters.model_code % 10 == 0;
     if (slot_reduced != now_reduced) {
@@ -125,7 +132,7 @@ void PARSAV(int direction, int slot, int items) {
     }
     parameters.density_cue_mode = static_cast<int32_t>(s.reals[kRealWords]);
     parameters.dot_pattern = static_cast<int32_t>(s.reals[kRealWords + 1]);
-    if (!first || items < 0) return;
+    if (!first || items < 0 || model_slots.items_saved == 0) return;
     for (int32_t i = 1; i <= n; ++i) {
         const int32_t word = model_slots.item_save[i];
         if (items == 1) {
@@ -155,7 +162,11 @@ void RENCUR(int mode) {
     if (mode >= 0) {
         if (n <= 1) return;
         if (mode == 0) {
-            if (control_block.command_input_unit == control_block.keyboard_unit) return;
+            // Only a point read back from a recorded cursor line is a whole-window point; the
+            // text placement's first cursor of a file replayed at the first level takes none.
+            const int32_t in = control_block.current_input_unit;
+            const int32_t pick = panel_state.text_pick_word;
+            if (in == control_block.keyboard_unit || pick < 0 || (in == kBaseReplayUnit && pick != 0)) return;
             x = (x - x0) * static_cast<float>(n) - w * static_cast<float>(page_cells.column) + x0;
             y = (y - y0) * static_cast<float>(n) - h * static_cast<float>(page_cells.row) + y0;
         } else {

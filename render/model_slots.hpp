@@ -13,13 +13,18 @@ namespace gittron {
 struct ParameterSlot {
     int32_t ints[17] = {};
     float reals[40] = {};
-    int32_t filled = 0;
 };
 
+// A slot holding the start values of the words it keeps: a slot never saved brings the
+// drawing parameters back to how the program starts.
+ParameterSlot start_slot();
+
 struct ModelSlots {
-    ParameterSlot slot[2];
+    ParameterSlot slot[2] = {start_slot(), start_slot()};
     // Radius or colour of every item (atoms and bonds of the same number share a word).
     FixedArray<int32_t, kAtomLimit> item_save{};
+    // 1 once radii or colours were saved: before that there is nothing to put back.
+    int32_t items_saved = 0;
 };
 extern ModelSlots model_slots;
 

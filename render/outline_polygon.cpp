@@ -2,6 +2,7 @@
 #include "render/outline_polygon.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "common/atom_table.hpp"
@@ -145,6 +146,13 @@ void XLRATM(float& x, float& y, int32_t& n) {
     if (r.command_variant_flag == 0) {
         x = model_to_cm_x(cx);
         y = model_to_cm_y(cy);
+        // The offset from the centroid turns with the label choice's quarter turns.
+        const int32_t word = panel_state.label_choice_word;
+        const int32_t turns = word == INT32_MIN ? 0 : std::abs(word) % 4;
+        const float a1 = r.real_arguments[1], a2 = r.real_arguments[2];
+        const float turned[4][2] = {{a1, a2}, {-a2, a1}, {-a1, -a2}, {a2, -a1}};
+        r.real_arguments[1] = turned[turns][0];
+        r.real_arguments[2] = turned[turns][1];
         return;
     }
     if (r.integer_arguments[1] == 0) {

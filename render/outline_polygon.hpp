@@ -27,9 +27,11 @@ float cm_to_device_x(float x);
 float cm_to_device_y(float y);
 
 // x = y = n = 0; then, for the atoms the command selected: without the command variant
-// (x, y) = their centroid in cm on the page; with it and integer argument 1 = 0 the outline
-// polygon holds the found-atom list's atoms; with another argument their convex outline
-// (the extreme atoms in 2-degree steps, ordered by angle about the centroid); n = points.
+// (x, y) = their centroid in cm on the page, and real arguments 1 and 2 (the caller's
+// offset from it) turned by the label choice word's quarter turns; with it and integer
+// argument 1 = 0 the outline polygon holds the found-atom list's atoms; with another
+// argument their convex outline (the extreme atoms in 2-degree steps, ordered by angle
+// about the centroid); n = points.
 void XLRATM(float& x, float& y, int32_t& n);
 // n := n + 1; point n of the outline polygon := device units of the page position (x, y)
 // in cm when n is within the capacity.

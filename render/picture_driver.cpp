@@ -225,6 +225,12 @@ void GRAFEX(int mode, int origin) {
         if (grouped_nothing) continue;
         if (grouping) pen_group_sub_passes(mode, origin);
         else one_sub_pass(mode, origin);
+        // A stereo pair reports no labels: its two halves count them twice over.
+        if (passes == 1) {
+            picture_report.labels_total = p.label_count_total;
+            picture_report.labels_optimized = p.label_count_optimized;
+        }
+        p.label_count_total = 0;
     }
     if (pcl_page != 0) INTEP(-8);
     scale_words.scale_lock = std::abs(scale_words.scale_lock);
@@ -243,6 +249,14 @@ void GRAFEX(int mode, int origin) {
         show_line(format_counters(" * needed : ", work_lists.needed));
         show_line(format_counters(" * maximum: ", limits));
         show_line(" ** D r a w i n g   m a y   b e   i n c o r r e c t **");
+    }
+    // The label report: labels whose position was optimized, and those read back from the
+    // stored label positions.
+    if (picture_report.labels_total != 0) {
+        const int32_t optimized = picture_report.labels_optimized - (picture_report.saved_status < 0 ? 1 : 0);
+        message_block.message_ints[1] = optimized;
+        message_block.message_ints[2] = picture_report.labels_total - picture_report.labels_optimized;
+        WRITS(204);
     }
     // The picture is on disk once it is drawn; a plot file that could not be written
     // makes the picture a failed one.

@@ -17,6 +17,8 @@ struct PictureReport {
     int32_t saved_status = 0;   // status word at the end of the picture (0 complete)
     float drawing_time = 0.0f;  // seconds
     int32_t balls_visited = 0;  // KUGEL calls of the last picture
+    // Labels of a one-pass picture, for the label report: placed, and of these optimized.
+    int32_t labels_total = 0, labels_optimized = 0;
 };
 extern PictureReport picture_report;
 

@@ -63,6 +63,14 @@ struct CommandReaderBlock {
 
     // Where the current line came from: 0 keyboard, 1 command file, 2 queued (not logged).
     int32_t line_source = 0;
+
+    // The repeat command runs the whole line of the last picture again, which may hold the
+    // repeat itself. While what a repeat queued runs (its line, the lines and command files
+    // those queue, the rest of a line kept among them) the chain word holds the next free
+    // Echo unit of the level where the repeat was given, and a further repeat is refused.
+    int32_t repeat_queued = 0;        // the repeat has just queued its line
+    int32_t repeat_chain = 0;         // 0 none
+    int32_t kept_rest_chain = 0;      // the chain word when the kept rest was kept
 };
 
 extern CommandReaderBlock command_reader;

@@ -15,7 +15,7 @@ constexpr CommandEntry kTable[] = {
     {'A', 'P', 0, "A P", "look along the normal of the best plane through the plane atoms (flag 1, set by D A)", true},
     {'A', 'Q', 0, "A Q", "look along the best line through the line atoms (flag 2, set by D B); argument above 2.99: lay the line across the screen", true},
     {'A', 'D', 0, "ALN Dir", "align a direction (three direction indices) along the viewing axis; '!' then lays the longest cell edge along x", true},
-    {'A', 'E', 0, "A E", "look along the normal of a lattice plane (h k l)", true},
+    {'A', 'F', 0, "A F", "look along the normal of a lattice plane (h k l)", true, "A E"},
     {'A', 'T', 0, "A T", "atom text (parameter 71), asks for the label and the text", true},
     {'A', 'B', 0, "A B", "bond search for the whole model, or for the selected atoms", true},
     {'A', 'H', 0, "A H", "add hydrogen atoms: the number per atom (0 worked out from its element and bonds) and the geometry (1-3)", true},
@@ -77,8 +77,8 @@ constexpr CommandEntry kTable[] = {
     {'F', 'Q', 17, "F Q", "mask: atom flag 9 set (F -Q: clear)", true},
     {'F', 'R', 18, "F R", "mask: atoms of the $ group (flag word negative)", true},
     // G: model, shading, device and colours (letter table of 15)
-    {'G', 'R', 1, "G R", "reduced radii (parameter 21)", true},
-    {'G', 'F', 2, "G F", "full radii (parameter 22)", true},
+    {'G', 'B', 1, "G B", "ball model: reduced radii (parameter 21)", true, "G R"},
+    {'G', 'C', 2, "G C", "cup model: full radii (parameter 22)", true, "G F"},
     {'G', 'M', 3, "G M", "wire model n: -2 plain lines, -1 bond strokes, 0 in depth order, 1 with rings, 2 with dots (parameter 23)", true},
     {'G', 'O', 4, "G O", "outline only (parameter 24)", true},
     {'G', 'G', 5, "G G", "grid and raster shading (parameter 25)", true},
@@ -88,9 +88,9 @@ constexpr CommandEntry kTable[] = {
     {'G', 'V', 9, "GEN View", "stereo (parameter 29)", true},
     {'G', 'D', 10, "G D", "output device choice G D n r s: device n, resolution code r, shading code s (tens digit: plain PostScript, upright EPS, HP-GL+ pens, HP-GL/2 turned or MT1; units digit: grey palette); replays \"$devini\"", true},
     {'G', 'H', 11, "G H", "section mode (parameter 25 form)", true},
-    {'G', 'C', 12, "G C", "screen colours", true},
+    {'G', 'P', 12, "G P", "screen colours", true, "G C"},
     {'G', 'A', 13, "G A", "raster shading form A (parameter 25 form)", true},
-    {'G', 'B', 14, "G B", "raster shading form B (parameter 25 form)", true},
+    {'G', 'E', 14, "G E", "raster shading form B (parameter 25 form)", true, "G B"},
     {'G', 'T', 15, "G T", "tile of a Resolution Enhancement", true},
     // H: help and menu (any second letter: the help pages of that letter)
     {'H', '\0', 0, "H", "the manual at its front page", true},
@@ -101,14 +101,14 @@ constexpr CommandEntry kTable[] = {
     {'I', 'Y', 0, "I Y", "mirror at the plane normal to y", true},
     {'I', 'Z', 0, "I Z", "mirror at the plane normal to z", true},
     // K: screen, plot and built-in draw sequences
-    {'K', 'D', 0, "K D", "delete the marked atoms (parameter 72)", true},
+    {'K', 'A', 0, "K A", "delete the marked atoms (parameter 72)", true, "K D"},
     {'K', 'B', 0, "K B", "delete the marked bonds (parameter 8)", true},
-    {'K', 'L', 0, "K L", "label reset (runs C L)", true},
+    {'K', 'C', 0, "K C", "label reset (runs C L)", true, "K L"},
     {'K', 'O', 0, "K O", "write the output data set (runs U O)", true},
-    {'K', 'S', 0, "K S", "screen switch", true},
-    {'K', 'P', 0, "K P", "new plot-file page", true},
-    {'K', 'R', 0, "K R", "redraw sequence", true},
-    {'K', 'A', 0, "K A", "repeat the last picture", true},
+    {'K', 'S', 0, "KILL Scrn", "screen switch", true},
+    {'K', 'X', 0, "KILL Xqt", "plot-file page: takes back the last pictures of a plot file (the argument counts them)", true, "K P"},
+    {'K', 'R', 0, "KILL Regn", "redraw sequence", true},
+    {'K', 'L', 0, "KILL Last", "repeat the last picture; in the lines it runs, a further repeat is refused", true, "K A"},
     {'K', 'Z', 0, "K Z", "clear the repeat word", true},
     // L: listings and output settings
     {'L', 'A', 0, "L A", "list the atoms", true},
@@ -153,7 +153,7 @@ constexpr CommandEntry kTable[] = {
     {'O', '#', 0, "O #", "next step of a stepped rotation", true},
     // P: text window
     {'P', '\0', 0, "P", "text window", true},
-    {'P', 'T', 0, "P T", "text switch on or off", true},
+    {'P', 'P', 0, "PUSH Pell", "text switch on or off", true, "P T"},
     {'P', 'A', 0, "P A", "accepted, does nothing", true},
     {'P', 'C', 0, "P C", "clear the text window", true},
     // Q: quit
@@ -235,14 +235,14 @@ constexpr CommandEntry kTable[] = {
     {'X', 'Q', 0, "X Q", "quick picture in depth slices (X Q n: radial shading)", true},
     {'X', 'S', 0, "X S", "picture with the picture warnings", true},
     {'X', 'A', 0, "X A", "frame around the model, a scale of ticks every i3 A (i3 < 0: every |i3| cm), and the program mark", true},
-    {'X', 'C', 0, "X C", "two-letter addition form: draws nothing here", false},
+    {'X', 'C', 0, "X C", "two-letter addition form: draws nothing, but clears the picture in screen mode (the text window is moved away otherwise) and keeps the next picture from the monitor preview", true},
     {'X', 'F', 0, "X F", "start a point list at x y (cm); without arguments its points come from the cursor", true},
-    {'X', 'L', 0, "X L", "two-letter addition form: draws nothing here", false},
+    {'X', 'L', 0, "X L", "two-letter addition form, as X C", true},
     {'X', 'G', 0, "X G", "next point x y (cm): parallel or dashed lines from the one before; i3 = 1 closes and fills the list, 2 ends it with an arrow", true},
-    {'X', 'R', 0, "X R", "last point x y (cm) of a point list, which is closed and filled; not with the cursor", true},
+    {'X', 'R', 0, "X R", "last point x y (cm) of a point list, which is closed and filled; without a point (the region form with the cursor) it draws nothing", true},
     {'X', 'E', 0, "X E", "arrow: x y (cm) ends the list with an arrow head; without arguments arrows with the cursor (the right button ends one)", true},
     {'X', 'P', 0, "X P", "pattern n (or a b for 100 a + b): saves the selection as the pattern set and replays \"$patt\" with n", true},
-    {'X', 'O', 0, "X O", "picture with the shading override", false},
+    {'X', 'O', 0, "X O", "the cell outline alone (corners and edges), unshaded without arguments", true},
     // Y: command-file control
     {'Y', 'T', 0, "Y T", "wait: seconds, or -1 / below -1 for \"Press RETURN\"", true},
     {'Y', 'C', 0, "Y C", "copy the parameter words (also from the keyboard)", true},
@@ -254,7 +254,7 @@ constexpr CommandEntry kTable[] = {
     {'Y', 'W', 0, "Y Window", "window line: adapts the picture extents to the window", true},
     {'Y', 'J', 0, "Y J", "merge the tiles of a Resolution Enhancement", true},
     {'Y', 'S', 0, "Y S", "system call flag", true},
-    {'Y', 'K', 0, "Y K", "parameter save", false},
+    {'Y', 'K', 0, "Y K", "parameter save: Y K 0 s i saves the drawing parameters (s = 0 the first slot, 1 the second), any other first argument restores them (5: not the line widths); the first slot also keeps the radii (i = 1) or the colours (other i >= 0)", true},
     // Z: user functions
     {'Z', 'A', 0, "Z A", "show the three real arguments", true},
     {'Z', 'B', 0, "Z B", "page reformat", true},
@@ -345,7 +345,11 @@ std::string command_reference_markdown() {
     out += "Commands marked \"(not yet)\" are recognised and answered with \"Action not possible right now\".\n";
     out += "This file is generated from the command table in the program (shell/command_table.cpp);\n";
     out += "a test checks that it matches (GITTRON_WRITE_DOCS=1 test_shell --gtest_filter=CommandTable*\n";
-    out += "writes it again).\n";
+    out += "writes it again).\n\n";
+    out += "The letters of the command lines that the program writes itself (the lines it queues after a\n";
+    out += "data set, the repeat and redraw lines, the view lines of the rotation, the control words of the\n";
+    out += "panel) are those commands' letters. Commands that had to give up such letters moved to free\n";
+    out += "ones; \"was\" names their old letters, which are now another command's or unknown.\n";
     char last = 0;
     for (const CommandEntry& e : kTable) {
         if (e.group != last) {
@@ -363,6 +367,11 @@ std::string command_reference_markdown() {
         out += " | ";
         out += e.description;
         if (!e.built) out += " (not yet)";
+        if (!e.former.empty()) {
+            out += " (was `";
+            out += e.former;
+            out += "`)";
+        }
         out += " |\n";
     }
     out += selection_keywords_markdown();

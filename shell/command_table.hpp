@@ -6,7 +6,8 @@
 // group letter, the second letter ('\0' for the command without a second word), the
 // written-out name where the program itself writes one, the position in the group's
 // letter table (groups B, C, D, F, G, M, S and W look the second letter up and act on
-// the position; 0 elsewhere), and whether the command is built yet.
+// the position; 0 elsewhere), whether the command is built yet, and the letters it had
+// before, when it moved to make room for letters that the program writes itself.
 //
 // A group adds its letters here (and only here): set `built` to true for the
 // entries its handler runs; the command reader answers an entry that is not built with
@@ -27,6 +28,7 @@ struct CommandEntry {
     std::string_view name;        // the written-out form ("USE INPTF"), or the short form
     std::string_view description; // one line for the command reference
     bool built;                   // handled by code that exists now
+    std::string_view former{};    // the letters the command had before it moved ("" none)
 };
 
 std::span<const CommandEntry> command_table();

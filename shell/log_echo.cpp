@@ -167,6 +167,7 @@ void COMSAV(int32_t letter1, int32_t letter2) {
     }
     const int32_t resume = item_list.resume_mode;
     r.kept_rest_index = resume + 1;
+    r.kept_rest_chain = r.repeat_chain;
     r.kept_rest.clear();
     int32_t column = 1;
     if (letter1 > 0) {

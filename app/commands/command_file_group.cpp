@@ -12,6 +12,7 @@
 #include "common/panel_state.hpp"
 #include "devices/raster/raster_commands.hpp"
 #include "platform/record_format.hpp"
+#include "render/model_slots.hpp"
 #include "shell/character_table.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/keyboard.hpp"
@@ -266,7 +267,7 @@ void RDCO25(int32_t& result) {
             return;
         }
         case letter('K'):
-            WRITS(316);  // parameter save belongs to the renderer
+            PARSAV(r.integer_arguments[1], r.integer_arguments[2], r.integer_arguments[3]);
             return;
         default:
             result = kGroupUnrecognised;

@@ -361,10 +361,13 @@ bool take_line() {
         for (int32_t c = 1; c <= n; ++c) r.card_line.at(c) = r.pending_command.at(c);
         r.pending_length = 0;
         r.line_source = kLineQueued;
+        if (r.repeat_queued != 0 && r.repeat_chain == 0) r.repeat_chain = control_block.next_replay_unit;
+        r.repeat_queued = 0;
         return true;
     }
     if (r.kept_rest_index > 0) {
         r.line_source = kLineQueued;
+        r.repeat_chain = r.kept_rest_chain;
         if (r.kept_rest.length() <= kCardLineWidth) {
             r.card_line.assign(r.kept_rest.slice(1, kCardLineWidth));
             r.kept_rest_index = 0;
@@ -389,6 +392,8 @@ bool take_line() {
     WRITS(1);
     WINFUN(7);
     r.line_source = keyboard ? kLineTyped : kLineFromFile;
+    // A typed line, or a line of the command file where the repeat was given, ends its chain.
+    if (keyboard || control_block.next_replay_unit <= r.repeat_chain) r.repeat_chain = 0;
     control_block.command_input_unit = control_block.current_input_unit;
     if (!keyboard && (message_block.message_ints[3] != 0 || message_block.message_ints[4] != 0)) {
         const int32_t replay_error = r.replay_error_state;

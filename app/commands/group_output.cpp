@@ -66,7 +66,7 @@ void redraw_sequence() {
     group_words.k_repeat_mark = 1;
 }
 
-// K A: draw the last picture again.
+// K L: draw the last picture again.
 void repeat_picture() {
     CommandReaderBlock& r = R();
     if (device_table.windows_printer == 8) {
@@ -78,8 +78,15 @@ void repeat_picture() {
         INTEP(5);
         return;
     }
+    // The repeat line is the whole line of the last picture command, so it may hold this
+    // command too: a repeat inside what a repeat runs would run for ever.
+    if (r.repeat_chain != 0) {
+        WRITS(kMessageNotPossible);
+        return;
+    }
     // Columns 1-70 still hold the repeat line of the last W or X picture.
     COMSAV(r.command_letters[1], r.command_letters[2]);
+    r.repeat_queued = 1;
     const char* tail = ":S C 1000 ";
     for (int32_t c = 71; c <= 80; ++c) r.pending_command.at(c) = tail[c - 71];
     r.pending_length = 80;
@@ -194,14 +201,14 @@ void run_k_group() {
     CommandReaderBlock& r = R();
     if (built_command_or_refuse() == nullptr) return;
     switch (r.command_letters[2]) {
-        case code('D'):
+        case code('A'):
             change_parameter(72);
             panel_changer_words.stale = 1;
             break;
         case code('B'):
             change_parameter(8);
             break;
-        case code('L'):
+        case code('C'):
             run_as('C', 'L', run_c_group);
             break;
         case code('O'):
@@ -210,7 +217,7 @@ void run_k_group() {
         case code('S'):
             screen_switch();
             break;
-        case code('P'):
+        case code('X'):
             if (!file_device() || device_table.windows_printer == 8) {
                 WRITS(kMessageInappropriateDevice);
                 break;
@@ -222,7 +229,7 @@ void run_k_group() {
         case code('R'):
             redraw_sequence();
             break;
-        case code('A'):
+        case code('L'):
             repeat_picture();
             break;
         case code('Z'):
@@ -332,7 +339,7 @@ void run_p_group() {
     }
     if (built_command_or_refuse() == nullptr) return;
     switch (r.command_letters[2]) {
-        case code('T'):
+        case code('P'):
             parameters.text_switch = 1 - parameters.text_switch;
             if (parameters.text_switch == 0) {
                 TXOFF();

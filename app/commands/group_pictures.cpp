@@ -181,9 +181,12 @@ void draw_title_text() {
 bool x_addition(char letter) {
     CommandReaderBlock& r = R();
     const bool two_points = r.argument_count == 2 || (r.hide_mark == 1 && r.argument_count == 0);
+    const bool repeating = group_words.k_repeat_mark != 0;
     int mode = 0;
     switch (letter) {
         case 'A': mode = 1; break;
+        case 'C':
+        case 'L': mode = r.argument_count > 0 ? 3 : 4; break;
         case 'F': mode = 5; break;
         case 'G': mode = 6; break;
         case 'R': mode = 7; break;
@@ -197,16 +200,38 @@ bool x_addition(char letter) {
         r.argument_count = 3;
         mode = 6;
     }
-    // The region form with the cursor is not part of the program.
-    if (mode == 7) return false;
+    const bool nothing_given = r.argument_count == 0 && r.hide_mark == 0;
     if (mode == 1) {
         TXTWDW(1);
         note_group_call("ADDPL", 1);
         ADDPL(1);
         ADDPL(2);
         group_words.last_x_letter = r.command_letters[2];
+    } else if (mode == 3 || mode == 4) {
+        // The two-letter forms draw nothing (their additions are not part of the program);
+        // the picture is still made ready for them: cleared in screen mode.
+        if (control_block.screen_mode_word != 0) {
+            note_group_call("GRAFTM", 3);
+            GRAFTM(1);
+            GRAFTM(3);
+            GRAFTM(2);
+        } else {
+            TXTWDW(1);
+        }
+        const int form = mode == 3 && repeating ? -3 : mode;
+        note_group_call("ADDPL", form);
+        ADDPL(form);
+        group_words.last_x_letter = r.command_letters[2];
+    } else if (mode == 6 || mode == 7) {
+        // The point-list form, and the region form with the cursor (which draws nothing in
+        // this program); both are drawn negated during the K group's redraw sequence.
+        if (nothing_given) hooks.SFINTA(mode == 7 && r.command_variant_flag != 0 ? -3 : 3);
+        const int form = repeating ? -mode : mode;
+        note_group_call("ADDPL", form);
+        ADDPL(form);
+        hooks.SFINTA(0);
+        group_words.k_repeat_mark = 0;
     } else {
-        if (mode == 6 && r.argument_count == 0 && r.hide_mark == 0) hooks.SFINTA(3);
         note_group_call("ADDPL", mode);
         ADDPL(mode);
         hooks.SFINTA(0);
@@ -216,6 +241,33 @@ bool x_addition(char letter) {
     TXTWDW(0);
     return true;
 }
+
+// The shading override: the cell outline drawn as X alone with the shading switch off and
+// the shading code flag at most 1 (without arguments); both words come back when the
+// command ends.
+struct ShadingOverride {
+    int32_t shading_switch = 0;
+    int32_t shading_code_flag = 0;
+    bool active = false;
+
+    void begin() {
+        ParameterBlock& p = parameters;
+        shading_switch = p.shading_switch;
+        shading_code_flag = p.shading_code_flag;
+        active = true;
+        if (R().argument_count == 0) {
+            p.shading_switch = 0;
+            p.shading_code_flag = std::min(p.shading_code_flag, 1);
+        }
+        note_group_call("XUNIT", 0);
+        XUNIT();
+    }
+    ~ShadingOverride() {
+        if (!active) return;
+        parameters.shading_switch = shading_switch;
+        parameters.shading_code_flag = shading_code_flag;
+    }
+};
 
 }  // namespace
 
@@ -304,8 +356,9 @@ void RDCO24(int32_t& result) {
     prepare_repeat_line("y C:S C 1 -1:");
     const char letter = r.command_letters[2] == 0 ? '\0' : static_cast<char>('A' + r.command_letters[2] - 1);
     const bool picture = letter == '\0' || letter == 'S' || letter == 'Q' || letter == 'B';
+    ShadingOverride shading;
     if (!picture) {
-        if (entry->built && x_addition(letter)) return;
+        if (x_addition(letter)) return;
         if (letter == 'P') {
             // Two numbers a and b name pattern 100 a + b.
             if (r.argument_count >= 2) {
@@ -317,18 +370,22 @@ void RDCO24(int32_t& result) {
             run_pattern(std::clamp(r.integer_arguments[1], -99999, 999999));
             return;
         }
-        // The shading override is not built; two further addition forms and the region
-        // form with the cursor draw nothing in this program.
-        note_group_call("GRAFEX", 0);
-        WRITS(kMessageNotPossible);
-        return;
+        if (letter != 'O') {
+            result = kGroupUnrecognised;
+            return;
+        }
+        shading.begin();
     }
     if (letter == '\0' || letter == 'S') WARNNG();
     int32_t mode = 0;
     if (!x_picture_mode(letter, mode)) return;
     fill_picture_command(0);
-    const bool after_b = group_words.last_x_letter == code('B') && letter != 'B';
-    if (control_block.screen_mode_word != 0 && picture_command.selection_active == 0 && !after_b) {
+    // After an X B (for the other pictures) or a two-letter addition the picture stays as it
+    // is on the screen: no monitor preview.
+    const int32_t last = group_words.last_x_letter;
+    const bool after_b = last == code('B') && letter != 'B';
+    const bool after_addition = last == code('C') || last == code('L');
+    if (control_block.screen_mode_word != 0 && picture_command.selection_active == 0 && !after_b && !after_addition) {
         MONIT(1);
     } else {
         TXTWDW(1);

@@ -75,7 +75,7 @@ void fit_and_turn(int mode) {
     ROTAT(mode);
 }
 
-// A D and A E: a lattice direction [u v w] (mode 3) or the normal of plane (h k l) (mode
+// A D and A F: a lattice direction [u v w] (mode 3) or the normal of plane (h k l) (mode
 // 4) towards the viewer; with '!' the longest cell edge then also goes along x (the view
 // the rotation's lattice alignment reaches and writes as "ALN Dir !").
 void align(int mode) {
@@ -95,8 +95,10 @@ void align(int mode) {
 void translate_to_depth() {
     CommandReaderBlock& r = R();
     float z = 0.0f;
-    if (!DETZSZ(r.integer_arguments[2], z)) {
-        WRITS(307);  // no visible atom: the model has no depth
+    // Without a visible ordinary atom there is no depth to go by: the start values would
+    // throw the model 10000 A back.
+    if (DETZSZ(r.integer_arguments[2], z) <= 0) {
+        WRITS(307);
         return;
     }
     note_group_call("CHAPOS", 2);
@@ -233,7 +235,7 @@ void RDCO01(int32_t& result) {
         return;
     }
     const int32_t second = r.command_letters[2];
-    const bool turning = second == code('P') || second == code('Q') || second == code('D') || second == code('E');
+    const bool turning = second == code('P') || second == code('Q') || second == code('D') || second == code('F');
     if (turning && r.hide_mark != 0 && stand_in_parameters.selection_switch == 0) {
         result = -1;
         return;
@@ -246,7 +248,7 @@ void RDCO01(int32_t& result) {
             fit_and_turn(r.real_arguments[1] > 2.99f ? 3 : 2);
             break;
         case code('D'):
-        case code('E'):
+        case code('F'):
             align(second == code('D') ? 3 : 4);
             break;
         case code('T'):

@@ -298,7 +298,7 @@ TEST_F(ParameterAtomsTest, DeletingMarkedAtoms) {
     atom("C", 3, 0, 0);
     bond(1, 2);
     mark_atoms({2});
-    run("K D", 72);  // fewer than 5 atoms: nothing happens
+    run("K A", 72);  // fewer than 5 atoms: nothing happens
     EXPECT_EQ(atom_table.atom_count, 4);
 
     reset_all_blocks();
@@ -306,7 +306,7 @@ TEST_F(ParameterAtomsTest, DeletingMarkedAtoms) {
     atom("S", 5, 0, 5);
     bond(5, 6);
     mark_atoms({2, 4});
-    run("K D", 72);
+    run("K A", 72);
     ASSERT_EQ(atom_table.atom_count, 4);
     EXPECT_EQ(atom_table.element_code[2], element_code_of_symbol("O"));
     EXPECT_EQ(atom_table.element_code[3], element_code_of_symbol("H"));

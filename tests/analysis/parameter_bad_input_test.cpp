@@ -101,7 +101,7 @@ TEST_F(ParameterBadInputTest, HugeCountsAndIndicesOfTheModelAreBounded) {
     small_model();
     bond_table.bond_code[2] = make_bond_code(39999, 1);
     mark_atoms({1, 2});
-    run("K D", 72);
+    run("K A", 72);
     EXPECT_EQ(atom_table.atom_count, 8);
     for_each_bond([&](int32_t b) { EXPECT_LE(bond_first_atom(bond_table.bond_code[b]), 8); });
 }

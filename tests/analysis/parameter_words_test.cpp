@@ -140,14 +140,14 @@ TEST_F(ParameterWordsTest, ReducedAndFullRadii) {
     atom("C", 0, 0, 0, 1.6f);
     corner(1, 0, 0, 0);
     parameters.model_code = 31;
-    run("G R", 21);
+    run("G B", 21);
     EXPECT_FLOAT_EQ(atom_table.radius[1], 0.32f);
     EXPECT_FLOAT_EQ(atom_table.radius[2], 0.1f);  // corners keep their size
     EXPECT_FLOAT_EQ(parameters.shadow_depth_limit, 10.0f);
     EXPECT_EQ(parameters.model_code, 0);
-    run("G R", 21);  // already reduced: nothing more
+    run("G B", 21);  // already reduced: nothing more
     EXPECT_FLOAT_EQ(atom_table.radius[1], 0.32f);
-    run("G F", 22);
+    run("G C", 22);
     EXPECT_FLOAT_EQ(atom_table.radius[1], 1.6f);
     EXPECT_FLOAT_EQ(parameters.shadow_depth_limit, 20.0f);
     EXPECT_EQ(parameters.model_code, 1);

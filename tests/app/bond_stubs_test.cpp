@@ -108,7 +108,7 @@ TEST_F(BondStubsTest, StubsStandWhereTheFractionLeavesThemAndGoBack) {
     };
     for (const Case& c : {Case{"1", 1.0, false}, Case{"0.5", 0.5, false}, Case{"0.5", 0.5, true}, Case{"", 0.5, true}}) {
         SCOPED_TRACE(std::string("t = ") + c.t + (c.full_radii ? ", full radii" : ""));
-        run(skeleton_data_set(), {c.full_radii ? "G F" : "G R"});
+        run(skeleton_data_set(), {c.full_radii ? "G C" : "G B"});
         ASSERT_EQ(atoms_named("C7").size(), 1u);
         const std::multiset<std::string> bonds = bond_pairs();
         ASSERT_EQ(bonds, (std::multiset<std::string>{"C1-C2", "C1-C3", "C1-C4", "C2-C5", "C5-C6"}));

@@ -158,12 +158,12 @@ protected:
 
 TEST_F(ReaderLoopTest, ReplayedLinesAreLoggedPerStatementWhileTheEchoModeIsNegative) {
     control_block.line_echo_mode = -1;
-    run("X C:JJ\n# # note\nY R\n", {"Q"});
+    run("K X:JJ\n# # note\nY R\n", {"Q"});
     const auto log = log_lines();
     ASSERT_EQ(log.size(), 9u);
-    EXPECT_EQ(log[2], "% X C:JJ");
-    EXPECT_EQ(log[3], "###  Action not possible right now !!");
-    EXPECT_EQ(log[4], "% X C:JJ");
+    EXPECT_EQ(log[2], "% K X:JJ");
+    EXPECT_EQ(log[3], "###  Inappropriate device !!");
+    EXPECT_EQ(log[4], "% K X:JJ");
     EXPECT_EQ(log[5], "###  Label ERROR !!");
     EXPECT_EQ(log[6], "% # # note");
     EXPECT_EQ(log[7], "% Y R");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/screen_device_setup.hpp"
 #include "tests/app/selection_fixture.hpp"
 
 namespace gittron::testing_support {
@@ -43,6 +44,16 @@ protected:
         std::vector<std::string> all = {"U M 0"};
         all.insert(all.end(), lines.begin(), lines.end());
         session(all);
+    }
+};
+
+// Sessions whose pictures are drawn on the screen of a graphics window, as at start-up.
+class DrawingDataSetSession : public DataSetSession {
+protected:
+    void SetUp() override {
+        DataSetSession::SetUp();
+        open_screen_window(1000, 800);
+        ASSERT_EQ(control_block.status, 0);
     }
 };
 

@@ -1,6 +1,6 @@
 // Planes, lines and bond axes through the command reader: A P and A Q turn the model to the
 // best plane or line of the atoms chosen with D A or D B (checked against numpy's eigh),
-// R A-C turn about a line or a bond, A D and A E align lattice directions, T D moves the
+// R A-C turn about a line or a bond, A D and A F align lattice directions, T D moves the
 // model to a depth.
 #include <gtest/gtest.h>
 
@@ -260,7 +260,7 @@ TEST_F(GeometricAnalysesTest, LatticeDirectionsAndDepth) {
     EXPECT_NEAR(atom_table.y[c3] - atom_table.y[c4], 0.0, 1e-4);
     EXPECT_GT(std::fabs(atom_table.z[c3] - atom_table.z[c4]), 5.0);
     // The normal of (1 0 0) is perpendicular to b and c: both lie in the screen.
-    session({"A E 1 0 0"});
+    session({"A F 1 0 0"});
     const int32_t c2 = c3 - 1;
     EXPECT_NEAR(atom_table.z[c2] - atom_table.z[c4], 0.0, 1e-4);
     EXPECT_NEAR(atom_table.z[c3] - atom_table.z[c4], 0.0, 1e-4);
@@ -280,6 +280,17 @@ TEST_F(GeometricAnalysesTest, LatticeDirectionsAndDepth) {
     session({"T D 5"});
     EXPECT_EQ(answer_to("T D 5"), std::vector<std::string>{"Nothing found !!"});
     EXPECT_EQ(positions(1, atom_table.atom_count), before);
+    // The depth itself is the start value then (a model without atoms has none).
+    const std::pair<int, float> starts[] = {{0, -10000.0f}, {1, -10000.0f}, {2, -20000.0f}, {-2, -20000.0f}};
+    for (const auto& [mode, start] : starts) {
+        float z = 1.0f;
+        EXPECT_EQ(DETZSZ(mode, z), 0) << mode;
+        EXPECT_FLOAT_EQ(z, start) << mode;
+    }
+    atom_table.atom_count = 0;
+    float untouched = 1.0f;
+    EXPECT_EQ(DETZSZ(2, untouched), -1);
+    EXPECT_FLOAT_EQ(untouched, 1.0f);
 }
 
 }  // namespace

@@ -98,14 +98,15 @@ TEST_F(GroupCommandsTest, ParameterGroupsPassTheirCodes) {
         {"B B 2", "CHAPAR 61"},          {"B T 1 1", "CHAPAR 66"},       {"B Q", "Label ERROR"},
         {"B P", ""},  {"C R 1.5", "CHAPAR 1"},         {"C V -1", "CHAPAR 6"},
         {"C T 2", "CHAPAR 7"},           {"C F 3", "CHAPAR 86"},          {"C G", "CHAPAR 87"},
-        {"C X", "Label ERROR"},          {"G R", "CHAPAR 21"},            {"GEN Unit 1", "CHAPAR 27"},
+        {"C X", "Label ERROR"},          {"G B", "CHAPAR 21"},            {"GEN Unit 1", "CHAPAR 27"},
+        {"GEN Cups", "CHAPAR 22"},       {"G R", "Label ERROR"},
         {"GEN View 1", "CHAPAR 29"},     {"G O", "CHAPAR 24"},            {"G S", "CHAPAR 26"},
         {"G Q", "Label ERROR"},          {"MGN Modl 2", "CHAPAR 31"},     {"MDF Dark 1.00", "CHAPAR 34"},
         {"M E 1", "CHAPAR 39"},          {"M B 1 1 1", "CHFRPR 0"},
         {"S L 10 20 30", "CHAPAR 41"},   {"S C 3", "CHAPAR 45"},          {"SET View 1 40", "CHAPAR 46"},
         {"SET HUE 1 2 3", "CHAPAR 57"},  {"S E 1 2 3", "CHAPAR 58"},      {"S K 1", "CHAPAR 67"},
-        {"S B", "Label ERROR"},          {"K D", "CHAPAR 72"},            {"K B", "CHAPAR 8"},
-        {"K L", "CHAPAR 85"},            {"A T \"C1\"", "CHAPAR 71"},     {"A B", "AUTBND 0"},
+        {"S B", "Label ERROR"},          {"K A", "CHAPAR 72"},            {"K B", "CHAPAR 8"},
+        {"K C", "CHAPAR 85"},            {"K D", "Label ERROR"},            {"A T \"C1\"", "CHAPAR 71"},     {"A B", "AUTBND 0"},
         {"A B 5", ""},                   {"A Q", "LSQPL 2"},  {"A J", "Label ERROR"}, {"A H", "HADD 0"},
         {"D S", "CHAPAR 10"},            {"D C 1", "CHAPAR 12"},          {"D Z 1 2", "CHAPAR 13"},
         {"D K", "CHAPAR 16"},            {"D G -1", "LSQPL 7"}, {"D V", ""},
@@ -127,7 +128,7 @@ TEST_F(GroupCommandsTest, ArgumentsAreReshapedBeforeTheParameterChanger) {
         {"C S 5 47 2", 3, 5, 47, 2},   // three arguments stay
         {"G G 2", 25, 32, 0, 0},       // + 30
         {"G A 3", 25, 43, 0, 0},       // 10 (k - 13) + argument + 40
-        {"G B 3", 25, 53, 0, 0},
+        {"G E 3", 25, 53, 0, 0},
         {"G H 0.5", 25, 100, 0, 0},    // real argument 2 := real argument 1
     };
     for (const auto& c : cases) {
@@ -187,7 +188,7 @@ TEST_F(GroupCommandsTest, DeviceChoiceWithBangOrLargeNumberQueuesNothing) {
 
 TEST_F(GroupCommandsTest, ScreenColoursAndTile) {
     device_table.device_number = kPostScriptDevice;
-    EXPECT_EQ(run_line("G C 1 2 3"), "GRAE 100");
+    EXPECT_EQ(run_line("G P 1 2 3"), "GRAE 100");
     EXPECT_EQ(device_table.device_number, kPostScriptDevice);  // put back
     EXPECT_EQ(run_line("G T 1 2"), "Inappropriate device");
     panel_state.enhancement_factor = 3;
@@ -280,7 +281,7 @@ TEST_F(GroupCommandsTest, ScreenAndPlotCommandsOfTheKGroup) {
     EXPECT_EQ(control_block.screen_mode_word, 0);
     EXPECT_EQ(run_line("K S 1"), "GRAFTM 1");
     EXPECT_EQ(control_block.screen_mode_word, 1);
-    EXPECT_EQ(run_line("K P 2"), "Inappropriate device");  // not a file device
+    EXPECT_EQ(run_line("K X 2"), "Inappropriate device");  // not a file device
     parameters.repeat_word = 6001002;
     EXPECT_EQ(run_line("K Z"), "");
     EXPECT_EQ(parameters.repeat_word, 0);
@@ -288,8 +289,8 @@ TEST_F(GroupCommandsTest, ScreenAndPlotCommandsOfTheKGroup) {
 }
 
 TEST_F(GroupCommandsTest, RedrawSequenceIsQueuedExactly) {
-    // The redraw line runs after the command; its X R answers 316 until the renderer exists.
-    EXPECT_EQ(run_line("K R"), "CHAPAR 45,GRAFEX 0,CHAPAR 45,Action not possible");
+    // The redraw line runs after the command; its X R is the region form, drawn negated.
+    EXPECT_EQ(run_line("K R"), "CHAPAR 45,ADDPL -7,CHAPAR 45");
     ASSERT_EQ(calls_.size(), 3u);
     EXPECT_EQ(calls_[0].card, "Y C:S C 0 -1:X R  :S C 1000");
     run_line("K R!");
@@ -302,10 +303,10 @@ TEST_F(GroupCommandsTest, RedrawSequenceIsQueuedExactly) {
 }
 
 TEST_F(GroupCommandsTest, RepeatRunsTheLastPictureLineAgain) {
-    // W A prepares its repeat line; K A runs it with ":S C 1000" in columns 71-80, twice
+    // W A prepares its repeat line; K L runs it with ":S C 1000" in columns 71-80, twice
     // without the repeat prefix nesting.
     calls_.clear();
-    type_session({"W A 1", "K A", "K A"});
+    type_session({"W A 1", "K L", "K L"});
     std::vector<std::string> pictures;
     for (const auto& c : calls_) {
         if (c.routine == "GRAFEX") pictures.push_back(c.card);
@@ -315,6 +316,43 @@ TEST_F(GroupCommandsTest, RepeatRunsTheLastPictureLineAgain) {
     const std::string repeat = "Y C:S C 0 -1:W A 1" + std::string(52, ' ') + ":S C 1000";  // columns 71-79
     EXPECT_EQ(pictures[1], repeat);
     EXPECT_EQ(pictures[2], repeat);
+}
+
+// A repeat inside what a repeat runs would run for ever: the picture's whole line is the
+// repeat line, so a repeat on the line of the picture is refused the second time round; a
+// rest of a typed line, or the next typed line, may repeat again.
+TEST_F(GroupCommandsTest, ARepeatInsideTheLinesARepeatRunsIsRefused) {
+    const auto pictures = [this] {
+        return std::count_if(calls_.begin(), calls_.end(), [](const Call& c) { return c.routine == "GRAFEX"; });
+    };
+    const auto refused = [this] {
+        const auto shown = shown_lines();
+        return std::count_if(shown.begin(), shown.end(),
+                             [](const std::string& s) { return s.find("Action not possible") != std::string::npos; });
+    };
+    calls_.clear();
+    type_session({"X: K L", "K L"});
+    EXPECT_EQ(pictures(), 3);
+    EXPECT_EQ(refused(), 2);
+    calls_.clear();
+    type_session({"X", "K L: K L"});
+    EXPECT_EQ(pictures(), 3);
+    EXPECT_EQ(refused(), 0);
+}
+
+// The two-letter additions and the region form with the cursor draw nothing, but the rest
+// of their command runs: the clear in screen mode, the negated form during the redraw
+// sequence, and no message.
+TEST_F(GroupCommandsTest, TwoLetterAdditionsAndTheRegionFormDrawNothingAndAnswerNothing) {
+    const std::vector<LineCase> cases = {
+        {"X C", "ADDPL 4"}, {"X L 1 2", "ADDPL 3"}, {"X R", "ADDPL 7"}, {"X R!", "ADDPL 7"}, {"X R 1 2", "ADDPL 6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(run_line(c.line), c.expected);
+    }
+    control_block.screen_mode_word = 1;
+    EXPECT_EQ(run_line("X L"), "GRAFTM 3,ADDPL 4");
 }
 
 TEST_F(GroupCommandsTest, WLettersOutsideTheTableRepeatTheLastDrawingMode) {
@@ -370,9 +408,9 @@ TEST_F(GroupCommandsTest, WPicturesSetThePositionWordsAndResetLabels) {
 }
 
 TEST_F(GroupCommandsTest, TextWindowAndUserFunctions) {
-    EXPECT_EQ(run_line("P T"), "");
+    EXPECT_EQ(run_line("P P"), "");
     EXPECT_EQ(parameters.text_switch, 0);
-    EXPECT_EQ(run_line("P T"), "");
+    EXPECT_EQ(run_line("P P"), "");
     EXPECT_EQ(parameters.text_switch, 1);
     EXPECT_EQ(run_line("P A"), "");
     EXPECT_EQ(run_line("P Q"), "Label ERROR");
@@ -392,7 +430,7 @@ TEST_F(GroupCommandsTest, UnbuiltAndUnknownGroups) {
     const std::vector<LineCase> cases = {
         {"F A", ""},                    {"F Z", "Label ERROR"},
         {"E Q", "Label ERROR"},
-        {"X C", "GRAFEX 0,Action not possible"},                        {"X Y", "Label ERROR"},
+        {"X Y", "Label ERROR"},
         {"J", "Label ERROR"},           {"N X", "Label ERROR"},       {"V", "Label ERROR"},
         {"T P 1", "POLY 1"},              {"T Q", "Label ERROR"},     {"T U", "ABROLL 0"},
         {"Y K 1 2 3", ""},               {"T F 1 0.5", "FORM 11"},   {"T F -12", "FORM -2"},

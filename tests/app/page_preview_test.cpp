@@ -91,8 +91,8 @@ TEST_F(UserFieldCommandTest, TheCommandAsksForTheLineOfItsField) {
 }
 
 TEST_F(UserFieldCommandTest, PagesStartFromTheValuesEnteredLast) {
-    type_session({"A E 1 -1 2", "T T 3.5 4.5"});
-    for (const auto& [first, second, n] : {std::tuple{'A', 'E', 3}, std::tuple{'X', 'F', 2}}) {
+    type_session({"A F 1 -1 2", "T T 3.5 4.5"});
+    for (const auto& [first, second, n] : {std::tuple{'A', 'F', 3}, std::tuple{'X', 'F', 2}}) {
         parameter_page.letters[1] = first;
         parameter_page.letters[2] = second;
         parameter_page.digits[5] = n;

@@ -309,7 +309,7 @@ TEST_F(RotationActions, GroupValuesAndChangeLines) {
     ANIPAR(135, out);
     const std::vector<std::string> lines = view_lines();
     const std::vector<std::string> want = {"MGN Modl   0.00", "SET View  1000.00", "MDF Dark 1.00  1.00",
-                                           parameters.model_code % 10 == 0 ? "GEN Reduced" : "GEN Full",
+                                           parameters.model_code % 10 == 0 ? "GEN Ball" : "GEN Cups",
                                            parameters.cell_display_mode == 0 ? "GEN Unit 1" : "GEN Unit 0",
                                            "GEN View " + std::to_string(parameters.stereo_code)};
     EXPECT_EQ(lines, want);

@@ -418,7 +418,7 @@ TEST_F(RotationPanel, FullRedrawStatesTakeDarknessSwitchesQuickViewAndVariants) 
     EXPECT_GT(changed_inside, 0);
     EXPECT_EQ(changed_outside, 0);
     const std::vector<std::string> lines = lines_after_panel_on();
-    const std::vector<std::string> want = {"MDF Dark 1.00  1.00", model_units == 0 ? "GEN Full" : "GEN Reduced",
+    const std::vector<std::string> want = {"MDF Dark 1.00  1.00", model_units == 0 ? "GEN Cups" : "GEN Ball",
                                            cell_mode == 0 ? "GEN Unit 0" : "GEN Unit 1", "GEN View 0"};
     EXPECT_EQ(lines, want);
 

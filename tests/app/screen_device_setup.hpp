@@ -21,6 +21,16 @@ inline void select_screen_as_at_start_up() {
     SETDEV();
 }
 
+// A graphics window of width x height pixels with the screen selected in it.
+inline void open_screen_window(int width, int height) {
+    close_graphics_window();
+    GraphicsWindowSpec spec;
+    spec.width = width;
+    spec.height = height;
+    open_graphics_window(spec);
+    select_screen_as_at_start_up();
+}
+
 // The graphics window as start-up opens it for window settings of start_width x start_height
 // (the frame taken off as in window mode 3): its size (WSCALC), the screen's scale and line
 // width (SYSCHK), the resizable window with the program's callback (GRAWIN), the text cell

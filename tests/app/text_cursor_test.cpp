@@ -32,13 +32,8 @@ class TextCursorTest : public testing_support::CommandSessionFixture {
 protected:
     void SetUp() override {
         CommandSessionFixture::SetUp();
-        close_graphics_window();
-        GraphicsWindowSpec spec;
-        spec.width = 1000;
-        spec.height = 800;
-        open_graphics_window(spec);
         use_session_folders();
-        testing_support::select_screen_as_at_start_up();
+        testing_support::open_screen_window(1000, 800);
         ASSERT_EQ(control_block.status, 0);
         GRAFTM(5);
         MOUSEP(0);

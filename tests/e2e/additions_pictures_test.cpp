@@ -155,5 +155,37 @@ TEST_F(AdditionPictures, TextPlacedWithTheCursorReplaysToTheSamePicture) {
     EXPECT_TRUE(texts(recorded.file("pic.ps")).empty());
 }
 
+// With the control panel on, "X G ! 1 Ca" fills the convex outline of the calcium atoms of
+// gypsum: the filled area (drawn after the last picture mark of the plot file) lies over the
+// model that the picture drew, and is of the model's size, not a point at the page corner.
+TEST(AtomGroupOutline, TheOutlineOfSelectedAtomsLiesOverThePicture) {
+    GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
+    RunOptions options;
+    options.files["g.cif"] =
+        read_text_file(source_data_folder().parent_path() / "tests/structure/fixtures/foreign/cif/CaSO4-2H2O-Gypsum.cif");
+    const RunResult run = run_gittron({"Z M 0", "U X 6 \"g.cif\"", "G D 6 \"g.ps\"", "X", "X G ! 1 Ca", "Q"}, options);
+    ASSERT_EQ(run.exit_code, 0) << run.describe();
+    const std::string ps = run.file("g.ps");
+    const std::size_t mark = ps.rfind("\n00 ");
+    ASSERT_NE(mark, std::string::npos);
+    struct Box {
+        long x0 = 1L << 30, y0 = 1L << 30, x1 = -(1L << 30), y1 = -(1L << 30);
+        void add(long x, long y) {
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+    };
+    Box model, outline;
+    for (const DrawnLine& l : postscript_lines(ps.substr(0, mark))) model.add(l.x1, l.y1), model.add(l.x2, l.y2);
+    const std::vector<DrawnLine> fill = postscript_lines(ps.substr(mark + 1));
+    ASSERT_GT(fill.size(), 20u);
+    for (const DrawnLine& l : fill) outline.add(l.x1, l.y1), outline.add(l.x2, l.y2);
+    EXPECT_GE(outline.x0, model.x0);
+    EXPECT_GE(outline.y0, model.y0);
+    EXPECT_LE(outline.x1, model.x1);
+    EXPECT_LE(outline.y1, model.y1);
+    EXPECT_GT(outline.x1 - outline.x0, (model.x1 - model.x0) / 4);
+    EXPECT_GT(outline.y1 - outline.y0, (model.y1 - model.y0) / 4);
+}
+
 }  // namespace
 }  // namespace gittron::e2e

@@ -35,11 +35,11 @@ TEST_F(GroupsCommandsTest, TypedCommandsAndTheirAnswers) {
         {"L L 30", ""},
         {"T O 1 2 10", "Shift slot not from 1 to 9: not taken !!\n"},
         {"F A 1 3", ""},
-        {"X C", "Action not possible right now !!\n"},
+        {"X C", ""},
         {"J 1", "Label ERROR !!\n"},
         {"C Q", "Label ERROR !!\n"},
         {"Z A 1 2 3", "A   1.000   2.000   3.000\n"},
-        {"K P", "Inappropriate device !!\n"},
+        {"K X", "Inappropriate device !!\n"},
     };
     std::vector<std::string> lines;
     for (const auto& c : cases) lines.push_back(c.line);
@@ -71,6 +71,21 @@ TEST_F(GroupsCommandsTest, TitleTextFromACommandFile) {
     EXPECT_EQ(e2e::answer_to(run.stdout_text, "W T 2 3"), "");
 }
 
+// A picture with labels reports how many label positions it optimized and how many it read
+// back from the stored positions (W A! stores them).
+TEST_F(GroupsCommandsTest, PicturesWithLabelsReportTheirLabelPositions) {
+    RunOptions options;
+    options.files["nacl.dat"] = e2e::read_text_file(e2e::source_data_folder() / "samples" / "nacl.dat");
+    const auto run = run_gittron({"U I \"nacl.dat\"", "X", "W A", "W A!", "W B", "Q"}, options);
+    ASSERT_EQ(run.exit_code, 0) << run.describe();
+    EXPECT_EQ(e2e::answer_to(run.stdout_text, "X").find("Label Position"), std::string::npos);
+    EXPECT_EQ(e2e::answer_to(run.stdout_text, "W A").rfind("Label Positions:    27 optimized,     0 read from LPS\n", 0), 0u)
+        << run.describe();
+    EXPECT_EQ(e2e::answer_to(run.stdout_text, "W B").rfind("Label Positions:     0 optimized,    27 read from LPS\n", 0),
+              0u)
+        << run.describe();
+}
+
 // Every command of the table with bad arguments, in one session; the program must end
 // normally (the sanitizer build stops on any memory or arithmetic fault).
 TEST_F(GroupsCommandsTest, BadArgumentsNeverFault) {
@@ -79,7 +94,7 @@ TEST_F(GroupsCommandsTest, BadArgumentsNeverFault) {
         if (e.group == 'Q' || e.letter == '*') continue;
         if (e.group == 'Z' && e.letter == 'D') continue;  // runs its answer as a program
         // Colour set-up overflows on huge colour numbers (devices: GRAE, GRAG); see below.
-        const bool colours = (e.group == 'G' && e.letter == 'C') || (e.group == 'S' && (e.letter == 'M' || e.letter == 'E' || e.letter == 'H'));
+        const bool colours = (e.group == 'G' && e.letter == 'P') || (e.group == 'S' && (e.letter == 'M' || e.letter == 'E' || e.letter == 'H'));
         std::string cmd(1, e.group);
         if (e.letter != '\0') cmd += std::string(" ") + e.letter;
         for (const char* args : {"", " -1", " abc", " -3 -4 -5", " 99999999 99999999 99999999", " 0.0001 / 0 *"}) {

@@ -52,7 +52,7 @@ const LabelScene kScenes[] = {
     // Symbols and serial numbers beside the balls.
     {"labels_triphenylene_beside", "triphenylene.dat", {"X", "W A"}},
     // Full radii: symbols, numbers and group marks on the balls.
-    {"labels_triphenylene_on_balls", "triphenylene.dat", {"G F", "G S", "X", "W B"}},
+    {"labels_triphenylene_on_balls", "triphenylene.dat", {"G C", "G S", "X", "W B"}},
     // Depth of every atom x 100 beside the balls of one quartz cell.
     {"labels_quartz_depth", "quartz.cif", {"X", "W H"}},
 };

@@ -42,7 +42,7 @@ const Device kDevices[] = {{3, "quartz.hgl"}, {4, "quartz.pcl"}, {5, "quartz.hp2
 std::vector<std::string> quartz_pictures(const Device& d) {
     return {"USE XTALDATAF 6 \"q.cif\"", "Y", "ROT Y 25: ROT X 15",
             "G D " + std::to_string(d.number) + " \"" + d.file + "\"", "G O", "X", "S C 3", "G S", "X", "S C -1", "X",
-            "K P", "G O", "X"};
+            "K X", "G O", "X"};
 }
 
 std::string lower(std::string s) {

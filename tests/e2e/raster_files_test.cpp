@@ -169,7 +169,7 @@ TEST_F(RasterSession, QuartzSavedInEveryTypeReadsBackAsTheScreen) {
         EXPECT_EQ(parameters.main_colour_count, mains);
     }
     // A file saved with other colour steps brings them back with message 324.
-    session({"G C 10 8", "X", "U S 0 \"k.tif\"", "G C 19 13", "X"});
+    session({"G P 10 8", "X", "U S 0 \"k.tif\"", "G P 19 13", "X"});
     take_shown_text();
     session({"U R 0 \"k.tif\""});
     EXPECT_NE(take_shown_text().find("New Colour Palette: 10 steps per  8 main colours"), std::string::npos);

@@ -144,7 +144,7 @@ std::vector<Case> catalogue_cases() {
     const std::vector<Case> variants = {
         {'L', 'I', 1, 0, 0}, {'L', 'I', 3, 0, 0}, {'M', 'B', 1, 0, 0}, {'A', 'D', 1, 0, 0}, {'A', 'H', 1, 0, 0},
         {'U', 'W', 2, 0, 1}, {'F', 'C', 2, 0, 0}, {'F', 'E', 2, 0, 0}, {'F', 'G', 2, 0, 0}, {'F', 'M', 2, 0, 0},
-        {'F', 'N', 2, 0, 0}, {'G', 'C', 2, 5, 0}, {'G', 'C', 3, 0, 0}, {'G', 'U', 1, 0, 0}, {'M', 'D', 1, 0, 0},
+        {'F', 'N', 2, 0, 0}, {'G', 'P', 2, 5, 0}, {'G', 'P', 3, 0, 0}, {'G', 'U', 1, 0, 0}, {'M', 'D', 1, 0, 0},
         {'M', 'M', 1, 0, 0}, {'M', 'E', 1, 0, 0}, {'S', 'Y', 2, 0, 0}, {'T', 'X', 1, 0, 0}, {'Z', 'M', 1, 0, 0},
         {'B', 'O', 2, 0, 0}, {'U', 'E', 1, 0, 0},
     };
@@ -263,7 +263,7 @@ TEST_F(PageCatalogueTest, ProportionalPairsKeepTheirRatioAndLeaveSlotTwoAfterAZe
 
 TEST_F(PageCatalogueTest, PageCellsNeverExceed250) {
     page_memory.page_cells = FixedArray<int32_t, 2>{{4, 5}};
-    open_page('G', 'C', 2, 1);
+    open_page('G', 'P', 2, 1);
     slot(1).integer_value = 22;
     refresh();
     EXPECT_FLOAT_EQ(slot(2).max, 11.0f);

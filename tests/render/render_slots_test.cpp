@@ -2,12 +2,16 @@
 // depth order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "common/atom_table.hpp"
 #include "common/blocks.hpp"
 #include "common/bond_table.hpp"
+#include "common/control_block.hpp"
+#include "common/device_table.hpp"
+#include "common/panel_state.hpp"
 #include "common/parameter_block.hpp"
 #include "devices/pen_plot.hpp"
 #include "render/ball_surface.hpp"
@@ -68,6 +72,29 @@ TEST_F(RenderSlots, RadiusAndColourFormsRoundTrip) {
     parameters.ball_line_width = 4.0f;
     PARSAV(5, 1, -1);
     EXPECT_FLOAT_EQ(parameters.ball_line_width, 4.0f);
+}
+
+// A point read from the keyboard's cursor is already in the page cell; one read back from a
+// recorded cursor line is a whole-window point, except the text placement's first cursor
+// of a command file replayed at the first level, which reads no line.
+TEST_F(RenderSlots, CellPointOfTheCursorFollowsWhereThePointCameFrom) {
+    page_cells.cells_per_side = 2;
+    page_cells.column = 1;
+    device_table.area.width = 100;
+    device_table.area.height = 80;
+    struct C { int32_t unit, pick; bool mapped; };
+    const C cases[] = {{control_block.keyboard_unit, 0, false}, {kBaseReplayUnit, 0, true}, {kBaseReplayUnit, 1, false},
+                       {kBaseReplayUnit + 1, 1, true}, {kBaseReplayUnit + 1, -1, false}};
+    for (const C& c : cases) {
+        control_block.current_input_unit = c.unit;
+        control_block.command_input_unit = kBaseReplayUnit;
+        panel_state.text_pick_word = c.pick;
+        device_table.cursor_device_x = 130;
+        device_table.cursor_device_y = 30;
+        RENCUR(0);
+        const int32_t x0 = limit_min(device_table.entry[std::max(device_table.device_number, 1)].x_limit);
+        EXPECT_EQ(device_table.cursor_device_x, c.mapped ? (130 - x0) * 2 - 100 + x0 : 130) << c.unit << " " << c.pick;
+    }
 }
 
 TEST_F(RenderSlots, OutlineCornerCounts) {
