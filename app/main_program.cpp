@@ -87,12 +87,14 @@ void shut_down() {
     shell_words.window_control = 0;
     close_graphics_window();
     close_all_units();
+    report_late_write_failures();
 }
 
 void stop_program(int exit_status) {
     finish_files();
     close_graphics_window();
     close_all_units();
+    report_late_write_failures();
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(final_exit_status(exit_status));

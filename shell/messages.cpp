@@ -450,7 +450,7 @@ void information_entry(int n, int e, int32_t level_on_entry) {
     finish_message(n, 2, level_on_entry);
 }
 
-constexpr int kLastWarning = 37;
+constexpr int kLastWarning = 38;
 
 // Appends the file named by the message (its end, when the whole name does not fit).
 RecordWriter& named_file(RecordWriter& w) {
@@ -655,6 +655,10 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
             w.x(1).lit(n < 0 ? "User field text longer than 78 columns: not taken"
                              : "User field number not from 5 to 28: not taken").a(3, mt::kMild);
             break;
+        case 38:
+            pause(5);
+            named_file(w.x(1).lit("Cannot write "));
+            break;
         default:
             warning_entry(n, 1, level_on_entry);
             return;
@@ -667,7 +671,8 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
 
 void show_file_message(int n, std::string_view name) {
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    message_block.message_file_name.assign(name.substr(0, std::min<std::size_t>(name.size(), 164)));
+    // The end of a long name is kept: it holds the file's own name (and a reason after it).
+    message_block.message_file_name.assign(name.substr(name.size() > 164 ? name.size() - 164 : 0));
     WRITS(n);
 }
 

@@ -36,7 +36,7 @@ struct MessageBlock {
     int32_t answer_length = 0;
 
     FixedText<6> atom_label_text;   // label shown by message 207
-    FixedText<164> message_file_name;  // the file (or command) named by messages 330, 331, -333
+    FixedText<164> message_file_name;  // the file (or command) named by messages 330, 331, -333, 338
 };
 
 extern MessageBlock message_block;
@@ -52,7 +52,7 @@ void WRITS(int n);
 inline constexpr int kMessageNestingTooDeep = 327;
 // Further additions, each naming its file or line:
 // 330 "File not found: <file>", -330 "Not a regular file: <file>";
-// 331 "Write ERROR on file <file>", -331 "Read stopped, lines too long: <file>";
+// 331 "Write ERROR on file <file>: <reason>", -331 "Read stopped, lines too long: <file>";
 // 332 "Line longer than 80 columns: not run !!" (a command line, nothing of it runs),
 // -332 "Name longer than 78 columns: not taken !!" (a typed file name);
 // 333 "System command not run from a data set !!", -333 "System command: <line>";
@@ -61,15 +61,17 @@ inline constexpr int kMessageNestingTooDeep = 327;
 // 336 "Atom numbers above 9999: layout 92 refused !!" and -336 "Value too large for its
 // card field: nothing written !!" (the output data set is refused before it is opened);
 // 337 "User field number not from 5 to 28: not taken !!", -337 "User field text longer
-// than 78 columns: not taken !!".
+// than 78 columns: not taken !!";
+// 338 "Cannot write <file>: <reason>" (a file asked for could not be opened for writing).
 inline constexpr int kMessageFileNotFound = 330;
 inline constexpr int kMessageWriteError = 331;
 inline constexpr int kMessageLineTooLong = 332;
 inline constexpr int kMessageSystemCommand = 333;
 inline constexpr int kMessageRecordingStopped = 334;
 inline constexpr int kMessageDataSetRefused = 336;
+inline constexpr int kMessageCannotWrite = 338;
 
-// Shows message n naming a file (messages 330, 331, -333).
+// Shows message n naming a file (messages 330, 331, -333, 338).
 void show_file_message(int n, std::string_view name);
 
 }  // namespace gittron

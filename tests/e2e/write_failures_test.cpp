@@ -1,11 +1,14 @@
-// Whole-program runs whose picture file or Echo recording cannot be written: a device that
-// takes nothing (/dev/full), a file that cannot grow (a size limit, as on a full disk) and,
-// where this test may mount one, a full 200 kB tmpfs. The run must name the file, report
-// the picture or the recording as failed, leave no zero-filled gaps and end with status 2.
+// Whole-program runs whose files cannot be written: a device that takes nothing (/dev/full),
+// a file that cannot grow (a size limit, as on a full disk), a full 200 kB tmpfs where this
+// test may mount one, a missing or read-only folder and a read-only file. The run must name
+// the file with the reason, report the picture or the recording as failed, leave no
+// zero-filled gaps, keep a file it would have replaced as it was, and end with status 2.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +47,21 @@ public:
         std::ofstream out(folder_.path() / "filler", std::ios::binary);
         const std::string block(4096, 'f');
         for (int i = 0; i < 100 && out; ++i) out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+    // Fills the file system up to `bytes` left free.
+    void leave_free(std::uintmax_t bytes) const {
+        struct statvfs st {};
+        ASSERT_EQ(::statvfs(folder_.path().c_str(), &st), 0);
+        const std::uintmax_t free = static_cast<std::uintmax_t>(st.f_bavail) * st.f_frsize;
+        std::ofstream out(folder_.path() / "filler", std::ios::binary);
+        const std::string block(1024, 'f');
+        for (std::uintmax_t done = 0; done + bytes < free && out; done += block.size()) {
+            out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        }
+    }
+    // Removes everything in it.
+    void clear() const {
+        for (const auto& entry : fs::directory_iterator(folder_.path())) fs::remove_all(entry.path());
     }
 
 private:
@@ -116,6 +134,117 @@ TEST_F(WriteFailures, PictureAndRecordingOnASmallTmpfs) {
     fs::remove(tmpfs.path() / "pic.ps", ec);
     tmpfs.fill();
     expect_failed_recording((tmpfs.path() / "rec.gtm").string(), {});
+}
+
+// A text of about 40 kB that no writer of the program produces.
+std::string earlier_file() {
+    std::string text;
+    for (int k = 1; text.size() < 40 * 1024; ++k) text += "an earlier file, line " + std::to_string(k) + "\n";
+    return text;
+}
+
+// A rock-salt box whose output data set (30 to 55 kB) is larger than what is left free.
+const char* kSaltBox = "TITL NaCl\nCELL 5.64\nATOM Na1 0 0 0\nATOM Cl1 1/2 1/2 1/2\nSPGR F m -3 m\nBOX 0 4 0 4 0 4\nEND\n";
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Every writer, over an earlier file of the same name on a disk with less room left than it
+// needs: the earlier file is the same afterwards, byte for byte, the run names the file with
+// the reason and ends with status 2, and nothing set aside is left on the disk.
+TEST_F(WriteFailures, EveryWriterKeepsTheFileItReplacesOnAFullDisk) {
+    const SmallTmpfs tmpfs;
+    if (tmpfs.path().empty()) GTEST_SKIP() << "no tmpfs can be mounted here (needs CAP_SYS_ADMIN)";
+    const std::string target = (tmpfs.path() / "out.x").string();
+    const std::string quoted = "\"" + target + "\"";
+    const std::vector<std::string> picture = {"U X 6 \"q.cif\""};
+    struct Writer {
+        std::string command;
+        std::vector<std::string> lines;
+        std::uintmax_t left_free;
+    };
+    auto plot = [&](int device) {
+        return Writer{"G D " + std::to_string(device), {"U X 6 \"q.cif\"", "G D " + std::to_string(device) + " " + quoted, "G S", "X"}, 20 * 1024};
+    };
+    auto data_set = [&](int form) {
+        return Writer{"U O " + std::to_string(form), {"U I \"salt.dat\"", "U O " + std::to_string(form) + " " + quoted, "y"}, 20 * 1024};
+    };
+    auto raster = [&](int type) {
+        return Writer{"U S " + std::to_string(type), {"U X 6 \"q.cif\"", "G S", "X", "U S " + std::to_string(type) + " " + quoted, "y"}, 20 * 1024};
+    };
+    const std::vector<Writer> writers = {
+        plot(3), plot(4), plot(5), plot(6), plot(7),
+        data_set(0), data_set(1), data_set(2), data_set(3),
+        raster(0), raster(1), raster(2),
+        // An Echo recording writes a line at a time: the disk is full to the last byte.
+        {"U E", {"U E 0 " + quoted, "y", "U X 6 \"q.cif\"", "G S", "X"}, 0},
+    };
+    const std::string earlier = earlier_file();
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.command);
+        tmpfs.clear();
+        write_text_file(target, earlier);
+        tmpfs.leave_free(w.left_free);
+        RunOptions options;
+        options.files["q.cif"] = quartz();
+        options.files["salt.dat"] = kSaltBox;
+        std::vector<std::string> lines = w.lines;
+        lines.push_back("Q");
+        const RunResult run = run_gittron(lines, options);
+        EXPECT_EQ(run.exit_code, kExitFilesNotWritten) << run.describe();
+        EXPECT_TRUE(contains(run.stdout_text, "Write ERROR on file " + target + ": disk full")) << run.describe();
+        EXPECT_TRUE(contains(run.stderr_text, "could not write " + target + ": disk full")) << run.stderr_text;
+        EXPECT_TRUE(read_text_file(target) == earlier) << "the earlier file was changed";
+        EXPECT_EQ(names_in(tmpfs.path()), (std::vector<std::string>{"filler", "out.x"}));
+    }
+}
+
+// Files that cannot be written at all: a missing folder, a read-only folder, a read-only file.
+// Each writer names the file with the reason, says it on standard error and ends the run with
+// status 2; nothing is made in the folders and the read-only file is as it was.
+TEST_F(WriteFailures, UnwritableTargetsAreNamedWithTheReason) {
+    struct Target {
+        std::string name;
+        std::string reason;
+        bool exists;
+    };
+    const std::vector<Target> targets = {
+        {"nodir/p.x", "no such folder", false},
+        {"locked/p.x", "not allowed", false},
+        {"kept.x", "not allowed", true},
+    };
+    const std::vector<std::string> writers = {"G D 6", "G D 7", "U O 0", "U E 0", "U S 0"};
+    for (const Target& t : targets) {
+        for (const std::string& writer : writers) {
+            SCOPED_TRACE(writer + " \"" + t.name + "\"");
+            RunOptions options;
+            options.files["q.cif"] = quartz();
+            options.folder = std::make_shared<TempFolder>();
+            const fs::path user = options.folder->path();
+            fs::create_directories(user / "locked");
+            fs::permissions(user / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+            std::vector<std::string> lines = {"U X 6 \"q.cif\""};
+            if (writer == "U S 0") lines.insert(lines.end(), {"G S", "X"});
+            lines.push_back(writer + " \"" + t.name + "\"");
+            if (t.exists && writer[0] == 'U') lines.push_back("y");  // the overwrite question
+            if (writer[0] == 'G') lines.insert(lines.end(), {"G S", "X"});
+            lines.push_back("Q");
+            write_text_file(user / "kept.x", "an earlier file\n");
+            fs::permissions(user / "kept.x", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            const RunResult run = run_gittron(lines, options);
+            EXPECT_EQ(run.exit_code, kExitFilesNotWritten) << run.describe();
+            EXPECT_TRUE(contains(run.stdout_text, "Cannot write " + t.name + ": " + t.reason)) << run.describe();
+            EXPECT_TRUE(contains(run.stderr_text, "could not write " + t.name + ": " + t.reason)) << run.stderr_text;
+            fs::permissions(user / "locked", fs::perms::owner_all);
+            EXPECT_TRUE(fs::is_empty(user / "locked"));
+            EXPECT_FALSE(fs::exists(user / "nodir"));
+            EXPECT_EQ(read_text_file(user / "kept.x"), "an earlier file\n");
+        }
+    }
 }
 
 }  // namespace
