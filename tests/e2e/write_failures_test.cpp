@@ -3,11 +3,13 @@
 // test may mount one, a missing or read-only folder and a read-only file. The run must name
 // the file with the reason, report the picture or the recording as failed, leave no
 // zero-filled gaps, keep a file it would have replaced as it was, and end with status 2.
+// A run stopped by SIGTERM or SIGINT finishes or keeps its files and ends by the signal.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 
+#include <csignal>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -245,6 +247,55 @@ TEST_F(WriteFailures, UnwritableTargetsAreNamedWithTheReason) {
             EXPECT_EQ(read_text_file(user / "kept.x"), "an earlier file\n");
         }
     }
+}
+
+// The end of a PostScript file written by the program: its trailer.
+bool ends_complete(const std::string& text) {
+    return text.rfind("%!PS", 0) == 0 && (text.ends_with("%%EOF\n") || text.ends_with(" quit\n"));
+}
+
+// SIGTERM or SIGINT while a large picture goes into a file that replaces an earlier one: the
+// run stops as Esc stops it, the file is the earlier one or a complete new one, nothing set
+// aside is left, and the run ends by the signal (exit status 128 + the signal).
+TEST_F(WriteFailures, AStopSignalDuringALargePictureKeepsOrFinishesTheFile) {
+    const fs::path protein = fs::path(GITTRON_SHARED_DATA) / "pdb" / "4JSV_22194-atoms.pdb";
+    GITTRON_NEEDS(fs::exists(protein), protein.string() + " missing");
+    const std::string earlier = earlier_file();
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        RunOptions options;
+        options.folder = std::make_shared<TempFolder>();
+        const fs::path user = options.folder->path();
+        fs::copy_file(protein, user / "big.pdb");
+        write_text_file(user / "pic.ps", earlier);
+        options.signal = signal;
+        // The picture is being written (the whole file is about 1.8 MB).
+        options.signal_when = [&](const std::string&) {
+            std::error_code ec;
+            const auto size = fs::file_size(user / "pic.ps", ec);
+            return !ec && size > 100 * 1024;
+        };
+        const RunResult run = run_gittron({"USE XTALDATAF 5 \"big.pdb\"", "G D 6 \"pic.ps\"", "G S", "X", "Q"}, options);
+        EXPECT_EQ(run.term_signal, signal) << run.describe();
+        const std::string written = read_text_file(user / "pic.ps");
+        EXPECT_TRUE(written == earlier || ends_complete(written)) << written.substr(written.size() > 200 ? written.size() - 200 : 0);
+        for (const std::string& name : names_in(user)) EXPECT_NE(name.front(), '.') << name;
+    }
+}
+
+// A stop signal while the program waits for its next line: it finishes the picture file and
+// the Echo recording it has open (as at its end) and ends by the signal.
+TEST_F(WriteFailures, AStopSignalWhileWaitingForInputFinishesTheOpenFiles) {
+    RunOptions options;
+    options.files["q.cif"] = quartz();
+    options.keep_input_open = true;
+    options.signal_when = [](const std::string& out) { return contains(out, "Complete: "); };
+    const RunResult run = run_gittron({"U E 0 \"rec.gtm\"", "U X 6 \"q.cif\"", "G D 6 \"pic.ps\"", "G S", "X"}, options);
+    EXPECT_EQ(run.term_signal, SIGTERM) << run.describe();
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_TRUE(ends_complete(run.file("pic.ps"))) << run.file("pic.ps").substr(0, 200);
+    const std::string recorded = run.file("rec.gtm");
+    EXPECT_TRUE(contains(recorded, "G D 6 \"pic.ps\"") && contains(recorded, "\nX")) << recorded;
 }
 
 }  // namespace
