@@ -2,10 +2,8 @@
 // choice, TIFF strip layouts checked by libtiff, the placement of smaller, larger, shifted
 // and overlaid pictures, and files that are interrupted, damaged or foreign.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -23,6 +21,7 @@
 #include "shell/unbuilt_services.hpp"
 #include "tests/e2e/support/external_programs.hpp"
 #include "tests/e2e/support/gittron_run.hpp"
+#include "tests/support/file_size_limit.hpp"
 
 namespace gittron::test {
 namespace {
@@ -266,17 +265,11 @@ TEST_F(RasterTest, UnfinishedSavesKeepTheFileTheyWouldReplace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.prepare();
-        rlimit saved{};
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-        if (std::string(c.what) == "full disk") {
-            rlimit limit = saved;
-            limit.rlim_cur = 8 * 1024;
-            ::setrlimit(RLIMIT_FSIZE, &limit);
+        {
+            // Files cannot grow beyond 8 kB in the full-disk case (and 1 GB otherwise).
+            const testing_support::FileSizeLimit limit(std::string(c.what) == "full disk" ? 8 << 10 : 1 << 30);
+            EXPECT_NE(save("old.gvr", c.code), 0);
         }
-        EXPECT_NE(save("old.gvr", c.code), 0);
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, old_handler);
         raster_transfer.row_observer = nullptr;
         EXPECT_TRUE(bytes("old.gvr") == old);
         EXPECT_TRUE(hidden_files(folder_ / "user").empty());

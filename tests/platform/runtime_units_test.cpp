@@ -1,6 +1,7 @@
 #include "platform/runtime_units.hpp"
 
 #include "platform/record_format.hpp"
+#include "tests/support/file_size_limit.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -367,27 +368,7 @@ private:
     UnitFailureHook previous_;
 };
 
-// A limit on the size of files this process writes: writes beyond it fail, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_ {};
-    void (*old_handler_)(int) = SIG_DFL;
-};
+using testing_support::FileSizeLimit;
 
 }  // namespace failures
 
