@@ -61,10 +61,6 @@ public:
             out.write(block.data(), static_cast<std::streamsize>(block.size()));
         }
     }
-    // Removes everything in it.
-    void clear() const {
-        for (const auto& entry : fs::directory_iterator(folder_.path())) fs::remove_all(entry.path());
-    }
 
 private:
     TempFolder folder_;
@@ -157,17 +153,21 @@ std::vector<std::string> names_in(const fs::path& folder) {
 
 // Every writer, over an earlier file of the same name on a disk with less room left than it
 // needs: the earlier file is the same afterwards, byte for byte, the run names the file with
-// the reason and ends with status 2, and nothing set aside is left on the disk.
+// the reason and ends with status 2, and nothing set aside is left on the disk. The disk is a
+// 200 kB tmpfs where this test may mount one, else a limit on the size of the files the
+// program writes stands for it.
 TEST_F(WriteFailures, EveryWriterKeepsTheFileItReplacesOnAFullDisk) {
     const SmallTmpfs tmpfs;
-    if (tmpfs.path().empty()) GTEST_SKIP() << "no tmpfs can be mounted here (needs CAP_SYS_ADMIN)";
-    const std::string target = (tmpfs.path() / "out.x").string();
+    const TempFolder elsewhere;
+    const bool on_tmpfs = !tmpfs.path().empty();
+    const fs::path folder = on_tmpfs ? tmpfs.path() : elsewhere.path();
+    const std::string reason = on_tmpfs ? "disk full" : "file too large";
+    const std::string target = (folder / "out.x").string();
     const std::string quoted = "\"" + target + "\"";
-    const std::vector<std::string> picture = {"U X 6 \"q.cif\""};
     struct Writer {
         std::string command;
         std::vector<std::string> lines;
-        std::uintmax_t left_free;
+        long room;  // bytes left for the file (free on the disk, or the file size limit)
     };
     auto plot = [&](int device) {
         return Writer{"G D " + std::to_string(device), {"U X 6 \"q.cif\"", "G D " + std::to_string(device) + " " + quoted, "G S", "X"}, 20 * 1024};
@@ -178,30 +178,39 @@ TEST_F(WriteFailures, EveryWriterKeepsTheFileItReplacesOnAFullDisk) {
     auto raster = [&](int type) {
         return Writer{"U S " + std::to_string(type), {"U X 6 \"q.cif\"", "G S", "X", "U S " + std::to_string(type) + " " + quoted, "y"}, 20 * 1024};
     };
+    // An Echo recording writes a line at a time: the disk is full to the last byte, or the
+    // recording of 300 lines outgrows a limit of 1 kB.
+    Writer recording{"U E", {"U E 0 " + quoted, "y", "U X 6 \"q.cif\""}, on_tmpfs ? 0 : 1024};
+    recording.lines.insert(recording.lines.end(), 300, "G S");
     const std::vector<Writer> writers = {
         plot(3), plot(4), plot(5), plot(6), plot(7),
         data_set(0), data_set(1), data_set(2), data_set(3),
         raster(0), raster(1), raster(2),
-        // An Echo recording writes a line at a time: the disk is full to the last byte.
-        {"U E", {"U E 0 " + quoted, "y", "U X 6 \"q.cif\"", "G S", "X"}, 0},
+        recording,
     };
     const std::string earlier = earlier_file();
     for (const Writer& w : writers) {
-        SCOPED_TRACE(w.command);
-        tmpfs.clear();
+        SCOPED_TRACE(w.command + (on_tmpfs ? " on a full tmpfs" : " beyond the file size limit"));
+        for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
         write_text_file(target, earlier);
-        tmpfs.leave_free(w.left_free);
         RunOptions options;
+        if (on_tmpfs) {
+            tmpfs.leave_free(static_cast<std::uintmax_t>(w.room));
+        } else {
+            options.file_size_limit = w.room;
+        }
         options.files["q.cif"] = quartz();
         options.files["salt.dat"] = kSaltBox;
         std::vector<std::string> lines = w.lines;
         lines.push_back("Q");
         const RunResult run = run_gittron(lines, options);
         EXPECT_EQ(run.exit_code, kExitFilesNotWritten) << run.describe();
-        EXPECT_TRUE(contains(run.stdout_text, "Write ERROR on file " + target + ": disk full")) << run.describe();
-        EXPECT_TRUE(contains(run.stderr_text, "could not write " + target + ": disk full")) << run.stderr_text;
+        EXPECT_TRUE(contains(run.stdout_text, "Write ERROR on file " + target + ": " + reason)) << run.describe();
+        EXPECT_TRUE(contains(run.stderr_text, "could not write " + target + ": " + reason)) << run.stderr_text;
         EXPECT_TRUE(read_text_file(target) == earlier) << "the earlier file was changed";
-        EXPECT_EQ(names_in(tmpfs.path()), (std::vector<std::string>{"filler", "out.x"}));
+        std::vector<std::string> left = names_in(folder);
+        std::erase(left, "filler");
+        EXPECT_EQ(left, std::vector<std::string>{"out.x"}) << "nothing set aside is left";
     }
 }
 
