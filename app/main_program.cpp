@@ -118,9 +118,10 @@ int GITTRON() {
     if (shell_words.start_width <= 99) shell_words.start_width = 0;
     FSTPGE();
 
-    if (!show_start_dialog()) {
+    // Quit, or a stop signal while the start dialog was shown: nothing has begun yet.
+    if (!show_start_dialog() || stop_signal() != 0) {
         close_all_units();
-        return kExitOk;
+        return final_exit_status(kExitOk);
     }
 
     MACH(1);

@@ -430,6 +430,11 @@ public:
 
     fs::path user_folder() const { return folder_ ? folder_->path() : fs::path(); }
 
+    // Sends a signal to the program while it runs.
+    void send(int signal) const {
+        if (pid_ > 0) ::kill(pid_, signal);
+    }
+
 private:
     void record(int status) {
         if (WIFEXITED(status)) result_.exit_code = WEXITSTATUS(status);
