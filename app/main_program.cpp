@@ -9,6 +9,7 @@
 #include "devices/device_selection.hpp"
 #include "platform/dialog.hpp"
 #include "platform/runtime_units.hpp"
+#include "platform/system_services.hpp"
 #include "platform/window.hpp"
 #include "app/commands/command_reader.hpp"
 #include "app/program_hooks.hpp"
@@ -74,7 +75,10 @@ void finish_files() {
     report_write_failures();
 }
 
+// A run stopped by a signal ends by that signal once its files are finished; otherwise a
+// run in which a file could not be written ends with status 2.
 int final_exit_status(int exit_status) {
+    if (const int signal = stop_signal(); signal != 0) end_by_signal(signal);
     return exit_status == kExitOk && any_write_failed() ? kExitFilesNotWritten : exit_status;
 }
 
@@ -87,18 +91,21 @@ void shut_down() {
     shell_words.window_control = 0;
     close_graphics_window();
     close_all_units();
+    report_late_write_failures();
 }
 
 void stop_program(int exit_status) {
     finish_files();
     close_graphics_window();
     close_all_units();
+    report_late_write_failures();
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(final_exit_status(exit_status));
 }
 
 int GITTRON() {
+    install_stop_signals();
     install_program_hooks();
     start_window_system();
     set_stop_handler([] { stop_program(kExitOk); });
@@ -112,9 +119,10 @@ int GITTRON() {
     if (shell_words.start_width <= 99) shell_words.start_width = 0;
     FSTPGE();
 
-    if (!show_start_dialog()) {
+    // Quit, or a stop signal while the start dialog was shown: nothing has begun yet.
+    if (!show_start_dialog() || stop_signal() != 0) {
         close_all_units();
-        return kExitOk;
+        return final_exit_status(kExitOk);
     }
 
     MACH(1);

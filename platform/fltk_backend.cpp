@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/dialog_state.hpp"
+#include "platform/system_services.hpp"
 #include "platform/text_viewer.hpp"
 #include "platform/window_internal.hpp"
 
@@ -663,9 +664,17 @@ void fltk_run_modal(Dialog& d) {
     Fl_Window& win = *fd->window;
     win.set_modal();
     show_window(*fd, (d.state().styles & style_invisible) != 0);
+    bool stop_taken = false;
     while (d.is_open()) {
         Fl::wait(0.02);
         serve(*fd);
+        // A stop signal closes the dialog as its close box does, once; the program then
+        // stops at its next poll.
+        if (d.is_open() && !stop_taken && stop_signal() != 0) {
+            stop_taken = true;
+            d.press_close_box();
+            continue;
+        }
         if (d.is_open() && !win.shown() && !(d.state().styles & style_invisible)) {
             d.press_close_box();
             if (d.is_open()) win.show();  // the close callback kept it

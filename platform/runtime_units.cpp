@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -37,18 +38,32 @@ FailureHookHolder& failure_hook() {
     return holder;
 }
 
+struct OpenError {
+    int error = 0;
+};
+
+OpenError& open_error() {
+    static OpenError last;
+    return last;
+}
+
 // Writes at offset (seekable files) or at the file's own position (devices, pipes).
-// Returns the bytes written before an error (size when all were written).
-std::size_t write_all(int fd, bool seekable, const char* data, std::size_t size, std::int64_t offset) {
+// Returns the bytes written before an error (size when all were written); error is the
+// system's error number when not all were written.
+std::size_t write_all(int fd, bool seekable, const char* data, std::size_t size, std::int64_t offset, int& error) {
     std::size_t done = 0;
     while (done < size) {
         const ssize_t n = seekable ? ::pwrite(fd, data + done, size - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)))
                                    : ::write(fd, data + done, size - done);
         if (n < 0) {
             if (errno == EINTR) continue;
+            error = errno;
             return done;
         }
-        if (n == 0) return done;
+        if (n == 0) {
+            error = ENOSPC;
+            return done;
+        }
         done += static_cast<std::size_t>(n);
     }
     return done;
@@ -74,6 +89,16 @@ struct Unit {
     bool read_stopped = false;  // too many cut records: nothing more is read
     bool failure_reported = false;
     int cut_records = 0;
+    int error = 0;  // the system's error number of the failure
+
+    // A file replaced with Keep::old_until_complete: `target` is its real path (links
+    // followed). While `keep_pending`, the unit still works on the old file, which is set
+    // aside at the first change; `kept` is then where it waits until the unit is closed.
+    // `created`: the unit made the file (nothing to keep).
+    std::string target;
+    bool keep_pending = false;
+    std::string kept;
+    bool created = false;
 
     // Sequential position: starts[k] is the offset of record k (from 0); the
     // last entry is the end of the last record known. `current` is the index of
@@ -96,18 +121,120 @@ struct Unit {
     Unit& operator=(const Unit&) = delete;
     ~Unit() {
         flush();
+        // The new content is complete once it is on the disk; then the old file goes.
+        if (!kept.empty() && !write_failed && ::fsync(fd) != 0) fail(errno);
+        if (write_failed) {
+            put_back();
+        } else if (!kept.empty()) {
+            ::unlink(kept.c_str());
+        }
         if (fd >= 0) ::close(fd);
     }
 
     void report(UnitFailure what) {
         if (failure_reported) return;
         failure_reported = true;
-        if (UnitFailureHook hook = failure_hook().hook) hook(unit, path, what);
+        if (UnitFailureHook hook = failure_hook().hook) hook(unit, path, what, error);
     }
 
-    // A write failed after `written` bytes of the buffer at `offset`: a sequential file
-    // is cut back to the end of its last whole record, and the unit writes nothing more.
-    void fail_write(const char* data, std::size_t written, std::int64_t offset) {
+    // The unit writes nothing more; a file it replaces gets its old content back.
+    void fail(int why) {
+        write_failed = true;
+        error = why;
+        put_back();
+        report(UnitFailure::write);
+    }
+
+    // The old file back under its name (the new content, still open, loses its name).
+    void put_back() {
+        if (kept.empty()) return;
+        if (::rename(kept.c_str(), target.c_str()) == 0) kept.clear();
+    }
+
+    // Before the first change of a replaced file: the old file is set aside under a free
+    // name in its folder and a new file takes its name, holding the old file's first
+    // `keep_bytes` bytes (the part before the change). Returns 0, or the error number when
+    // that cannot be done; the old file then stays as it was.
+    int set_old_aside(std::int64_t keep_bytes) {
+        if (!keep_pending) return 0;
+        keep_pending = false;
+        const std::size_t slash = target.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+        std::string aside = folder + "." + target.substr(folder.size()) + ".old-XXXXXX";
+        const int placeholder = ::mkostemp(aside.data(), O_CLOEXEC);
+        if (placeholder < 0) return errno;
+        ::close(placeholder);
+        if (::rename(target.c_str(), aside.c_str()) != 0) {
+            const int why = errno;
+            ::unlink(aside.c_str());
+            return why;
+        }
+        kept = aside;
+        struct stat old {};
+        ::fstat(fd, &old);
+        const int fresh = ::open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        int why = fresh < 0 ? errno : 0;
+        if (fresh >= 0) {
+            (void)::fchmod(fresh, old.st_mode & 07777);
+            (void)::fchown(fresh, old.st_uid, old.st_gid);
+            why = copy_front(fresh, keep_bytes);
+        }
+        if (why != 0) {
+            if (fresh >= 0) {
+                ::close(fresh);
+                ::unlink(target.c_str());
+            }
+            put_back();
+            return why;
+        }
+        ::close(fd);
+        fd = fresh;
+        file_end = keep_bytes;
+        return 0;
+    }
+
+    // Copies the first `bytes` bytes of the unit's file into `to`: 0, or the error number.
+    int copy_front(int to, std::int64_t bytes) const {
+        std::vector<char> block(std::size_t{1} << 16);
+        for (std::int64_t at = 0; at < bytes;) {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(bytes - at, static_cast<std::int64_t>(block.size())));
+            const ssize_t got = read_some(fd, block.data(), want, at);
+            if (got <= 0) return got < 0 ? errno : EIO;
+            int why = 0;
+            if (write_all(to, true, block.data(), static_cast<std::size_t>(got), at, why) != static_cast<std::size_t>(got)) return why;
+            at += got;
+        }
+        return 0;
+    }
+
+    // The first change of the unit's file: true when it may be made (a replaced file was set
+    // aside); otherwise the unit has failed and writes nothing.
+    bool ready_to_change(std::int64_t keep_bytes) {
+        const int why = set_old_aside(keep_bytes);
+        if (why != 0) fail(why);
+        return why == 0;
+    }
+
+    // Undoes the unit's file: the old one back, or the one it made removed.
+    void discard() {
+        write_buffer.clear();
+        if (!kept.empty()) {
+            put_back();
+        } else if (created) {
+            ::unlink(target.c_str());
+        }
+        write_failed = true;  // nothing more is written, not even at close
+    }
+
+    // A write failed after `written` bytes of the buffer at `offset`: a replaced file gets
+    // its old content back; another sequential file is cut back to the end of its last whole
+    // record. The unit writes nothing more.
+    void fail_write(const char* data, std::size_t written, std::int64_t offset, int why) {
+        if (!kept.empty()) {
+            fail(why);
+            return;
+        }
+        error = why;
         write_failed = true;
         if (seekable && access == Access::sequential) {
             std::size_t keep = 0;
@@ -129,12 +256,13 @@ struct Unit {
             write_buffer.clear();
             return false;
         }
-        const std::size_t written = write_all(fd, seekable, write_buffer.data(), write_buffer.size(), write_offset);
+        int why = 0;
+        const std::size_t written = write_all(fd, seekable, write_buffer.data(), write_buffer.size(), write_offset, why);
         const bool ok = written == write_buffer.size();
         if (ok) {
             file_end = write_offset + static_cast<std::int64_t>(write_buffer.size());
         } else {
-            fail_write(write_buffer.data(), written, write_offset);
+            fail_write(write_buffer.data(), written, write_offset, why);
         }
         write_buffer.clear();
         return ok;
@@ -213,9 +341,9 @@ struct Unit {
         at_end = false;
         const std::int64_t offset = starts[current];
         if (write_buffer.empty()) {
+            if (!ready_to_change(offset)) return Io::error;
             if (!cut_at(offset)) {
-                write_failed = true;
-                report(UnitFailure::write);
+                fail(errno);
                 return Io::error;
             }
             write_offset = offset;
@@ -288,12 +416,101 @@ std::string_view trim_file_name(std::string_view path) {
     return last == std::string_view::npos ? std::string_view() : path.substr(0, last + 1);
 }
 
-Io open_unit(int unit, std::string_view path, OpenMode mode, Access access) {
+namespace {
+
+Io open_failed(int why) {
+    open_error().error = why;
+    return Io::error;
+}
+
+// 0 when files may be made in the folder (its permission bits allow writing, whoever runs
+// the program), else the error number.
+int folder_refuses(const std::string& file) {
+    const std::size_t slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return errno;
+    return (st.st_mode & 0222) == 0 ? EACCES : 0;
+}
+
+// The real path of an existing file (links followed); the name itself when that fails.
+std::string real_path(const std::string& name) {
+    char* real = ::realpath(name.c_str(), nullptr);
+    if (real == nullptr) return name;
+    std::string path(real);
+    std::free(real);
+    return path;
+}
+
+Unit& add_unit(int unit, int fd, const std::string& name, Access access, bool writable, const struct stat& st) {
+    auto u = std::make_unique<Unit>();
+    u->unit = unit;
+    u->fd = fd;
+    u->path = name;
+    u->seekable = S_ISREG(st.st_mode);
+    u->access = access;
+    u->writable = writable;
+    u->file_end = S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : -1;
+    forget_last_unit();
+    Unit& added = *u;
+    units()[unit] = std::move(u);
+    return added;
+}
+
+// Opens a file that the unit may replace (Keep::old_until_complete).
+Io open_keeping(int unit, const std::string& name, OpenMode mode, Access access) {
+    struct stat st {};
+    const bool exists = ::stat(name.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) return open_failed(errno);
+    if (exists && S_ISDIR(st.st_mode)) return open_failed(EISDIR);
+    if (exists ? mode == OpenMode::new_file : mode == OpenMode::old_file || mode == OpenMode::read_only) {
+        return open_failed(exists ? EEXIST : ENOENT);
+    }
+    if (exists && !S_ISREG(st.st_mode)) {
+        // A device or a pipe is written as it is: there is nothing to keep.
+        const int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) return open_failed(errno);
+        ::fstat(fd, &st);
+        add_unit(unit, fd, name, access, true, st);
+        return Io::ok;
+    }
+    const std::string target = exists ? real_path(name) : name;
+    if (const int why = folder_refuses(target)) return open_failed(why);
+    if (exists && (::access(target.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0)) {
+        return open_failed(errno == EROFS ? EROFS : EACCES);
+    }
+    const int fd = ::open(target.c_str(), exists ? O_RDWR | O_CLOEXEC : O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        const int why = errno;
+        if (fd >= 0) ::close(fd);
+        return open_failed(why);
+    }
+    Unit& u = add_unit(unit, fd, name, access, true, st);
+    u.target = target;
+    u.created = !exists;
+    u.keep_pending = exists;
+    // A file to be replaced as a whole is set aside at once (its new content starts empty).
+    if (exists && mode == OpenMode::replace) {
+        if (const int why = u.set_old_aside(0); why != 0) {
+            close_unit(unit);
+            return open_failed(why);
+        }
+    }
+    return Io::ok;
+}
+
+}  // namespace
+
+Io open_unit(int unit, std::string_view path, OpenMode mode, Access access, Keep keep) {
     close_unit(unit);
     path = trim_file_name(path);
     flush_all_units();  // another unit may hold buffered records of the same file
-    if (path.empty() || path.find('\0') != std::string_view::npos) return Io::error;
+    open_error().error = 0;
+    if (path.empty() || path.find('\0') != std::string_view::npos) return open_failed(ENOENT);
     const std::string name(path);
+    if (keep == Keep::old_until_complete) return open_keeping(unit, name, mode, access);
     int fd = -1;
     bool writable = true;
     switch (mode) {
@@ -318,29 +535,35 @@ Io open_unit(int unit, std::string_view path, OpenMode mode, Access access) {
         fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
         writable = false;
         break;
+    case OpenMode::replace:
+        fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        break;
     }
-    if (fd < 0) return Io::error;
+    if (fd < 0) return open_failed(errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         ::close(fd);
-        return Io::error;
+        return open_failed(EISDIR);
     }
-    auto u = std::make_unique<Unit>();
-    u->unit = unit;
-    u->fd = fd;
-    u->path = name;
-    u->seekable = S_ISREG(st.st_mode);
-    u->access = access;
-    u->writable = writable;
-    u->file_end = S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : -1;
-    forget_last_unit();
-    units()[unit] = std::move(u);
+    add_unit(unit, fd, name, access, writable, st);
     return Io::ok;
 }
+
+int unit_open_error() { return open_error().error; }
 
 void close_unit(int unit) {
     forget_last_unit();
     units().erase(unit);  // the destructor writes out the buffer and closes the file
+}
+
+void discard_unit(int unit) {
+    if (Unit* u = find_unit(unit)) u->discard();
+    close_unit(unit);
+}
+
+bool unit_keeps_old_file(int unit) {
+    const Unit* u = find_unit(unit);
+    return u != nullptr && (u->keep_pending || !u->kept.empty());
 }
 
 void close_all_units() {
@@ -394,6 +617,7 @@ Io endfile_unit(int unit) {
     if (!u || !u->writable || u->write_failed) return Io::error;
     if (!u->flush()) return Io::error;
     const std::int64_t offset = u->starts[u->current];
+    if (u->file_end != offset && !u->ready_to_change(offset)) return Io::error;
     if (!u->cut_at(offset)) return Io::error;
     u->starts.resize(u->current + 1);
     if (u->read_offset + static_cast<std::int64_t>(u->read_length) > offset) u->read_length = 0;
@@ -511,17 +735,20 @@ Io read_direct(int unit, int record_number, std::span<std::uint8_t, 1024> out) {
 Io write_direct(int unit, int record_number, std::span<const std::uint8_t, 1024> in) {
     Unit* u = find_unit(unit);
     if (!u || u->access != Access::direct || !u->writable || u->write_failed || record_number < 1) return Io::error;
+    if (!u->ready_to_change(u->file_end)) return Io::error;
     const std::int64_t offset = static_cast<std::int64_t>(record_number - 1) * direct_record_bytes;
     const char* data = reinterpret_cast<const char*>(in.data());
-    const std::size_t written = write_all(u->fd, u->seekable, data, in.size(), offset);
+    int why = 0;
+    const std::size_t written = write_all(u->fd, u->seekable, data, in.size(), offset, why);
     if (written == in.size()) return Io::ok;
-    u->fail_write(data, written, offset);
+    u->fail_write(data, written, offset, why);
     return Io::error;
 }
 
 Io truncate_direct(int unit, std::int64_t size) {
     Unit* u = find_unit(unit);
-    if (!u || u->access != Access::direct || !u->writable || size < 0) return Io::error;
+    if (!u || u->access != Access::direct || !u->writable || u->write_failed || size < 0) return Io::error;
+    if (!u->ready_to_change(std::min(size, u->file_end))) return Io::error;
     return ::ftruncate(u->fd, static_cast<off_t>(size)) == 0 ? Io::ok : Io::error;
 }
 

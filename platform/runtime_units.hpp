@@ -22,7 +22,14 @@
 // whole record where it can be. A record longer than 1 MB is cut (the rest of its line
 // is skipped); a unit that meets too many such records, or a line without end, stops
 // reading (Io::error from then on). Both are reported once per open unit to the
-// failure hook.
+// failure hook, with the system's error number.
+//
+// Files the program replaces (Keep::old_until_complete): a plain file that exists is set
+// aside in its folder at the unit's first change (the new content takes its name, the part
+// of the old content before the change copied over) and is removed when the unit is closed
+// with everything written; a failed write, a failed close or discard_unit puts the old file
+// back under its name. The file and its folder must be writable, and one marked read-only
+// (no write permission bit at all) is not replaced by anyone; nothing falls back to reading.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +40,10 @@
 namespace gittron {
 
 enum class Io : int { ok = 0, end = -1, error = 1 };              // result of channel operations
-enum class OpenMode { old_file, new_file, unknown, read_only };  // read_only = must exist, never written
+// read_only = must exist, never written; replace = created, or emptied when it exists.
+enum class OpenMode { old_file, new_file, unknown, read_only, replace };
 enum class Access { sequential, direct };                        // direct = unformatted 1024-byte records
+enum class Keep { none, old_until_complete };                    // what happens to a file that is replaced
 
 constexpr int direct_record_bytes = 1024;
 
@@ -44,10 +53,17 @@ std::string_view trim_file_name(std::string_view path);
 
 // Opens a file on a unit; a unit that is already open is closed first.
 // old_file: must exist; new_file: must not exist, is created; unknown: created
-// when missing. An old or unknown file that cannot be written is opened for
-// reading only. Directories are refused.
-Io open_unit(int unit, std::string_view path, OpenMode mode, Access access = Access::sequential);
+// when missing. Without Keep, an old or unknown file that cannot be written is opened
+// for reading only. Directories are refused.
+Io open_unit(int unit, std::string_view path, OpenMode mode, Access access = Access::sequential,
+             Keep keep = Keep::none);
+int unit_open_error();  // the error number of the last open_unit that failed (0 after one that worked)
 void close_unit(int unit);  // the file stays; closing a unit that is not open is harmless
+// Closes the unit and undoes its file: a file it replaces gets its old content back, a file
+// it created is removed. Only for units opened with Keep::old_until_complete.
+void discard_unit(int unit);
+// The unit replaces a file that existed when it was opened (Keep::old_until_complete).
+bool unit_keeps_old_file(int unit);
 void close_all_units();
 bool unit_is_open(int unit);
 // Changes whenever a unit is opened or closed (never 0): whether a unit is open stays as
@@ -80,7 +96,8 @@ void flush_all_units();
 // bytes. Writing beyond the end extends the file; a rewrite replaces in place.
 // What went wrong on a unit (reported once per open unit).
 enum class UnitFailure { write, overlong_lines };
-using UnitFailureHook = void (*)(int unit, std::string_view path, UnitFailure what);
+// error: the system's error number of a failed write (0 for overlong lines).
+using UnitFailureHook = void (*)(int unit, std::string_view path, UnitFailure what, int error);
 // The routine told about failures (nullptr: nobody); returns the one it replaces.
 UnitFailureHook set_unit_failure_hook(UnitFailureHook hook);
 bool unit_write_failed(int unit);  // a write of the open unit failed

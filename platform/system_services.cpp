@@ -1,12 +1,14 @@
 // Command-line words, external programs, clock and date, beep, program end.
 #include "platform/system_services.hpp"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -160,6 +162,53 @@ void BEEP() {
 
 int beep_count() {
     return clock_state().beeps;
+}
+
+namespace {
+
+// The signal handler can only set a flag of this type: the one piece of state a handler may
+// touch, outside the tables above.
+volatile std::sig_atomic_t noted_stop_signal = 0;
+
+extern "C" void note_stop_signal(int signal) {
+    noted_stop_signal = signal;
+    // The standard input ends: a read that waits for a line (restarted after this handler)
+    // finds the end of the input instead of waiting on.
+    const int saved = errno;
+    const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (null >= 0) {
+        ::dup2(null, STDIN_FILENO);
+        ::close(null);
+    }
+    errno = saved;
+}
+
+}  // namespace
+
+void install_stop_signals() {
+    struct sigaction action {};
+    action.sa_handler = note_stop_signal;
+    sigemptyset(&action.sa_mask);
+    // Restarted system calls keep the program's own reads and writes whole; the handler is
+    // used once, so a second signal takes the default action.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (const int signal : {SIGINT, SIGTERM}) ::sigaction(signal, &action, nullptr);
+}
+
+int stop_signal() { return noted_stop_signal; }
+
+void end_by_signal(int signal) {
+    std::fflush(nullptr);
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(signal);
+    std::_Exit(128 + signal);  // the signal was ignored after all
 }
 
 void STOP(std::string_view message) {

@@ -35,4 +35,13 @@ int beep_count();  // beeps since the start (tests)
 // Writes out and closes every unit, shows the message when not blank, ends the program.
 [[noreturn]] void STOP(std::string_view message);
 
+// SIGINT and SIGTERM ask the program to stop: the signal is only noted (and the standard
+// input ends, so that a read waiting for a line returns); the program stops at its next safe
+// point (the window system treats it as Esc and the end of the input). A second such signal
+// ends the program at once.
+void install_stop_signals();
+int stop_signal();  // the signal that asked the program to stop, 0 when none
+// Ends the program by the signal's default action (its usual exit status, 128 + signal).
+[[noreturn]] void end_by_signal(int signal);
+
 }  // namespace gittron

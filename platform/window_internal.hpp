@@ -129,6 +129,7 @@ struct WindowSystem {
     bool typed_line_cancelled = false;  // a test's line read found no input left (once a read)
     bool stdin_done = false;
     bool stdin_close_sent = false;
+    bool stop_noted = false;  // a stop signal came: the input has ended (Esc, then the close)
     bool return_held = false;
     bool return_in_graphics = false;  // the press went into the graphics window's key queue
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/dialog.hpp"
+#include "platform/system_services.hpp"
 #include "platform/window_internal.hpp"
 
 #ifdef GITTRON_HAVE_FLTK
@@ -229,7 +230,7 @@ void deliver_one(const PendingEvent& e) {
 // Batch runs: the next line of standard input becomes typed keys, then Enter.
 void read_standard_input_line(WindowSystem& s) {
     std::string line;
-    if (!std::getline(std::cin, line)) {
+    if (!std::getline(std::cin, line) || stop_signal() != 0) {
         // The end of input first cancels the line being typed; the next read ends the run.
         s.stdin_done = true;
         s.typed.push_back(key_escape);
@@ -244,7 +245,7 @@ void read_standard_input_line(WindowSystem& s) {
 // so that a reader that drains the queue behind each key sees every key alone.
 void take_paced_key(WindowSystem& s) {
     if (!s.previous_read_empty) return;
-    if (s.typed.empty() && !s.test_mode && !s.real && s.typed_line_depth > 0) {
+    if (s.typed.empty() && !s.test_mode && (!s.real || s.stop_noted) && s.typed_line_depth > 0) {
         if (!s.stdin_done) {
             read_standard_input_line(s);
         } else if (!s.stdin_close_sent) {
@@ -280,6 +281,18 @@ bool typed_line_read_in_vain(const WindowSystem& s) {
            s.typed.empty() && s.events.empty() && s.buttons_latched == 0 && s.buttons_down == 0;
 }
 
+// A stop signal ends the run as the end of a batch run's input does: the work under way
+// stops as Esc stops it, no further line is read, and the next line read closes the window
+// (with a real window too), which finishes the program's files.
+void take_stop_signal(WindowSystem& s) {
+    if (s.stop_noted || s.test_mode || stop_signal() == 0) return;
+    s.stop_noted = true;
+    s.typed.clear();
+    s.keys.clear();
+    s.keys.push_back(key_escape);
+    s.stdin_done = true;
+}
+
 }  // namespace
 
 void deliver_events() {
@@ -297,6 +310,7 @@ void deliver_events() {
 
 void poll_window() {
     WindowSystem& s = window_system();
+    take_stop_signal(s);
 #ifdef GITTRON_HAVE_FLTK
     if (s.real) fltk_pump_if_due();
 #endif

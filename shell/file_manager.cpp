@@ -9,8 +9,6 @@
 #include "common/pen_words.hpp"
 #include "common/directory_table.hpp"
 #include "common/file_name_block.hpp"
-#include "common/parameter_block.hpp"
-#include "platform/byte_stream.hpp"
 #include "platform/runtime_units.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/command_table.hpp"
@@ -20,6 +18,7 @@
 #include "shell/log_echo.hpp"
 #include "shell/messages.hpp"
 #include "shell/unbuilt_services.hpp"
+#include "shell/write_failures.hpp"
 
 namespace gittron {
 
@@ -34,8 +33,13 @@ OpenMode open_mode_of(std::string_view status) {
     if (status == "OLD") return OpenMode::old_file;
     if (status == "NEW") return OpenMode::new_file;
     if (status == "READONLY") return OpenMode::read_only;
+    if (status == "REPLACE") return OpenMode::replace;
     return OpenMode::unknown;
 }
+
+// Files of these categories are written by the program: a file that exists keeps its old
+// content until the new one is complete, and one that cannot be written is reported.
+bool written_category(int k) { return k == kOutData || k == kPrinter || k == kSaveImg || k == kEcho; }
 
 bool is_old(std::string_view status) { return open_mode_of(status) == OpenMode::old_file; }
 
@@ -276,12 +280,6 @@ void open_category_file(int n) {
                         return;
                     }
                 }
-                if (names.name_only_mark == 0 && (k == kSaveImg || (k == kPrinter && pen.device_code == kCodeMetafile))) {
-                    if (k == kPrinter) parameters.open_plot_file_device = 0;
-                    close_unit(unit);
-                    int32_t error = 0;
-                    ERASE(name, error);
-                }
             }
             if (!is_old(status)) control_block.file_question_state = 0;
             break;
@@ -298,15 +296,19 @@ void open_category_file(int n) {
     }
     const std::string name = trimmed(names.requested_file_name.view());
     int32_t result = 0;
+    const Keep keep = written_category(k) ? Keep::old_until_complete : Keep::none;
     if (k == kSaveImg || k == kRestImg || (k == kPrinter && pen.device_code == kCodeMetafile)) {
-        OPENF(kDirect, unit, name, status, result);
+        // A raster file or a new metafile is written afresh: the file it replaces is not read.
+        const bool afresh = keep == Keep::old_until_complete && !is_old(status);
+        OPENF(kDirect, unit, name, afresh ? "REPLACE" : status, result, keep);
     } else {
         if (unit == control_block.work_data_set_unit) close_unit(control_block.output_data_set_unit);
         if (unit == control_block.output_data_set_unit && n > 0) close_unit(control_block.work_data_set_unit);
-        OPENF(kSequential, unit, name, status, result);
+        OPENF(kSequential, unit, name, status, result, keep);
     }
     if (result != 0) {
         WRITS(302);
+        if (keep == Keep::old_until_complete) report_unwritable_file(name, unit_open_error());
         status_word() = kStatusFailed;
     }
 }
@@ -335,13 +337,13 @@ std::string fixed_file_name(int directory_row, std::string_view extension) {
     return std::string(directory_table.folder(directory_row)) + "gtn99." + std::string(extension);
 }
 
-void OPENF(int kind, int unit, std::string_view name, std::string_view status, int32_t& result) {
+void OPENF(int kind, int unit, std::string_view name, std::string_view status, int32_t& result, Keep keep) {
     result = 0;
     const std::string path = trimmed(name);
     if (kind == kSequential || kind == kDirect || kind == 4) {
         close_unit(unit);
         const Access access = kind == kSequential ? Access::sequential : Access::direct;
-        if (path.empty() || open_unit(unit, path, open_mode_of(status), access) != Io::ok) {
+        if (open_unit(unit, path, open_mode_of(status), access, keep) != Io::ok) {
             result = 1;
             return;
         }

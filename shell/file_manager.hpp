@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/runtime_units.hpp"
+
 namespace gittron {
 
 // Actions: 1 standard files; 2 finish the recorded Echo file; 3 gtn99.gwy; 4 begin file
@@ -18,16 +20,22 @@ namespace gittron {
 // the command runs next). While the replay error state is set, opens other than units
 // 10 and 11 are skipped with status 1.
 // While the file-name block's name-only mark is set, actions 10 + k only ask for the name
-// (the requested file name holds it afterwards) and neither erase nor open a file.
+// (the requested file name holds it afterwards) and open no file.
+// Files of the categories the program writes (OutData, Printer, SaveImg, Echo) keep their
+// old content until the new one is complete; one that cannot be opened for writing is
+// reported with the reason (message 342, standard error, exit status 2).
 // A fixed system file missing during a command is refused with message 301 and status 1
 // (the program goes on); begin files are opened read-only and a missing one counts as
 // empty (status 0, unit not open).
 void MACH(int n);
 
 // Open kinds: 1 existence check; 2 formatted sequential; 3, 4 direct access (1024-byte
-// records). status: "OLD", "UNKNOWN", or "READONLY" (must exist, never written).
+// records). status: "OLD", "UNKNOWN", "READONLY" (must exist, never written) or "REPLACE"
+// (created empty). With Keep::old_until_complete a file that exists keeps its old content
+// until the unit is closed with the new one complete (see platform/runtime_units.hpp).
 // result := 0 on success, 1 when the file is missing or the open fails.
-void OPENF(int kind, int unit, std::string_view name, std::string_view status, int32_t& result);
+void OPENF(int kind, int unit, std::string_view name, std::string_view status, int32_t& result,
+           Keep keep = Keep::none);
 
 // Closes the unit (harmless when it is not open).
 void CLOSEF(int unit);

@@ -456,7 +456,7 @@ void information_entry(int n, int e, int32_t level_on_entry) {
     finish_message(n, 2, level_on_entry);
 }
 
-constexpr int kLastWarning = 41;
+constexpr int kLastWarning = 42;
 
 // Appends the file named by the message (its end, when the whole name does not fit).
 RecordWriter& named_file(RecordWriter& w) {
@@ -673,9 +673,14 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
         case 40:
             pause(5);
             w.x(1).lit("Nothing printed: a run without a display prints nothing").a(3, mt::kMild);
+            break;
         case 41:
             pause(5);
             w.x(1).lit("Shift slot not from 1 to 9: not taken").a(3, mt::kMild);
+            break;
+        case 42:
+            pause(5);
+            named_file(w.x(1).lit("Cannot write "));
             break;
         default:
             warning_entry(n, 1, level_on_entry);
@@ -689,7 +694,8 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
 
 void show_file_message(int n, std::string_view name) {
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    message_block.message_file_name.assign(name.substr(0, std::min<std::size_t>(name.size(), 164)));
+    // The end of a long name is kept: it holds the file's own name (and a reason after it).
+    message_block.message_file_name.assign(name.substr(name.size() > 164 ? name.size() - 164 : 0));
     WRITS(n);
 }
 

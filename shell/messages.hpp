@@ -36,7 +36,7 @@ struct MessageBlock {
     int32_t answer_length = 0;
 
     FixedText<6> atom_label_text;   // label shown by message 207
-    FixedText<164> message_file_name;  // the file (or command) named by messages 330, 331, -333
+    FixedText<164> message_file_name;  // the file (or command) named by messages 330, 331, -333, 342
 };
 
 extern MessageBlock message_block;
@@ -52,7 +52,7 @@ void WRITS(int n);
 inline constexpr int kMessageNestingTooDeep = 327;
 // Further additions, each naming its file or line:
 // 330 "File not found: <file>", -330 "Not a regular file: <file>";
-// 331 "Write ERROR on file <file>", -331 "Read stopped, lines too long: <file>";
+// 331 "Write ERROR on file <file>: <reason>", -331 "Read stopped, lines too long: <file>";
 // 332 "Line longer than 80 columns: not run !!" (a command line, nothing of it runs),
 // -332 "Name longer than 78 columns: not taken !!" (a typed file name);
 // 333 "System command not run from a data set !!", -333 "System command: <line>";
@@ -66,7 +66,8 @@ inline constexpr int kMessageNestingTooDeep = 327;
 // 339 "Nothing printed: no spooler lp on this system !!", -339 "Nothing printed: the
 // spooler lp did not take the job !!";
 // 340 "Nothing printed: a run without a display prints nothing !!";
-// 341 "Shift slot not from 1 to 9: not taken !!".
+// 341 "Shift slot not from 1 to 9: not taken !!";
+// 342 "Cannot write <file>: <reason>" (a file asked for could not be opened for writing).
 inline constexpr int kMessageFileNotFound = 330;
 inline constexpr int kMessageWriteError = 331;
 inline constexpr int kMessageLineTooLong = 332;
@@ -77,8 +78,9 @@ inline constexpr int kMessageNoPrinterPort = 338;
 inline constexpr int kMessageNotPrinted = 339;
 inline constexpr int kMessageNotPrintedWithoutDisplay = 340;
 inline constexpr int kMessageShiftSlotRefused = 341;
+inline constexpr int kMessageCannotWrite = 342;
 
-// Shows message n naming a file (messages 330, 331, -333).
+// Shows message n naming a file (messages 330, 331, -333, 342).
 void show_file_message(int n, std::string_view name);
 
 }  // namespace gittron

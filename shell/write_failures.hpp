@@ -1,11 +1,14 @@
-// Files that could not be written (a full disk, a device that takes nothing) and files
-// whose reading stopped on endless lines. The run-time layer reports each failing unit
-// once; report_write_failures() shows them at safe points (before the next command line,
-// at the end of a picture, at the end of the run), and a run in which a file could not be
-// written ends with a non-zero exit status.
+// Files that could not be written (a full disk, a device that takes nothing, a missing or
+// read-only folder) and files whose reading stopped on endless lines. The run-time layer
+// reports each failing unit once; report_write_failures() shows them at safe points (before
+// the next command line, at the end of a picture, at the end of the run). A file that could
+// not even be opened for writing is reported at once (report_unwritable_file). Each names
+// the file and says why, in the window and on standard error, and a run in which a file
+// could not be written ends with a non-zero exit status.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/fixed_array.hpp"
@@ -21,6 +24,7 @@ struct WriteFailureBlock {
     FixedArray<int32_t, kKeptFailures> units{};
     FixedArray<int32_t, kKeptFailures> read_stops{};  // 1: reading stopped, 0: a write failed
     FixedArray<FixedText<164>, kKeptFailures> names{};
+    FixedArray<int32_t, kKeptFailures> errors{};      // the system's error number of each
     int32_t any_write_failed = 0;  // a file could not be written during the run
 };
 
@@ -31,7 +35,17 @@ void install_write_failure_reporting();
 // Shows every failure not shown yet (messages 331 and -331 with the file's name); a failed
 // Echo recording is stopped and said so. True when a write failure was among them.
 bool report_write_failures();
+// After the last files were closed (the window and the log are gone): failures noted while
+// they were closed go to standard error only.
+void report_late_write_failures();
 // A file could not be written during this run.
 bool any_write_failed();
+
+// Why a file could not be written, in a few words ("disk full", "no such folder", ...).
+std::string failure_reason(int error);
+// A file the user asked for could not be opened for writing (error: the system's error
+// number): message 342 names it with the reason, standard error too, and the run ends
+// with a non-zero exit status.
+void report_unwritable_file(std::string_view name, int error);
 
 }  // namespace gittron

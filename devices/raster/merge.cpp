@@ -14,7 +14,6 @@
 #include "devices/raster/own_format.hpp"
 #include "devices/raster/pcx.hpp"
 #include "devices/raster/transfer.hpp"
-#include "platform/byte_stream.hpp"
 #include "platform/runtime_units.hpp"
 #include "shell/graphics_window.hpp"
 #include "shell/hooks.hpp"
@@ -22,6 +21,7 @@
 #include "shell/log_echo.hpp"
 #include "shell/messages.hpp"
 #include "shell/text_lines.hpp"
+#include "shell/write_failures.hpp"
 #include "shell/unbuilt_services.hpp"
 
 namespace gittron {
@@ -131,13 +131,13 @@ int32_t read_tile_row(int i, int32_t r) {
     return result;
 }
 
-// Opens the target (under a temporary name) and writes its header and, for TIFF, its
-// colour map.
-bool open_target(const std::string& temporary) {
+// Opens the target and writes its header and, for TIFF, its colour map. A file of that name
+// keeps its old content until the target is complete.
+bool open_target(const std::string& target) {
     MergeState& m = merge_state;
-    int32_t error = 0;
-    ERASE(temporary, error);
-    if (open_unit(kTargetUnit, temporary, OpenMode::new_file, Access::direct) != Io::ok) return false;
+    if (open_unit(kTargetUnit, target, OpenMode::replace, Access::direct, Keep::old_until_complete) != Io::ok) {
+        return false;
+    }
     start_stream(m.target, kTargetUnit);
     const int32_t width = m.factor * m.tile_width, height = m.factor * m.tile_height;
     if (m.target_type == 2) {
@@ -157,13 +157,15 @@ bool open_target(const std::string& temporary) {
 }
 
 // Merges the tiles into the target; true when the target is complete.
-bool SAVREX(std::string_view prefix, const std::string& temporary, const std::string& target) {
+bool SAVREX(std::string_view prefix, const std::string& target) {
     MergeState& m = merge_state;
     const int n = m.factor;
     if (!FOPEN(prefix, 0, 0)) return false;
     close_unit(tile_unit(0));
-    if (!open_target(temporary)) {
+    if (!open_target(target)) {
+        const int why = unit_open_error();
         missing_file(target);
+        report_unwritable_file(target, why);
         return false;
     }
     hooks.SFINTA(31);
@@ -244,20 +246,12 @@ void MERGER(std::string_view prefix, std::string_view target_name, int32_t pcx_f
             }
         }
     }
-    // The target is written under a temporary name and gets its name when complete.
-    const std::string temporary = target + ".part";
-    const bool complete = SAVREX(prefix, temporary, target);
+    const bool complete = SAVREX(prefix, target);
     const int32_t status = control_block.status;
+    // An incomplete target replaces nothing: a file of its name is back as it was.
+    if (!complete) discard_unit(kTargetUnit);
     close_files();
-    int32_t error = 0;
-    if (complete) {
-        RENAME(temporary, target, error);
-        if (error != 0) WRITS(302);
-    }
-    if (!complete || error != 0) {
-        ERASE(temporary, error);
-        control_block.status = status != 0 ? status : kStatusFailed;
-    }
+    if (!complete) control_block.status = status != 0 ? status : kStatusFailed;
     hooks.SFINTA(39);
 }
 

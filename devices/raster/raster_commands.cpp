@@ -57,6 +57,8 @@ void transfer_command(int32_t argument, int mode) {
     }
     if (!open_raster_file(category)) return;
     if (argument == 9) {
+        // Nothing is written: a file of the name is left as it was.
+        if (saving) discard_unit(control_block.foreign_file_unit);
         close_unit(control_block.foreign_file_unit);
         SLPCX(saving ? 0 : 1);
         return;

@@ -18,7 +18,6 @@
 #include "devices/device_layer.hpp"
 #include "devices/raster/own_format.hpp"
 #include "devices/text_area.hpp"
-#include "platform/byte_stream.hpp"
 #include "platform/runtime_units.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/graphics_window.hpp"
@@ -93,40 +92,6 @@ int32_t save_type(int code) {
     return type;
 }
 
-// The file is written under a temporary name in its folder and gets its name when it is
-// complete (or marked as incomplete), so that no half-written file carries the name.
-struct SaveTarget {
-    std::string name;
-    std::string temporary;
-};
-
-bool open_temporary(SaveTarget& target) {
-    const int unit = raster_unit();
-    target.name = unit_path(unit);
-    if (target.name.empty()) return false;
-    target.temporary = target.name + ".part";
-    close_unit(unit);
-    int32_t error = 0;
-    ERASE(target.temporary, error);
-    return open_unit(unit, target.temporary, OpenMode::new_file, Access::direct) == Io::ok;
-}
-
-// Gives the finished file its name; false (and the temporary file gone) when that fails.
-bool commit(const SaveTarget& target) {
-    close_unit(raster_unit());
-    int32_t error = 0;
-    RENAME(target.temporary, target.name, error);
-    if (error == 0) return true;
-    ERASE(target.temporary, error);
-    return false;
-}
-
-void discard(const SaveTarget& target) {
-    close_unit(raster_unit());
-    int32_t error = 0;
-    ERASE(target.temporary, error);
-}
-
 // An interrupted or failed save: record 1 begins with "ERROR", so the file is never restored.
 void mark_incomplete(RasterTransfer& t) {
     std::array<std::uint8_t, kRecordBytes> first = t.stream.buffer;
@@ -181,12 +146,9 @@ void save(int code, int32_t start) {
     WINFUN(10);
     TXTWDW(1);
     t.plain_rows = t.file_type == kRasterOwn ? 1 : 0;
-    SaveTarget target;
-    if (!open_temporary(target)) {
-        WRITS(302);
-        control_block.status = kStatusFailed;
-        return;
-    }
+    // The file is written from its start: nothing of an earlier file of the name is left
+    // behind its end (the file manager opens it empty, keeping the old file aside).
+    (void)truncate_direct(raster_unit(), 0);
     start_stream(t.stream, raster_unit());
     RasterHeader header = header_of_colour_set_up(t.x_min, t.x_max, t.top_row, t.bottom_row, t.plain_rows);
     header.palette_size = t.palette_size;
@@ -213,11 +175,16 @@ void save(int code, int32_t start) {
         } else {
             end_stream(t.stream);
         }
+    } else if (unit_keeps_old_file(raster_unit())) {
+        // A save that did not end replaces nothing: the old file stays as it was.
+        discard_unit(raster_unit());
     } else {
         mark_incomplete(t);
     }
-    if (t.stream.failed != 0 || !commit(target)) {
-        if (t.stream.failed != 0) discard(target);
+    if (t.stream.failed != 0) {
+        // Nothing half-written carries the name: a file the save replaces is back as it
+        // was, one it made is gone.
+        discard_unit(raster_unit());
         WRITS(302);
         control_block.status = kStatusFailed;
         return;
@@ -487,6 +454,7 @@ void SAVRES(int code, int mode) {
     control_block.status = kStatusOk;
     if (t.area_width < 1 || t.area_height < 1) {
         WRITS(316);  // no drawing area
+        if (mode == 2) discard_unit(raster_unit());  // nothing saved replaces nothing
         control_block.status = kStatusFailed;
     } else if (mode == 2) {
         save(code, start);

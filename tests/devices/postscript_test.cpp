@@ -24,6 +24,7 @@
 #include "devices/plot_file_state.hpp"
 #include "devices/postscript.hpp"
 #include "platform/runtime_units.hpp"
+#include "tests/support/file_size_limit.hpp"
 #include "support/png_image.hpp"
 #include "support/run_tool.hpp"
 #include "shell/file_names.hpp"
@@ -438,6 +439,27 @@ TEST_F(PostScriptTest, ContinuedFileShowsOldAndNewPicturesOnOnePage) {
     std::string output;
     ASSERT_FALSE(ghostscript_png(first, output, 30, false).empty()) << output;
     EXPECT_FALSE(fs::exists(folder_ / "page2.png"));
+}
+
+// A continuation that cannot be written (the disk is full before the old pictures are
+// copied behind the new file's name) leaves the file as it was, with nothing set aside.
+TEST_F(PostScriptTest, ContinuationThatCannotBeWrittenLeavesTheFileAsItWas) {
+    select_postscript(0);
+    picture(1);
+    fs::path file;
+    const std::string first_run = next_run("first.ps", file);
+    device_table.shading_tens = 1;
+    select_device(6, 1, 3);
+    {
+        const testing_support::FileSizeLimit limit(first_run.size() / 2);
+        continue_file(file);
+        picture(2);
+        INTEP(2);
+    }
+    EXPECT_TRUE(read_bytes(file) == first_run);
+    for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+    }
 }
 
 TEST_F(PostScriptTest, GarbageOrTruncatedFilesAreNotContinued) {

@@ -21,6 +21,7 @@
 #include "shell/unbuilt_services.hpp"
 #include "tests/e2e/support/external_programs.hpp"
 #include "tests/e2e/support/gittron_run.hpp"
+#include "tests/support/file_size_limit.hpp"
 
 namespace gittron::test {
 namespace {
@@ -228,6 +229,52 @@ TEST_F(RasterTest, InterruptedSaveIsNeverRestored) {
     EXPECT_TRUE(shown_line("Incomplete File !! -- will not be restored"));
     settle();
     EXPECT_TRUE(pixels() == before);
+}
+
+// Files whose names begin with '.' in the user folder: a file set aside and left behind.
+std::vector<std::string> hidden_files(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.front() == '.' || name.ends_with(".part")) names.push_back(name);
+    }
+    return names;
+}
+
+// A save that does not end replaces nothing: Esc, a colour the packed rows cannot hold and
+// a file that cannot grow (a full disk) all leave the earlier file of that name as it was.
+TEST_F(RasterTest, UnfinishedSavesKeepTheFileTheyWouldReplace) {
+    paint(pattern);
+    ASSERT_EQ(save("old.gvr", 3), 0);
+    const std::string old = bytes("old.gvr");
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"Esc", [] { raster_transfer.row_observer = [](int32_t rows) { if (rows == 20) headless::inject_key(27); }; }, 2},
+        {"colour 254",
+         [this] {
+             store_palette_entry(254, 1, 2, 3);
+             paint([](int x, int y) { return x == 10 && y == 30 ? 254 : 4; });
+         },
+         2},
+        {"full disk", [] {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        {
+            // Files cannot grow beyond 8 kB in the full-disk case (and 1 GB otherwise).
+            const testing_support::FileSizeLimit limit(std::string(c.what) == "full disk" ? 8 << 10 : 1 << 30);
+            EXPECT_NE(save("old.gvr", c.code), 0);
+        }
+        raster_transfer.row_observer = nullptr;
+        EXPECT_TRUE(bytes("old.gvr") == old);
+        EXPECT_TRUE(hidden_files(folder_ / "user").empty());
+        paint(pattern);
+    }
 }
 
 TEST_F(RasterTest, PaletteIndex254CannotBePacked) {
@@ -466,6 +513,17 @@ TEST_F(RasterMergeTest, OwnFormatAndTiffTilesMergeIntoTheWholePicture) {
         EXPECT_EQ(wrong, 0u);
         EXPECT_FALSE(fs::exists(file("big.tif.part")));
     }
+}
+
+// A merge that fails after it began writing its target leaves an earlier file of that name.
+TEST_F(RasterMergeTest, AFailedMergeKeepsTheFileItWouldReplace) {
+    save_tiles(0);
+    write_bytes("big.tif", "an earlier picture");
+    write_bytes(tile(1, 0), bytes(tile(1, 0)).substr(0, 5000));  // cut short: a row cannot be read
+    MERGER(prefix(), file("big.tif"), 0, 2);
+    EXPECT_NE(control_block.status, 0);
+    EXPECT_EQ(bytes("big.tif"), "an earlier picture");
+    EXPECT_TRUE(hidden_files(folder_ / "user").empty());
 }
 
 TEST_F(RasterMergeTest, PcxTargetEqualsTheTiffTarget) {

@@ -66,11 +66,14 @@ protected:
         std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
         out << text;
     }
-    // Runs SAVRES on the file; returns the status word.
+    // Runs SAVRES on the file, opened as the file manager opens it; returns the status word.
     int32_t transfer(const std::string& name, int code, int mode) {
         const int unit = control_block.foreign_file_unit;
-        const OpenMode open = mode == 2 ? OpenMode::unknown : OpenMode::old_file;
-        EXPECT_EQ(open_unit(unit, file(name), open, Access::direct), Io::ok) << name;
+        const bool saving = mode == 2;
+        EXPECT_EQ(open_unit(unit, file(name), saving ? OpenMode::replace : OpenMode::old_file, Access::direct,
+                            saving ? Keep::old_until_complete : Keep::none),
+                  Io::ok)
+            << name;
         SAVRES(code, mode);
         return control_block.status;
     }

@@ -1,11 +1,16 @@
-// Whole-program runs whose picture file or Echo recording cannot be written: a device that
-// takes nothing (/dev/full), a file that cannot grow (a size limit, as on a full disk) and,
-// where this test may mount one, a full 200 kB tmpfs. The run must name the file, report
-// the picture or the recording as failed, leave no zero-filled gaps and end with status 2.
+// Whole-program runs whose files cannot be written: a device that takes nothing (/dev/full),
+// a file that cannot grow (a size limit, as on a full disk), a full 200 kB tmpfs where this
+// test may mount one, a missing or read-only folder and a read-only file. The run must name
+// the file with the reason, report the picture or the recording as failed, leave no
+// zero-filled gaps, keep a file it would have replaced as it was, and end with status 2.
+// A run stopped by SIGTERM or SIGINT finishes or keeps its files and ends by the signal.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 
+#include <csignal>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +49,17 @@ public:
         std::ofstream out(folder_.path() / "filler", std::ios::binary);
         const std::string block(4096, 'f');
         for (int i = 0; i < 100 && out; ++i) out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+    // Fills the file system up to `bytes` left free.
+    void leave_free(std::uintmax_t bytes) const {
+        struct statvfs st {};
+        ASSERT_EQ(::statvfs(folder_.path().c_str(), &st), 0);
+        const std::uintmax_t free = static_cast<std::uintmax_t>(st.f_bavail) * st.f_frsize;
+        std::ofstream out(folder_.path() / "filler", std::ios::binary);
+        const std::string block(1024, 'f');
+        for (std::uintmax_t done = 0; done + bytes < free && out; done += block.size()) {
+            out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        }
     }
 
 private:
@@ -116,6 +132,179 @@ TEST_F(WriteFailures, PictureAndRecordingOnASmallTmpfs) {
     fs::remove(tmpfs.path() / "pic.ps", ec);
     tmpfs.fill();
     expect_failed_recording((tmpfs.path() / "rec.gtm").string(), {});
+}
+
+// A text of about 40 kB that no writer of the program produces.
+std::string earlier_file() {
+    std::string text;
+    for (int k = 1; text.size() < 40 * 1024; ++k) text += "an earlier file, line " + std::to_string(k) + "\n";
+    return text;
+}
+
+// A rock-salt box whose output data set (30 to 55 kB) is larger than what is left free.
+const char* kSaltBox = "TITL NaCl\nCELL 5.64\nATOM Na1 0 0 0\nATOM Cl1 1/2 1/2 1/2\nSPGR F m -3 m\nBOX 0 4 0 4 0 4\nEND\n";
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Every writer, over an earlier file of the same name on a disk with less room left than it
+// needs: the earlier file is the same afterwards, byte for byte, the run names the file with
+// the reason and ends with status 2, and nothing set aside is left on the disk. The disk is a
+// 200 kB tmpfs where this test may mount one, else a limit on the size of the files the
+// program writes stands for it.
+TEST_F(WriteFailures, EveryWriterKeepsTheFileItReplacesOnAFullDisk) {
+    const SmallTmpfs tmpfs;
+    const TempFolder elsewhere;
+    const bool on_tmpfs = !tmpfs.path().empty();
+    const fs::path folder = on_tmpfs ? tmpfs.path() : elsewhere.path();
+    const std::string reason = on_tmpfs ? "disk full" : "file too large";
+    const std::string target = (folder / "out.x").string();
+    const std::string quoted = "\"" + target + "\"";
+    struct Writer {
+        std::string command;
+        std::vector<std::string> lines;
+        long room;  // bytes left for the file (free on the disk, or the file size limit)
+    };
+    auto plot = [&](int device) {
+        return Writer{"G D " + std::to_string(device), {"U X 6 \"q.cif\"", "G D " + std::to_string(device) + " " + quoted, "G S", "X"}, 20 * 1024};
+    };
+    auto data_set = [&](int form) {
+        return Writer{"U O " + std::to_string(form), {"U I \"salt.dat\"", "U O " + std::to_string(form) + " " + quoted, "y"}, 20 * 1024};
+    };
+    auto raster = [&](int type) {
+        return Writer{"U S " + std::to_string(type), {"U X 6 \"q.cif\"", "G S", "X", "U S " + std::to_string(type) + " " + quoted, "y"}, 20 * 1024};
+    };
+    // An Echo recording writes a line at a time: the disk is full to the last byte, or the
+    // recording of 300 lines outgrows a limit of 1 kB.
+    Writer recording{"U E", {"U E 0 " + quoted, "y", "U X 6 \"q.cif\""}, on_tmpfs ? 0 : 1024};
+    recording.lines.insert(recording.lines.end(), 300, "G S");
+    const std::vector<Writer> writers = {
+        plot(3), plot(4), plot(5), plot(6), plot(7),
+        data_set(0), data_set(1), data_set(2), data_set(3),
+        raster(0), raster(1), raster(2),
+        recording,
+    };
+    const std::string earlier = earlier_file();
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.command + (on_tmpfs ? " on a full tmpfs" : " beyond the file size limit"));
+        for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+        write_text_file(target, earlier);
+        RunOptions options;
+        if (on_tmpfs) {
+            tmpfs.leave_free(static_cast<std::uintmax_t>(w.room));
+        } else {
+            options.file_size_limit = w.room;
+        }
+        options.files["q.cif"] = quartz();
+        options.files["salt.dat"] = kSaltBox;
+        std::vector<std::string> lines = w.lines;
+        lines.push_back("Q");
+        const RunResult run = run_gittron(lines, options);
+        EXPECT_EQ(run.exit_code, kExitFilesNotWritten) << run.describe();
+        EXPECT_TRUE(contains(run.stdout_text, "Write ERROR on file " + target + ": " + reason)) << run.describe();
+        EXPECT_TRUE(contains(run.stderr_text, "could not write " + target + ": " + reason)) << run.stderr_text;
+        EXPECT_TRUE(read_text_file(target) == earlier) << "the earlier file was changed";
+        std::vector<std::string> left = names_in(folder);
+        std::erase(left, "filler");
+        EXPECT_EQ(left, std::vector<std::string>{"out.x"}) << "nothing set aside is left";
+    }
+}
+
+// Files that cannot be written at all: a missing folder, a read-only folder, a read-only file.
+// Each writer names the file with the reason, says it on standard error and ends the run with
+// status 2; nothing is made in the folders and the read-only file is as it was.
+TEST_F(WriteFailures, UnwritableTargetsAreNamedWithTheReason) {
+    struct Target {
+        std::string name;
+        std::string reason;
+        bool exists;
+    };
+    const std::vector<Target> targets = {
+        {"nodir/p.x", "no such folder", false},
+        {"locked/p.x", "not allowed", false},
+        {"kept.x", "not allowed", true},
+    };
+    const std::vector<std::string> writers = {"G D 6", "G D 7", "U O 0", "U E 0", "U S 0"};
+    for (const Target& t : targets) {
+        for (const std::string& writer : writers) {
+            SCOPED_TRACE(writer + " \"" + t.name + "\"");
+            RunOptions options;
+            options.files["q.cif"] = quartz();
+            options.folder = std::make_shared<TempFolder>();
+            const fs::path user = options.folder->path();
+            fs::create_directories(user / "locked");
+            fs::permissions(user / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+            std::vector<std::string> lines = {"U X 6 \"q.cif\""};
+            if (writer == "U S 0") lines.insert(lines.end(), {"G S", "X"});
+            lines.push_back(writer + " \"" + t.name + "\"");
+            if (t.exists && writer[0] == 'U') lines.push_back("y");  // the overwrite question
+            if (writer[0] == 'G') lines.insert(lines.end(), {"G S", "X"});
+            lines.push_back("Q");
+            write_text_file(user / "kept.x", "an earlier file\n");
+            fs::permissions(user / "kept.x", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            const RunResult run = run_gittron(lines, options);
+            EXPECT_EQ(run.exit_code, kExitFilesNotWritten) << run.describe();
+            EXPECT_TRUE(contains(run.stdout_text, "Cannot write " + t.name + ": " + t.reason)) << run.describe();
+            EXPECT_TRUE(contains(run.stderr_text, "could not write " + t.name + ": " + t.reason)) << run.stderr_text;
+            fs::permissions(user / "locked", fs::perms::owner_all);
+            EXPECT_TRUE(fs::is_empty(user / "locked"));
+            EXPECT_FALSE(fs::exists(user / "nodir"));
+            EXPECT_EQ(read_text_file(user / "kept.x"), "an earlier file\n");
+        }
+    }
+}
+
+// The end of a PostScript file written by the program: its trailer.
+bool ends_complete(const std::string& text) {
+    return text.rfind("%!PS", 0) == 0 && (text.ends_with("%%EOF\n") || text.ends_with(" quit\n"));
+}
+
+// SIGTERM or SIGINT while a large picture goes into a file that replaces an earlier one: the
+// run stops as Esc stops it, the file is the earlier one or a complete new one, nothing set
+// aside is left, and the run ends by the signal (exit status 128 + the signal).
+TEST_F(WriteFailures, AStopSignalDuringALargePictureKeepsOrFinishesTheFile) {
+    const fs::path protein = fs::path(GITTRON_SHARED_DATA) / "pdb" / "4JSV_22194-atoms.pdb";
+    GITTRON_NEEDS(fs::exists(protein), protein.string() + " missing");
+    const std::string earlier = earlier_file();
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        RunOptions options;
+        options.folder = std::make_shared<TempFolder>();
+        const fs::path user = options.folder->path();
+        fs::copy_file(protein, user / "big.pdb");
+        write_text_file(user / "pic.ps", earlier);
+        options.signal = signal;
+        // The picture is being written (the whole file is about 1.8 MB).
+        options.signal_when = [&](const std::string&) {
+            std::error_code ec;
+            const auto size = fs::file_size(user / "pic.ps", ec);
+            return !ec && size > 100 * 1024;
+        };
+        const RunResult run = run_gittron({"USE XTALDATAF 5 \"big.pdb\"", "G D 6 \"pic.ps\"", "G S", "X", "Q"}, options);
+        EXPECT_EQ(run.term_signal, signal) << run.describe();
+        const std::string written = read_text_file(user / "pic.ps");
+        EXPECT_TRUE(written == earlier || ends_complete(written)) << written.substr(written.size() > 200 ? written.size() - 200 : 0);
+        for (const std::string& name : names_in(user)) EXPECT_NE(name.front(), '.') << name;
+    }
+}
+
+// A stop signal while the program waits for its next line: it finishes the picture file and
+// the Echo recording it has open (as at its end) and ends by the signal.
+TEST_F(WriteFailures, AStopSignalWhileWaitingForInputFinishesTheOpenFiles) {
+    RunOptions options;
+    options.files["q.cif"] = quartz();
+    options.keep_input_open = true;
+    options.signal_when = [](const std::string& out) { return contains(out, "Complete: "); };
+    const RunResult run = run_gittron({"U E 0 \"rec.gtm\"", "U X 6 \"q.cif\"", "G D 6 \"pic.ps\"", "G S", "X"}, options);
+    EXPECT_EQ(run.term_signal, SIGTERM) << run.describe();
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_TRUE(ends_complete(run.file("pic.ps"))) << run.file("pic.ps").substr(0, 200);
+    const std::string recorded = run.file("rec.gtm");
+    EXPECT_TRUE(contains(recorded, "G D 6 \"pic.ps\"") && contains(recorded, "\nX")) << recorded;
 }
 
 }  // namespace

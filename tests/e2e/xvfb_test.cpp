@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -1129,6 +1130,35 @@ TEST_F(XvfbRun, TheIdlePromptSleepsUntilTheWindowHasAnEvent) {
     const long woken = wakeups_of(program.pid()) - first;
     EXPECT_LT(woken, 100) << "the prompt woke " << woken << " times in 5 s";
     quit(display, program);
+}
+
+// A stop signal ends a run with a real window by that signal: at the start dialog at once, and
+// at the prompt once the picture file begun by a typed line is finished.
+TEST_F(XvfbRun, AStopSignalEndsTheRunAtTheStartDialogAndAtThePrompt) {
+    PrivateXvfb own;
+    const std::string display = have_program("Xvfb") && own.start() ? own.display() : display_;
+    {
+        RunningGittron program;
+        Rect dialog;
+        ASSERT_TRUE(start(program, display, dialog)) << "no start dialog appeared";
+        program.send(SIGTERM);
+        const RunResult run = program.wait(60);
+        EXPECT_EQ(run.term_signal, SIGTERM) << run.describe();
+    }
+    RunningGittron program;
+    ASSERT_TRUE(open_window(program, display).has_value());
+    ASSERT_TRUE(wait_for([&] { return !log_so_far(program).empty(); }, 60s));
+    type_lines(display, {"G D 6 \"pic.ps\""});
+    ASSERT_TRUE(wait_for([&] { return log_so_far(program).size() >= 3; }, 60s))
+        << read_text_file(program.user_folder() / "gtn99.pro");
+    std::this_thread::sleep_for(1s);
+    program.send(SIGINT);
+    const RunResult run = program.wait(60);
+    EXPECT_EQ(run.term_signal, SIGINT) << run.describe();
+    // The file holds its header and its trailer (killed at once, it would hold nothing yet).
+    const std::string picture = run.file("pic.ps");
+    EXPECT_EQ(picture.rfind("%!PS", 0), 0u) << picture;
+    EXPECT_TRUE(picture.ends_with("%%EOF\n") || picture.ends_with(" quit\n")) << picture;
 }
 
 }  // namespace

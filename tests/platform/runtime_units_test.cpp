@@ -1,12 +1,16 @@
 #include "platform/runtime_units.hpp"
 
 #include "platform/record_format.hpp"
+#include "tests/support/file_size_limit.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <csignal>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -342,12 +346,15 @@ struct Seen {
     int unit;
     std::string path;
     UnitFailure what;
+    int error;
 };
 std::vector<Seen>& seen() {
     static std::vector<Seen> list;
     return list;
 }
-void note(int unit, std::string_view path, UnitFailure what) { seen().push_back({unit, std::string(path), what}); }
+void note(int unit, std::string_view path, UnitFailure what, int error) {
+    seen().push_back({unit, std::string(path), what, error});
+}
 
 // Records the failures reported while it lives.
 class Watch {
@@ -361,27 +368,7 @@ private:
     UnitFailureHook previous_;
 };
 
-// A limit on the size of files this process writes: writes beyond it fail, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_ {};
-    void (*old_handler_)(int) = SIG_DFL;
-};
+using testing_support::FileSizeLimit;
 
 }  // namespace failures
 
@@ -515,6 +502,175 @@ TEST_F(UnitsTest, ByteOffsetsReturnToRecordStarts) {
     EXPECT_EQ(position_unit(8, 22), Io::ok);  // the end of the data
     EXPECT_EQ(read_record(8, record), Io::end);
     EXPECT_EQ(unit_offset(12), -1);
+}
+
+// The names in a folder (the files set aside there show up as names of their own).
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string numbered_records(const std::string& text, int count) {
+    std::string out;
+    for (int k = 1; k <= count; ++k) out += text + " " + std::to_string(k) + "\n";
+    return out;
+}
+
+// A file replaced through a unit (Keep::old_until_complete) has either its old content or the
+// whole new one, whatever happens to the writing: a write that fails (a full disk), a unit
+// discarded, a continuation that keeps the front of the old file.
+TEST_F(UnitsTest, AReplacedFileHasItsOldContentUntilTheNewOneIsComplete) {
+    failures::Watch watch;
+    const std::string old_text = numbered_records("old record", 2000);  // about 30 kB
+    const std::array<std::uint8_t, 1024> block = [] {
+        std::array<std::uint8_t, 1024> b{};
+        b.fill('n');
+        return b;
+    }();
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> write;  // leaves the unit open
+        std::function<std::string()> expected;               // the file after the unit is closed
+        bool fails;
+    };
+    const std::vector<Case> cases = {
+        {"sequential, complete",
+         [&](const std::string& path) {
+             ASSERT_EQ(open_unit(8, path, OpenMode::unknown, Access::sequential, Keep::old_until_complete), Io::ok);
+             for (int k = 1; k <= 10; ++k) ASSERT_EQ(write_record(8, "new " + std::to_string(k)), Io::ok);
+         },
+         [&] { return numbered_records("new", 10); }, false},
+        {"sequential, the disk fills up",
+         [&](const std::string& path) {
+             ASSERT_EQ(open_unit(8, path, OpenMode::unknown, Access::sequential, Keep::old_until_complete), Io::ok);
+             failures::FileSizeLimit limit(20 * 1024);
+             for (int k = 1; k <= 5000; ++k) ASSERT_EQ(write_record(8, "new " + std::to_string(k)), Io::ok);
+             EXPECT_EQ(flush_unit(8), Io::error);
+         },
+         [&] { return old_text; }, true},
+        {"sequential, discarded",
+         [&](const std::string& path) {
+             ASSERT_EQ(open_unit(8, path, OpenMode::unknown, Access::sequential, Keep::old_until_complete), Io::ok);
+             ASSERT_EQ(write_record(8, "new"), Io::ok);
+             ASSERT_EQ(flush_unit(8), Io::ok);
+             discard_unit(8);
+         },
+         [&] { return old_text; }, false},
+        {"continued after three records",
+         [&](const std::string& path) {
+             ASSERT_EQ(open_unit(8, path, OpenMode::old_file, Access::sequential, Keep::old_until_complete), Io::ok);
+             std::string record;
+             for (int k = 0; k < 3; ++k) ASSERT_EQ(read_record(8, record), Io::ok);
+             ASSERT_EQ(write_record(8, "continued"), Io::ok);
+             ASSERT_EQ(endfile_unit(8), Io::ok);
+         },
+         [&] { return numbered_records("old record", 3) + "continued\n"; }, false},
+        {"continued, the disk fills up while the front is copied",
+         [&](const std::string& path) {
+             ASSERT_EQ(open_unit(8, path, OpenMode::old_file, Access::sequential, Keep::old_until_complete), Io::ok);
+             std::string record;
+             while (read_record(8, record) == Io::ok) {
+             }
+             failures::FileSizeLimit limit(10 * 1024);
+             EXPECT_EQ(write_record(8, "continued"), Io::error);
+         },
+         [&] { return old_text; }, true},
+        {"direct, replaced afresh",
+         [&](const std::string& path) {
+             ASSERT_EQ(open_unit(12, path, OpenMode::replace, Access::direct, Keep::old_until_complete), Io::ok);
+             std::array<std::uint8_t, 1024> in{};
+             EXPECT_EQ(read_direct(12, 1, in), Io::error) << "the new content starts empty";
+             ASSERT_EQ(write_direct(12, 2, block), Io::ok);
+         },
+         [&] { return std::string(1024, '\0') + std::string(1024, 'n'); }, false},
+        {"direct, the disk fills up",
+         [&](const std::string& path) {
+             ASSERT_EQ(open_unit(12, path, OpenMode::replace, Access::direct, Keep::old_until_complete), Io::ok);
+             failures::FileSizeLimit limit(20 * 1024);
+             Io io = Io::ok;
+             for (int r = 1; r <= 40 && io == Io::ok; ++r) io = write_direct(12, r, block);
+             EXPECT_EQ(io, Io::error);
+         },
+         [&] { return old_text; }, true},
+        {"direct, discarded",
+         [&](const std::string& path) {
+             ASSERT_EQ(open_unit(12, path, OpenMode::replace, Access::direct, Keep::old_until_complete), Io::ok);
+             ASSERT_EQ(write_direct(12, 1, block), Io::ok);
+             discard_unit(12);
+         },
+         [&] { return old_text; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        failures::seen().clear();
+        // The file is reached through a link: the link stays, the file it names is replaced.
+        const fs::path real = file("real.ps"), link = file("out.ps");
+        spill(real, old_text);
+        fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        fs::create_symlink(real, link);
+        c.write(link.string());
+        close_all_units();
+        EXPECT_TRUE(slurp(real) == c.expected()) << slurp(real).substr(0, 200);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        EXPECT_EQ(names_in(dir_), (std::vector<std::string>{"out.ps", "real.ps"})) << "nothing set aside is left";
+        if (c.fails) {
+            ASSERT_EQ(failures::seen().size(), 1u);
+            EXPECT_EQ(failures::seen()[0].path, link.string()) << "the name the program was given";
+            EXPECT_EQ(failures::seen()[0].error, EFBIG);
+        } else {
+            EXPECT_TRUE(failures::seen().empty());
+        }
+        fs::remove(real);
+        fs::remove(link);
+    }
+
+    // A file the unit made is removed when the unit is discarded.
+    ASSERT_EQ(open_unit(12, file("new.tif").string(), OpenMode::replace, Access::direct, Keep::old_until_complete), Io::ok);
+    EXPECT_FALSE(unit_keeps_old_file(12));
+    ASSERT_EQ(write_direct(12, 1, block), Io::ok);
+    discard_unit(12);
+    EXPECT_FALSE(fs::exists(file("new.tif")));
+}
+
+// A file to be replaced is refused, with the reason, when it or its folder cannot be written
+// (the permission bits count for every user, root too); nothing falls back to reading only.
+TEST_F(UnitsTest, FilesThatCannotBeReplacedAreRefusedWithTheReason) {
+    const fs::path locked = file("locked");
+    fs::create_directories(locked);
+    spill(file("read-only.ps"), "keep\n");
+    fs::permissions(file("read-only.ps"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    struct Case {
+        fs::path path;
+        OpenMode mode;
+        int error;
+    };
+    const std::vector<Case> cases = {
+        {file("read-only.ps"), OpenMode::unknown, EACCES},
+        {file("read-only.ps"), OpenMode::old_file, EACCES},
+        {file("read-only.ps"), OpenMode::replace, EACCES},
+        {locked / "new.ps", OpenMode::unknown, EACCES},
+        {file("missing") / "new.ps", OpenMode::unknown, ENOENT},
+        {file("read-only.ps") / "new.ps", OpenMode::unknown, ENOTDIR},
+        {file("absent.ps"), OpenMode::old_file, ENOENT},
+        {dir_, OpenMode::unknown, EISDIR},
+    };
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        EXPECT_EQ(open_unit(8, c.path.string(), c.mode, Access::sequential, Keep::old_until_complete), Io::error);
+        EXPECT_EQ(unit_open_error(), c.error);
+        EXPECT_FALSE(unit_is_open(8));
+    }
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(locked));
+    EXPECT_FALSE(fs::exists(file("absent.ps")));
+    EXPECT_EQ(slurp(file("read-only.ps")), "keep\n");
+    // Without keeping, a read-only file still opens for reading.
+    EXPECT_EQ(open_unit(8, file("read-only.ps").string(), OpenMode::unknown), Io::ok);
+    EXPECT_EQ(unit_open_error(), 0);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -137,6 +138,12 @@ struct RunOptions {
     long file_size_limit = 0;                   // > 0: files the program writes cannot grow
                                                 // beyond this many bytes (as on a full disk)
     fs::path working_folder;                    // the folder it starts in; "" = the user folder
+    bool keep_input_open = false;               // standard input stays open after the lines
+                                                // (as at a terminal): the program waits for more
+    // Sends `signal` to the program once `signal_when` answers true; it is asked with the
+    // output so far at least every 10 ms until then. The run goes on to the program's end.
+    std::function<bool(const std::string& stdout_text)> signal_when;
+    int signal = SIGTERM;
 };
 
 struct RunResult {
@@ -275,10 +282,16 @@ inline RunResult run_gittron(const std::vector<std::string>& lines, RunOptions o
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
     char buffer[65536];
+    bool signal_sent = false;
     while (out_fd >= 0 || err_fd >= 0) {
+        if (options.signal_when && !signal_sent && options.signal_when(result.stdout_text)) {
+            ::kill(pid, options.signal);
+            signal_sent = true;
+        }
+        const int wait_ms = options.signal_when && !signal_sent ? 10 : 1000;
         pollfd fds[3];
         int n = 0;
-        if (in_fd >= 0) fds[n++] = {in_fd, POLLOUT, 0};
+        if (in_fd >= 0 && written < input.size()) fds[n++] = {in_fd, POLLOUT, 0};
         if (out_fd >= 0) fds[n++] = {out_fd, POLLIN, 0};
         if (err_fd >= 0) fds[n++] = {err_fd, POLLIN, 0};
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -287,7 +300,7 @@ inline RunResult run_gittron(const std::vector<std::string>& lines, RunOptions o
             ::kill(pid, SIGKILL);
             break;
         }
-        if (::poll(fds, static_cast<nfds_t>(n), static_cast<int>(std::min<long long>(left.count(), 1000))) < 0) {
+        if (::poll(fds, static_cast<nfds_t>(n), static_cast<int>(std::min<long long>(left.count(), wait_ms))) < 0) {
             if (errno == EINTR) continue;
             break;
         }
@@ -297,7 +310,7 @@ inline RunResult run_gittron(const std::vector<std::string>& lines, RunOptions o
                 const ssize_t w = ::write(in_fd, input.data() + written, input.size() - written);
                 if (w > 0) written += static_cast<std::size_t>(w);
                 if (w < 0 && errno != EAGAIN) written = input.size();
-                if (written >= input.size() || (fds[i].revents & (POLLERR | POLLHUP)) != 0) {
+                if ((written >= input.size() && !options.keep_input_open) || (fds[i].revents & (POLLERR | POLLHUP)) != 0) {
                     ::close(in_fd);
                     in_fd = -1;
                 }
@@ -419,6 +432,11 @@ public:
     fs::path user_folder() const { return folder_ ? folder_->path() : fs::path(); }
     // The process while it runs (-1 before the start and after the end).
     pid_t pid() const { return pid_; }
+
+    // Sends a signal to the program while it runs.
+    void send(int signal) const {
+        if (pid_ > 0) ::kill(pid_, signal);
+    }
 
 private:
     void record(int status) {
