@@ -23,14 +23,14 @@ protected:
 TEST_F(LogSessionTest, TypedSessionIsLoggedLineByLine) {
     RunOptions options;
     options.files["sub.gtm"] = "ZZ 1\n# # in sub\nY R\n";
-    const auto run = run_gittron({"K P", "JJ 3", "", "U C", "sub.gtm", "U", "Q"}, options);
+    const auto run = run_gittron({"K X", "JJ 3", "", "U C", "sub.gtm", "U", "Q"}, options);
     ASSERT_EQ(run.exit_code, 0) << run.describe();
     const auto log = run.log_lines();
     ASSERT_EQ(log.size(), 11u) << run.describe();
     EXPECT_TRUE(std::regex_match(log[0], std::regex(R"(# A GITTRON 99  log file;          created at: \d\d/\d\d/\d\d  \d\d:\d\d:\d\d)")))
         << log[0];
     EXPECT_TRUE(std::regex_match(log[1], std::regex(R"(Y Window [ \d]{12}[ \d]{12}( *-?\d+\.\d{3}){4})"))) << log[1];
-    EXPECT_EQ(log[2], "K P");
+    EXPECT_EQ(log[2], "K X");
     EXPECT_EQ(log[3], "JJ 3");
     EXPECT_EQ(log[4], "U C");
     EXPECT_EQ(log[5], "sub.gtm");
@@ -41,7 +41,7 @@ TEST_F(LogSessionTest, TypedSessionIsLoggedLineByLine) {
     EXPECT_EQ(log[9], "###  Label ERROR !!");
     EXPECT_EQ(log[10], "Q");
     // Standard output shows the messages and the comment of the replayed file.
-    EXPECT_NE(run.stdout_text.find(">>> K P\nInappropriate device !!"), std::string::npos) << run.stdout_text;
+    EXPECT_NE(run.stdout_text.find(">>> K X\nInappropriate device !!"), std::string::npos) << run.stdout_text;
     EXPECT_NE(run.stdout_text.find(">>> JJ 3\nLabel ERROR !!"), std::string::npos) << run.stdout_text;
     EXPECT_NE(run.stdout_text.find(" in sub"), std::string::npos);
 }
