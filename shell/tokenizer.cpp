@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "common/blocks.hpp"
 #include "common/card_numbers.hpp"
@@ -98,16 +99,20 @@ void STRING(int kind) {
         const int32_t before = scan.point_count > 0 ? scan.digits_before_point : scan.digit_count;
         const int32_t stored = std::min(scan.digit_count, kMaxDigits);
         float v = 0.0f;
-        if (before - stored >= PowersOfTen::kLow && before - 1 <= PowersOfTen::kHigh) {
+        if (before - stored >= PowersOfTen::kLow && before - 1 <= std::numeric_limits<float>::max_exponent10) {
             // Every power from the table (the usual case).
             const float* power = powers_of_ten.value + (before - 1 - PowersOfTen::kLow);
             for (int32_t i = 0; i < stored; ++i) v += static_cast<float>(scan.digits[i]) * power[-i];
         } else {
+            // Far from the point: a zero digit adds nothing (times a power beyond the float
+            // range it would make the number not a number).
             for (int32_t i = 1; i <= stored; ++i) {
-                v += static_cast<float>(scan.digits[i - 1]) * power_of_ten(before - i);
+                if (scan.digits[i - 1] != 0) v += static_cast<float>(scan.digits[i - 1]) * power_of_ten(before - i);
             }
         }
-        value = v;
+        // A number keeps its magnitude up to the largest whole number the readers take; a
+        // longer one stops there, so that no item is beyond the float range.
+        value = std::min(static_cast<double>(v), kCardIntegerLimit);
         scan.digit_count = 0;
         scan.point_count = 0;
         scan.digits_before_point = 0;
