@@ -450,7 +450,7 @@ void information_entry(int n, int e, int32_t level_on_entry) {
     finish_message(n, 2, level_on_entry);
 }
 
-constexpr int kLastWarning = 37;
+constexpr int kLastWarning = 41;
 
 // Appends the file named by the message (its end, when the whole name does not fit).
 RecordWriter& named_file(RecordWriter& w) {
@@ -654,6 +654,15 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
             pause(5);
             w.x(1).lit(n < 0 ? "User field text longer than 78 columns: not taken"
                              : "User field number not from 5 to 28: not taken").a(3, mt::kMild);
+            break;
+        case 40:
+            pause(5);
+            w.x(1).lit(n < 0 ? "Read code above 999: nothing read" : "Format number not from 0 to 6: nothing read")
+                .a(3, mt::kMild);
+            break;
+        case 41:
+            pause(5);
+            w.x(1).lit("Line-width factor above 1000: not taken").a(3, mt::kMild);
             break;
         default:
             warning_entry(n, 1, level_on_entry);

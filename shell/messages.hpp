@@ -61,13 +61,18 @@ inline constexpr int kMessageNestingTooDeep = 327;
 // 336 "Atom numbers above 9999: layout 92 refused !!" and -336 "Value too large for its
 // card field: nothing written !!" (the output data set is refused before it is opened);
 // 337 "User field number not from 5 to 28: not taken !!", -337 "User field text longer
-// than 78 columns: not taken !!".
+// than 78 columns: not taken !!";
+// 340 "Format number not from 0 to 6: nothing read !!" (a foreign structure file) and -340
+// "Read code above 999: nothing read !!" (a data set);
+// 341 "Line-width factor above 1000: not taken !!".
 inline constexpr int kMessageFileNotFound = 330;
 inline constexpr int kMessageWriteError = 331;
 inline constexpr int kMessageLineTooLong = 332;
 inline constexpr int kMessageSystemCommand = 333;
 inline constexpr int kMessageRecordingStopped = 334;
 inline constexpr int kMessageDataSetRefused = 336;
+inline constexpr int kMessageReadCodeRefused = 340;
+inline constexpr int kMessageLineWidthRefused = 341;
 
 // Shows message n naming a file (messages 330, 331, -333).
 void show_file_message(int n, std::string_view name);
