@@ -450,7 +450,7 @@ void information_entry(int n, int e, int32_t level_on_entry) {
     finish_message(n, 2, level_on_entry);
 }
 
-constexpr int kLastWarning = 41;
+constexpr int kLastWarning = 43;
 
 // Appends the file named by the message (its end, when the whole name does not fit).
 RecordWriter& named_file(RecordWriter& w) {
@@ -663,6 +663,16 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
         case 41:
             pause(5);
             w.x(1).lit("Line-width factor above 1000: not taken").a(3, mt::kMild);
+            break;
+        case 42:
+            pause(5);
+            w.x(1).lit(n < 0 ? "Raster picture too large: not restored"
+                             : "Raster file cut short: not restored").a(3, mt::kMild);
+            break;
+        case 43:
+            pause(5);
+            w.x(1).lit(n < 0 ? "Raster rows do not fit: not restored"
+                             : "Raster palette does not fit: not restored").a(3, mt::kMild);
             break;
         default:
             warning_entry(n, 1, level_on_entry);

@@ -64,7 +64,11 @@ inline constexpr int kMessageNestingTooDeep = 327;
 // than 78 columns: not taken !!";
 // 340 "Format number not from 0 to 6: nothing read !!" (a foreign structure file) and -340
 // "Read code above 999: nothing read !!" (a data set);
-// 341 "Line-width factor above 1000: not taken !!".
+// 341 "Line-width factor above 1000: not taken !!";
+// 342 "Raster file cut short: not restored !!", -342 "Raster picture too large: not
+// restored !!" (rows wider than the row buffers), 343 "Raster palette does not fit: not
+// restored !!", -343 "Raster rows do not fit: not restored !!" (a raster file
+// refused before its picture is announced).
 inline constexpr int kMessageFileNotFound = 330;
 inline constexpr int kMessageWriteError = 331;
 inline constexpr int kMessageLineTooLong = 332;
@@ -73,6 +77,8 @@ inline constexpr int kMessageRecordingStopped = 334;
 inline constexpr int kMessageDataSetRefused = 336;
 inline constexpr int kMessageReadCodeRefused = 340;
 inline constexpr int kMessageLineWidthRefused = 341;
+inline constexpr int kMessageRasterCutShort = 342;
+inline constexpr int kMessageRasterPaletteBad = 343;
 
 // Shows message n naming a file (messages 330, 331, -333).
 void show_file_message(int n, std::string_view name);
