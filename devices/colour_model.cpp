@@ -75,11 +75,11 @@ struct RainbowRun {
     }
 };
 
-// The run of hues a rainbow build walks through. Normalised: direction from the sign of
-// the end hue and both ends brought within one turn of each other.
 // The rainbow code packs the start hue times 1000 and the end hue.
 constexpr int kMaxRainbowHue = 999;
 
+// The run of hues a rainbow build walks through. Normalised: direction from the sign of
+// the end hue and both ends brought within one turn of each other.
 RainbowRun rainbow_run(int start, int end, bool normalise, int previous_direction) {
     RainbowRun r;
     r.start = start;
