@@ -93,6 +93,8 @@ TEST_F(GroupsCommandsTest, AbsurdNumbersAreRefusedOrBounded) {
         {{"G C -2147483649 -2147483649 -2147483649"}, "Inappropriate device !!\n"},
         {{"U X 2147483648 \"q.cif\""}, "Format number not from 0 to 6: nothing read !!\n"},
         {{"U I 2147483648 \"q.cif\""}, "Read code above 999: nothing read !!\n"},
+        {{"E X 2147483648 \"q.cif\""}, "q.cif\n"},
+        {{"E X -2147483649 \"q.cif\""}, "q.cif\n"},
     };
     RunOptions options;
     options.files["q.cif"] = e2e::read_text_file(e2e::source_data_folder() / "samples" / "SiO2-Quartz-alpha.cif");
