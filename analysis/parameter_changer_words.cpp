@@ -659,9 +659,20 @@ void labels_and_limits(Arguments& c) {
 
 // ---- group 6: line widths, additions, code 67 ---------------------------------------------
 
+// A stick is drawn with at most 1000 lines (its line count follows the factor), and a
+// ball with as many outline copies as its factor: a factor beyond that cannot be drawn and
+// would walk billions of lines, so it is refused.
+constexpr float kWidestLineFactor = 1000.0f;
+
 void line_widths(Arguments& c) {
     ParameterBlock& p = P();
-    switch (std::abs(c.code)) {
+    const int32_t code = std::abs(c.code);
+    const bool widths = (code >= 60 && code <= 64) || code == 68 || code == 69;
+    if (widths && (std::fabs(c.r1) > kWidestLineFactor || (code == 64 && std::fabs(c.r2) > kWidestLineFactor))) {
+        WRITS(kMessageLineWidthRefused);
+        return;
+    }
+    switch (code) {
         case 60: case 61: case 62: case 68: case 69:
             p.ball_line_width = c.r1 < 0.001f ? 1.001f : c.r1;
             p.line_width_cue_mode = 0;

@@ -75,6 +75,9 @@ struct RainbowRun {
     }
 };
 
+// The rainbow code packs the start hue times 1000 and the end hue.
+constexpr int kMaxRainbowHue = 999;
+
 // The run of hues a rainbow build walks through. Normalised: direction from the sign of
 // the end hue and both ends brought within one turn of each other.
 RainbowRun rainbow_run(int start, int end, bool normalise, int previous_direction) {
@@ -281,7 +284,12 @@ void GRAE(int& p, int& a, int& b) {
                 WRITS(kMessageNotPossible);
                 return;
             }
-            // A rainbow longer than the palette allows, or one without entries, is refused.
+            // A rainbow longer than the palette allows, or one without entries, is refused; so
+            // is one whose start or end hue does not fit the three digits of its packed code.
+            if (a < -kMaxRainbowHue || b < -kMaxRainbowHue || b > kMaxRainbowHue) {
+                WRITS(kMessageNotPossible);
+                return;
+            }
             const int entries = rainbow_run(-a, b, true, 0).entries();
             if (entries < 1 || entries > kMaxRainbowEntries) {
                 WRITS(kMessageNotPossible);

@@ -6,7 +6,10 @@
 // outnumber the commands that could read from the keyboard. A command that takes every key
 // (picking with the cursor) may still use them all up: the next line read then finds no
 // input left, which ends the run through the failure handler. fuzz/seeds/command_line holds
-// inputs that once ran into such ends.
+// inputs that once ran into such ends, and lines with numbers beyond what their commands
+// take; fuzz/command_line.dict gives every command of the table and such numbers. The user
+// folder holds the quartz crystal ("q.cif") and rock salt ("nacl.dat"), so that commands
+// have a model to draw.
 #include <unistd.h>
 
 #include <cstddef>
@@ -36,6 +39,10 @@ const std::string& user_folder() {
         std::string f = "/tmp/gittron_fuzz_commands_" + std::to_string(::getpid()) + "/";
         std::error_code ec;
         std::filesystem::create_directories(f, ec);
+        const std::filesystem::path samples = std::filesystem::path(GITTRON_SOURCE_DATA) / "samples";
+        const auto copy = std::filesystem::copy_options::overwrite_existing;
+        std::filesystem::copy_file(samples / "SiO2-Quartz-alpha.cif", f + "q.cif", copy, ec);
+        std::filesystem::copy_file(samples / "nacl.dat", f + "nacl.dat", copy, ec);
         return f;
     }();
     return folder;

@@ -44,8 +44,11 @@ run_target() {
     panel_menu_fuzz) cp data/gtn99.mn0 "data/\$fonts" "data/\$devini" "$corpus/" ;;
     *) cp tests/structure/fixtures/*.dat "$corpus/" 2>/dev/null || true ;;
   esac
+  # A target with a dictionary (fuzz/<name>.dict) gets it.
+  local dict=()
+  [ -f "fuzz/${t%_fuzz}.dict" ] && dict=(-dict="fuzz/${t%_fuzz}.dict")
   "$build/fuzz/$t" -max_total_time="$seconds" -max_len=8192 -timeout=20 -rss_limit_mb=4096 \
-    -print_final_stats=1 "$corpus" </dev/null >"$build/fuzz/$t.log" 2>&1
+    "${dict[@]}" -print_final_stats=1 "$corpus" </dev/null >"$build/fuzz/$t.log" 2>&1
 }
 
 echo "== fuzzing ${#targets[@]} targets for ${seconds}s each, $jobs at a time"

@@ -92,7 +92,8 @@ void turn(int32_t q, float along, float across, float& dx, float& dy) {
     }
 }
 
-float rounded(float v) { return static_cast<float>(static_cast<int64_t>(v + (v < 0.0f ? -0.49f : 0.49f))); }
+// v rounded to whole device units; a position far off the device saturates.
+float rounded(float v) { return static_cast<float>(saturating_trunc(v + (v < 0.0f ? -0.49f : 0.49f))); }
 
 // Where a text from the arguments begins (not the cursor form).
 void text_start(const AdditionCall& call, int32_t q, float& x, float& y) {

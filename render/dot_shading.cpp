@@ -1,5 +1,8 @@
 #include "render/dot_shading.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "common/parameter_block.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/device_layer.hpp"
@@ -24,6 +27,13 @@ constexpr int32_t kDither8[64] = {2,  4,  10, 14, 16, 13, 8,  4,  6,  8,  12, 9,
 int32_t positive_mod(int32_t a, int32_t m) {
     const int32_t r = a % m;
     return r < 0 ? r + m : r;
+}
+
+// Number of raster cells from i1 to i2; the cells of a far-off object saturate at both
+// ends, so the count is formed in 64 bits and kept to the int32 range.
+int32_t cells_between(int32_t i1, int32_t i2) {
+    const int64_t n = static_cast<int64_t>(i2) - i1 + 1;
+    return static_cast<int32_t>(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -55,7 +65,7 @@ void ADPBRY() {
     s.row_step = static_cast<float>(dw) / scale;
     const int32_t i1 = int_div(saturating_trunc(ylo * scale + o), dw);
     const int32_t i2 = int_div(saturating_trunc(yhi * scale + o), dw);
-    s.row_count = i2 - i1 + 1;
+    s.row_count = cells_between(i1, i2);
     s.row_low = (static_cast<float>(i1) * static_cast<float>(dw) - o) / scale;
     s.row_tolerance = 0.1f;
 }
@@ -69,8 +79,8 @@ void ADPBRX() {
     const float o = s.row_axis == 2 ? plot_origin_x() : plot_origin_y();
     const int32_t i1 = int_div(saturating_trunc(s.row_left * scale + o), dw);
     const int32_t i2 = int_div(saturating_trunc(s.row_right * scale + o), dw);
-    s.sample_count = i2 - i1 + 1;
-    s.row_length = static_cast<float>(i2 - i1) * static_cast<float>(dw) / scale;
+    s.sample_count = cells_between(i1, i2);
+    s.row_length = static_cast<float>(static_cast<int64_t>(i2) - i1) * static_cast<float>(dw) / scale;
     s.row_left = (static_cast<float>(i1) * static_cast<float>(dw) - o) / scale;
     s.row_right = (static_cast<float>(i2) * static_cast<float>(dw) - o) / scale;
     s.sample_step = static_cast<float>(dw) / scale;

@@ -387,6 +387,21 @@ void limits_in_model_units(float f) {
     s.automatic_scale = scale_words.automatic_scale_flag;
 }
 
+// A ball many times wider than the drawing limits cannot be drawn as a ball: its outline
+// and rows would be walked point by point far outside them. Such radii are bounded to that
+// many times the diagonal of the limits (in model units), which no picture within them
+// comes near.
+void bound_huge_balls() {
+    constexpr float kWidestBall = 10.0f;  // times the diagonal of the drawing limits
+    const ClipRectangle& c = clip_rectangle;
+    const float widest = kWidestBall * std::hypot(c.high_x - c.low_x, c.high_y - c.low_y);
+    if (!(widest > 0.0f) || !std::isfinite(widest)) return;
+    ProjectedModel& m = projected_model;
+    for (int32_t i = 1; i <= m.atom_count; ++i) {
+        if (!(m.radius[i] <= widest)) m.radius[i] = widest;
+    }
+}
+
 // Atoms and bonds outside the drawing limits (and balls too small to see) are hidden.
 void hide_outside_limits(int k) {
     const ParameterBlock& p = parameters;
@@ -459,6 +474,7 @@ void set_up(int k, int mode) {
     prepare_light(k, qt, stereo_angle);
     apply_perspective();
     limits_in_model_units(f);
+    bound_huge_balls();
     hide_outside_limits(k);
     invalidate_atom_grids();
 }

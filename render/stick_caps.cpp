@@ -30,6 +30,27 @@ void cap_ring_colour() {
     PLOTTD();
 }
 
+// True when no point of the ring made by turning s0 about the axis u through `centre` can
+// lie within the drawing limits. The ring's projection is an ellipse whose points lie between
+// its half-axes b and a from its centre: the ring misses the limits when they lie wholly
+// beyond a, or wholly within b, of that centre (with room for the rounding of the points).
+bool ring_misses_limits(Vec3 s0, Vec3 centre, Vec3 u) {
+    const ParameterBlock& pb = parameters;
+    const Vec3 w = s0 - centre;
+    const float along = dot(w, u);
+    const Vec3 across = w - along * u;
+    const float a = std::sqrt(dot(across, across));
+    const float b = a * std::fabs(u.z);
+    const float ex = centre.x + along * u.x, ey = centre.y + along * u.y;
+    const float near_x = std::max({pb.window_x_lo - ex, 0.0f, ex - pb.window_x_hi});
+    const float near_y = std::max({pb.window_y_lo - ey, 0.0f, ey - pb.window_y_hi});
+    const float far_x = std::max(std::fabs(ex - pb.window_x_lo), std::fabs(ex - pb.window_x_hi));
+    const float far_y = std::max(std::fabs(ey - pb.window_y_lo), std::fabs(ey - pb.window_y_hi));
+    const float near = std::hypot(near_x, near_y), far = std::hypot(far_x, far_y);
+    const float slack = 1.0E-4f * (a + std::fabs(ex) + std::fabs(ey) + far) + 1.0E-6f;
+    return a + slack < near || b - slack > far;
+}
+
 }  // namespace
 
 void stick_cap_ellipse() {
@@ -49,6 +70,9 @@ void stick_cap_ellipse() {
         if (rho <= 0.0f) break;
         if (ring >= 2 && coloured_rings) cap_ring_colour();
         const Vec3 s0 = centre + (rho / full) * (l.cap_start - centre);
+        // Every point of a ring that misses the limits would be hidden: a cap far larger
+        // than the drawing would otherwise walk each of its rings point by point.
+        if (l.crossing != 0 && ring_misses_limits(s0, centre, u)) continue;
         float a = kStickTwoPi / static_cast<float>(segments);
         // Walk towards the viewer first.
         if (turn_about(s0, centre, u, a).z < turn_about(s0, centre, u, -a).z) a = -a;

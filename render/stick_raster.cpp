@@ -2,6 +2,7 @@
 // dash's near end.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "common/control_block.hpp"
 #include "common/parameter_block.hpp"
@@ -46,6 +47,32 @@ void dash_quadrilateral(Point2 q[4]) {
     q[3] = {c4.x, c4.y};
 }
 
+// The scans step through rows and dots by adding the step to a running float, as
+// start + step, start + 2 step, ... This gives the index k (1 to last) of the first sum that
+// is not below `limit` and that sum, or last + 1 when none is. The first 4096 sums are
+// added one by one as the scan adds them, so that every row or dot it reaches lies where the
+// full scan puts it; a limit further away is reached at once by a product.
+int64_t first_step_reaching(float start, float step, float limit, int64_t last, float& value) {
+    constexpr int64_t kAddedSteps = 4096;
+    float v = start;
+    int64_t k = 0;
+    while (k < last && k < kAddedSteps) {
+        v += step;
+        ++k;
+        if (v >= limit) {
+            value = v;
+            return k;
+        }
+    }
+    value = v;
+    if (k >= last || !(step > 0.0f)) return last + 1;
+    const double need = std::ceil((static_cast<double>(limit) - start) / step);
+    k = static_cast<int64_t>(std::clamp(need, static_cast<double>(kAddedSteps + 1), static_cast<double>(last + 1)));
+    while (k <= last && static_cast<float>(start + static_cast<double>(k) * step) < limit) ++k;
+    value = static_cast<float>(start + static_cast<double>(k) * step);
+    return k;
+}
+
 bool jitter_on() {
     const ParameterBlock& pb = parameters;
     return colour_capability() == 1 && colour_class() == 2 && pb.picture_shading_density != 0 &&
@@ -83,13 +110,13 @@ void shade_body() {
     ADPBRY();
     const float dot_step = pb.dot_step > 0.0f ? pb.dot_step : 0.01f;
     float v = s.row_low - (pb.dot_pass_switch != 0 ? 0.8f : 0.5f) * s.row_step;
-    const int32_t rows = s.row_count + (pb.dot_pass_switch != 0 ? 1 : 0);
+    const int64_t rows = static_cast<int64_t>(s.row_count) + (pb.dot_pass_switch != 0 ? 1 : 0);
     const float row_step = s.row_step;
     const int32_t axis = s.row_axis;
     l.lit = stick_light.lighting_switch != 0 ? 1 : 0;
     l.polyline = 0;
     l.use_exclusion = 1;
-    for (int32_t row = 1; row <= rows; ++row) {
+    for (int64_t row = 1; row <= rows; ++row) {
         if (row % 7 == 1) {
             KEYCHK(key_check::escape_only);
             if (status_word() != 0) return;
@@ -187,9 +214,21 @@ void shade_near_cap() {
     s.row_high = c.y + r;
     ADPBRY();
     if (position_jitter) s.jitter_step_y = jitter_factor * s.row_step * plot_scale();
-    float y = s.row_low - 0.5f * s.row_step;
-    for (int32_t row = 1; row <= s.row_count + 1; ++row) {
-        y += s.row_step;
+    // A cap that crosses the drawing limits is scanned only where it lies within them: no
+    // dot outside them is drawn, and a cap far larger than the drawing would otherwise take
+    // its rows and dots by the billion.
+    const float y_start = s.row_low - 0.5f * s.row_step;
+    const int64_t rows = static_cast<int64_t>(s.row_count) + 1;
+    float y = y_start + s.row_step;
+    const int64_t first_row = crossing ? first_step_reaching(y_start, s.row_step, pb.window_y_lo, rows, y) : 1;
+    for (int64_t row = first_row; row <= rows; ++row) {
+        if (row > first_row) {
+            const float before = y;
+            y += s.row_step;
+            // A step too small to move y any more would only draw the same row again.
+            if (y == before) break;
+        }
+        if (crossing && y > pb.window_y_hi) break;
         s.row_axis = 2;
         s.row_left = c.x - r;
         s.row_right = c.x + r;
@@ -197,7 +236,7 @@ void shade_near_cap() {
         s.sample_count = m;
         s.sample_step = 2.0f * r / static_cast<float>(m);
         ADPBRX();
-        if (pb.dot_pass_switch != 0) m = std::max(1, s.sample_count - 1);
+        if (pb.dot_pass_switch != 0) m = std::max(1, std::min(s.sample_count, INT32_MAX - 2) - 1);
         const float step = pb.dot_pass_switch != 0 ? s.sample_step : 2.0f * r / static_cast<float>(m);
         const int32_t count = m + 2;
         if (position_jitter) s.jitter_step_x = jitter_factor * step * plot_scale();
@@ -209,15 +248,35 @@ void shade_near_cap() {
             dot_raster.row_start_column = 1;
             dot_raster.row_end_column = count;
         }
+        // A dot outside the limits is never set. On the screen and in the plot files it only
+        // moves the pen, as the next set dot or the end of the row does too, so it can be
+        // passed over; on a raster printer it is a zero bit of the row, which counts after
+        // the row's first dot (which places the row) only while the row has room for bytes.
+        const auto traceless = [&](int32_t i) {
+            return !printer || (i > 1 && dot_raster.row_byte_count >= dot_raster.row.capacity);
+        };
         float x = s.row_left - step;
         for (int32_t i = 1; i <= count; ++i) {
+            if (i < count) {
+                const float before = x;
+                x += step;
+                if (i > 1 && x == before) {
+                    i = count;  // the step no longer moves x: the rest would repeat this dot
+                } else if (crossing && x > pb.window_x_hi && traceless(i)) {
+                    i = count;
+                } else if (crossing && x < pb.window_x_lo && traceless(i)) {
+                    float reached = x;
+                    i += static_cast<int32_t>(first_step_reaching(x, step, pb.window_x_lo, count - 1 - i, reached));
+                    x = reached;
+                    i = std::min(i, count);
+                }
+            }
             if (printer) dot_raster.raster_column = i;
             if (i == count) {
                 p.pen_flag = 0;
                 emit_row_sample(printer);
                 continue;
             }
-            x += step;
             p.x = x;
             p.y = y;
             p.pen_flag = 0;

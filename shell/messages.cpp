@@ -456,7 +456,7 @@ void information_entry(int n, int e, int32_t level_on_entry) {
     finish_message(n, 2, level_on_entry);
 }
 
-constexpr int kLastWarning = 42;
+constexpr int kLastWarning = 46;
 
 // Appends the file named by the message (its end, when the whole name does not fit).
 RecordWriter& named_file(RecordWriter& w) {
@@ -681,6 +681,25 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
         case 42:
             pause(5);
             named_file(w.x(1).lit("Cannot write "));
+            break;
+        case 43:
+            pause(5);
+            w.x(1).lit(n < 0 ? "Read code above 999: nothing read" : "Format number not from 0 to 6: nothing read")
+                .a(3, mt::kMild);
+            break;
+        case 44:
+            pause(5);
+            w.x(1).lit("Line-width factor above 1000: not taken").a(3, mt::kMild);
+            break;
+        case 45:
+            pause(5);
+            w.x(1).lit(n < 0 ? "Raster picture too large: not restored"
+                             : "Raster file cut short: not restored").a(3, mt::kMild);
+            break;
+        case 46:
+            pause(5);
+            w.x(1).lit(n < 0 ? "Raster rows do not fit: not restored"
+                             : "Raster palette does not fit: not restored").a(3, mt::kMild);
             break;
         default:
             warning_entry(n, 1, level_on_entry);

@@ -67,7 +67,14 @@ inline constexpr int kMessageNestingTooDeep = 327;
 // spooler lp did not take the job !!";
 // 340 "Nothing printed: a run without a display prints nothing !!";
 // 341 "Shift slot not from 1 to 9: not taken !!";
-// 342 "Cannot write <file>: <reason>" (a file asked for could not be opened for writing).
+// 342 "Cannot write <file>: <reason>" (a file asked for could not be opened for writing);
+// 343 "Format number not from 0 to 6: nothing read !!" (a foreign structure file) and -343
+// "Read code above 999: nothing read !!" (a data set);
+// 344 "Line-width factor above 1000: not taken !!";
+// 345 "Raster file cut short: not restored !!", -345 "Raster picture too large: not
+// restored !!" (rows wider than the row buffers), 346 "Raster palette does not fit: not
+// restored !!", -346 "Raster rows do not fit: not restored !!" (a raster file
+// refused before its picture is announced).
 inline constexpr int kMessageFileNotFound = 330;
 inline constexpr int kMessageWriteError = 331;
 inline constexpr int kMessageLineTooLong = 332;
@@ -79,6 +86,10 @@ inline constexpr int kMessageNotPrinted = 339;
 inline constexpr int kMessageNotPrintedWithoutDisplay = 340;
 inline constexpr int kMessageShiftSlotRefused = 341;
 inline constexpr int kMessageCannotWrite = 342;
+inline constexpr int kMessageReadCodeRefused = 343;
+inline constexpr int kMessageLineWidthRefused = 344;
+inline constexpr int kMessageRasterCutShort = 345;
+inline constexpr int kMessageRasterPaletteBad = 346;
 
 // Shows message n naming a file (messages 330, 331, -333, 342).
 void show_file_message(int n, std::string_view name);

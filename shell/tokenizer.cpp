@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "common/blocks.hpp"
 #include "common/card_numbers.hpp"
@@ -100,14 +101,20 @@ namespace {
 double number_value(const int32_t* digits, int32_t digit_count, int32_t before) {
     const int32_t stored = std::min(digit_count, kMaxDigits);
     float v = 0.0f;
-    if (before - stored >= PowersOfTen::kLow && before - 1 <= PowersOfTen::kHigh) {
+    if (before - stored >= PowersOfTen::kLow && before - 1 <= std::numeric_limits<float>::max_exponent10) {
         // Every power from the table (the usual case).
         const float* power = powers_of_ten.value + (before - 1 - PowersOfTen::kLow);
         for (int32_t i = 0; i < stored; ++i) v += static_cast<float>(digits[i]) * power[-i];
     } else {
-        for (int32_t i = 1; i <= stored; ++i) v += static_cast<float>(digits[i - 1]) * power_of_ten(before - i);
+        // Far from the point: a zero digit adds nothing (times a power beyond the float
+        // range it would make the number not a number).
+        for (int32_t i = 1; i <= stored; ++i) {
+            if (digits[i - 1] != 0) v += static_cast<float>(digits[i - 1]) * power_of_ten(before - i);
+        }
     }
-    return v;
+    // A number keeps its magnitude up to the largest whole number the readers take; a
+    // longer one stops there, so that no item is beyond the float range.
+    return std::min(static_cast<double>(v), kCardIntegerLimit);
 }
 
 // The value of a word token: its word code (first letter in the lowest places) + 0.1.

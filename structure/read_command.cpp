@@ -6,15 +6,40 @@
 #include "shell/file_manager.hpp"
 #include "shell/hooks.hpp"
 #include "shell/log_echo.hpp"
+#include "shell/messages.hpp"
 #include "shell/tokenizer.hpp"
 #include "structure/dataset_reader.hpp"
 
 namespace gittron {
 
+namespace {
+
+constexpr int32_t kLastForeignFormat = 6;  // "Use Xtaldataf" 0 to 6: SHELX atoms ... CIF
+constexpr int32_t kLargestReadCode = 999;  // "USE INPTF": format, mode and continuation digits
+
+// A read code that names no format is refused before any file is opened.
+void refuse_read_code(int message, int32_t previous_letter) {
+    WRITS(message);
+    command_reader.remembered_file_letter = previous_letter;
+    status_word() = 1;
+    if (replay_level() > 0) command_reader.replay_error_state = status_word();
+}
+
+}  // namespace
+
 void read_structure_command(int32_t second_letter, int32_t previous_letter) {
     CommandReaderBlock& r = command_reader;
     int32_t argument = r.integer_arguments[1];
-    if (second_letter == letter_code('X')) argument = argument < 0 ? argument - 10 : 10 * (argument + 1);
+    if (second_letter == letter_code('X')) {
+        if (argument > kLastForeignFormat) {
+            refuse_read_code(kMessageReadCodeRefused, previous_letter);
+            return;
+        }
+        argument = argument < 0 ? argument - 10 : 10 * (argument + 1);
+    } else if (argument > kLargestReadCode) {
+        refuse_read_code(-kMessageReadCodeRefused, previous_letter);
+        return;
+    }
     if (argument < 0) {
         MACH(argument < -10 ? 20 + kXtalDat : 20 + kInpData);
         return;

@@ -1,6 +1,7 @@
 #include "app/commands/group_output.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "common/control_block.hpp"
@@ -156,7 +157,9 @@ void run_e_group() {
         category = kPrinter;
     } else if (second == code('X')) {
         category = kXtalDat;
-        r.integer_arguments[1] = 10 * (r.integer_arguments[1] + 1);
+        // Only the sign of the argument counts here; a far-off one keeps it.
+        const int64_t foreign = 10 * (static_cast<int64_t>(r.integer_arguments[1]) + 1);
+        r.integer_arguments[1] = static_cast<int32_t>(std::clamp<int64_t>(foreign, INT32_MIN, INT32_MAX));
     } else {
         WRITS(kMessageLabelError);
         return;

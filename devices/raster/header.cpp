@@ -86,8 +86,12 @@ void encode_raster_header(const RasterHeader& h, std::span<std::uint8_t> bytes) 
 }
 
 bool decode_raster_header(std::span<const std::uint8_t> bytes, RasterHeader& h) {
+    return decode_raster_header_checked(bytes, h) == RasterRefusal::none;
+}
+
+RasterRefusal decode_raster_header_checked(std::span<const std::uint8_t> bytes, RasterHeader& h) {
     if (bytes.size() < static_cast<std::size_t>(kOwnHeaderBytes) || std::memcmp(bytes.data(), "GTN9", 4) != 0) {
-        return false;
+        return RasterRefusal::unreadable;
     }
     RasterHeader r;
     r.plain = get8(bytes, 6) == 'P' ? 1 : 0;
@@ -109,17 +113,18 @@ bool decode_raster_header(std::span<const std::uint8_t> bytes, RasterHeader& h) 
     r.background_by_code = get8(bytes, 31) != 0 || get8(bytes, 32) != 0 ? 1 : 0;
     r.background_code = get8(bytes, 32) * 1000 + get8(bytes, 31);
     r.background_packed = get8(bytes, 35) * 1000000 + get8(bytes, 36) * 1000 + get16(bytes, 33);
-    if (r.palette_size < 1 || r.palette_size > kPaletteEntries) return false;
-    if (r.main_entries > kMainColourTable) return false;
+    if (r.palette_size < 1 || r.palette_size > kPaletteEntries) return RasterRefusal::bad_palette;
+    if (r.main_entries > kMainColourTable) return RasterRefusal::bad_palette;
     for (int m = 1; m <= r.main_entries; ++m) {
         r.hue[m] = get16(bytes, 34 + 3 * m);
         r.saturation[m] = get8(bytes, 36 + 3 * m);
     }
-    if (header_steps(r) * header_main_colours(r) > kMaxPaletteSteps) return false;
+    if (header_steps(r) * header_main_colours(r) > kMaxPaletteSteps) return RasterRefusal::bad_palette;
     const int32_t w = r.x1 - r.x0 + 1, height = r.y1 - r.y0 + 1;
-    if (w < 1 || w > kRasterRowPixels || height < 1) return false;
+    if (w > kRasterRowPixels) return RasterRefusal::too_large;
+    if (w < 1 || height < 1) return RasterRefusal::size_does_not_fit;
     h = r;
-    return true;
+    return RasterRefusal::none;
 }
 
 void apply_raster_header(const RasterHeader& h) {

@@ -32,6 +32,12 @@ struct RasterHeader {
     FixedArray<int32_t, kMainColourTable> saturation{};
 };
 
+// Why a raster file is refused before its picture is announced: a file the reader does not
+// know at all, one that ends before what its header announces, a picture wider than a row
+// buffer, a palette or colour layout that does not fit, and a size that does not fit the
+// rows stored behind the header.
+enum class RasterRefusal { none, unreadable, cut_short, too_large, bad_palette, size_does_not_fit };
+
 // The palette of a raster file: red, green, blue of palette indices 0-255.
 struct FilePalette {
     std::array<std::uint8_t, 3 * kPaletteEntries> rgb{};
@@ -45,6 +51,8 @@ void encode_raster_header(const RasterHeader& h, std::span<std::uint8_t> bytes);
 // fit (a palette of more than 256 entries, more than 13 main-colour entries, more colour
 // steps times main colours than the palette holds, an empty or too wide area).
 bool decode_raster_header(std::span<const std::uint8_t> bytes, RasterHeader& h);
+// The same, telling why a header is refused (none when it is taken).
+RasterRefusal decode_raster_header_checked(std::span<const std::uint8_t> bytes, RasterHeader& h);
 // Puts the colour words of a header read into the colour model.
 void apply_raster_header(const RasterHeader& h);
 

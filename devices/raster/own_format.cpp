@@ -15,6 +15,48 @@ bool read_own_palette(RecordStream& s, int32_t entries, FilePalette& palette) {
 
 namespace {
 
+// Where the rows of a header end in the file, walked through their coded lengths on a
+// stream of their own (the caller's stays where it is).
+RasterRefusal own_rows_refusal(int unit, const RasterHeader& h, int64_t file_size) {
+    if (file_size < 0) return RasterRefusal::none;
+    const int64_t w = h.x1 - h.x0 + 1, rows = h.y1 - h.y0 + 1;
+    int64_t at = own_rows_offset(h);
+    if (h.plain != 0) {
+        at += w * rows;
+    } else {
+        RecordStream walk;
+        start_input_stream(walk, unit);
+        for (int64_t k = 0; k < rows; ++k) {
+            std::array<std::uint8_t, 2> length{};
+            if (!UNFMN1(walk, at, length)) return RasterRefusal::cut_short;
+            // A packed row of w pixels takes 1 to w code bytes.
+            const int64_t n = length[0] + 256 * length[1];
+            if (n < 1 || n > w) return RasterRefusal::size_does_not_fit;
+            at += 2 + n;
+        }
+    }
+    if (at > file_size) return RasterRefusal::cut_short;
+    // The last record is filled with zeros, no more.
+    if (file_size - at > kRecordBytes) return RasterRefusal::size_does_not_fit;
+    return RasterRefusal::none;
+}
+
+}  // namespace
+
+RasterRefusal read_own_head(RecordStream& s, RasterHeader& h, FilePalette& palette) {
+    std::array<std::uint8_t, kOwnHeaderBytes> bytes{};
+    if (!UNFMIN(s, bytes)) return RasterRefusal::cut_short;
+    RasterHeader read;
+    const RasterRefusal why = decode_raster_header_checked(bytes, read);
+    if (why != RasterRefusal::none) return why;
+    if (!read_own_palette(s, read.palette_size, palette)) return RasterRefusal::cut_short;
+    const RasterRefusal rows = own_rows_refusal(s.unit, read, s.file_size);
+    if (rows == RasterRefusal::none) h = read;
+    return rows;
+}
+
+namespace {
+
 // Pixels of one coded row (plain: w bytes) into b.
 int32_t decode_own_row(std::span<const std::uint8_t> code, int32_t plain, int32_t w, Placement& p, PixelRow& b) {
     start_row(p);

@@ -13,6 +13,11 @@
 namespace gittron {
 
 bool read_own_header(RecordStream& s, RasterHeader& h);
+// Reads the header and the palette of a file to restore and tells why it is refused: the
+// header's own reasons, a file that ends before the rows it announces, and packed rows
+// longer than the width or rows that end more than a record before the file does (a size
+// that does not fit them).
+RasterRefusal read_own_head(RecordStream& s, RasterHeader& h, FilePalette& palette);
 bool read_own_palette(RecordStream& s, int32_t entries, FilePalette& palette);
 // Reads the next row of w pixels into b through the placement: 0 ok, -1 unreadable (a
 // missing record, or codes that do not make w pixels).

@@ -19,19 +19,68 @@ void put_le16(std::array<std::uint8_t, kPcxHeaderBytes>& b, int at, int32_t v) {
 
 constexpr int32_t kPaletteMarker = 12;
 constexpr int32_t kPaletteSearch = 100000;
+constexpr int64_t kPaletteFillLimit = 255 + kRecordBytes;  // zero bytes before the marker, at most
 
 }  // namespace
 
-bool read_pcx_header(RecordStream& s, PcxReader& r) {
+RasterRefusal read_pcx_header(RecordStream& s, PcxReader& r) {
     std::array<std::uint8_t, kPcxHeaderBytes> b{};
-    if (!UNFMIN(s, b)) return false;
+    if (!UNFMIN(s, b)) return RasterRefusal::cut_short;
     r.x0 = le16(b, 5);
     r.y0 = le16(b, 7);
     r.x1 = le16(b, 9);
     r.y1 = le16(b, 11);
     r.bytes_per_row = le16(b, 67);
     const int32_t w = r.x1 - r.x0 + 1;
-    return b[65] == 1 && w >= 1 && w <= kRasterRowPixels && r.y1 >= r.y0 && r.bytes_per_row >= w;
+    if (b[65] != 1) return RasterRefusal::unreadable;
+    if (w > kRasterRowPixels) return RasterRefusal::too_large;
+    if (w < 1 || r.y1 < r.y0 || r.bytes_per_row < w) return RasterRefusal::size_does_not_fit;
+    return RasterRefusal::none;
+}
+
+namespace {
+
+// Passes over the codes of one row as read_pcx_row takes them; false at the file's end.
+bool skip_pcx_row(RecordStream& s, int32_t bytes_per_row) {
+    int32_t n = 0;
+    std::uint8_t c = 0, v = 0;
+    while (n < bytes_per_row) {
+        if (!get_byte(s, c)) return false;
+        if (c > 192) {
+            if (!get_byte(s, v)) return false;
+            n += c - 192;
+        } else {
+            n += 1;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+RasterRefusal pcx_rows_refusal(int unit, const PcxReader& r, bool end_palette) {
+    RecordStream s;
+    start_input_stream(s, unit);
+    std::array<std::uint8_t, kPcxHeaderBytes> head{};
+    if (!UNFMIN(s, head)) return RasterRefusal::cut_short;
+    for (int32_t row = r.y0; row <= r.y1; ++row) {
+        if (!skip_pcx_row(s, r.bytes_per_row)) return RasterRefusal::cut_short;
+    }
+    const int64_t at = static_cast<int64_t>(s.record_number - 1) * kRecordBytes + s.position;
+    if (end_palette) {
+        // The writer fills at most 1279 bytes between the rows and the palette marker; more
+        // left over means the header's size does not fit the rows stored.
+        if (at > s.file_size - 769) return RasterRefusal::cut_short;
+        return s.file_size - 769 - at <= kPaletteFillLimit ? RasterRefusal::none : RasterRefusal::size_does_not_fit;
+    }
+    std::uint8_t c = 0;
+    for (int32_t k = 0;; ++k) {
+        if (!get_byte(s, c)) return RasterRefusal::cut_short;
+        if (c == kPaletteMarker) break;
+        if (k + 1 >= kPaletteSearch) return RasterRefusal::bad_palette;
+    }
+    FilePalette palette;
+    return UNFMIN(s, palette.rgb) ? RasterRefusal::none : RasterRefusal::cut_short;
 }
 
 int32_t read_pcx_row(RecordStream& s, const PcxReader& r, Placement& p, PixelRow& b) {

@@ -18,9 +18,14 @@ struct PcxReader {
     int32_t bytes_per_row = 0;  // pixels coded per row (other programs pad rows to even)
 };
 
-// Reads the header; false when it does not fit (one plane, rows of 1 to 8192 pixels,
-// bytes per row no fewer than the width).
-bool read_pcx_header(RecordStream& s, PcxReader& r);
+// Reads the header and tells why it is refused: more than one plane (unreadable), rows
+// wider than a row buffer (too large), no rows or fewer bytes per row than the width (a size
+// that does not fit), a file shorter than the header (cut short).
+RasterRefusal read_pcx_header(RecordStream& s, PcxReader& r);
+// Checks the rows of a header against the file before any is drawn, decoding them once on a
+// stream of their own: the file must hold them all, and the palette behind them (in the
+// last 769 bytes when end_palette is true, else within 100000 bytes behind the rows).
+RasterRefusal pcx_rows_refusal(int unit, const PcxReader& r, bool end_palette);
 // Reads the next row: 0 ok, -1 a record is missing.
 int32_t read_pcx_row(RecordStream& s, const PcxReader& r, Placement& p, PixelRow& b);
 // The palette behind the rows: the bytes up to the marker 12 are skipped (at most 100000).

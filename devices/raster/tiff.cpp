@@ -157,16 +157,23 @@ void finish_tiff(RecordStream& s, TiffWriter& t) {
 
 int32_t read_tiff_directory(RecordStream& s, TiffReader& r, RasterHeader& own) {
     r = TiffReader{};
+    const auto damaged = [&r](RasterRefusal why) {
+        r.refusal = why;
+        return kTiffDamaged;
+    };
     uint32_t directory = 0;
     int32_t entries = 0;
-    if (!read_u32_at(s, 4, directory) || !UNFMN2(s, directory, entries) || entries < 1) return kTiffDamaged;
+    if (!read_u32_at(s, 4, directory) || !UNFMN2(s, directory, entries)) return damaged(RasterRefusal::cut_short);
+    if (entries < 1) return damaged(RasterRefusal::unreadable);
     int32_t compression = 1;
-    uint32_t strip_values = 0, strip_count = 0;
-    int32_t strip_type = kLong;
+    uint32_t strip_values = 0, strip_count = 0, count_values = 0, count_count = 0;
+    int32_t strip_type = kLong, count_type = kLong;
     int64_t own_header_at = -1;
     for (int32_t k = 0; k < entries; ++k) {
         std::array<std::uint8_t, 12> e{};
-        if (!UNFMN1(s, static_cast<int64_t>(directory) + 2 + 12 * static_cast<int64_t>(k), e)) return kTiffDamaged;
+        if (!UNFMN1(s, static_cast<int64_t>(directory) + 2 + 12 * static_cast<int64_t>(k), e)) {
+            return damaged(RasterRefusal::cut_short);
+        }
         const int32_t tag = e[0] * 256 + e[1];
         const int32_t type = e[2] * 256 + e[3];
         const uint32_t count = get_u32(&e[4]);
@@ -184,6 +191,11 @@ int32_t read_tiff_directory(RecordStream& s, TiffReader& r, RasterHeader& own) {
                 strip_type = type;
                 break;
             case 278: r.rows_per_strip = static_cast<int32_t>(std::min<uint32_t>(value, INT32_MAX)); break;
+            case 279:
+                count_values = value;
+                count_count = count;
+                count_type = type;
+                break;
             case 320: r.colour_map_offset = value; break;
             case kOwnHeaderTag:
                 if (count >= static_cast<uint32_t>(kOwnHeaderBytes)) own_header_at = value;
@@ -192,26 +204,53 @@ int32_t read_tiff_directory(RecordStream& s, TiffReader& r, RasterHeader& own) {
         }
     }
     if (own_header_at < 0) return kTiffForeign;
-    if (r.width < 1 || r.height < 1 || r.colour_map_offset < 0) return kTiffDamaged;
-    if (strip_count < 1 || strip_count > static_cast<uint32_t>(kMaxTiffStrips)) return kTiffDamaged;
+    if (r.width > kRasterRowPixels) return damaged(RasterRefusal::too_large);
+    if (r.width < 1 || r.height < 1) return damaged(RasterRefusal::size_does_not_fit);
+    if (r.colour_map_offset < 0) return damaged(RasterRefusal::bad_palette);
+    if (strip_count < 1 || strip_count > static_cast<uint32_t>(kMaxTiffStrips)) {
+        return damaged(RasterRefusal::size_does_not_fit);
+    }
     if (r.rows_per_strip < 1 || r.rows_per_strip > r.height) r.rows_per_strip = r.height;
-    if ((r.height - 1) / r.rows_per_strip + 1 > static_cast<int32_t>(strip_count)) return kTiffDamaged;
+    if ((r.height - 1) / r.rows_per_strip + 1 > static_cast<int32_t>(strip_count)) {
+        return damaged(RasterRefusal::size_does_not_fit);
+    }
     r.strip_count = static_cast<int32_t>(strip_count);
-    if (strip_count == 1) {
-        r.offsets[1] = strip_values;
-    } else {
-        const int64_t size = strip_type == kShort ? 2 : 4;
-        for (int32_t k = 1; k <= r.strip_count; ++k) {
-            const int64_t at = static_cast<int64_t>(strip_values) + size * (k - 1);
-            int32_t v16 = 0;
-            uint32_t v32 = 0;
-            if (size == 2 ? !UNFMN2(s, at, v16) : !read_u32_at(s, at, v32)) return kTiffDamaged;
-            r.offsets[k] = size == 2 ? static_cast<uint32_t>(v16) : v32;
+    // One value stands in the entry itself; more stand in an array at its offset.
+    const auto array_value = [&s](uint32_t values, uint32_t n, int32_t type, int32_t k, uint32_t& v) {
+        if (n == 1) {
+            v = values;
+            return true;
         }
+        const int64_t size = type == kShort ? 2 : 4;
+        const int64_t at = static_cast<int64_t>(values) + size * (k - 1);
+        int32_t v16 = 0;
+        if (size == 2 ? !UNFMN2(s, at, v16) : !read_u32_at(s, at, v)) return false;
+        if (size == 2) v = static_cast<uint32_t>(v16);
+        return true;
+    };
+    for (int32_t k = 1; k <= r.strip_count; ++k) {
+        if (!array_value(strip_values, strip_count, strip_type, k, r.offsets[k])) return damaged(RasterRefusal::cut_short);
+    }
+    // Every strip must lie within the file: its offset, and its byte count where the file
+    // gives one for each strip.
+    const int64_t file_size = s.file_size;
+    for (int32_t k = 1; k <= r.strip_count && file_size >= 0; ++k) {
+        uint32_t bytes = 1;
+        if (count_count == strip_count && !array_value(count_values, count_count, count_type, k, bytes)) {
+            return damaged(RasterRefusal::cut_short);
+        }
+        if (static_cast<int64_t>(r.offsets[k]) + bytes > file_size) return damaged(RasterRefusal::cut_short);
+    }
+    if (file_size >= 0 && r.colour_map_offset + 2 * 3 * kPaletteEntries > file_size) {
+        return damaged(RasterRefusal::cut_short);
     }
     std::array<std::uint8_t, kOwnHeaderBytes> bytes{};
-    if (!UNFMN1(s, own_header_at, bytes) || !decode_raster_header(bytes, own)) return kTiffDamaged;
-    if (own.x1 - own.x0 + 1 != r.width || own.y1 - own.y0 + 1 != r.height) return kTiffDamaged;
+    if (!UNFMN1(s, own_header_at, bytes)) return damaged(RasterRefusal::cut_short);
+    const RasterRefusal why = decode_raster_header_checked(bytes, own);
+    if (why != RasterRefusal::none) return damaged(why);
+    if (own.x1 - own.x0 + 1 != r.width || own.y1 - own.y0 + 1 != r.height) {
+        return damaged(RasterRefusal::size_does_not_fit);
+    }
     return kTiffReadable;
 }
 

@@ -61,6 +61,7 @@ struct TiffReader {
     int64_t colour_map_offset = -1;
     int32_t row = 0;           // rows read so far
     int64_t next_offset = 0;   // where the codes of the next row begin
+    RasterRefusal refusal = RasterRefusal::none;  // why a damaged file is refused
 };
 
 // Results of reading the directory.
@@ -68,7 +69,10 @@ inline constexpr int32_t kTiffReadable = 0;
 inline constexpr int32_t kTiffForeign = 1;    // another compression, or no own header
 inline constexpr int32_t kTiffDamaged = 2;    // values that do not fit, or missing records
 
-// Reads the directory, the strip offsets and the own header.
+// Reads the directory, the strip offsets and the own header. A damaged file leaves the
+// reason in the reader: a file that ends before a strip (by its offset and byte count), the
+// colour map or the own header (cut short), a width beyond a row buffer (too large), no
+// rows or a size other than the own header's (a size that does not fit).
 int32_t read_tiff_directory(RecordStream& s, TiffReader& r, RasterHeader& own);
 bool read_tiff_colour_map(RecordStream& s, const TiffReader& r, FilePalette& palette);
 // Reads the next row (w pixels): 0 ok, -1 missing records. A row whose codes run past w

@@ -212,26 +212,47 @@ void fail_restore() {
     control_block.status = kStatusFailed;
 }
 
-// Header (op 11) and, for the own format and TIFF, the palette; false when refused.
-bool read_file_head(RasterTransfer& t) {
+// A file refused before its picture is announced: the reason, where one is known, and then
+// the read-error line.
+void refuse_restore(RasterRefusal why) {
+    switch (why) {
+        case RasterRefusal::cut_short: WRITS(kMessageRasterCutShort); break;
+        case RasterRefusal::too_large: WRITS(-kMessageRasterCutShort); break;
+        case RasterRefusal::bad_palette: WRITS(kMessageRasterPaletteBad); break;
+        case RasterRefusal::size_does_not_fit: WRITS(-kMessageRasterPaletteBad); break;
+        default: break;
+    }
+    fail_restore();
+}
+
+// Header (op 11) and, for the own format and TIFF, the palette; for the own format and PCX
+// also the rows behind them, so that a file that cannot be right is refused before its
+// picture is announced.
+RasterRefusal read_file_head(RasterTransfer& t) {
     switch (t.file_type) {
-        case kRasterOwn:
-            if (!read_own_header(t.stream, t.header) || !read_own_palette(t.stream, t.header.palette_size, t.palette)) {
-                return false;
-            }
+        case kRasterOwn: {
+            const RasterRefusal why = read_own_head(t.stream, t.header, t.palette);
+            if (why != RasterRefusal::none) return why;
             break;
-        case kRasterPcx:
-            if (!read_pcx_header(t.stream, t.pcx)) return false;
+        }
+        case kRasterPcx: {
+            const RasterRefusal why = read_pcx_header(t.stream, t.pcx);
+            if (why != RasterRefusal::none) return why;
             t.palette_loaded = read_pcx_end_palette(raster_unit(), t.palette) ? 1 : 0;
+            const RasterRefusal rows = pcx_rows_refusal(raster_unit(), t.pcx, t.palette_loaded != 0);
+            if (rows != RasterRefusal::none) return rows;
             t.x0 = t.pcx.x0;
             t.x1 = t.pcx.x1;
             t.y0 = t.pcx.y0;
             t.y1 = t.pcx.y1;
-            return true;
+            return RasterRefusal::none;
+        }
         default: {
             const int32_t result = read_tiff_directory(t.stream, t.tiff_in, t.header);
             if (result == kTiffForeign) write_log_line("### not readable by GITTRON");
-            if (result != kTiffReadable || !read_tiff_colour_map(t.stream, t.tiff_in, t.palette)) return false;
+            if (result == kTiffDamaged) return t.tiff_in.refusal;
+            if (result != kTiffReadable) return RasterRefusal::unreadable;
+            if (!read_tiff_colour_map(t.stream, t.tiff_in, t.palette)) return RasterRefusal::cut_short;
             break;
         }
     }
@@ -241,7 +262,7 @@ bool read_file_head(RasterTransfer& t) {
     t.y1 = t.header.y1;
     t.palette_size = t.header.palette_size;
     t.main_entries = t.header.main_entries;
-    return true;
+    return RasterRefusal::none;
 }
 
 // Reads the next file row into row buffer B: 0 ok, -1 unreadable.
@@ -341,8 +362,8 @@ void restore(int code, int32_t start) {
     const bool reversed = (t.file_type == kRasterOwn) != (command_reader.command_variant_flag != 0);
     DeviceEntry& screen = device_table.entry[device_table.screen_device];
     const int32_t remembered = screen.colour_code;
-    if (!read_file_head(t)) {
-        fail_restore();
+    if (const RasterRefusal why = read_file_head(t); why != RasterRefusal::none) {
+        refuse_restore(why);
         return;
     }
     if (t.file_type != kRasterPcx) apply_raster_header(t.header);

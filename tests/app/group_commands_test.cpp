@@ -559,11 +559,6 @@ TEST_F(GroupCommandsTest, BadArgumentsNeverFault) {
         if (e.letter != '\0') cmd += std::string(" ") + e.letter;
         for (const char* args : {"", " 999999999 999999999 999999999", " -999999999 -1 -2", " abc def",
                                  " 1e9 -1e9 0.000001", " -0 / * +", " 2147483647 -2147483648"}) {
-            // The colour set-up (GRAE, GRAG) overflows on huge colour numbers: reported to the
-            // devices engineer; these commands get only non-numeric arguments here for now.
-            const bool grae = (e.group == 'G' && e.letter == 'C') || (e.group == 'S' && e.letter == 'M') ||
-                              (e.group == 'S' && e.letter == 'E') || (e.group == 'S' && e.letter == 'H');
-            if (grae && std::string(args).find_first_of("0123456789") != std::string::npos) continue;
             // Point lists and texts without a position take it from the cursor, which here
             // would read the following lines as keys: they get numbers only.
             const bool cursor_form = (e.group == 'X' && (e.letter == 'F' || e.letter == 'G' || e.letter == 'E')) ||

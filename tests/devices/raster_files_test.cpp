@@ -349,6 +349,62 @@ TEST_F(RasterTest, DamagedFilesGiveTheirMessageAndDrawNothing) {
     }
 }
 
+// A header that cannot be right is refused before the picture is announced, with the
+// reason, and nothing is drawn: a size that does not fit the rows stored, rows wider than
+// the row buffers, a file cut short, a palette that does not fit.
+TEST_F(RasterTest, HeadersThatCannotBeRightAreRefusedWithTheirReason) {
+    paint(pattern);
+    for (const TypeCase& c : kTypes) ASSERT_EQ(save(c.name, c.code), 0);
+    const auto patched = [&](const char* name, std::size_t at, const std::string& with) {
+        std::string b = bytes(name);
+        b.replace(at, with.size(), with);
+        return b;
+    };
+    const auto half = [&](const char* name) {
+        const std::string b = bytes(name);
+        return b.substr(0, b.size() / 2);
+    };
+    // The TIFF directory entry of the width (the first entry) holds its value at 18.
+    const std::string zero4(4, '\0'), ones4(4, '\xff');
+    const std::string cut = "Raster file cut short: not restored !!";
+    const std::string large = "Raster picture too large: not restored !!";
+    const std::string palette = "Raster palette does not fit: not restored !!";
+    const std::string size = "Raster rows do not fit: not restored !!";
+    const struct {
+        const char* what;
+        std::string content;
+        std::string reason;
+    } cases[] = {
+        {"packed rows, x min and x max 0", patched("ps.gvr", 6, zero4), size},
+        {"packed rows, x min and x max 65535", patched("ps.gvr", 6, ones4), size},
+        {"plain rows, x min and x max 0", patched("pp.gvr", 6, zero4), size},
+        {"packed rows cut at half", half("ps.gvr"), cut},
+        {"plain rows cut at half", half("pp.gvr"), cut},
+        {"palette of no entries", patched("ps.gvr", 21, std::string(2, '\0')), palette},
+        {"PCX cut at half", half("p.pcx"), cut},
+        {"PCX of one pixel holding a whole picture", patched("p.pcx", 4, std::string(8, '\0')), size},
+        {"PCX x max 65535", patched("p.pcx", 8, std::string(2, '\xff')), large},
+        {"TIFF cut at half", half("p.tif"), cut},
+        {"TIFF width 0", patched("p.tif", 18, zero4), size},
+        {"TIFF width 0xFFFFFFFF", patched("p.tif", 18, ones4), large},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_bytes("d.x", c.content);
+        clear_window();
+        const auto before = pixels();
+        take_shown_text();
+        EXPECT_EQ(restore("d.x"), 1);
+        const std::string text = take_shown_text();
+        const std::size_t reason = text.find(c.reason), error = text.find("READ ERROR !! Picture cannot be restored !");
+        EXPECT_NE(reason, std::string::npos) << text;
+        EXPECT_LT(reason, error) << text;
+        EXPECT_EQ(text.find("is loaded"), std::string::npos) << text;
+        settle();
+        EXPECT_TRUE(pixels() == before);
+    }
+}
+
 }  // namespace
 }  // namespace gittron::test
 

@@ -3,6 +3,7 @@
 // and no command faults on missing, huge, negative or non-numeric arguments.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,49 @@ TEST_F(GroupsCommandsTest, PicturesWithLabelsReportTheirLabelPositions) {
         << run.describe();
 }
 
+// Numbers far beyond what a command can use, on the quartz crystal: each is refused with
+// its message or bounded, and the picture after it is drawn. A line that once hung or
+// reached undefined behaviour would run into the harness's timeout or leave a sanitizer
+// report on standard error.
+TEST_F(GroupsCommandsTest, AbsurdNumbersAreRefusedOrBounded) {
+    const std::string above_float_range = "1" + std::string(39, '0');
+    struct Case {
+        std::vector<std::string> lines;
+        std::string answer;  // to the first line
+    };
+    const std::vector<Case> cases = {
+        {{"B S 2147483648", "X"}, "Line-width factor above 1000: not taken !!\n"},
+        {{"B W 2147483648", "X"}, "Line-width factor above 1000: not taken !!\n"},
+        {{"B W 2 -2147483649", "X"}, "Line-width factor above 1000: not taken !!\n"},
+        {{"C R " + above_float_range, "X"}, ""},
+        {{"C A " + above_float_range, "G S", "X"}, ""},
+        {{"M M 2147483648", "X"}, ""},
+        {{"U T \"abc\"", "W T " + above_float_range + " 1"}, ""},
+        {{"G P -2147483649 -2147483649 -2147483649"}, "Inappropriate device !!\n"},
+        {{"U X 2147483648 \"q.cif\""}, "Format number not from 0 to 6: nothing read !!\n"},
+        {{"U I 2147483648 \"q.cif\""}, "Read code above 999: nothing read !!\n"},
+        {{"E X 2147483648 \"q.cif\""}, "q.cif\n"},
+        {{"E X -2147483649 \"q.cif\""}, "q.cif\n"},
+    };
+    RunOptions options;
+    options.files["q.cif"] = e2e::read_text_file(e2e::source_data_folder() / "samples" / "SiO2-Quartz-alpha.cif");
+    options.timeout_seconds = 120;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.front());
+        std::vector<std::string> lines = {"U X 6 \"q.cif\""};
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        lines.push_back("Q");
+        const auto run = run_gittron(lines, options);
+        EXPECT_FALSE(run.timed_out);
+        if (run.timed_out) continue;
+        EXPECT_EQ(run.exit_code, 0) << run.describe();
+        EXPECT_EQ(e2e::answer_to(run.stdout_text, c.lines.front()), c.answer);
+        if (c.lines.back() == "X") EXPECT_EQ(e2e::answer_to(run.stdout_text, "X").rfind("Complete", 0), 0u);
+        EXPECT_EQ(run.stderr_text.find("runtime error"), std::string::npos) << run.stderr_text;
+        EXPECT_EQ(run.stderr_text.find("AddressSanitizer"), std::string::npos) << run.stderr_text;
+    }
+}
+
 // Every command of the table with bad arguments, in one session; the program must end
 // normally (the sanitizer build stops on any memory or arithmetic fault).
 TEST_F(GroupsCommandsTest, BadArgumentsNeverFault) {
@@ -93,12 +137,9 @@ TEST_F(GroupsCommandsTest, BadArgumentsNeverFault) {
     for (const CommandEntry& e : command_table()) {
         if (e.group == 'Q' || e.letter == '*') continue;
         if (e.group == 'Z' && e.letter == 'D') continue;  // runs its answer as a program
-        // Colour set-up overflows on huge colour numbers (devices: GRAE, GRAG); see below.
-        const bool colours = (e.group == 'G' && e.letter == 'P') || (e.group == 'S' && (e.letter == 'M' || e.letter == 'E' || e.letter == 'H'));
         std::string cmd(1, e.group);
         if (e.letter != '\0') cmd += std::string(" ") + e.letter;
         for (const char* args : {"", " -1", " abc", " -3 -4 -5", " 99999999 99999999 99999999", " 0.0001 / 0 *"}) {
-            if (colours && std::string(args).find("9999") != std::string::npos) continue;
             lines.push_back(cmd + args);
         }
     }
@@ -110,6 +151,34 @@ TEST_F(GroupsCommandsTest, BadArgumentsNeverFault) {
     EXPECT_EQ(run.exit_code, 0) << run.stderr_text;
     EXPECT_EQ(run.stderr_text.find("runtime error"), std::string::npos) << run.stderr_text;
     EXPECT_EQ(run.stderr_text.find("AddressSanitizer"), std::string::npos) << run.stderr_text;
+}
+
+// Every command of the table with numbers beyond the int and float ranges (one session per
+// command group, on the quartz crystal): none faults or hangs.
+TEST_F(GroupsCommandsTest, NumbersBeyondTheirRangesNeverFault) {
+    const std::string huge = " 2147483648 -2147483649 99999999999999999999 1" + std::string(39, '0');
+    std::map<char, std::vector<std::string>> groups;
+    for (const CommandEntry& e : command_table()) {
+        if (e.group == 'Q' || e.letter == '*') continue;
+        if (e.group == 'Z' && e.letter == 'D') continue;  // runs its answer as a program
+        std::string cmd(1, e.group);
+        if (e.letter != '\0') cmd += std::string(" ") + e.letter;
+        groups[e.group].push_back(cmd + huge);
+    }
+    RunOptions options;
+    options.files["q.cif"] = e2e::read_text_file(e2e::source_data_folder() / "samples" / "SiO2-Quartz-alpha.cif");
+    options.timeout_seconds = 120;
+    for (const auto& [group, commands] : groups) {
+        SCOPED_TRACE(std::string(1, group));
+        std::vector<std::string> lines = {"U X 6 \"q.cif\""};
+        lines.insert(lines.end(), commands.begin(), commands.end());
+        lines.push_back("Q");
+        const auto run = run_gittron(lines, options);
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(run.exit_code, 0) << run.stderr_text;
+        EXPECT_EQ(run.stderr_text.find("runtime error"), std::string::npos) << run.stderr_text;
+        EXPECT_EQ(run.stderr_text.find("AddressSanitizer"), std::string::npos) << run.stderr_text;
+    }
 }
 
 }  // namespace

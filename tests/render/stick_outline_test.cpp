@@ -361,6 +361,44 @@ TEST_F(StickOutline, NoStickPointShowsThroughAHidingBall) {
     }
 }
 
+// The dot-shaded near cap of a stick far wider than the drawing (a stick widened a
+// billion times): only its part within the drawing limits is walked, in plain rows and in
+// rows aligned to the device raster, and every dot it draws lies within the limits.
+TEST_F(StickOutline, CapFarLargerThanTheLimitsIsScannedWithinThem) {
+    for (const int32_t dot_pass : {0, 1}) {
+        points_.clear();
+        ParameterBlock& pb = parameters;
+        pb.window_x_lo = -1.0f;
+        pb.window_y_lo = -0.5f;
+        pb.window_x_hi = 1.0f;
+        pb.window_y_hi = 0.5f;
+        pb.picture_line_width = 0.01f;
+        pb.half_line_width = 0.005f;
+        pb.dot_step = 0.01f;
+        pb.dot_pass_switch = dot_pass;
+        pb.shading_code_flag = -1;  // every dot of the cap in full colour
+        occluders.count.fill(0);
+        StickLines& l = stick_lines;
+        l.origin = {0.3f, -0.2f, 0.0f};
+        l.r0 = 1.0e8f;
+        l.axis = {0.0f, 0.0f, 1.0f};
+        l.near_ball_radius = 0.0f;
+        l.dark = 0;
+        l.light_factor = 0.5f;
+        renderer.drawing_bond = 1;
+        UMSHR2(2);
+        renderer.drawing_bond = 0;
+        const std::vector<Point> dots = stick_points(2);
+        EXPECT_FALSE(dots.empty()) << dot_pass;
+        for (const Point& p : dots) {
+            ASSERT_GE(p.x, pb.window_x_lo) << dot_pass;
+            ASSERT_LE(p.x, pb.window_x_hi) << dot_pass;
+            ASSERT_GE(p.y, pb.window_y_lo) << dot_pass;
+            ASSERT_LE(p.y, pb.window_y_hi) << dot_pass;
+        }
+    }
+}
+
 TEST(StickClipping, LineIsCutToTheDrawingLimits) {
     reset_all_blocks();
     parameters.window_x_lo = 0.0f;

@@ -70,5 +70,43 @@ TEST(CommandTableTest, CommandReferenceMatchesTheTable) {
         << "docs/commands.md is out of date: regenerate it: GITTRON_WRITE_DOCS=1 test_shell --gtest_filter=CommandTable*";
 }
 
+// The dictionary of the command-line fuzz target: every command of the table as it is typed
+// (the first letters of its words) and the number forms beyond what a command can take, so
+// that the fuzzer puts absurd numbers behind real commands by itself.
+std::string fuzz_dictionary() {
+    std::string out =
+        "# Dictionary of fuzz/command_line_fuzz.cpp, made from the command table by\n"
+        "# GITTRON_WRITE_DOCS=1 test_shell --gtest_filter=CommandTable* (a test compares them).\n";
+    int n = 0;
+    for (const CommandEntry& e : command_table()) {
+        std::string typed(1, e.group);
+        if (e.letter != '\0') typed += std::string(" ") + e.letter;
+        out += "command_" + std::to_string(++n) + "=\"" + typed + " \"\n";
+    }
+    const std::string numbers[] = {"2147483647", "2147483648", "-2147483649", "4294967296", "999999999",
+                                   "99999999999999999999", "1" + std::string(39, '0'), "-1" + std::string(39, '0'),
+                                   "0." + std::string(45, '0') + "1", "-0", "0.0001"};
+    n = 0;
+    for (const std::string& number : numbers) out += "number_" + std::to_string(++n) + "=\" " + number + "\"\n";
+    const std::string separators[] = {":", ";", ",", " / ", " * ", " + ", "!", "?", "'", "=", "\\\"", "\\x0A"};
+    n = 0;
+    for (const std::string& separator : separators) out += "separator_" + std::to_string(++n) + "=\"" + separator + "\"\n";
+    return out;
+}
+
+TEST(CommandTableTest, FuzzDictionaryMatchesTheTable) {
+    const std::string path = std::string(GITTRON_TEST_DATA) + "/../fuzz/command_line.dict";
+    if (const char* write = std::getenv("GITTRON_WRITE_DOCS"); write != nullptr && *write == '1') {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << fuzz_dictionary();
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.good()) << "fuzz/command_line.dict is missing";
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), fuzz_dictionary())
+        << "fuzz/command_line.dict is out of date: regenerate it: GITTRON_WRITE_DOCS=1 test_shell --gtest_filter=CommandTable*";
+}
+
 }  // namespace
 }  // namespace gittron

@@ -191,12 +191,36 @@ TEST_F(TokenizerTest, OverlongLinesStayInsideTheArrays) {
     const auto items = tokenize(line);
     EXPECT_EQ(items.size(), 60u);
     EXPECT_EQ(item_list.dropped_items, 20);
-    // More than nine digits: the value keeps its magnitude.
-    const auto big = tokenize("123456789012");
-    ASSERT_EQ(big.size(), 1u);
-    EXPECT_NEAR(big[0].value, 123456789000.0, 1.0e5);
     const auto frac = tokenize("0.1234567890123");
     EXPECT_NEAR(frac[0].value, 0.12345678, 1e-6);
+}
+
+// More than nine digits: a number keeps its magnitude up to 2,000,000,000 and stops there,
+// with its sign; nothing beyond the float range, and never not a number, reaches the list.
+TEST_F(TokenizerTest, LongNumbersStopAtTheLargestWholeNumber) {
+    const std::string zeros39(39, '0'), zeros45(45, '0');
+    const struct {
+        std::string text;
+        double value;
+        double tolerance;
+    } cases[] = {
+        {"1234567890", 1234567890.0, 200.0},
+        {"1999999999", 1999999999.0, 200.0},
+        {"2147483648", 2.0e9, 0.0},
+        {"-2147483649", -2.0e9, 0.0},
+        {"123456789012", 2.0e9, 0.0},
+        {"1" + zeros39, 2.0e9, 0.0},
+        {"-1" + zeros39 + ".5", -2.0e9, 0.0},
+        {zeros45 + "1", 0.0, 0.0},
+        {"0" + zeros45, 0.0, 0.0},
+        {"." + zeros45 + "7", 0.0, 1.0e-30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto items = tokenize("X " + c.text);
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_NEAR(items[1].value, c.value, c.tolerance);
+    }
 }
 
 // The item list, the scan state and the quoted text after one call, for comparisons.
