@@ -11,7 +11,7 @@
 #include "common/panel_state.hpp"
 #include "panel/panel_install.hpp"
 #include "panel/panel_services.hpp"
-#include "render/additions.hpp"
+#include "render/addition/additions.hpp"
 #include "shell/command_reader.hpp"
 
 namespace gittron {

@@ -6,9 +6,9 @@
 #include "app/panel_text.hpp"
 #include "devices/device_hooks.hpp"
 #include "panel/rotation_loop.hpp"
-#include "render/model_slots.hpp"
-#include "render/picture_driver.hpp"
-#include "render/render_hooks.hpp"
+#include "render/picture/model_slots.hpp"
+#include "render/picture/picture_driver.hpp"
+#include "render/picture/render_hooks.hpp"
 #include "shell/write_failures.hpp"
 #include "structure/structure_hooks.hpp"
 

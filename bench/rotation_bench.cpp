@@ -26,7 +26,7 @@
 #include "panel/rotation_words.hpp"
 #include "platform/headless.hpp"
 #include "platform/window.hpp"
-#include "render/picture_driver.hpp"
+#include "render/picture/picture_driver.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/text_lines.hpp"
 

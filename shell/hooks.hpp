@@ -43,7 +43,7 @@ struct Hooks {
     // Picture scale (structure/picture_scale.hpp): fix (1) and restore (2) the scale and origin.
     void (*FACBER)(int mode) = no_action;
     // The cursor point between the whole window and a page cell or the Echo scaling
-    // (render/model_slots.hpp).
+    // (render/picture/model_slots.hpp).
     void (*RENCUR)(int mode) = no_action;
 
     // Control panel: status display and line input (never called while no panel is active).

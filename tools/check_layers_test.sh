@@ -14,9 +14,9 @@ put shell/messages.cpp '#include "shell/messages.hpp"
 put shell/hooks.hpp '#pragma once'
 put devices/text_area.cpp '#include "shell/hooks.hpp"'
 put structure/cards.cpp '  #  include "shell/messages.hpp"'
-put render/ball.cpp '#include "devices/text_area.hpp"
+put render/ball/ball.cpp '#include "devices/text_area.hpp"
 #include "structure/cards.hpp"'
-put app/commands/reader.cpp '#include "render/ball.hpp"
+put app/commands/reader.cpp '#include "render/ball/ball.hpp"
 #include "analysis/changer.hpp"'
 put tests/structure/cards_test.cpp '#include "tests/shell/fixture.hpp"
 #include "tests/support/test_main.hpp"
@@ -26,7 +26,7 @@ put tests/e2e/run_test.cpp '#include "app/commands/reader.hpp"
 #include "support/gittron_run.hpp"'
 put tests/devices/device_fixture.hpp '#include "devices/text_area.hpp"'
 put tests/render/ball_test.cpp '#include "../devices/device_fixture.hpp"
-#include <render/ball.hpp>
+#include <render/ball/ball.hpp>
 #include <vector>'
 put manual/folian.hpp '#include "manual/record_file.hpp"
 #include <string>'
@@ -59,17 +59,17 @@ plant common/blocks.hpp '#include "shell/hooks.hpp"'
 plant platform/window.hpp '#include "common/blocks.hpp"'
 plant structure/cards.cpp '#include "devices/text_area.hpp"'         # sideways
 plant devices/device_layer.cpp '#include "render/depth_cue.hpp"'     # a new file
-plant render/ball.cpp '#include "analysis/changer.hpp"'              # sideways, one layer up
+plant render/ball/ball.cpp '#include "analysis/changer.hpp"'              # sideways, one layer up
 plant structure/cards.cpp '#   include   "analysis/zpar.hpp"'        # spacing
 plant tests/shell/messages_test.cpp '#include "devices/text_area.hpp"'
 plant tests/structure/cards_test.cpp '#include "tests/render/ball_model.hpp"'
-plant devices/device_layer.cpp '#include "../render/ball.hpp"'          # climbing out of the folder
-plant shell/messages.cpp '#include <render/ball.hpp>'                   # angle brackets
+plant devices/device_layer.cpp '#include "../render/ball/ball.hpp"'          # climbing out of the folder
+plant shell/messages.cpp '#include <render/ball/ball.hpp>'                   # angle brackets
 plant structure/cards.cpp '#include "render/../panel/rotation.hpp"'     # a folder passed through
 plant tests/shell/messages_test.cpp '#include "../render/ball_test.hpp"'
 plant manual/folian.hpp '#include "common/blocks.hpp"'                  # the manual printer is apart
 plant app/folian.cpp '#include "shell/messages.hpp"'
-plant render/ball.cpp '#include "manual/folian.hpp"'
+plant render/ball/ball.cpp '#include "manual/folian.hpp"'
 plant app/commands/reader.cpp '#include "manual/folian.hpp"'
 expect_pass
 

@@ -12,7 +12,7 @@
 #include "common/panel_state.hpp"
 #include "devices/raster/raster_commands.hpp"
 #include "platform/record_format.hpp"
-#include "render/model_slots.hpp"
+#include "render/picture/model_slots.hpp"
 #include "shell/character_table.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/keyboard.hpp"

@@ -29,12 +29,12 @@
 #include "shell/text_lines.hpp"
 #include "shell/unbuilt_services.hpp"
 #include "panel/panel_status.hpp"
-#include "render/dotted_pass.hpp"
+#include "render/depth_order/dotted_pass.hpp"
 #include "devices/plot_file_state.hpp"
 #include "panel/user_fields.hpp"
-#include "render/additions.hpp"
-#include "render/picture_driver.hpp"
-#include "render/setup_services.hpp"
+#include "render/addition/additions.hpp"
+#include "render/picture/picture_driver.hpp"
+#include "render/picture/setup_services.hpp"
 #include "structure/view_transform.hpp"
 
 namespace gittron {

@@ -16,7 +16,7 @@
 #include "common/panel_state.hpp"
 #include "common/shift_slots.hpp"
 #include "app/commands/group_pictures.hpp"
-#include "render/additions.hpp"
+#include "render/addition/additions.hpp"
 #include "common/view_block.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/command_table.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/panel_state.hpp"
-#include "render/outline_polygon.hpp"
+#include "render/ball/outline_polygon.hpp"
 #include "tests/app/data_set_session.hpp"
 
 namespace gittron {

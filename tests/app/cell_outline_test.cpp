@@ -11,7 +11,7 @@
 #include "common/bond_table.hpp"
 #include "common/parameter_block.hpp"
 #include "app/commands/group_services.hpp"
-#include "render/renderer_state.hpp"
+#include "render/picture/renderer_state.hpp"
 #include "tests/app/data_set_session.hpp"
 
 namespace gittron {

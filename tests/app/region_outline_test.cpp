@@ -12,7 +12,7 @@
 #include "common/device_table.hpp"
 #include "common/panel_state.hpp"
 #include "common/selection_lists.hpp"
-#include "render/additions.hpp"
+#include "render/addition/additions.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/unbuilt_services.hpp"
 #include "structure/picture_scale.hpp"

@@ -17,8 +17,8 @@
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
 #include "common/view_block.hpp"
-#include "render/dotted_pass.hpp"
-#include "render/renderer_state.hpp"
+#include "render/depth_order/dotted_pass.hpp"
+#include "render/picture/renderer_state.hpp"
 #include "stick_pictures_support.hpp"
 
 namespace gittron::e2e {

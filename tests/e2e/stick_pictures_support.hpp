@@ -34,7 +34,7 @@
 #include "devices/pen_plot.hpp"
 #include "platform/headless.hpp"
 #include "platform/runtime_units.hpp"
-#include "render/renderer_state.hpp"
+#include "render/picture/renderer_state.hpp"
 #include "app/commands/command_reader.hpp"
 #include "support/external_programs.hpp"
 #include "support/gittron_run.hpp"

@@ -8,9 +8,9 @@
 #include "common/atom_table.hpp"
 #include "common/blocks.hpp"
 #include "common/parameter_block.hpp"
-#include "render/atom_labels.hpp"
-#include "render/renderer_state.hpp"
-#include "render/stroke_font.hpp"
+#include "render/label/atom_labels.hpp"
+#include "render/picture/renderer_state.hpp"
+#include "render/addition/stroke_font.hpp"
 
 namespace gittron {
 namespace {

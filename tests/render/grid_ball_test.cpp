@@ -4,7 +4,7 @@
 
 #include "common/blocks.hpp"
 #include "common/control_block.hpp"
-#include "render/grid_ball.hpp"
+#include "render/ball/grid_ball.hpp"
 
 namespace gittron {
 namespace {

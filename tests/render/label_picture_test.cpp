@@ -17,12 +17,12 @@
 #include "common/scale_words.hpp"
 #include "devices/pen_plot.hpp"
 #include "platform/headless.hpp"
-#include "render/atom_grid.hpp"
-#include "render/label_placement.hpp"
-#include "render/label_position_word.hpp"
-#include "render/picture_driver.hpp"
-#include "render/renderer_state.hpp"
-#include "render/setup_services.hpp"
+#include "render/hiding/atom_grid.hpp"
+#include "render/label/label_placement.hpp"
+#include "render/label/label_position_word.hpp"
+#include "render/picture/picture_driver.hpp"
+#include "render/picture/renderer_state.hpp"
+#include "render/picture/setup_services.hpp"
 #include "stick_model.hpp"
 
 namespace gittron {

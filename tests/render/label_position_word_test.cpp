@@ -2,7 +2,7 @@
 // more, which must not spill into the layout and fit digits.
 #include <gtest/gtest.h>
 
-#include "render/label_position_word.hpp"
+#include "render/label/label_position_word.hpp"
 
 namespace gittron {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/blocks.hpp"
-#include "render/label_sectors.hpp"
+#include "render/label/label_sectors.hpp"
 
 namespace gittron {
 namespace {

@@ -15,9 +15,9 @@
 #include "devices/pen_plot.hpp"
 #include "devices/segment_clip.hpp"
 #include "platform/headless.hpp"
-#include "render/outline_polygon.hpp"
-#include "render/picture_words.hpp"
-#include "render/polygon_fill.hpp"
+#include "render/ball/outline_polygon.hpp"
+#include "render/picture/picture_words.hpp"
+#include "render/addition/polygon_fill.hpp"
 #include "structure/dataset_reader.hpp"
 
 namespace gittron {

@@ -22,8 +22,8 @@
 #include "common/scale_words.hpp"
 #include "platform/runtime_units.hpp"
 #include "support/png_image.hpp"
-#include "render/atom_grid.hpp"
-#include "render/picture_driver.hpp"
+#include "render/hiding/atom_grid.hpp"
+#include "render/picture/picture_driver.hpp"
 #include "stick_model.hpp"
 
 namespace gittron {

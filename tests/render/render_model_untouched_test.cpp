@@ -19,10 +19,10 @@
 #include "common/control_block.hpp"
 #include "common/parameter_block.hpp"
 #include "common/scale_words.hpp"
-#include "render/atom_grid.hpp"
-#include "render/picture_driver.hpp"
-#include "render/renderer_state.hpp"
-#include "render/setup_services.hpp"
+#include "render/hiding/atom_grid.hpp"
+#include "render/picture/picture_driver.hpp"
+#include "render/picture/renderer_state.hpp"
+#include "render/picture/setup_services.hpp"
 #include "stick_model.hpp"
 
 namespace gittron {

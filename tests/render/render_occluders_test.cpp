@@ -12,11 +12,11 @@
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
 #include "common/work_lists.hpp"
-#include "render/atom_grid.hpp"
-#include "render/ball.hpp"
-#include "render/picture_setup.hpp"
-#include "render/occluder_list.hpp"
-#include "render/renderer_state.hpp"
+#include "render/hiding/atom_grid.hpp"
+#include "render/ball/ball.hpp"
+#include "render/picture/picture_setup.hpp"
+#include "render/hiding/occluder_list.hpp"
+#include "render/picture/renderer_state.hpp"
 
 namespace gittron {
 namespace {

@@ -26,9 +26,9 @@
 #include "devices/depth_cue_words.hpp"
 #include "devices/pen_plot.hpp"
 #include "platform/headless.hpp"
-#include "render/atom_grid.hpp"
-#include "render/picture_driver.hpp"
-#include "render/renderer_state.hpp"
+#include "render/hiding/atom_grid.hpp"
+#include "render/picture/picture_driver.hpp"
+#include "render/picture/renderer_state.hpp"
 
 namespace gittron {
 namespace {

@@ -12,9 +12,9 @@
 #include "common/scale_words.hpp"
 #include "devices/plot_file_state.hpp"
 #include "platform/runtime_units.hpp"
-#include "render/atom_grid.hpp"
-#include "render/picture_driver.hpp"
-#include "render/renderer_state.hpp"
+#include "render/hiding/atom_grid.hpp"
+#include "render/picture/picture_driver.hpp"
+#include "render/picture/renderer_state.hpp"
 
 namespace gittron {
 namespace {

@@ -14,13 +14,13 @@
 #include "common/panel_state.hpp"
 #include "common/parameter_block.hpp"
 #include "devices/pen_plot.hpp"
-#include "render/ball_surface.hpp"
-#include "render/model_slots.hpp"
-#include "render/picture_driver.hpp"
-#include "render/picture_setup.hpp"
-#include "render/occluder_list.hpp"
-#include "render/renderer_state.hpp"
-#include "render/wire_model.hpp"
+#include "render/ball/ball_surface.hpp"
+#include "render/picture/model_slots.hpp"
+#include "render/picture/picture_driver.hpp"
+#include "render/picture/picture_setup.hpp"
+#include "render/hiding/occluder_list.hpp"
+#include "render/picture/renderer_state.hpp"
+#include "render/depth_order/wire_model.hpp"
 
 namespace gittron {
 namespace {

@@ -13,9 +13,9 @@
 #include "common/blocks.hpp"
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
-#include "render/picture_setup.hpp"
-#include "render/renderer_state.hpp"
-#include "render/stick_geometry.hpp"
+#include "render/picture/picture_setup.hpp"
+#include "render/picture/renderer_state.hpp"
+#include "render/stick/stick_geometry.hpp"
 #include "stick_model.hpp"
 
 namespace gittron {

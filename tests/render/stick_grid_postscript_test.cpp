@@ -19,10 +19,10 @@
 #include "common/scale_words.hpp"
 #include "common/work_lists.hpp"
 #include "platform/runtime_units.hpp"
-#include "render/atom_grid.hpp"
-#include "render/picture_driver.hpp"
-#include "render/renderer_state.hpp"
-#include "render/stick_bond_grid.hpp"
+#include "render/hiding/atom_grid.hpp"
+#include "render/picture/picture_driver.hpp"
+#include "render/picture/renderer_state.hpp"
+#include "render/stick/stick_bond_grid.hpp"
 #include "stick_model.hpp"
 
 namespace gittron {

@@ -6,9 +6,9 @@
 #include "common/blocks.hpp"
 #include "common/parameter_block.hpp"
 #include "devices/colour_model.hpp"
-#include "render/picture_words.hpp"
-#include "render/renderer_state.hpp"
-#include "render/stick_illumination.hpp"
+#include "render/picture/picture_words.hpp"
+#include "render/picture/renderer_state.hpp"
+#include "render/stick/stick_illumination.hpp"
 
 namespace gittron {
 namespace {

@@ -22,11 +22,11 @@
 #include "common/work_lists.hpp"
 #include "devices/pen_plot.hpp"
 #include "platform/headless.hpp"
-#include "render/atom_grid.hpp"
-#include "render/occluder_list.hpp"
-#include "render/picture_driver.hpp"
-#include "render/renderer_state.hpp"
-#include "render/stick_drawing.hpp"
+#include "render/hiding/atom_grid.hpp"
+#include "render/hiding/occluder_list.hpp"
+#include "render/picture/picture_driver.hpp"
+#include "render/picture/renderer_state.hpp"
+#include "render/stick/stick_drawing.hpp"
 #include "stick_model.hpp"
 
 namespace gittron {

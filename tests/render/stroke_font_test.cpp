@@ -17,9 +17,9 @@
 #include "common/parameter_block.hpp"
 #include "devices/pen_plot.hpp"
 #include "devices/segment_clip.hpp"
-#include "render/renderer_state.hpp"
-#include "render/stroke_font.hpp"
-#include "render/stroke_font_table.hpp"
+#include "render/picture/renderer_state.hpp"
+#include "render/addition/stroke_font.hpp"
+#include "render/addition/stroke_font_table.hpp"
 #include "shell/unbuilt_services.hpp"
 
 namespace gittron {
@@ -119,7 +119,7 @@ TEST(StrokeFontTable, PackedTableMatchesItsSource) {
         GTEST_SKIP() << "python3 not installed";
     }
     EXPECT_EQ(test::run_tool({"/usr/bin/python3", tool.string(), "--check"}), 0)
-        << "render/stroke_font_table.cpp is not what tools/make_stroke_font.py makes of data/stroke_font.txt";
+        << "render/addition/stroke_font_table.cpp is not what tools/make_stroke_font.py makes of data/stroke_font.txt";
 }
 
 TEST(StrokeFontTable, DecodingFollowsSignsInsertsAndMissingCodes) {

@@ -1,0 +1,735 @@
+#include "render/ball/ball_surface.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "common/blocks.hpp"
+#include "common/control_block.hpp"
+#include "common/parameter_block.hpp"
+#include "common/projected_model.hpp"
+#include "devices/colour_model.hpp"
+#include "devices/colour_steps.hpp"
+#include "devices/pen_plot.hpp"
+#include "common/device_coordinates.hpp"
+#include "render/picture/axis_rotation.hpp"
+#include "render/ball/dot_shading.hpp"
+#include "shell/keyboard.hpp"
+#include "render/picture/emit.hpp"
+#include "render/picture/float_order.hpp"
+#include "render/hiding/occluder_list.hpp"
+#include "render/picture/picture_words.hpp"
+#include "render/picture/renderer_state.hpp"
+#include "render/picture/scope_guard.hpp"
+#include "render/hiding/visibility.hpp"
+
+namespace gittron {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kTwoPi = 6.28318531f;
+
+GITTRON_BLOCK(ObjectShading, object_shading);
+
+float dot3(const FixedArray<float, 3>& a, float x, float y, float z) { return a[1] * x + a[2] * y + a[3] * z; }
+
+float row_dot(const Mat3& m, int row, float x, float y, float z) { return m(row, 1) * x + m(row, 2) * y + m(row, 3) * z; }
+
+void set_point_tolerance(float divisor) {
+    float t = (device_resolution() / divisor) * picture_scale();
+    if (colour_capability() != 1) t *= parameters.line_width_scale;
+    colour_tables.collinearity_tolerance = t;
+}
+
+// Visibility of a ring point: occluders, then the cups model's other spheres.
+void test_ring_point() {
+    VERKUS();
+    if (plot_layer.hidden == 0 && occluders.count[8] > 0) VERKAL();
+}
+
+void poll_escape() { KEYCHK(key_check::escape_only); }
+
+// Points of a grid circle near the poles whose lit part is left out (gap count g2).
+struct GapRanges {
+    int32_t low = 0, high = -1, end = INT32_MAX;
+};
+
+// A visible point of a plain grid line (d = point - centre in the renderer's dx, dy, dz).
+// The shadow grid draws the dark side and the parts in cast shadows; on the lit side the
+// line is left out when the lit-side-off switch is set or the point lies in a pole gap.
+// No line is drawn inside the highlight spot.
+void grid_line_point(int32_t i, const GapRanges& gaps) {
+    RendererState& s = renderer;
+    PlotLayer& p = plot_layer;
+    p.hidden = 0;
+    if (s.shadow_grid != 0) {
+        const float lz = row_dot(s.tilted_light_matrix, 3, s.dx, s.dy, s.dz);
+        if (lz < 0.0f) return;
+        if (s.shadow_occluders == 0 && s.lit_side_off != 0) {
+            p.hidden = 1;
+            return;
+        }
+        const float lx = row_dot(s.tilted_light_matrix, 1, s.dx, s.dy, s.dz);
+        const float ly = row_dot(s.tilted_light_matrix, 2, s.dx, s.dy, s.dz);
+        const float f = s.perspective_factor;
+        s.shadow_x = lx * f + s.light_centre[1];
+        s.shadow_y = ly * f + s.light_centre[2];
+        s.shadow_depth = lz * f + s.light_centre[3];
+        VESKUS();
+        if (p.hidden != 0) {
+            p.hidden = 0;
+            return;
+        }
+        if (s.own_stick_shadows != 0) {
+            s.shadow_x = lx + s.light_ball_centre[1];
+            s.shadow_y = ly + s.light_ball_centre[2];
+            s.shadow_depth = lz + s.light_ball_centre[3];
+            VETKUS();
+            if (p.hidden != 0) {
+                p.hidden = 0;
+                return;
+            }
+        }
+        if (s.lit_side_off != 0 ||
+            (s.gap2 != 0 && (i < s.gap2 || (i >= gaps.low && i <= gaps.high) || i > gaps.end))) {
+            p.hidden = 1;
+            return;
+        }
+    }
+    if (object_shading.highlight_gap - 1.0f < 1.0f) {
+        const float hd = s.perspective_or_stereo != 0 ? dot3(s.highlight_vector, s.dx, s.dy, s.dz)
+                                                      : s.highlight_vector[3] * s.dz;
+        const float dl = dot3(s.tilted_light, s.dx, s.dy, s.dz);
+        if (s.highlight_offset - hd * dl < object_shading.reflection) p.hidden = 1;
+    }
+}
+
+// Sets the row at height y across the ball (clipped to the window) and tests its points
+// against the occluders; false when nothing of the row lies in the window. dy is the row's
+// height above the centre (never zero).
+bool start_row(float y, float& dy) {
+    RendererState& s = renderer;
+    dy = y - s.y;
+    if (std::fabs(dy) < 1.0e-6f) dy = 1.0e-6f;
+    const float w = std::sqrt(s.r2 - min_of(dy * dy, s.r2));
+    s.row_left = max_of(s.x - w, parameters.window_x_lo);
+    s.row_right = min_of(s.x + w, parameters.window_x_hi);
+    if (s.row_left >= s.row_right) return false;
+    plot_layer.y = y;
+    s.own_x = s.x;
+    s.own_depth = s.z;
+    s.row_radius = w;
+    VERSTR(verstr::rows_as_drawn);
+    return true;
+}
+
+}  // namespace
+
+void load_object_shading() { object_shading = current_object_shading(); }
+
+float direction_angle(float x, float y) {
+    if (std::fabs(y) < 1.0e-6f) y = 1.0e-6f;
+    float a = std::atan2(y, x);
+    if (a < 0.0f) a += kTwoPi;
+    return a;
+}
+
+// ---------------------------------------------------------------------------------------
+// Outline of an unshaded ball.
+
+void UMKKS(int32_t atom) {
+    RendererState& s = renderer;
+    PlotLayer& p = plot_layer;
+    s.circle_ellipse = 1;
+    occluders.current_cut = 0;
+    RestoreOnExit<int32_t> shading_code_guard(device_shading_code(), std::abs(device_shading_code()));
+    if (device_shading_code() == 2) {
+        PREJSW();
+        device_shading_code() = -2;
+        FARBE(2, atom);
+        load_object_shading();
+    }
+    s.clip_or_dash = std::max(s.frame_crossing, parameters.dash_period);
+    set_point_tolerance(3.0f);
+    RestoreOnExit<int32_t> step_switch_guard(parameters.colour_step_switch);
+    if (device_shading_code() < 0) parameters.colour_step_switch = 1;
+    const float step = parameters.dot_step > 0.0f ? parameters.dot_step : 1.0f;
+    int32_t n = saturating_trunc(kTwoPi * s.r / step);
+    if (n < 9) n = 8;
+    const int32_t period = parameters.dash_period;
+    if (period > 0) n = (n / period + 1) * period;
+    const float delta = kTwoPi / static_cast<float>(n);
+    const float cd = std::cos(delta), sd = std::sin(delta);
+    for (int k = 1; k <= s.outline_copies; ++k) {
+        const float rho = s.r - static_cast<float>(k - 1) * parameters.hatch_spacing;
+        p.pen_flag = 0;
+        p.polyline_control = 1;
+        float px = rho, py = 0.0f;
+        const float pz = s.z + std::sqrt(max_of(s.r2 - rho * rho, 0.0f));
+        for (int i = 1; i <= n + 1; ++i) {
+            const float nx = px * cd - py * sd, ny = px * sd + py * cd;
+            px = nx;
+            py = ny;
+            p.x = s.x + px;
+            p.y = s.y + py;
+            p.depth = pz;
+            p.hidden = 0;
+            if (s.clip_or_dash != 0) {
+                if (s.frame_crossing != 0 && (p.x < parameters.window_x_lo || p.x > parameters.window_x_hi ||
+                                              p.y < parameters.window_y_lo || p.y > parameters.window_y_hi))
+                    p.hidden = 1;
+                if (period > 0 && (i % period) > parameters.dash_length) p.hidden = 1;
+            }
+            if (p.hidden == 0) test_ring_point();
+            if (p.hidden == 0 && device_shading_code() < 0) {
+                s.dx = p.x - s.x;
+                s.dy = p.y - s.y;
+                s.dz = p.depth - s.z;
+                s.q = min_of(s.dx * s.dx + s.dy * s.dy, s.r2);
+                KUGOB();
+                p.hidden = 0;
+                GRAD();
+            }
+            emit_polyline_point();
+        }
+        if (p.polyline_control == 0) {
+            p.polyline_control = -1;
+            emit_polyline_point();
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Shade value of one surface point.
+
+void KUGOB() {
+    RendererState& s = renderer;
+    PlotLayer& p = plot_layer;
+    const ObjectShading& sh = object_shading;
+    if (parameters.depth_intensity_switch != 0) {
+        const float range = parameters.depth_far - parameters.depth_near;
+        float v = (range != 0.0f ? (parameters.depth_far - p.depth) / range : 0.0f) + 0.01f;
+        if (parameters.depth_intensity_switch < 0) v = 1.01f - v;
+        p.shade_value = v;
+        p.hidden = 1;
+        return;
+    }
+    const float r2 = s.r2 > 0.0f ? s.r2 : 1.0e-12f;
+    const float t = s.q / r2;
+    float intensity = 0.0f;
+    const float lz = row_dot(s.tilted_light_matrix, 3, s.dx, s.dy, s.dz);
+    if (lz < 0.0f) {
+        intensity = sh.dark;
+        p.hidden = 1;
+    } else {
+        p.hidden = 0;
+        if (s.shadow_occluders != 0) {
+            const float lx = row_dot(s.tilted_light_matrix, 1, s.dx, s.dy, s.dz);
+            const float ly = row_dot(s.tilted_light_matrix, 2, s.dx, s.dy, s.dz);
+            bool own = false;
+            if (s.own_stick_shadows != 0) {
+                s.shadow_x = lx + s.light_ball_centre[1];
+                s.shadow_y = ly + s.light_ball_centre[2];
+                s.shadow_depth = lz + s.light_ball_centre[3];
+                VETKUS();
+                own = p.hidden != 0;
+            }
+            if (!own) {
+                const Mat3& m = parameters.light_matrix;
+                const float f = s.perspective_factor;
+                float px = 0, py = 0, pz = 0;
+                const int32_t v = s.perspective_variant;
+                if (v == 0) {
+                    px = lx * f + s.light_centre[1];
+                    py = ly * f + s.light_centre[2];
+                    pz = lz * f + s.light_centre[3];
+                } else if (v < -1) {
+                    px = row_dot(m, 1, s.dx, s.dy, s.dz) * f + s.light_centre[1];
+                    py = row_dot(m, 2, s.dx, s.dy, s.dz) * f + s.light_centre[2];
+                    pz = row_dot(m, 3, s.dx, s.dy, s.dz) * f + s.light_centre[3];
+                } else if (v == -1) {
+                    const float dd = parameters.double_viewing_distance;
+                    const float zq = (p.depth + dd) != 0.0f ? p.depth * dd / (p.depth + dd) : 0.0f;
+                    const float ff = parameters.viewing_distance != 0.0f ? 1.0f - zq / parameters.viewing_distance : 1.0f;
+                    px = row_dot(m, 1, ff * p.x, ff * p.y, zq);
+                    py = row_dot(m, 2, ff * p.x, ff * p.y, zq);
+                    pz = row_dot(m, 3, ff * p.x, ff * p.y, zq);
+                } else {
+                    const float dd = parameters.double_viewing_distance;
+                    const float zq = (p.depth + dd) != 0.0f ? p.depth * parameters.viewing_distance / (p.depth + dd) : 0.0f;
+                    const float ff = parameters.viewing_distance != 0.0f ? 0.5f - zq / parameters.viewing_distance : 0.5f;
+                    const Mat3& h = s.half_light_matrix;
+                    px = row_dot(h, 1, s.dx, s.dy, s.dz) + s.half_light_centre[1] + row_dot(m, 1, ff * p.x, ff * p.y, zq);
+                    py = row_dot(h, 2, s.dx, s.dy, s.dz) + s.half_light_centre[2] + row_dot(m, 2, ff * p.x, ff * p.y, zq);
+                    pz = row_dot(h, 3, s.dx, s.dy, s.dz) + s.half_light_centre[3] + row_dot(m, 3, ff * p.x, ff * p.y, zq);
+                }
+                s.shadow_x = px;
+                s.shadow_y = py;
+                s.shadow_depth = pz;
+                VESKUS();
+            }
+        }
+        const float dl = dot3(s.tilted_light, s.dx, s.dy, s.dz);
+        const float c = (s.r > 0.0f ? dl / s.r : 0.0f);
+        float f = std::fabs(1.0f - c);
+        if (sh.highlight_digit != 0) f = std::pow(f, sh.highlight_exponent + 1.0f);
+        float i0 = sh.factor * f + sh.base;
+        if (p.hidden != 0) {
+            if (sh.shadow_mode < 0) {
+                intensity = sh.shadow_value;
+            } else {
+                const float g = sh.shadow_depth_factor * s.nearest_shadow + 1.0f;
+                intensity = (sh.shadow_value - i0) * g * g + i0;
+            }
+        }
+        const float hd = s.perspective_or_stereo != 0 ? dot3(s.highlight_vector, s.dx, s.dy, s.dz)
+                                                      : s.highlight_vector[3] * s.dz;
+        const float sv = sh.reflection - (s.highlight_offset - hd * dl);
+        if (sv >= 0.0f) {
+            const float w = device_shading_code() != 0 ? sv * sv * sv : sv * sv;
+            i0 = i0 / (w * sh.fall_off + 1.0f);
+        }
+        intensity = max_of(i0, intensity);
+    }
+    intensity = (t * sh.rim + 1.0f) * intensity;
+    if (parameters.outline_line_count != 0 && s.q > s.rim_radius2) intensity = (1.0f - intensity) * s.rim_factor + intensity;
+    if (t >= sh.rim_threshold) {
+        const float u = std::sqrt(t) - sh.rim_offset;
+        intensity = intensity / (u * u * sh.rim_fall_off + 1.0f);
+    }
+    p.shade_value = intensity;
+}
+
+// ---------------------------------------------------------------------------------------
+// Row pre-test.
+
+void CHKVER(int32_t& result) {
+    RendererState& s = renderer;
+    PlotLayer& p = plot_layer;
+    result = 1;
+    const float low = parameters.visible_row_low, high = parameters.visible_row_high;
+    if (low > high) return;
+    s.circle_ellipse = 1;
+    const float lw = parameters.picture_line_width > 0.0f ? parameters.picture_line_width : 1.0f;
+    int32_t rows = saturating_trunc((high - low) / lw + 1.0f);
+    if (rows < 1) rows = 1;
+    const float step = (high - low) / static_cast<float>(rows);
+    float y = low - step / 2.0f;
+    // Walk step along a row: at least one unit, so the walk always ends.
+    int32_t walk = saturating_trunc(20000.0f * lw);
+    if (walk < 1) walk = 1;
+    for (int row = 1; row <= rows; ++row) {
+        y += step;
+        float dy = 0.0f;
+        if (!start_row(y, dy)) continue;
+        for (int k = 1; k <= occluders.count[3]; ++k) occluders.stick_list[k].flag = std::abs(occluders.stick_list[k].flag);
+        for (int k = 1; k <= occluders.count[4]; ++k) occluders.spheres[k].flag = std::abs(occluders.spheres[k].flag);
+        if (p.hidden != 0) continue;
+        if (occluders.count[7] == 0) {
+            result = 0;
+            return;
+        }
+        const int32_t from = saturating_trunc(10000.0f * s.row_left), to = saturating_trunc(10000.0f * s.row_right);
+        for (int64_t pos = from; pos <= to; pos += walk) {
+            bool covered = false;
+            for (int k = 1; k <= occluders.count[7]; ++k) {
+                if (occluders.span_lo[k] <= pos && pos <= occluders.span_hi[k]) {
+                    covered = true;
+                    break;
+                }
+            }
+            if (!covered) {
+                result = 0;
+                return;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Shaded balls.
+
+void PREJSW() {
+    RendererState& s = renderer;
+    const OccluderList& o = occluders;
+    s.shadow_occluders = o.shadow_stick_count + o.count[2];
+    s.perspective_or_stereo = (parameters.perspective_flag != 0 || parameters.stereo_code != 0) ? 1 : 0;
+    const int32_t pf = parameters.perspective_flag;
+    s.perspective_variant = pf == 2 ? 1 : (pf > 2 ? 2 - pf : 0);
+    if (s.perspective_variant == 1) {
+        for (int i = 1; i <= 3; ++i) {
+            s.half_light_centre[i] = s.light_centre[i] / 2.0f;
+            for (int j = 1; j <= 3; ++j) s.half_light_matrix(i, j) = parameters.light_matrix(i, j) * (s.perspective_factor / 2.0f);
+        }
+    }
+    const float k = s.r2 > 0.0f ? 2.0f / s.r2 : 0.0f;
+    for (int i = 1; i <= 3; ++i) s.highlight_vector[i] = k * s.second_light[i];
+    s.highlight_offset = s.second_light[1] * s.tilted_light[1] + s.second_light[2] * s.tilted_light[2] +
+                         s.second_light[3] * s.tilted_light[3] + 1.0f;
+    const float rr = s.r - (static_cast<float>(parameters.outline_line_count) - 0.5f) * parameters.picture_line_width;
+    s.rim_radius2 = rr * rr;
+    float rim = parameters.ball_outline_lightening;
+    if (device_shading_code() == 0) rim *= 4.0f;
+    if (device_shading_code() != 0 && colour_step_count() == 3) rim = 0.0f;
+    s.rim_factor = rim;
+}
+
+void SHAKKS(int32_t atom) {
+    RendererState& s = renderer;
+    PlotLayer& p = plot_layer;
+    ParameterBlock& pb = parameters;
+    const float low = pb.visible_row_low, high = pb.visible_row_high;
+    if (low >= high) return;
+    s.row_axis = 2;
+    // Colour-step shading changes the colour along a row: the plot layer does so only
+    // while the colour-step switch is on.
+    RestoreOnExit<int32_t> step_switch_guard(pb.colour_step_switch);
+    if (device_shading_code() != 0) pb.colour_step_switch = 1;
+    float dot_offset = picture_scale() * s.pen_offset;
+    if (pb.hiding_margin_flag != 0) dot_offset = static_cast<float>(saturating_trunc(device_resolution() * picture_scale() + 0.234f));
+    p.start_offset_x = 0.0f;
+    p.start_offset_y = 0.0f;
+    p.inner_offset_x = dot_offset;
+    p.end_offset_x = dot_offset;
+    p.inner_offset_y = p.end_offset_y = 0.0f;
+    if (pb.hiding_margin_flag == 0) p.start_offset_x = dot_offset;
+    const bool position_jitter = colour_capability() == 1 && colour_class() == 2 && pb.picture_shading_density != 0 &&
+                                 ((pb.raster_jitter_code / 2) % 2) != 0;
+    const bool intensity_noise = pb.raster_jitter_code % 2 == 1;
+    const float jitter_factor = dot_width() == 3 ? 0.34f : 0.23f;
+    if (pb.two_colour_flag == 0) {
+        s.circle_ellipse = 1;
+        s.stick_occluders = occluders.count[4] + occluders.count[3] + occluders.count[6];
+        if (pb.shading_code_flag >= 0) {
+            PREJSW();
+            FARBE(2, atom);
+            load_object_shading();
+        }
+    }
+    s.row_offset_fraction = 0.5f;
+    s.row_low = low;
+    s.row_high = high;
+    ADPBRY();
+    if (position_jitter) s.jitter_step_y = jitter_factor * s.row_step * plot_scale();
+    const bool raster = raster_printer_flag() != 0;
+    float y = s.row_low - s.row_offset_fraction * s.row_step;
+    for (int row = 1; row <= s.row_count; ++row) {
+        if (row % 7 == 1) {
+            poll_escape();
+            if (status_word() != 0) return;
+        }
+        y += s.row_step;
+        if (pb.dot_pass_switch != 0) {
+            const int32_t yd = saturating_trunc(y * plot_scale() + plot_origin_y());
+            if (pb.picture_shading_density < 0 && yd % (-pb.picture_shading_density) != 0) continue;
+            s.dither_row = ((dot_width() > 0 ? yd / dot_width() : yd) % 4 + 4) % 4;
+        }
+        float dy = 0.0f;
+        if (!start_row(y, dy)) continue;
+        if (p.hidden != 0) continue;
+        float length = s.row_right - s.row_left;
+        int32_t m = saturating_trunc(length / (pb.dot_step > 0.0f ? pb.dot_step : 1.0f));
+        if (m < 1) m = 1;
+        s.sample_count = m;
+        s.sample_step = length / static_cast<float>(m);
+        s.sample_start_fraction = 1.0f;
+        ADPBRX();
+        m = s.sample_count;
+        if (m <= 0) continue;
+        length = s.row_right - s.row_left;
+        const float row_start = s.row_left;
+        const float len = length > 0.0f ? length : 1.0e-6f;
+        for (int k = 1; k <= occluders.count[7]; ++k) {
+            const float lo = static_cast<float>(occluders.span_lo[k]) / 10000.0f;
+            const float hi = static_cast<float>(occluders.span_hi[k]) / 10000.0f;
+            occluders.span_lo[k] = saturating_trunc(static_cast<float>(m) * ((lo - row_start) / len) + 1.0f);
+            occluders.span_hi[k] = saturating_trunc(static_cast<float>(m) * ((hi - row_start) / len) + 2.0f);
+        }
+        float x = row_start - s.sample_start_fraction * s.sample_step;
+        const int32_t count = m + 2;
+        p.pen_flag = 0;
+        p.previous_pen_flag = 0;
+        p.earlier_pen_flag = 0;
+        p.previous_y = y;
+        if (position_jitter) s.jitter_step_x = jitter_factor * s.sample_step * plot_scale();
+        if (raster) {
+            dot_raster.row_start_column = 1;
+            dot_raster.row_end_column = count;
+        }
+        for (int i = 1; i <= count; ++i) {
+            if (raster) dot_raster.raster_column = i;
+            if (i == count) {
+                p.pen_flag = 0;
+                emit_row_sample(raster);
+                continue;
+            }
+            x += s.sample_step;
+            p.x = x;
+            p.pen_flag = 0;
+            bool sampled = true;
+            if (pb.dot_row_switch != 0) {
+                const int32_t xd = saturating_trunc(x * plot_scale() + plot_origin_x());
+                const int32_t col = ((dot_width() > 0 ? xd / dot_width() : xd) % 4 + 4) % 4;
+                s.dither_index = 4 * s.dither_row + col + 1;
+                dot_raster.dot_x = xd;
+                dot_raster.dot_y = saturating_trunc(y * plot_scale() + plot_origin_y());
+                const int32_t entry = dither.values[s.dither_index];
+                if (!intensity_noise) {
+                    sampled = pb.picture_shading_density <= entry;
+                } else {
+                    RANDOM();
+                    sampled = pb.picture_shading_density - saturating_trunc(2.0f * p.random_value) <= entry;
+                }
+            }
+            if (sampled) {
+                for (int k = 1; k <= occluders.count[7]; ++k) {
+                    if (occluders.span_lo[k] < i && i < occluders.span_hi[k]) {
+                        sampled = false;
+                        break;
+                    }
+                }
+            }
+            if (sampled) {
+                const float ddx = x - s.x;
+                s.q = min_of(ddx * ddx + dy * dy, s.r2);
+                s.dx = ddx;
+                s.dy = dy;
+                s.dz = std::sqrt(s.r2 - s.q);
+                p.depth = s.z + s.dz;
+                if (s.stick_occluders != 0) {
+                    VEPKUS();
+                    if (p.hidden != 0) sampled = false;
+                }
+            }
+            if (sampled) {
+                if (pb.shading_code_flag < 0) {
+                    p.pen_flag = 1;
+                } else {
+                    KUGOB();
+                    const bool lit = p.hidden == 0;
+                    if (position_jitter) RANPOS();
+                    if (!(pb.shadow_only_switch != 0 && lit)) {
+                        RANDOM();
+                        if (device_shading_code() == 0) {
+                            if (pb.picture_dot_pattern < 2) {
+                                if (p.random_value < p.shade_value) p.pen_flag = 1;
+                            } else {
+                                DITHER();
+                            }
+                        } else {
+                            GRAC();
+                            p.pen_flag = 1;
+                        }
+                    }
+                }
+            }
+            emit_row_sample(raster);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Sphere cuts.
+
+void ELKR(int32_t i, int32_t j) {
+    RendererState& s = renderer;
+    s.cut_code = 0;
+    const float xi = projected_model.x[i], yi = projected_model.y[i], zi = projected_model.z[i], ri = projected_model.radius[i];
+    const float rj = projected_model.radius[j];
+    const float vx = projected_model.x[j] - xi, vy = projected_model.y[j] - yi, dz = projected_model.z[j] - zi;
+    if (s.projected_distance <= 0.0001f) {
+        s.cut_code = 1;
+        return;
+    }
+    const float d = s.centre_distance > 0.0f ? s.centre_distance : std::sqrt(vx * vx + vy * vy + dz * dz);
+    const float phi = direction_angle(vx, vy);
+    const float a = (d * d + ri * ri - rj * rj) / (2.0f * d);
+    s.cut_centre[1] = xi + (a / d) * vx;
+    s.cut_centre[2] = yi + (a / d) * vy;
+    s.cut_centre[3] = zi + (a / d) * dz;
+    float rho = std::sqrt(ri * ri - min_of(a * a, ri * ri));
+    if (rho < 1.0e-8f) rho = 1.0e-8f;
+    s.cut_radius = rho;
+    const float b = -dz * rho / d;
+    s.half_minor = b;
+    float alpha = kPi / 2.0f;
+    float contact = rho;
+    bool start_point = true;
+    if (b / rho <= 0.01f) {
+        if (s.cut_outline_switch == 0) start_point = false;
+    } else {
+        const float h = zi - s.cut_centre[3];
+        const float g = a * rho / ri;
+        bool contact_step = true;
+        if (a < 0.0f) {
+            if (s.cut_outline_switch == 0) {
+                start_point = false;
+                contact_step = false;
+            } else if (h <= g) {
+                s.cut_code = 2;
+                contact_step = false;
+            }
+        } else if (g <= h) {
+            s.cut_code = 1;
+            return;
+        }
+        if (contact_step && start_point) {
+            const float p2 = rho * rho, b2 = b * b;
+            const float denom = p2 - b2;
+            const float e = denom != 0.0f ? (p2 * p2 - b2 * ri * ri) / denom : 0.0f;
+            const float f = max_of(0.0f, (1.0f - e / p2) * b2);
+            contact = std::sqrt(max_of(f + e, 0.0f));
+            if (std::sqrt(f) > 1.0e-6f) {
+                alpha = std::atan(std::sqrt(max_of(e, 0.0f)) / std::sqrt(f));
+                if (a < 0.0f) alpha = kPi - alpha;
+            }
+        }
+    }
+    s.contact_radius = contact;
+    if (start_point) {
+        const float psi = phi - alpha;
+        const float x = contact * std::cos(psi) + s.cut_centre[1];
+        const float y = contact * std::sin(psi) + s.cut_centre[2];
+        float z = zi;
+        if (s.cut_code == 2) z = zi + std::sqrt(ri * ri - min_of((x - xi) * (x - xi) + (y - yi) * (y - yi), ri * ri));
+        s.cut_start[1] = x;
+        s.cut_start[2] = y;
+        s.cut_start[3] = z;
+    }
+    const float len = std::sqrt(vx * vx + vy * vy + dz * dz);
+    s.cut_axis[1] = vx / len;
+    s.cut_axis[2] = vy / len;
+    s.cut_axis[3] = dz / len;
+}
+
+void UMKAL() {
+    RendererState& s = renderer;
+    OccluderList& o = occluders;
+    s.gap1 = s.gap2 = 0;
+    s.lit_side_off = 0;
+    RestoreOnExit<int32_t> shading_code_guard(device_shading_code(), std::abs(device_shading_code()));
+    if (device_shading_code() == 2) {
+        PREJSW();
+        device_shading_code() = -2;
+    }
+    const float step = parameters.dot_step > 0.0f ? parameters.dot_step : 1.0f;
+    for (int n = 1; n <= o.count[8]; ++n) {
+        o.current_cut = n;
+        const SphereCut& c = o.cuts[n];
+        int32_t m = saturating_trunc(kTwoPi * c.rho / step);
+        if (m < 9) m = 8;
+        const float delta = kTwoPi / static_cast<float>(m);
+        s.walk_steps = m + 1;
+        const float axis[3] = {c.axis[0], c.axis[1], c.axis[2]};
+        const float centre[3] = {s.x, s.y, s.z};
+        float start[3] = {c.start[0], c.start[1], c.start[2]};
+        Rotation(axis, delta).apply(centre, start);
+        for (int i = 0; i < 3; ++i) s.walk_start[i + 1] = start[i];
+        s.cut_axis[1] = axis[0];
+        s.cut_axis[2] = axis[1];
+        s.cut_axis[3] = axis[2];
+        s.walk_angle = -delta;  // the walk turns backwards from one step ahead
+        ELKKS(1);
+    }
+    o.current_cut = 0;
+}
+
+void ELKKS(int kind) {
+    RendererState& s = renderer;
+    PlotLayer& p = plot_layer;
+    s.circle_ellipse = 1;
+    s.clip_or_dash = std::max(s.frame_crossing, parameters.dash_period);
+    set_point_tolerance(2.0f);
+    const int32_t n = s.outline_copies;
+    const int symmetric = (n > 1 && kind == 2) ? 1 : 0;
+    int32_t steps = s.walk_steps;
+    const float axis[3] = {s.cut_axis[1], s.cut_axis[2], s.cut_axis[3]};
+    const float angle = kind == 1 ? s.walk_angle : kTwoPi / static_cast<float>(std::max(steps - 1, 1));
+    const Rotation turn(axis, angle);
+    const float centre[3] = {s.x, s.y, s.z};
+    int32_t range_a_lo = 0, range_a_hi = -1;
+    GapRanges lit_gaps;
+    if (s.gap1 != 0) {
+        const int32_t half = steps / 2;
+        range_a_lo = half - s.gap1;
+        range_a_hi = half + s.gap1;
+        if (s.gap2 != 0) {
+            lit_gaps.low = half - s.gap2;
+            lit_gaps.high = half + s.gap2;
+            lit_gaps.end = steps - s.gap2;
+        }
+        steps = steps - s.gap1 - 1;
+    }
+    for (int k = 1; k <= n; ++k) {
+        const int m = k + symmetric - 1;
+        p.pen_flag = 0;
+        p.polyline_control = 1;
+        float pt[3] = {s.walk_start[1], s.walk_start[2], s.walk_start[3]};
+        float prev_x = pt[0], prev_y = pt[1], offset = 0.0f;
+        if (m != 0) {
+            const float u = symmetric != 0 ? static_cast<float>(k) - static_cast<float>(n + 1) / 2.0f : static_cast<float>(m);
+            offset = u * parameters.hatch_spacing;
+        }
+        for (int i = 1; i <= steps; ++i) {
+            turn.apply(centre, pt);
+            p.hidden = 0;
+            if (pt[2] < s.z && !(kind == 1 && i == 1) && kind != 3) {
+                if (kind == 1) break;
+                p.hidden = 1;
+            }
+            float x = pt[0], y = pt[1], depth = pt[2];
+            if (m != 0) {
+                const float vx = x - prev_x, vy = y - prev_y;
+                const float len = max_of(std::hypot(vx, vy), 0.0001f);
+                const float cx = x - (offset / len) * vy, cy = y + (offset / len) * vx;
+                prev_x = x;
+                prev_y = y;
+                x = cx;
+                y = cy;
+                const float w = s.r2 - ((x - s.x) * (x - s.x) + (y - s.y) * (y - s.y));
+                depth = s.z + std::sqrt(max_of(w, 0.0f));
+                if (!(kind == 1 || kind == 3 || w >= 0.0f)) p.hidden = 1;
+            }
+            p.x = x;
+            p.y = y;
+            p.depth = depth;
+            if (p.hidden == 0 && s.clip_or_dash != 0) {
+                if (s.frame_crossing != 0 && (x < parameters.window_x_lo || x > parameters.window_x_hi ||
+                                              y < parameters.window_y_lo || y > parameters.window_y_hi))
+                    p.hidden = 1;
+                if (parameters.dash_period > 0 && (i % parameters.dash_period) > parameters.dash_length) p.hidden = 1;
+            }
+            if (p.hidden == 0 && s.gap1 != 0 && (i < s.gap1 || (i >= range_a_lo && i <= range_a_hi))) p.hidden = 1;
+            if (p.hidden == 0) {
+                if (parameters.section_plane_flag != 0) {
+                    VETKAL();
+                } else {
+                    test_ring_point();
+                    if (p.hidden == 0 && kind != 1 && device_shading_code() >= 0) {
+                        s.dx = x - s.x;
+                        s.dy = y - s.y;
+                        s.dz = depth - s.z;
+                        grid_line_point(i, lit_gaps);
+                    } else if (p.hidden == 0 && device_shading_code() < 0) {
+                        s.dx = x - s.x;
+                        s.dy = y - s.y;
+                        s.dz = depth - s.z;
+                        s.q = min_of(s.dx * s.dx + s.dy * s.dy, s.r2);
+                        KUGOB();
+                        const bool lit = p.hidden == 0;
+                        p.hidden = (parameters.shadow_only_switch != 0 && lit) ? 1 : 0;
+                        if (p.hidden == 0) GRAD();
+                    }
+                }
+            }
+            emit_polyline_point();
+        }
+        if (p.polyline_control == 0) {
+            p.polyline_control = -1;
+            emit_polyline_point();
+        }
+    }
+}
+
+}  // namespace gittron

@@ -1,0 +1,222 @@
+#include "render/hiding/atom_grid.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/blocks.hpp"
+#include "render/hiding/candidate_prefetch.hpp"
+#include "render/stick/stick_bond_grid.hpp"
+
+namespace gittron {
+
+void AtomGrid::build(const float* x, const float* y, const float* radius, const int32_t* colour, int32_t count,
+                     bool skip_cell_corners, const int32_t* element, const float* z) {
+    valid_ = true;
+    count_ = count;
+    start_.clear();
+    atoms_.clear();
+    atom_z_.clear();
+    largest_radius_ = 0.0f;
+    float lo_x = 0, lo_y = 0, hi_x = 0, hi_y = 0;
+    int32_t used = 0;
+    auto take = [&](int32_t i) {
+        if (colour[i - 1] < 0) return false;
+        if (skip_cell_corners && (element[i - 1] == 1 || element[i - 1] == -1)) return false;
+        return std::isfinite(x[i - 1]) && std::isfinite(y[i - 1]);
+    };
+    for (int32_t i = 1; i <= count; ++i) {
+        if (!take(i)) continue;
+        if (used == 0) {
+            lo_x = hi_x = x[i - 1];
+            lo_y = hi_y = y[i - 1];
+        } else {
+            lo_x = std::min(lo_x, x[i - 1]);
+            hi_x = std::max(hi_x, x[i - 1]);
+            lo_y = std::min(lo_y, y[i - 1]);
+            hi_y = std::max(hi_y, y[i - 1]);
+        }
+        largest_radius_ = std::max(largest_radius_, std::fabs(radius[i - 1]));
+        ++used;
+    }
+    if (used == 0) {
+        nx_ = ny_ = 0;
+        return;
+    }
+    // About two atoms per cell, cells no smaller than the largest ball.
+    const double area = std::max(1.0e-6, static_cast<double>(hi_x - lo_x) * static_cast<double>(hi_y - lo_y));
+    double cell = std::sqrt(area * 2.0 / used);
+    cell = std::max(cell, static_cast<double>(largest_radius_));
+    cell = std::max(cell, 1.0e-3);
+    // At most 4096 cells a side: larger cells rather than atoms outside the grid.
+    cell = std::max(cell, static_cast<double>(hi_x - lo_x) / 4000.0);
+    cell = std::max(cell, static_cast<double>(hi_y - lo_y) / 4000.0);
+    cell_ = static_cast<float>(cell);
+    x0_ = lo_x;
+    y0_ = lo_y;
+    nx_ = std::min<int32_t>(4096, static_cast<int32_t>((hi_x - lo_x) / cell) + 1);
+    ny_ = std::min<int32_t>(4096, static_cast<int32_t>((hi_y - lo_y) / cell) + 1);
+    const size_t cells = static_cast<size_t>(nx_) * static_cast<size_t>(ny_);
+    start_.assign(cells + 1, 0);
+    auto cell_of = [&](int32_t i) {
+        const int32_t cx = std::clamp(static_cast<int32_t>((x[i - 1] - x0_) / cell_), 0, nx_ - 1);
+        const int32_t cy = std::clamp(static_cast<int32_t>((y[i - 1] - y0_) / cell_), 0, ny_ - 1);
+        return static_cast<size_t>(cy) * static_cast<size_t>(nx_) + static_cast<size_t>(cx);
+    };
+    for (int32_t i = 1; i <= count; ++i)
+        if (take(i)) ++start_[cell_of(i) + 1];
+    for (size_t c = 1; c <= cells; ++c) start_[c] += start_[c - 1];
+    atoms_.assign(static_cast<size_t>(used), 0);
+    atom_x_.assign(static_cast<size_t>(used), 0.0f);
+    atom_y_.assign(static_cast<size_t>(used), 0.0f);
+    std::vector<int32_t> fill(start_.begin(), start_.end() - 1);
+    for (int32_t i = 1; i <= count; ++i) {
+        if (!take(i)) continue;
+        const size_t k = static_cast<size_t>(fill[cell_of(i)]++);
+        atoms_[k] = i;
+        atom_x_[k] = x[i - 1];
+        atom_y_[k] = y[i - 1];
+    }
+    bool depths = z != nullptr;
+    for (int32_t i = 1; depths && i <= count; ++i)
+        if (take(i) && !std::isfinite(z[i - 1])) depths = false;
+    if (depths) {
+        // Each cell by depth (ties in table order).
+        std::vector<int32_t> order;
+        for (size_t c = 0; c < cells; ++c) {
+            const auto first = atoms_.begin() + start_[c], last = atoms_.begin() + start_[c + 1];
+            order.assign(first, last);
+            std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return z[a - 1] < z[b - 1]; });
+            std::copy(order.begin(), order.end(), first);
+        }
+        atom_z_.resize(atoms_.size());
+        for (size_t k = 0; k < atoms_.size(); ++k) {
+            const int32_t i = atoms_[k];
+            atom_x_[k] = x[i - 1];
+            atom_y_[k] = y[i - 1];
+            atom_z_[k] = z[i - 1];
+        }
+    }
+    cell_box_.assign(4 * cells, 0.0f);
+    for (size_t c = 0; c < cells; ++c) {
+        float* const box = &cell_box_[4 * c];
+        for (int32_t k = start_[c]; k < start_[c + 1]; ++k) {
+            const float ax = atom_x_[static_cast<size_t>(k)], ay = atom_y_[static_cast<size_t>(k)];
+            if (k == start_[c]) {
+                box[0] = box[1] = ax;
+                box[2] = box[3] = ay;
+            } else {
+                box[0] = std::min(box[0], ax), box[1] = std::max(box[1], ax);
+                box[2] = std::min(box[2], ay), box[3] = std::max(box[3], ay);
+            }
+        }
+    }
+}
+
+void AtomGrid::candidates(float px, float py, float h, std::vector<int32_t>& out) const {
+    gather(px, py, h, Window{}, out, scratch_);
+}
+
+void AtomGrid::candidates(float px, float py, float h, std::vector<int32_t>& out, GridScratch& scratch) const {
+    gather(px, py, h, Window{}, out, scratch);
+}
+
+void AtomGrid::candidates_near(float px, float py, float h, std::vector<int32_t>& out) const {
+    gather(px, py, h, Window{true, false, 0.0f, 0.0f}, out, scratch_);
+}
+
+void AtomGrid::candidates_near(float px, float py, float h, std::vector<int32_t>& out, GridScratch& scratch) const {
+    gather(px, py, h, Window{true, false, 0.0f, 0.0f}, out, scratch);
+}
+
+void AtomGrid::candidates_in_front(float px, float py, float h, float z, float depth_limit, std::vector<int32_t>& out,
+                                   GridScratch& scratch) const {
+    gather(px, py, h, Window{true, !atom_z_.empty(), z, depth_limit}, out, scratch);
+}
+
+void AtomGrid::candidates_in_front(float px, float py, float h, float z, float depth_limit,
+                                   std::vector<int32_t>& out) const {
+    candidates_in_front(px, py, h, z, depth_limit, out, scratch_);
+}
+
+void AtomGrid::gather(float px, float py, float h, const Window& w, std::vector<int32_t>& out,
+                      GridScratch& scratch) const {
+    const bool square = w.square;
+    out.clear();
+    if (nx_ == 0 || !std::isfinite(px) || !std::isfinite(py) || !std::isfinite(h)) return;
+    // A band of one part in 10^4 (and at least 1e-4) covers the rounding of the callers'
+    // own box test.
+    const float band = std::max(1.0e-4f, 1.0e-4f * (std::fabs(px) + std::fabs(py) + h));
+    const float lo_x = px - h - band, hi_x = px + h + band, lo_y = py - h - band, hi_y = py + h + band;
+    const int32_t cx0 = std::clamp(static_cast<int32_t>(std::floor((lo_x - x0_) / cell_)), 0, nx_ - 1);
+    const int32_t cx1 = std::clamp(static_cast<int32_t>(std::floor((hi_x - x0_) / cell_)), 0, nx_ - 1);
+    const int32_t cy0 = std::clamp(static_cast<int32_t>(std::floor((lo_y - y0_) / cell_)), 0, ny_ - 1);
+    const int32_t cy1 = std::clamp(static_cast<int32_t>(std::floor((hi_y - y0_) / cell_)), 0, ny_ - 1);
+    if (hi_x < x0_ || hi_y < y0_ || lo_x > x0_ + cell_ * static_cast<float>(nx_) + cell_ ||
+        lo_y > y0_ + cell_ * static_cast<float>(ny_) + cell_) {
+        // Entirely outside: only the clamped border cells could hold anything, and they
+        // are farther than h; nothing to visit.
+        return;
+    }
+    for (int32_t cy = cy0; cy <= cy1; ++cy) {
+        for (int32_t cx = cx0; cx <= cx1; ++cx) {
+            const size_t c = static_cast<size_t>(cy) * static_cast<size_t>(nx_) + static_cast<size_t>(cx);
+            if (!square) {
+                for (int32_t k = start_[c]; k < start_[c + 1]; ++k) out.push_back(atoms_[static_cast<size_t>(k)]);
+                continue;
+            }
+            // A cell whose atoms all lie in the square is taken whole, one wholly outside
+            // skipped; only the cells across its edge are sorted atom by atom.
+            const float* const box = &cell_box_[4 * c];
+            if (start_[c] == start_[c + 1] || box[1] < lo_x || box[0] > hi_x || box[3] < lo_y || box[2] > hi_y)
+                continue;
+            const bool whole = box[0] >= lo_x && box[1] <= hi_x && box[2] >= lo_y && box[3] <= hi_y;
+            int32_t first = start_[c], last = start_[c + 1];
+            if (w.depth) {
+                // The cell by depth: from the first atom in front of z while within the limit
+                // (z_j - z grows with z_j).
+                const float* const zs = atom_z_.data();
+                first = static_cast<int32_t>(std::upper_bound(zs + first, zs + last, w.z) - zs);
+                int32_t end = first;
+                while (end < last && zs[end] - w.z <= w.limit) ++end;
+                last = end;
+            }
+            for (int32_t k = first; k < last; ++k) {
+                const size_t at = static_cast<size_t>(k);
+                if (!whole && (atom_x_[at] < lo_x || atom_x_[at] > hi_x || atom_y_[at] < lo_y || atom_y_[at] > hi_y))
+                    continue;
+                out.push_back(atoms_[at]);
+            }
+        }
+    }
+    if (out.size() * 8 < atoms_.size()) {
+        std::sort(out.begin(), out.end());
+        return;
+    }
+    // A large square (the reach of labels beside the balls): table order by marks, in
+    // linear time rather than by sorting.
+    std::vector<char>& marks = scratch.marks;
+    marks.assign(static_cast<size_t>(count_) + 1, 0);
+    for (const int32_t i : out) marks[static_cast<size_t>(i)] = 1;
+    out.clear();
+    for (int32_t i = 1; i <= count_; ++i)
+        if (marks[static_cast<size_t>(i)] != 0) out.push_back(i);
+}
+
+namespace {
+// The atom grids of the view frame and of the light frame.
+struct AtomGrids {
+    AtomGrid view, light;
+};
+GITTRON_BLOCK(AtomGrids, atom_grids);
+}  // namespace
+
+AtomGrid& view_grid() { return atom_grids.view; }
+AtomGrid& light_grid() { return atom_grids.light; }
+void invalidate_atom_grids() {
+    forget_gathered_candidates();
+    atom_grids.view.invalidate();
+    atom_grids.light.invalidate();
+    invalidate_bond_grid();
+}
+
+}  // namespace gittron

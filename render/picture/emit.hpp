@@ -1,0 +1,73 @@
+// Hands points of the current object to the pen-plot primitives, telling the test
+// observer (a recording device) about each one.
+#pragma once
+
+#include <cstdint>
+
+#include "devices/pen_plot.hpp"
+#include "devices/segment_clip.hpp"
+#include "render/picture/renderer_state.hpp"
+
+namespace gittron {
+
+// One polyline point: drawn when the hidden flag of the plot layer is 0. A hidden point
+// lifts the pen; once it is up, further hidden points only move it (finishing the run
+// again would draw a line of no length, a dot, at every hidden point), and the end of a
+// line that was last lifted draws nothing.
+inline void emit_polyline_point() {
+    PlotLayer& p = plot_layer;
+    RendererState& s = renderer;
+    if (p.polyline_control == -1) {
+        if (s.polyline_pen_up != 0) {
+            p.polyline_control = 0;
+            return;
+        }
+        PLOTTC();
+        return;
+    }
+    p.pen_flag = p.hidden == 0 ? 1 : 0;
+    // The first point of a line is a move whatever its visibility.
+    const int32_t pen = p.polyline_control > 0 ? 0 : p.pen_flag;
+    if (point_observer != nullptr) point_observer(s.drawing_atom, p.x, p.y, pen);
+    if (p.pen_flag == 0 && s.polyline_pen_up != 0) p.polyline_control = 1;
+    s.polyline_pen_up = p.pen_flag == 0 ? 1 : 0;
+    PLOTTC();
+}
+
+// One sample of a dot row: set when the pen flag is 1.
+inline void emit_row_sample(bool raster_printer) {
+    PlotLayer& p = plot_layer;
+    if (point_observer != nullptr && p.pen_flag != 0) point_observer(renderer.drawing_atom, p.x, p.y, 2);
+    if (raster_printer) PLOTTE(); else PLOTTB();
+}
+
+// One wire-model point (move when the pen flag is 0).
+inline void emit_wire_point() {
+    PlotLayer& p = plot_layer;
+    if (point_observer != nullptr) point_observer(renderer.drawing_atom, p.x, p.y, p.pen_flag);
+    PLOTTA();
+}
+
+// One line from (x1, y1) to (x2, y2) clipped to the clip rectangle; nothing when it lies
+// wholly outside.
+inline void emit_clipped_segment(float x1, float y1, float x2, float y2) {
+    PlotLayer& p = plot_layer;
+    p.previous_x = x1;
+    p.previous_y = y1;
+    p.x = x2;
+    p.y = y2;
+    int32_t result = 0;
+    CLIPSL(1, result);
+    if (result == 1) return;
+    const float end_x = p.x, end_y = p.y;
+    p.x = p.previous_x;
+    p.y = p.previous_y;
+    p.pen_flag = 0;
+    emit_wire_point();
+    p.x = end_x;
+    p.y = end_y;
+    p.pen_flag = 1;
+    emit_wire_point();
+}
+
+}  // namespace gittron

@@ -1,0 +1,337 @@
+#include "render/picture/picture_driver.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "common/atom_table.hpp"
+#include "common/blocks.hpp"
+#include "common/bond_table.hpp"
+#include "common/control_block.hpp"
+#include "common/parameter_block.hpp"
+#include "common/projected_model.hpp"
+#include "common/scale_words.hpp"
+#include "common/work_lists.hpp"
+#include "devices/colour_steps.hpp"
+#include "devices/device_layer.hpp"
+#include "devices/pen_plot.hpp"
+#include "devices/text_area.hpp"
+#include "platform/runtime_units.hpp"
+#include "render/ball/ball.hpp"
+#include "render/hiding/candidate_prefetch.hpp"
+#include "render/depth_order/dotted_pass.hpp"
+#include "render/label/label_placement.hpp"
+#include "render/hiding/occluder_list.hpp"
+#include "render/picture/picture_setup.hpp"
+#include "render/picture/picture_words.hpp"
+#include "render/picture/renderer_state.hpp"
+#include "render/picture/scope_guard.hpp"
+#include "render/picture/setup_services.hpp"
+#include "render/stick/stick_hooks.hpp"
+#include "render/depth_order/wire_model.hpp"
+#include "shell/graphics_window.hpp"
+#include "shell/messages.hpp"
+#include "shell/text_lines.hpp"
+#include "shell/write_failures.hpp"
+
+namespace gittron {
+
+GITTRON_BLOCK(PictureReport, picture_report);
+
+namespace {
+
+int32_t atoms() { return atom_table.count(); }
+
+// Element and bond codes as the picture shows them: the command's temporary selection is
+// shown inverted.
+int32_t shown_element_code(int32_t i) {
+    const int32_t e = atom_table.element_code[i];
+    return picture_command.selection_active != 0 ? -e : e;
+}
+int32_t shown_bond_code(int32_t b) {
+    const int32_t c = bond_table.bond_code[b];
+    return picture_command.selection_active != 0 ? -c : c;
+}
+
+bool bond_atoms_shown(int32_t b) {
+    const int32_t bc = bond_table.bond_code[b];
+    const int32_t a1 = bond_first_atom(bc), a2 = bond_second_atom(bc);
+    if (a1 < 1 || a1 > atoms() || a2 < 1 || a2 > atoms()) return false;
+    return atom_table.colour_code[a1] > 0 && atom_table.colour_code[a2] > 0;
+}
+
+void one_sub_pass(int mode, int origin) {
+    HEDRAW(origin, mode);
+    if (status_word() == 0) {
+        KUSTA(mode);
+        // The finish runs whatever KUSTA left in the status word.
+        const int32_t kept = status_word();
+        status_word() = 0;
+        HEDRAW(2 * origin, mode);
+        if (status_word() == 0) status_word() = kept;
+        GRAFTM(2);
+    } else {
+        GRAFTM(2);
+    }
+}
+
+// One sub-pass per pen group: the set-up hides what belongs to the other pens.
+void pen_group_sub_passes(int mode, int origin) {
+    const int32_t n = atoms();
+    for (int32_t i = 1; i <= n; ++i) {
+        picture_scratch.picture_flags[i] &= ~(kPictureShown | kPictureBondShown);
+        if (atom_table.colour_code[i] > 0 && shown_element_code(i) >= 0) picture_scratch.picture_flags[i] |= kPictureShown;
+    }
+    // Bond flags live beside the atom flags, one entry per bond number.
+    for_each_bond([&](int32_t b) {
+        picture_scratch.picture_flags[b] &= ~kPictureBondShown;
+        if (bond_atoms_shown(b) && shown_bond_code(b) >= 0) picture_scratch.picture_flags[b] |= kPictureBondShown;
+    });
+    const int32_t groups = std::max(main_colour_count(), 1);
+    for (int32_t g = 1; g <= groups && status_word() == 0; ++g) {
+        int32_t counted = 0;
+        for (int32_t i = 1; i <= n; ++i)
+            if ((picture_scratch.picture_flags[i] & kPictureShown) != 0 && pen_group_of(atom_table.colour_code[i]) == g)
+                ++counted;
+        for_each_bond([&](int32_t b) {
+            if ((picture_scratch.picture_flags[b] & kPictureBondShown) != 0 && pen_group_of(bond_table.style_code[b]) == g)
+                ++counted;
+        });
+        if (counted == 0) continue;
+        renderer.pen_group_pass = g;
+        one_sub_pass(mode, origin);
+        renderer.pen_group_pass = 0;
+    }
+    for (int32_t i = 1; i <= kAtomLimit && i <= std::max(n, bond_slots_in_use()); ++i)
+        picture_scratch.picture_flags[i] &= ~(kPictureShown | kPictureBondShown);
+}
+
+std::string format_counters(const char* head, const FixedArray<int32_t, kWorkLists>& v) {
+    std::string s = head;
+    char buf[16];
+    for (int i = 1; i <= kWorkLists; ++i) {
+        std::snprintf(buf, sizeof buf, "%5d", static_cast<int>(v[i]));
+        s += buf;
+    }
+    s += " *";
+    return s;
+}
+
+}  // namespace
+
+void GRAFEX(int mode, int origin) {
+    ParameterBlock& p = parameters;
+    TIMCHK(0);
+    const int32_t start_clock = control_block.clock;
+    status_word() = 0;
+    picture_report = PictureReport{};
+    // Overflow counters live for the whole picture: every eye and pen group adds to them.
+    reset_needed_counters();
+
+    p.shadow_only_switch = p.shading_switch == 0 ? 0 : p.shadow_only_setting;
+    p.picture_shading_density = p.shading_density_setting;
+    p.picture_dot_pattern = p.dot_pattern;
+    if (colour_capability() > 1 && device_shading_code() != 0 && p.shading_density_setting > 1) p.picture_dot_pattern = 0;
+    p.outline_line_count = p.outline_line_count_setting;
+    p.dot_shading_word = (p.picture_shading_density != 0 || p.picture_dot_pattern != 0 || raster_printer_flag() != 0 ||
+                          p.depth_intensity_switch != 0) ? 1 : 0;
+    p.dot_pass_switch = p.dot_shading_word;
+    p.dot_row_switch = (p.dot_pass_switch != 0 || p.picture_shading_density < 0) ? 1 : 0;
+    p.printer_shading_switch = (colour_capability() == 1 && raster_printer_flag() != 0 && p.shading_switch > 0) ? 1 : 0;
+    renderer.dither_mode = std::abs(p.picture_dot_pattern);
+    p.dot_pattern_sign = p.picture_dot_pattern < 0 ? 1 : 0;
+
+    // Every word changed for the picture comes back on every way out.
+    RestoreOnExit<int32_t> keep_shading(p.shading_switch);
+    RestoreOnExit<float> keep_resolution(device_resolution());
+    RestoreOnExit<int32_t> keep_dot_width(dot_width());
+    RestoreOnExit<float> keep_w1(p.ball_line_width), keep_w2(p.stick_line_width);
+    RestoreOnExit<float> keep_w3(p.line_width_cue_a), keep_w4(p.line_width_cue_b);
+    RestoreOnExit<int32_t> keep_label(p.label_placement_word);
+    RestoreOnExit<int32_t> keep_stereo(p.stereo_code);
+
+    renderer.picture_shading_switch = p.shading_switch;
+    renderer.forced_shading_flag = 0;
+    if (p.shading_switch == 0 && device_shading_code() == 2 && p.shading_code_flag >= 0) {
+        p.shading_switch = 1;
+        renderer.forced_shading_flag = 1;
+    }
+    const int32_t device_number = device_table.device_number;
+    const float kept_resolution = device_resolution();
+    const int32_t kept_dot_width = dot_width();
+    if ((device_number == 3 || device_number == 4) && device_table.resolution_code > 19) {
+        if (origin < 0 || (origin > 0 && renderer.picture_shading_switch <= 0)) device_resolution() = 2.0f * kept_resolution;
+    } else if (device_number == 6) {
+        device_resolution() = 0.66f * kept_resolution;
+        dot_width() = static_cast<int32_t>(0.66f * static_cast<float>(kept_dot_width) + 1.0f);
+        const bool keep = !(mode == -1 && picture_command.first_integer > 0) && origin > 0 &&
+                          renderer.picture_shading_switch > 0 && device_shading_code() != 0 &&
+                          device_table.resolution_code < 10;
+        if (keep) {
+            device_resolution() = kept_resolution;
+            dot_width() = kept_dot_width;
+        }
+    }
+    if (p.scaled_echo_level != 0) {
+        p.ball_line_width *= p.frame_fit_x;
+        p.stick_line_width *= p.frame_fit_x;
+        p.line_width_cue_a *= p.frame_fit_x;
+        p.line_width_cue_b *= p.frame_fit_x;
+    }
+    DETJWO();
+    const int32_t kept_stereo = p.stereo_code;
+    const int32_t passes = (kept_stereo != 0 && (scale_factor() < 0.001f || scale_words.scale_lock != 0)) ? 2 : 1;
+
+    if (p.colour_mode < 0) {
+        int32_t m = 1;
+        GRAB(m, 0);
+        p.current_main_colour = 1;
+        GRAFTM(1);
+        PLOTTD();
+        GRAFTM(2);
+    } else if (colour_class() != 1) {
+        int32_t m = p.line_main_colour;
+        GRAB(m, p.line_step);
+        p.current_main_colour = p.line_main_colour;
+        GRAFTM(1);
+        PLOTTD();
+        GRAFTM(2);
+    }
+    int32_t pcl_page = 0;
+    if (colour_capability() != 0) {
+        if (!(origin < 0 && picture_command.command_form != 0)) INTEP(7);
+        if (raster_printer_flag() != 0) {
+            pcl_page = ((p.shading_switch > 0 && origin > 0 && mode >= 0) ||
+                        (mode == -1 && picture_command.first_integer > 0)) ? 1 : 0;
+            if (pcl_page != 0) INTEP(8);
+        }
+    }
+    const bool grouping =
+        p.colour_mode < 0 &&
+        (p.pen_group_mode > 2 ||
+         (colour_class() == 1 && p.pen_group_mode != 0 && p.model_code < 10 &&
+          !(p.colour_mode == -1 && p.shading_switch == 0) && !(p.colour_mode == -1 && origin < 0) &&
+          (origin < 0 || std::abs(picture_command.first_integer) <= 1)));
+    const bool grouped_nothing = p.colour_mode < 0 && !grouping && p.pen_group_mode != 0 && colour_class() == 1 &&
+                                 origin >= 0 && std::abs(picture_command.first_integer) >= 2 && p.model_code < 10;
+    for (int k = 1; k <= passes && status_word() == 0; ++k) {
+        if (k == 2) {
+            p.stereo_code = -p.stereo_code;
+            if (scale_words.scale_lock != 0) scale_words.scale_lock = -1;
+        }
+        p.label_count_total = 0;
+        p.label_count_optimized = 0;
+        if (grouped_nothing) continue;
+        if (grouping) pen_group_sub_passes(mode, origin);
+        else one_sub_pass(mode, origin);
+        // A stereo pair reports no labels: its two halves count them twice over.
+        if (passes == 1) {
+            picture_report.labels_total = p.label_count_total;
+            picture_report.labels_optimized = p.label_count_optimized;
+        }
+        p.label_count_total = 0;
+    }
+    if (pcl_page != 0) INTEP(-8);
+    scale_words.scale_lock = std::abs(scale_words.scale_lock);
+    picture_report.saved_status = status_word();
+    status_word() = 0;
+
+    TIMCHK(0);
+    picture_report.drawing_time = static_cast<float>(control_block.clock - start_clock) / 1000.0f;
+    TXTWDW(0);
+    bool overflow = false;
+    for (int i = 1; i <= kWorkLists; ++i) overflow = overflow || work_lists.needed[i] != 0;
+    if (overflow) {
+        FixedArray<int32_t, kWorkLists> limits{};
+        for (int i = 1; i <= kWorkLists; ++i) limits[i] = slot_limit(i);
+        show_line(" *** Warning: Program tried to exceed array limits ***");
+        show_line(format_counters(" * needed : ", work_lists.needed));
+        show_line(format_counters(" * maximum: ", limits));
+        show_line(" ** D r a w i n g   m a y   b e   i n c o r r e c t **");
+    }
+    // The label report: labels whose position was optimized, and those read back from the
+    // stored label positions.
+    if (picture_report.labels_total != 0) {
+        const int32_t optimized = picture_report.labels_optimized - (picture_report.saved_status < 0 ? 1 : 0);
+        message_block.message_ints[1] = optimized;
+        message_block.message_ints[2] = picture_report.labels_total - picture_report.labels_optimized;
+        WRITS(204);
+    }
+    // The picture is on disk once it is drawn; a plot file that could not be written
+    // makes the picture a failed one.
+    const int32_t plot = control_block.plot_file_unit;
+    if (unit_is_open(plot)) flush_unit(plot);
+    const bool file_failed = unit_is_open(plot) && unit_write_failed(plot);
+    if (file_failed) report_write_failures();
+    if (picture_report.saved_status != 0 || file_failed) {
+        // An interrupted or unsaved picture says so instead of "Complete".
+        char line[80];
+        std::snprintf(line, sizeof line, " %-8s: %7.2f sec.%s", file_failed ? "Failed" : "Stopped",
+                      static_cast<double>(picture_report.drawing_time), file_failed ? "  (picture file not written)" : "");
+        show_line(line);
+    } else {
+        message_block.message_reals[1] = picture_report.drawing_time;
+        WRITS(201);
+    }
+}
+
+void KUSTA(int mode) {
+    ParameterBlock& p = parameters;
+    if (mode < 0) {
+        BLAKUS(std::abs(mode));
+        return;
+    }
+    if (p.model_code >= 10 && mode <= 0) {
+        WIRE();
+        return;
+    }
+    // The label offsets are given in cm on the page; the labels work in model units. The
+    // command's words stay in cm, so every eye and pen group gets the same offset.
+    const float f = scale_factor() > 0.0f ? scale_factor() : 1.0f;
+    label_state.interactive_x = picture_command.label_offset_x / f;
+    label_state.interactive_y = picture_command.label_offset_y / f;
+    if (mode > 0) refresh_label_reach();
+    const ProjectedModel& m = projected_model;
+    const BallPassGathering gathering(mode == 0);  // lists gathered ahead on worker threads
+    for (int32_t i = 1; i <= m.atom_count; ++i) {
+        if (m.colour_code[i] < 0) continue;
+        ++picture_report.balls_visited;
+        KUGEL(mode, i);
+        if (status_word() != 0) return;
+        // Esc and a resize are reported by a polling mode (mode 0 would only clear them).
+        WINFUN(1);
+        if (status_word() != 0) return;
+        if (mode >= 0 && renderer.stick_flag != 0) draw_sticks_of_atom(i);
+        if (status_word() != 0) return;
+    }
+}
+
+void WARNNG() {
+    const ParameterBlock& p = parameters;
+    bool warned = false;
+    if (p.shading_switch != 0 && p.shading_switch >= -99 && p.perspective_flag != 0 && p.shading_code_flag == 0) {
+        if (p.model_code == 1) {
+            WRITS(313);
+            warned = true;
+        } else if (p.model_code == 0 && p.stereo_code != 0 && p.taper_parameter > 0.0f) {
+            WRITS(314);
+            warned = true;
+        }
+    } else if (p.shading_switch < -90 && (p.perspective_flag != 0 || p.stereo_code != 0)) {
+        WRITS(315);
+        warned = true;
+    }
+    if (warned && p.pause_switch != 0) WAITSL(1.0f);
+}
+
+void DETJWO() {
+    ParameterBlock& p = parameters;
+    const int32_t w = std::abs(p.label_placement_word);
+    if (w % 100 != 0) return;
+    const int32_t tens = p.model_code % 10 != 0 ? 2 : 1;
+    const int32_t value = (w / 100) * 100 + tens * 10 + 5;
+    p.label_placement_word = p.label_placement_word < 0 ? -value : value;
+}
+
+}  // namespace gittron

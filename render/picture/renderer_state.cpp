@@ -1,0 +1,50 @@
+#include "render/picture/renderer_state.hpp"
+
+#include "common/blocks.hpp"
+#include "common/projected_model.hpp"
+#include "common/work_lists.hpp"
+#include "render/hiding/occluder_list.hpp"
+
+namespace gittron {
+
+GITTRON_BLOCK(RendererState, renderer);
+GITTRON_BLOCK(PictureScratch, picture_scratch);
+GITTRON_BLOCK(OccluderList, occluders);
+
+GITTRON_BLOCK(PointObserver, point_observer);
+GITTRON_BLOCK(CandidateLists, candidate_lists);
+
+float saved_depth(int32_t i) { return projected_model.depth[i]; }
+
+float saved_radius(int32_t i) { return projected_model.plain_radius[i]; }
+
+namespace {
+constexpr int32_t kCapacity[8] = {kBallSlotCapacity, kShadowBallCapacity, kStickListCapacity, kSphereCapacity,
+                                  kStickFrontCapacity, kEllipseCapacity, kSpanCapacity, kCutCapacity};
+}
+
+void clamp_work_list(int slot, int32_t& count) {
+    const int32_t limit = slot_limit(slot);
+    if (count > limit) {
+        if (count > work_lists.needed[slot]) work_lists.needed[slot] = count;
+        count = limit;
+    }
+}
+
+void reset_needed_counters() {
+    for (int i = 1; i <= kWorkLists; ++i) work_lists.needed[i] = 0;
+}
+
+}  // namespace gittron
+
+namespace gittron {
+
+int32_t slot_limit(int slot) {
+    int32_t limit = work_lists.limit[slot];
+    if (limit <= 0 || limit > kCapacity[slot - 1]) limit = kCapacity[slot - 1];
+    // The stick list and the spheres always take every stick an atom can have.
+    if (slot == 3 || slot == 4) limit = kCapacity[slot - 1];
+    return limit;
+}
+
+}  // namespace gittron

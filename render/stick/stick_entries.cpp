@@ -1,0 +1,408 @@
+#include "render/stick/stick_entries.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "common/blocks.hpp"
+#include "common/bond_table.hpp"
+#include "common/parameter_block.hpp"
+#include "common/projected_model.hpp"
+#include "devices/depth_cue_words.hpp"
+#include "devices/depth_cue.hpp"
+#include "render/hiding/candidate_prefetch.hpp"
+#include "render/label/label_placement.hpp"
+#include "render/label/label_sectors.hpp"
+#include "render/stick/passing_sticks.hpp"
+#include "render/picture/renderer_state.hpp"
+#include "render/stick/stick_bond_grid.hpp"
+#include "render/stick/stick_state.hpp"
+
+namespace gittron {
+
+GITTRON_BLOCK(StickListBlock, stick_list);
+
+namespace {
+
+void fill_quadrilateral(Quadrilateral& q, const StickGeometry& g) {
+    q.code = g.side_code;
+    q.depth = 0.0f;
+    q.x_min = q.y_min = 3.0e38f;
+    q.x_max = q.y_max = -3.0e38f;
+    for (int i = 0; i < 4; ++i) {
+        q.cx[i] = g.point[9 + i].x;
+        q.cy[i] = g.point[9 + i].y;
+        q.x_min = std::min(q.x_min, q.cx[i]);
+        q.x_max = std::max(q.x_max, q.cx[i]);
+        q.y_min = std::min(q.y_min, q.cy[i]);
+        q.y_max = std::max(q.y_max, q.cy[i]);
+    }
+}
+
+}  // namespace
+
+void append_front_stick(const StickGeometry& g) {
+    OccluderList& o = occluders;
+    const int32_t k = ++o.count[5];
+    if (k <= slot_limit(5)) fill_quadrilateral(o.sticks[k], g);
+}
+
+void offer_end_ellipse(const StickGeometry& g, float margin) {
+    const RendererState& s = renderer;
+    float radius, half;
+    StickPoint end;
+    if (g.end_code >= 2) {
+        end = g.point[15];
+        radius = g.near_radius;
+        half = g.near_half_axis;
+    } else {
+        if (g.thin_end_code >= 0) return;
+        end = g.point[16];
+        radius = g.far_radius;
+        half = g.far_half_axis;
+    }
+    const float a = radius + margin;
+    if (std::hypot(end.x - s.x, end.y - s.y) > a + s.r) return;
+    push_end_ellipse(end.x, end.y, a, std::fabs(half) + margin, g);
+}
+
+namespace {
+
+
+void fill_stick_record(StickRecord& r, const StickGeometry& g, int32_t atom, int32_t near_atom, int32_t b,
+                       float margin, float rs) {
+    const float bond_radius = projected_model.bond_radius[b];
+    r.partner = projected_model.bond_code[b] < 0 ? -near_atom : near_atom;
+    r.bond = b;
+    for (int i = 1; i <= 8; ++i) r.point[i] = g.point[i];
+    r.far_radius = g.far_radius;
+    r.end_radius = bond_radius < 0.0f ? -g.far_radius : g.far_radius;
+    r.end_code = std::abs(projected_model.element_code[atom]) == kCellCornerCode ? 1 : g.end_code;
+    r.radius_ratio = static_cast<float>(2 * (g.end_code % 2) - 1) * g.near_radius / std::max(g.far_radius, 1.0E-10f);
+    r.full_radius = std::floor(std::fabs(bond_radius)) + margin + rs;
+    r.end_widening = g.near_half_axis;
+    r.near_cap_angle = g.near_cap_angle;
+    r.dx = g.dx;
+    r.dy = g.dy;
+    r.p13 = g.point[13];
+    r.p14 = g.point[14];
+    r.side_code = g.side_code;
+    for (int i = 1; i <= 4; ++i) r.corner[i] = g.point[8 + i];
+}
+
+void store_stick_record(int32_t atom, int32_t near_atom, int32_t b, float margin, float rs) {
+    const StickGeometry& g = stick_geometry;
+    OccluderList& o = occluders;
+    const int32_t k = ++o.count[3];
+    if (k > slot_limit(3)) return;
+    fill_stick_record(stick_list.record[k], g, atom, near_atom, b, margin, rs);
+    // Entry ellipse of the stick on this ball, for the ball's own point tests: the far-end
+    // section (far radius across, far half-axis along the stick) about point 2.
+    Ellipse& e = o.stick_list[k];
+    const float a = g.far_radius + margin;
+    const float bb = std::fabs(g.far_half_axis) + margin;
+    const float q = std::sqrt(std::max(0.0f, a * a - bb * bb)) / std::max(g.projected_length, 1.0E-10f);
+    e.flag = b;
+    e.cx = g.point[2].x;
+    e.cy = g.point[2].y;
+    e.f1x = e.cx - q * g.dy;
+    e.f1y = e.cy + q * g.dx;
+    e.f2x = e.cx + q * g.dy;
+    e.f2y = e.cy - q * g.dx;
+    e.focal_sum = 2.0f * a;
+    e.half = a;
+}
+
+void store_sphere(int32_t far_atom) {
+    const StickGeometry& g = stick_geometry;
+    OccluderList& o = occluders;
+    const int32_t k = ++o.count[4];
+    if (k > slot_limit(4)) return;
+    SphereEntry& e = o.spheres[k];
+    e.flag = far_atom;
+    e.cx = g.point[1].x;
+    e.cy = g.point[1].y;
+    e.cdepth = g.point[1].z;
+    e.r2 = g.entry_circle;
+    e.half = g.near_radius;
+}
+
+}  // namespace
+
+void store_shadow_stick(float depth, int32_t sign_flag) {
+    const StickGeometry& g = stick_geometry;
+    OccluderList& o = occluders;
+    const int32_t k = ++o.shadow_stick_count;
+    if (k <= slot_limit(6)) {
+        Quadrilateral& q = o.shadow_sticks[k];
+        fill_quadrilateral(q, g);
+        q.code = g.side_code * (1 - 2 * sign_flag);
+        q.depth = depth;
+    }
+    if (g.end_code < 0) {
+        const int32_t j = ++o.shadow_ellipse_count;
+        if (j > slot_limit(6)) return;
+        const int v = -g.end_code;
+        const StickPoint& end = g.point[v];
+        const float radius = v == 1 ? g.near_radius : g.far_radius;
+        Ellipse& e = o.shadow_ellipses[j];
+        e.flag = sign_flag != 0 ? -1 : 1;
+        e.depth = depth;
+        e.cx = end.x;
+        e.cy = end.y;
+        e.f1x = g.point[7].x;
+        e.f1y = g.point[7].y;
+        e.f2x = g.point[8].x;
+        e.f2y = g.point[8].y;
+        e.focal_sum = 2.0f * radius;
+        e.half = radius;
+    }
+}
+
+void push_end_ellipse(float cx, float cy, float a, float b, const StickGeometry& g) {
+    const float q = std::sqrt(std::max(0.0f, a * a - b * b)) / std::max(g.projected_length, 1.0E-10f);
+    OccluderList& o = occluders;
+    const int32_t k = ++o.count[6];
+    if (k > slot_limit(6)) return;
+    Ellipse& e = o.ellipses[k];
+    e.flag = 0;
+    e.cx = cx;
+    e.cy = cy;
+    e.f1x = cx - q * g.dy;
+    e.f1y = cy + q * g.dx;
+    e.f2x = cx + q * g.dy;
+    e.f2y = cy - q * g.dx;
+    e.focal_sum = 2.0f * a;
+    e.half = a;
+}
+
+namespace {
+
+// A label sector entry for the direction from `atom` to `other`, unless the ball of
+// `other` already blocks directions (its entries carry its atom number).
+void add_stick_sector(int32_t atom, int32_t other) {
+    LabelSectors& l = label_sectors;
+    for (int32_t i = 1; i <= std::min(l.count, kAngleListCapacity); ++i)
+        if (std::abs(l.entries[i]) / 10000 == other) return;
+    if (l.count >= kAngleListCapacity) return;
+    float phi = std::atan2(projected_model.y[other] - projected_model.y[atom], projected_model.x[other] - projected_model.x[atom]);
+    if (phi < 0.0f) phi += 6.2831853f;
+    l.entries[++l.count] = static_cast<int32_t>(1000.0f * phi);
+}
+
+// What the bonds visited for this ball share; also sets the stick words of the picture.
+BallStickPass begin_ball_sticks(int mode, int32_t atom) {
+    const ParameterBlock& pb = parameters;
+    const RendererState& s = renderer;
+    StickGeometry& g = stick_geometry;
+    BallStickPass p;
+    p.mode = mode;
+    p.atom = atom;
+    p.element = projected_model.element_code[atom];
+    // The light stage runs only for a shown ball; a hidden atom collects its own sticks in
+    // the view stage whatever the stage word says.
+    p.light = s.shadow_stage_done == 0 && p.element >= 0;
+    p.perspective = pb.perspective_flag > 0 && pb.viewing_distance != 0.0f;
+    p.viewing_distance = pb.viewing_distance;
+    g.taper_parameter = pb.taper_parameter;
+    g.taper_ratio = 1.0f;
+    g.hiding_mode = pb.stick_hiding_mode;
+    p.eps = pb.picture_line_width / 100.0f;
+    // A label pass keeps the label's halo around the sticks.
+    const LabelState& L = label_state;
+    const bool label_margin = mode > 0 && L.active_kind != 0;
+    p.ring = mode > 0 && L.ring_switch != 0;
+    p.margin = label_margin ? static_cast<float>(s.outline_copies) * (pb.hatch_spacing / 2.0f) + pb.halo_width
+                            : pb.hiding_margin;
+    p.box = p.margin + s.r;
+    p.units = std::abs(pb.model_code) % 10;
+    return p;
+}
+
+// The bond as a stick of the pass (see take_bond); inline in the loop over the bonds.
+[[gnu::always_inline]] inline bool take_bond_inline(const BallStickPass& p, int32_t b, VisitedStick& v) {
+    const ProjectedModel& at = projected_model;
+    const int32_t n = at.atom_count;
+    const int32_t code = at.bond_code[b];
+    if (!(code > 0 || p.element >= 0)) return false;
+    const int32_t a1 = bond_first_atom(code), a2 = bond_second_atom(code);
+    if (a1 < 1 || a1 > n || a2 < 1 || a2 > n || a1 == a2) return false;
+    if (at.colour_code[a1] < 0 || at.colour_code[a2] < 0) return false;
+    if (p.element <= 0 && a1 != p.atom && a2 != p.atom) return false;
+    const int32_t style = at.style_code[b];
+    if (style >= 1 && p.units != 0) return false;
+    if (style <= 0 && p.light) return false;
+    v.bond = b;
+    v.style = style;
+    v.far_atom = at.z[a2] < at.z[a1] ? a2 : a1;
+    v.near_atom = v.far_atom == a1 ? a2 : a1;
+    v.plain_radius = stick_fraction(at.bond_radius[b]);
+    return true;
+}
+
+// Stick radius narrowed by perspective; the taper ratio of the geometry into taper.
+[[gnu::always_inline]] inline float perspective_radius(const BallStickPass& p, const VisitedStick& v, float& taper) {
+    const float rho = v.plain_radius, D = p.viewing_distance;
+    float rs = rho;
+    taper = 1.0f;
+    if (p.perspective) {
+        const float fe = 1.0f - saved_depth(v.near_atom) / D, ff = 1.0f - saved_depth(v.far_atom) / D;
+        if (fe > 1.0E-6f && ff > 1.0E-6f) {
+            rs = rho / fe;
+            taper = fe / ff;
+        }
+    }
+    return rs;
+}
+
+[[gnu::always_inline]] inline float cell_corner_radius(const BallStickPass& p, float rs) {
+    const ParameterBlock& pb = parameters;
+    if (p.element == kCellCornerCode) rs = std::max(rs, (pb.stick_line_width - 1.0f) * pb.half_line_width);
+    return rs;
+}
+
+// Stick radius of the bond: narrowed by perspective, widened by the line width (depth-cued
+// or that of the picture); the stick words of the geometry to match.
+void set_stick_radius(const BallStickPass& p, VisitedStick& v, StickGeometry& g) {
+    const ParameterBlock& pb = parameters;
+    const float rho = v.plain_radius;
+    float rs = perspective_radius(p, v, g.taper_ratio);
+    g.radius_correction = (pb.stick_line_width - 1.0f) * pb.picture_line_width;
+    if (pb.line_width_cue_mode != 0) {
+        depth_cue.input_depth = saved_depth(v.near_atom);
+        BROADV(0);
+        const float c = depth_cue_block.line_width - 1.0f;
+        rs = std::max(pb.half_line_width * c + rs, 0.0001f);
+        g.radius_correction = pb.picture_line_width * c;
+    } else {
+        rs = cell_corner_radius(p, rs);
+    }
+    g.stick_radius = rs;
+    g.plain_stick_radius = rho;
+    g.clip_override = 0;
+    v.radius = rs;
+}
+
+// Hiding margin of the atom's own stick from far end F towards near end E: narrower the
+// more the stick runs across the picture.
+float own_stick_margin(const BallStickPass& p, int32_t E, int32_t F) {
+    const ProjectedModel& at = projected_model;
+    float m = p.margin;
+    if (p.mode <= 0) {
+        const float dxe = at.x[E] - at.x[F], dye = at.y[E] - at.y[F], dze = at.z[E] - at.z[F];
+        const float c = dze / std::sqrt(std::max(dxe * dxe + dye * dye, 1.0E-8f) + dze * dze);
+        if (c < 0.5f) m = (c / 0.5f) * p.margin;
+        m = 0.33f * m;
+    }
+    return m;
+}
+
+}  // namespace
+
+bool take_bond(const BallStickPass& p, int32_t b, VisitedStick& v) { return take_bond_inline(p, b, v); }
+
+bool own_stick_record_ahead(const BallStickPass& p, int32_t b, StickGeometry& g, StickRecord& r) {
+    const ParameterBlock& pb = parameters;
+    VisitedStick v;
+    if (pb.line_width_cue_mode != 0 || p.light || p.ring || !take_bond_inline(p, b, v) || v.far_atom != p.atom)
+        return false;
+    g.taper_parameter = pb.taper_parameter;
+    g.hiding_mode = pb.stick_hiding_mode;
+    set_stick_radius(p, v, g);
+    const float m = own_stick_margin(p, v.near_atom, p.atom);
+    g.hiding_margin = m;
+    BINKR(g, 0, v.near_atom, p.atom);
+    if (g.hidden_code == 1 || g.hidden_code == 2) return false;
+    fill_stick_record(r, g, p.atom, v.near_atom, b, m, v.radius);
+    return true;
+}
+
+bool stick_radius_ahead(const BallStickPass& p, VisitedStick& v) {
+    if (parameters.line_width_cue_mode != 0) return false;
+    float taper = 1.0f;
+    v.radius = cell_corner_radius(p, perspective_radius(p, v, taper));
+    return true;
+}
+
+namespace {
+
+// View stage, a stick of the atom itself: a label sector in the ring pass, the circle where
+// a stick leaves the ball towards the back, or a stick towards the viewer for the stick list
+// (with its occluder outline and end ellipse). False for any other stick.
+bool enter_own_stick(const BallStickPass& p, const VisitedStick& v) {
+    StickGeometry& g = stick_geometry;
+    const int32_t atom = p.atom, E = v.near_atom, F = v.far_atom;
+    if (atom != E && atom != F) return false;
+    if (p.ring) {
+        // Beside the ball the atom's sticks block the directions they leave in.
+        add_stick_sector(atom, atom == E ? F : E);
+        return true;
+    }
+    if (atom == E) {
+        // The stick runs from this atom to the back: the circle where it leaves the ball.
+        g.hiding_margin = p.margin;
+        BINKR(-1, atom, F);
+        if (g.hidden_code != 1 && g.end_code != 1) store_sphere(F);
+        return true;
+    }
+    // The stick runs from this atom towards the viewer: drawn by this atom.
+    const float m = own_stick_margin(p, E, F);
+    g.hiding_margin = m;
+    BINKR(0, E, atom);
+    if (g.hidden_code == 1 || g.hidden_code == 2) return true;
+    store_stick_record(atom, E, v.bond, m, v.radius);
+    if (parameters.stick_hiding_mode < 1) {
+        if (g.end_code != 4 && g.end_code != 8) append_front_stick(g);
+        offer_end_ellipse(g, m);
+    }
+    return true;
+}
+
+// What the bonds visited for one ball share beyond the pass: the ball, and whether it takes
+// passing sticks at all (both fixed while its bonds are visited).
+struct BallVisit {
+    BallStickPass p;
+    BallCentre ball;
+    bool passing = false;
+};
+
+void visit_bond(const BallVisit& w, int32_t b) {
+    const BallStickPass& p = w.p;
+    VisitedStick v;
+    if (!take_bond_inline(p, b, v)) return;
+    set_stick_radius(p, v, stick_geometry);
+    if (!p.light && enter_own_stick(p, v)) return;
+    // Any other stick, and the atom's own sticks in the light stage.
+    if (w.passing) enter_passing_stick(p, w.ball, v);
+}
+
+}  // namespace
+
+void KUBIN(int mode, int32_t atom) {
+    const RendererState& s = renderer;
+    BallVisit w;
+    w.p = begin_ball_sticks(mode, atom);
+    w.ball = BallCentre{s.x, s.y, s.z, s.r};
+    w.passing = passing_sticks_enter(w.p);
+    const BallStickPass& p = w.p;
+    // Both stages visit the bonds of the grid near the ball (view frame or light frame) and
+    // the atom's own bonds, in table order, so the entries equal those of the plain scan.
+    std::vector<int32_t>& cand = candidate_lists.ball_bonds;
+    // Gathered ahead on a worker thread: the same list less bonds that would enter nothing.
+    const bool ahead = mode == 0 && take_filtered_sticks(p, w.ball, cand);
+    if (ahead || stick_candidates(s.x - p.box, s.x + p.box, s.y - p.box, s.y + p.box, atom, cand, p.light)) {
+        for (const int32_t b : cand)
+            if (projected_model.bond_code[b] != 0) visit_bond(w, b);
+    } else {
+        for_each_projected_bond([&w](int32_t b) { visit_bond(w, b); });
+    }
+    clamp_work_list(3, occluders.count[3]);
+    clamp_work_list(4, occluders.count[4]);
+    clamp_work_list(5, occluders.count[5]);
+    clamp_work_list(6, occluders.count[6]);
+    clamp_work_list(6, occluders.shadow_stick_count);
+    clamp_work_list(6, occluders.shadow_ellipse_count);
+}
+
+}  // namespace gittron
