@@ -343,7 +343,10 @@ std::shared_ptr<FltkDialog> build(Dialog& d) {
     fd->dialog = &d;
     Dialog::State& st = d.state();
     fd->caption = st.caption;
-    const int margin = 10, row = 26;
+    // A window without caption and border (the sleeper indicator) is as small as what it
+    // shows: its caller places it by its corner inside the graphics window.
+    const bool bare = (st.styles & style_no_caption) && (st.styles & style_no_border);
+    const int margin = bare ? 2 : 10, row = 26;
     fl_font(FL_COURIER, 14);
     const int char_w = std::max(static_cast<int>(fl_width("0")), 7);
     const bool has_menu =
@@ -352,7 +355,7 @@ std::shared_ptr<FltkDialog> build(Dialog& d) {
     Fl_Window& win = *fd->window;
     win.copy_label(fd->caption.c_str());
     if (st.has_background) win.color(fl_rgb(st.background));
-    int x = margin, y = margin + (has_menu ? 26 : 0), line_h = row, max_x = 200;
+    int x = margin, y = margin + (has_menu ? 26 : 0), line_h = row, max_x = bare ? 0 : 200;
     Fl_Menu_Bar* menu = nullptr;
     Fl_Widget* focus = nullptr;  // given the focus once the window is complete
     if (has_menu) menu = new Fl_Menu_Bar(0, 0, 100, 26);

@@ -1041,7 +1041,7 @@ TEST_F(XvfbRun, APictureAfterAResizeDrawsWholeAndNoGraphicsNoticeIsWritten) {
 }
 
 // With the sleeper in indicator mode (-1) the prompt shows "... zzZZ" in a small window at the
-// lower right corner of the graphics window; typed lines reach the program beside it.
+// lower right corner of the graphics window, inside it; typed lines reach the program beside it.
 TEST_F(XvfbRun, TheSleeperIndicatorShowsAtThePromptAndTypedLinesStillArrive) {
     PrivateXvfb own;
     if (!have_program("Xvfb") || !own.start()) GTEST_SKIP() << "the window places need a private Xvfb";
@@ -1050,11 +1050,16 @@ TEST_F(XvfbRun, TheSleeperIndicatorShowsAtThePromptAndTypedLinesStillArrive) {
     const auto window = open_sized_window(program, display, {}, 800, 600, -1);
     ASSERT_TRUE(window);
     const int x = window->x + window->width - 67, y = window->y + window->height - 35;
+    Rect indicator;
     const auto indicator_shown = [&] {
         const auto all = windows_listed(display, "");
-        return std::any_of(all.begin(), all.end(), [&](const Rect& r) { return r.x == x && r.y == y; });
+        const auto at = std::find_if(all.begin(), all.end(), [&](const Rect& r) { return r.x == x && r.y == y; });
+        if (at != all.end()) indicator = *at;
+        return at != all.end();
     };
     EXPECT_TRUE(wait_for(indicator_shown, 60s)) << "no indicator at " << x << ", " << y;
+    EXPECT_LE(indicator.x + indicator.width, window->x + window->width) << "the indicator reaches past the right edge";
+    EXPECT_LE(indicator.y + indicator.height, window->y + window->height) << "the indicator reaches past the lower edge";
     type_lines(display, {"# typed beside the indicator", "Q"});
     const RunResult run = program.wait(60);
     EXPECT_EQ(run.exit_code, 0) << run.describe();
