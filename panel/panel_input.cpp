@@ -1,8 +1,6 @@
 #include "panel/panel_input.hpp"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <cctype>
 #include <cstdlib>
 #include <string>
@@ -496,11 +494,14 @@ bool slot_click(int32_t code, Call& call) {
             if (panel_services.idle != nullptr) panel_services.idle();
             TIMCHK(0);
             const int32_t now = control_block.clock;
-            if (now - start >= kRepeatDelay && now - last >= static_cast<int32_t>(kRepeatPace * 1000.0f)) {
+            const int32_t pace = static_cast<int32_t>(kRepeatPace * 1000.0f);
+            if (now - start >= kRepeatDelay && now - last >= pace) {
                 last = now;
                 break;
             }
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            // Until the next step is due, or the button comes up.
+            const int32_t due = std::max(start + kRepeatDelay, last + pace);
+            wait_for_window_events(static_cast<double>(due - now) / 1000.0);
         }
     }
 }
@@ -593,19 +594,23 @@ bool click(int32_t x, int32_t y, int32_t button, Call& call) {
     return ordinary_click(k, x, button, call);
 }
 
-// Waits for a key or a press of a mouse button; returns the key (0 for a click).
+// The longest sleep of the input loop without a window event: the sleeper indicator is
+// looked at again at least this often.
+constexpr double kInputWait = 0.5;
+
+// Waits for a key or a press of a mouse button; returns the key (0 for a click). Between
+// polls it sleeps until the window has an event, or until the sleep window is due: the
+// sleeper's own check counts mouse polls, and a sleeping loop polls too seldom for it.
 int32_t wait_for_input(int32_t& button) {
     button = 0;
     for (;;) {
         if (panel_services.idle != nullptr) panel_services.idle();
-        int key = GET_WKEY1();
-        if (key == 367 || key == 342) key = GET_WKEY1();
-        if (key == 1110) key = GET_WKEY1() - 512;
-        if (key != 0) {
-            WINFUN(-7);
-            shell_words.key_code = key;
-            return key;
-        }
+        // The key poll of the line reader: the sleeper indicator in its mode, a resize used up
+        // (it belongs to the typing, not to the work the line starts), the key as typed.
+        KEYCHK(key_check::typed_line);
+        control_block.status = 0;
+        const int key = shell_words.key_code;
+        if (key != 0) return key;
         MOUSEP(3);
         const int32_t status = control_block.status;
         control_block.status = 0;
@@ -621,7 +626,8 @@ int32_t wait_for_input(int32_t& button) {
             return 0;
         }
         if (panel_state.panel_active == 0) return 0;
-        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        check_sleeper_idle();
+        wait_for_window_events(std::min(kInputWait, seconds_until_sleep()));
     }
 }
 
@@ -658,6 +664,11 @@ void SURFSE() {
             // The panel went off meanwhile (a resize without a menu file): hand back what is there.
             break;
         }
+        if (key > 255 && typed_character(key) == 0) {
+            // Arrows, function keys, Home, Delete ... type nothing, as in a line typed
+            // without the panel; they are no click either.
+            continue;
+        }
         if (key != 0) {
             if (first_key) clear_line();
             first_key = false;
@@ -674,9 +685,9 @@ void SURFSE() {
                 continue;
             }
             if (key == 13) break;
-            if (key >= 32 && key <= 255) {
+            if (const int c = typed_character(key); c != 0) {
                 if (length() > 0 && !call.typed_since_click) {
-                    if (s.mode[kModeSlotCount] != 0 && key >= 42 && key <= 62) {
+                    if (s.mode[kModeSlotCount] != 0 && c >= 42 && c <= 62) {
                         length() = p.command_part_length;
                     } else if (p.key_grid_used == 0) {
                         append(" ");
@@ -687,9 +698,9 @@ void SURFSE() {
                     keyboard_block.line_overflow = 1;
                     continue;
                 }
-                append(std::string(1, static_cast<char>(key)));
-                if (p.key_grid_used != 0 && key != '?') {
-                    add_slot_typing(static_cast<char>(key));
+                append(std::string(1, static_cast<char>(c)));
+                if (p.key_grid_used != 0 && c != '?') {
+                    add_slot_typing(static_cast<char>(c));
                     preview_typed_selection();
                 }
                 SURFWR(length());

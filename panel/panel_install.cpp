@@ -4,6 +4,7 @@
 #include "panel/panel_painter.hpp"
 #include "panel/panel_services.hpp"
 #include "panel/panel_status.hpp"
+#include "panel/rotation_words.hpp"
 #include "shell/hooks.hpp"
 
 namespace gittron {
@@ -15,6 +16,7 @@ void install_panel_hooks() {
     hooks.SURFSE = [] { SURFSE(); };
     hooks.SURFAC = [](int action) { SURFAC(action); };
     hooks.panel_resized = [] { panel_resized(); };
+    hooks.rotation_step_word = [] { return current_rotation_step(); };
 }
 
 }  // namespace gittron

@@ -139,6 +139,12 @@ struct RotationArrays {
 extern RotationArrays rotation_arrays;
 
 inline int32_t& display_state() { return control_block.stepping_mode; }
+// The rotation's current step (radians): an axis command's step while the stepped loop runs
+// one, else the step the keys and the panel set; 0 while the rotation is at rest.
+inline float current_rotation_step() {
+    const RotationWords& w = rotation_words;
+    return w.axis_given != 0 ? w.angle_per_step : w.step_angle;
+}
 inline int32_t& rotation_mode_state() { return control_block.rotation_state; }
 // What the rotation panel repaints next: the panel's status value.
 inline int32_t& panel_status_value() { return panel_state.status_value; }

@@ -210,6 +210,9 @@ struct FltkState {
     Clock::time_point last_pump{}, last_present{};
     bool pumping = false;
     std::vector<std::shared_ptr<Dialog>> modeless;
+    // The printer question while it is open, and from when its keys are its own.
+    Fl_Window* question = nullptr;
+    Clock::time_point question_read_from{};
 };
 
 FltkState& fs() {
@@ -341,7 +344,10 @@ std::shared_ptr<FltkDialog> build(Dialog& d) {
     fd->dialog = &d;
     Dialog::State& st = d.state();
     fd->caption = st.caption;
-    const int margin = 10, row = 26;
+    // A window without caption and border (the sleeper indicator) is as small as what it
+    // shows: its caller places it by its corner inside the graphics window.
+    const bool bare = (st.styles & style_no_caption) && (st.styles & style_no_border);
+    const int margin = bare ? 2 : 10, row = 26;
     fl_font(FL_COURIER, 14);
     const int char_w = std::max(static_cast<int>(fl_width("0")), 7);
     const bool has_menu =
@@ -350,7 +356,7 @@ std::shared_ptr<FltkDialog> build(Dialog& d) {
     Fl_Window& win = *fd->window;
     win.copy_label(fd->caption.c_str());
     if (st.has_background) win.color(fl_rgb(st.background));
-    int x = margin, y = margin + (has_menu ? 26 : 0), line_h = row, max_x = 200;
+    int x = margin, y = margin + (has_menu ? 26 : 0), line_h = row, max_x = bare ? 0 : 200;
     Fl_Menu_Bar* menu = nullptr;
     Fl_Widget* focus = nullptr;  // given the focus once the window is complete
     if (has_menu) menu = new Fl_Menu_Bar(0, 0, 100, 26);
@@ -719,8 +725,77 @@ std::string fltk_file_dialog(const std::string& title, const std::string& folder
     return chooser.filename();
 }
 
+namespace {
+
+// The printer question while it is open. Keys typed before it appeared are typed for the
+// next line: those that X sent to another window before the question took the keyboard,
+// and those that came within a moment after it was drawn, before anyone could read it (the
+// question opens at once after the line that selects the printer). They go to the graphics
+// window's queue, in their order; none reaches the question's buttons.
+constexpr auto question_unread = std::chrono::milliseconds(500);
+
+int question_dispatch(int event, Fl_Window* window) {
+    FltkState& f = fs();
+    const bool key = event == FL_KEYDOWN || event == FL_KEYUP || event == FL_SHORTCUT;
+    if (key && f.question != nullptr && (window != f.question || Clock::now() < f.question_read_from)) {
+        return f.graphics ? f.graphics->handle(event) : 1;
+    }
+    return Fl::handle_(event, window);
+}
+
+void answer_print(Fl_Widget* button, void* answer) {
+    *static_cast<bool*>(answer) = true;
+    button->window()->hide();
+}
+
+void answer_cancel(Fl_Widget* button, void*) { button->window()->hide(); }
+
+}  // namespace
+
 bool fltk_confirm_printer() {
-    return fl_choice("Print on the default printer (lp)?", "Cancel", "Print", nullptr) == 1;
+    FltkState& f = fs();
+    WindowSystem& s = window_system();
+    if ((s.dirty || s.present_wanted) && f.graphics) fltk_present_now();
+    bool print = false;
+    Fl_Window question(320, 90, "GITTRON 99");
+    auto* text = new Fl_Box(10, 10, 300, 30, "Print on the default printer (lp)?");
+    text->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    auto* cancel = new Fl_Button(120, 55, 90, 25, "Cancel");
+    cancel->shortcut(FL_Escape);
+    cancel->callback(answer_cancel);
+    auto* yes = new Fl_Return_Button(220, 55, 90, 25, "Print");
+    yes->callback(answer_print, &print);
+    question.end();
+    question.set_modal();
+    question.callback([](Fl_Widget* window, void*) { window->hide(); });  // the close box: Cancel
+    // Under the pointer, as message boxes open.
+    question.hotspot(yes);
+    Window before = 0;
+    int revert = 0;
+    XGetInputFocus(fl_display, &before, &revert);
+    f.question = &question;
+    f.question_read_from = Clock::time_point::max();
+    const Fl_Event_Dispatch kept = Fl::event_dispatch();
+    Fl::event_dispatch(question_dispatch);
+    const bool pumping = f.pumping;
+    f.pumping = true;
+    question.show();
+    // The question takes the keyboard once it is on the screen: a user types the answer
+    // wherever the pointer is.
+    question.wait_for_expose();
+    XSetInputFocus(fl_display, fl_xid(&question), RevertToParent, CurrentTime);
+    yes->take_focus();
+    f.question_read_from = Clock::now() + question_unread;
+    while (question.shown()) Fl::wait();
+    f.pumping = pumping;
+    Fl::event_dispatch(kept);
+    f.question = nullptr;
+    // The keyboard goes back to the graphics window when it had it.
+    if (f.graphics && f.graphics->shown() && (before == fl_xid(f.graphics.get()) || before == PointerRoot)) {
+        XSetInputFocus(fl_display, before == PointerRoot ? PointerRoot : before, RevertToParent, CurrentTime);
+    }
+    Fl::check();
+    return print;
 }
 
 void fltk_picture_to_clipboard(int w, int h, const std::vector<std::uint32_t>& pixels) {

@@ -18,6 +18,7 @@ namespace gittron {
 inline void no_action() {}
 inline void no_action(int) {}
 inline bool no_graphics() { return false; }
+inline float at_rest() { return 0.0f; }
 
 struct Hooks {
     // Text area (devices/text_area.hpp).
@@ -51,6 +52,8 @@ struct Hooks {
     void (*SURFSE)() = no_action;
     void (*SURFAC)(int action) = no_action;  // 19: the picture background while the panel is shown
     void (*panel_resized)() = no_action;     // lay the panel out again for the new window size
+    // The on-screen rotation's current step (radians; 0 while it is at rest or not running).
+    float (*rotation_step_word)() = at_rest;
 };
 
 extern Hooks hooks;

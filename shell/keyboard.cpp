@@ -125,12 +125,7 @@ void MOUSEP(int mode) {
         k.sleeper_mark += 1;
         if (k.sleeper_mark > shell_words.sleeper_poll_divider) {
             k.sleeper_mark = 0;
-            TIMCHK(0);
-            if (control_block.clock - shell_words.last_activity_time > shell_words.idle_limit) {
-                WINFUN(6);
-                TIMCHK(0);
-                shell_words.last_activity_time = control_block.clock;
-            }
+            check_sleeper_idle();
         }
     }
     if (b != k.previous_buttons) {
@@ -150,6 +145,34 @@ void MOUSEP(int mode) {
     k.previous_buttons = b;
     k.previous_x = panel_state.mouse_x;
     k.previous_y = panel_state.mouse_y;
+}
+
+void check_sleeper_idle() {
+    ShellWords& s = shell_words;
+    if (s.sleeper_state != 0) return;
+    TIMCHK(0);
+    if (control_block.clock - s.last_activity_time > s.idle_limit) {
+        WINFUN(6);
+        TIMCHK(0);
+        s.last_activity_time = control_block.clock;
+    }
+}
+
+double seconds_until_sleep() {
+    const ShellWords& s = shell_words;
+    if (s.sleeper_state != 0) return kNoSleep;
+    TIMCHK(0);
+    // One millisecond past the limit: the idle check wants the limit exceeded.
+    const double due = static_cast<double>(s.last_activity_time) + s.idle_limit + 1.0 - control_block.clock;
+    return std::max(due, 0.0) / 1000.0;
+}
+
+int typed_character(int key) {
+    if (key == key_keypad_8) return '8';
+    if (key == key_keypad_4) return '4';
+    if (key == key_keypad_6) return '6';
+    if (key == key_keypad_2) return '2';
+    return key >= 32 && key <= 255 ? key : 0;
 }
 
 void RDIN() {
@@ -188,14 +211,8 @@ void RDIN() {
                 pos = std::max(pos - 1, 0);
                 continue;
             }
-            // Keypad digits type digits; other special keys (arrows, function keys,
-            // Home, Delete ...) have no meaning in a typed line and type nothing.
-            int c = key;
-            if (c == key_keypad_8) c = '8';
-            if (c == key_keypad_4) c = '4';
-            if (c == key_keypad_6) c = '6';
-            if (c == key_keypad_2) c = '2';
-            if (c < 32 || c > 255) continue;
+            const int c = typed_character(key);
+            if (c == 0) continue;
             if (pos >= kMessageLineWidth) {
                 // Characters beyond column 80 are not stored; the line is marked too long.
                 k.line_overflow = 1;

@@ -38,6 +38,19 @@ inline constexpr int typed_line = 3;
 }  // namespace key_check
 // 0 initialise bounds, 3 poll the pointer (and the sleeper), 5 move the pointer.
 void MOUSEP(int mode);
+// The sleeper's idle check: while the sleeper is armed and more than the idle limit has
+// passed since the last key or button change, the sleep window opens (modal). MOUSEP looks
+// only every (divider + 1)-th poll, which keeps it cheap in the renderer's loops; a reader
+// that sleeps until the window has an event polls rarely and looks at each wake-up.
+void check_sleeper_idle();
+// Seconds until the idle check would open the sleep window (kNoSleep while it is not armed):
+// the longest a reader may sleep without an event.
+inline constexpr double kNoSleep = 1.0e9;
+double seconds_until_sleep();
+// The character a key types into a line (keypad digits type digits), 0 for keys that type
+// nothing: keys below 32 and the special keys above 255 (arrows, function keys, Home,
+// Delete ...), which have no meaning in a typed line.
+int typed_character(int key);
 // One typed line into the message line (through the control panel while it is active).
 // Esc cancels the line (blank, line_cancelled set); special keys type nothing. Between keys
 // it sleeps until the window has an event; each poll shows the sleeper indicator (in its

@@ -1,6 +1,7 @@
 #include "shell/sleeper.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "common/blocks.hpp"
@@ -8,6 +9,7 @@
 #include "platform/dialog.hpp"
 #include "platform/window.hpp"
 #include "shell/graphics_window.hpp"
+#include "shell/hooks.hpp"
 #include "shell/start_dialog.hpp"
 
 namespace gittron {
@@ -57,7 +59,8 @@ void show_sleep_window() {
 
 void show_sleeper_indicator() {
     ShellWords& s = shell_words;
-    if (s.sleeper_state != -2 || control_block.rotation_state != 0 || s.indicator_suppression != 0) return;
+    // Not while the on-screen rotation turns: only while its step word is (nearly) 0.
+    if (s.sleeper_state != -2 || std::fabs(hooks.rotation_step_word()) > 0.0001f || s.indicator_suppression != 0) return;
     if (s.indicator_control != 0) return;  // already shown
     int x = 0, y = 0, width = 0, height = 0;
     get_window_location(x, y, width, height);

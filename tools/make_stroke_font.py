@@ -41,7 +41,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.join(HERE, "..", "data", "stroke_font.txt")
-OUTPUT = os.path.join(HERE, "..", "render", "stroke_font_table.cpp")
+OUTPUT = os.path.join(HERE, "..", "render", "addition", "stroke_font_table.cpp")
 MAX_WORDS = 20
 X_RANGE = (-8, 8)
 Y_RANGE = (-24, 18)
@@ -180,7 +180,7 @@ def shapes_of(shape_words):
 
 
 def header_counts_ok(shape_words, glyph_words):
-    header = os.path.join(HERE, "..", "render", "stroke_font_table.hpp")
+    header = os.path.join(HERE, "..", "render", "addition", "stroke_font_table.hpp")
     text = open(header, encoding="utf-8").read()
     return ("kStrokeShapeWordCount = %d;" % len(shape_words)) in text and (
         "kStrokeGlyphWordCount = %d;" % len(glyph_words)) in text

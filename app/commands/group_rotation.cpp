@@ -83,6 +83,8 @@ void close_rotation() {
     WINFUN(-8);
     WINFUN(9);
     W().angle_per_step = 0.0f;
+    // The rotation has ended: it is at rest (the sleeper indicator may show again).
+    W().step_angle = 0.0f;
     file_name_block.saved_echo_parameters = W().kept_parameter_words;
 }
 
@@ -150,7 +152,7 @@ void one_step() {
         finish_stepping();
         return;
     }
-    const float angle = w.axis_given != 0 ? w.angle_per_step : w.step_angle;
+    const float angle = current_rotation_step();
     // Frame recording: the picture on the screen goes to the next frame file.
     if (w.continuous_mode == 2 && (std::fabs(angle) > 0.0001f || (w.frame_switch != 0 && w.frame_switch != 4))) {
         st = 0;

@@ -42,6 +42,7 @@
 #include "shell/graphics_window.hpp"
 #include "shell/keyboard.hpp"
 #include "shell/messages.hpp"
+#include "shell/sleeper.hpp"
 #include "shell/text_lines.hpp"
 #include <cstring>
 #include "support/golden_picture.hpp"
@@ -290,6 +291,68 @@ TEST_F(PanelSession, TypedKeysStayWithinTheLineAndBackspaceStopsAtItsStart) {
     EXPECT_FALSE(shows(shown_lines(), "1.000   2.000   3.000"));
     EXPECT_FALSE(logged("x"));
     EXPECT_TRUE(logged("Z A 4 5 6"));
+}
+
+// Arrows, function keys, Home and Delete type nothing into the panel's line and are no click
+// at the pointer, which lies on a command group's field; keypad digits type digits.
+TEST_F(PanelSession, SpecialKeysTypeNothingAndClickNothingAndKeypadDigitsTypeDigits) {
+    int32_t group_after = 0;
+    pending_inputs().push_back([] {
+        int x = 0, y = 0;
+        at(1, 3, x, y);  // the field of group 2
+        headless::move_mouse(x, y);
+        // One key per poll, so that the pointer is polled between them.
+        headless::type_keys({'#', ' ', 'a', 'b', key_left, key_right, key_up, key_down, key_f1, key_f1 + 9, key_home,
+                             key_delete, 'c', key_keypad_8, 13});
+    });
+    pending_inputs().push_back([&] {
+        group_after = panel_block.open_group;
+        headless::type_line("Q");
+    });
+    run({"Z M 0"});
+    const auto lines = log_lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "# abc8"), lines.end()) << testing_support::read_file(path("gtn99.pro"));
+    EXPECT_EQ(group_after, 1) << "a key opened the group under the pointer";
+}
+
+// The idle check of the sleeper reads the clock at each wait of the panel, not after so many
+// mouse polls (a million on a fast machine): set to 3 seconds, the sleep window opens once
+// 3 seconds have passed without a key or a button change, and not before. (The button held
+// down on the picture, where a click does nothing, keeps the test's input from running out.)
+TEST_F(PanelSession, TheSleepWindowOpensWhenTheSetSecondsHavePassedWithoutAKey) {
+    static double now = 0.0;
+    static double start = 0.0;
+    static double opened = -1.0;
+    now = 100.0;
+    opened = -1.0;
+    set_test_clock(now);
+    control_block.machine_speed = 300000000;
+    MOUSEP(0);
+    ASSERT_GE(shell_words.sleeper_poll_divider, 1000000);
+    apply_sleeper_seconds(3);
+    headless::script_dialog().expect_caption("GITTRON 99").run([] { opened = now; }).press("Wake up");
+    pending_inputs().push_back([] {
+        const PanelGeometry& g = panel_block.geometry;
+        headless::move_mouse(g.picture_left + 40, window_y_max() - 20);
+        headless::press_mouse(1);
+        start = now;
+        // Each wait of the panel takes a tenth of a second; 20 seconds at most.
+        panel_services.idle = [] {
+            now += 0.1;
+            set_test_clock(now);
+            if (opened >= 0.0 || now > start + 20.0) {
+                headless::release_mouse(1);
+                headless::type_line("Q");
+                panel_services.idle = nullptr;
+            }
+        };
+    });
+    run({"Z M 0"});
+    use_real_clock();
+    ASSERT_GE(opened, 0.0) << "no sleep window in 20 seconds";
+    EXPECT_GE(opened - start, 3.0);
+    EXPECT_LE(opened - start, 3.15);
+    EXPECT_EQ(headless::pending_dialog_scripts(), 0u);
 }
 
 TEST_F(PanelSession, AResizeLaysThePanelOutAgainEvenWithAPlotDeviceSelected) {

@@ -1042,7 +1042,7 @@ TEST_F(XvfbRun, APictureAfterAResizeDrawsWholeAndNoGraphicsNoticeIsWritten) {
 }
 
 // With the sleeper in indicator mode (-1) the prompt shows "... zzZZ" in a small window at the
-// lower right corner of the graphics window; typed lines reach the program beside it.
+// lower right corner of the graphics window, inside it; typed lines reach the program beside it.
 TEST_F(XvfbRun, TheSleeperIndicatorShowsAtThePromptAndTypedLinesStillArrive) {
     PrivateXvfb own;
     if (!have_program("Xvfb") || !own.start()) GTEST_SKIP() << "the window places need a private Xvfb";
@@ -1051,16 +1051,58 @@ TEST_F(XvfbRun, TheSleeperIndicatorShowsAtThePromptAndTypedLinesStillArrive) {
     const auto window = open_sized_window(program, display, {}, 800, 600, -1);
     ASSERT_TRUE(window);
     const int x = window->x + window->width - 67, y = window->y + window->height - 35;
+    Rect indicator;
     const auto indicator_shown = [&] {
         const auto all = windows_listed(display, "");
-        return std::any_of(all.begin(), all.end(), [&](const Rect& r) { return r.x == x && r.y == y; });
+        const auto at = std::find_if(all.begin(), all.end(), [&](const Rect& r) { return r.x == x && r.y == y; });
+        if (at != all.end()) indicator = *at;
+        return at != all.end();
     };
     EXPECT_TRUE(wait_for(indicator_shown, 60s)) << "no indicator at " << x << ", " << y;
+    EXPECT_LE(indicator.x + indicator.width, window->x + window->width) << "the indicator reaches past the right edge";
+    EXPECT_LE(indicator.y + indicator.height, window->y + window->height) << "the indicator reaches past the lower edge";
     type_lines(display, {"# typed beside the indicator", "Q"});
     const RunResult run = program.wait(60);
     EXPECT_EQ(run.exit_code, 0) << run.describe();
     const auto log = run.log_lines();
     EXPECT_NE(std::find(log.begin(), log.end(), "# typed beside the indicator"), log.end()) << run.describe();
+}
+
+// One special key pressed with the pointer at (x, y) of the window, then one character typed.
+struct TypingStep {
+    int x, y;
+    const char* key;
+    const char* typed;
+};
+
+// Types "# ab" into the window, then each step: with the program idle after each key, the
+// typed text has grown by one cell of 7 pixels (a special key types nothing and is no click).
+void expect_each_key_shows_at_once(const std::string& display, const Rect& window, const std::vector<TypingStep>& steps) {
+    const auto before = settled_screenshot(display);
+    ASSERT_TRUE(before.has_value());
+    // The text column of the rightmost pixel changed since `before` (-1 when none).
+    const auto last_column = [&](const Image& now) {
+        int right = -1;
+        for (int y = window.y; y < window.y + window.height; ++y)
+            for (int x = window.x; x < window.x + window.width; ++x)
+                if (now.at(x, y) != before->at(x, y)) right = std::max(right, x - window.x);
+        return right < 0 ? -1 : right / 7;
+    };
+    capture({"xdotool", "type", "# ab"}, display);
+    auto shot = settled_screenshot(display);
+    ASSERT_TRUE(shot.has_value());
+    int column = last_column(*shot);
+    ASSERT_GT(column, 0);
+    for (const TypingStep& step : steps) {
+        capture({"xdotool", "mousemove", std::to_string(window.x + step.x), std::to_string(window.y + step.y)}, display);
+        capture({"xdotool", "key", step.key}, display);
+        capture({"xdotool", "type", step.typed}, display);
+        shot = settled_screenshot(display);
+        ASSERT_TRUE(shot.has_value());
+        const int now = last_column(*shot);
+        EXPECT_EQ(now, column + 1) << step.typed << " after " << step.key;
+        column = now;
+    }
 }
 
 // Each typed key shows at once, also the keys after arrow and function keys (which type
@@ -1073,32 +1115,10 @@ TEST_F(XvfbRun, EachTypedKeyShowsAtOnceAlsoAfterSpecialKeys) {
     const auto window = open_sized_window(program, display, {}, 800, 600);  // cells of 7 x 16
     ASSERT_TRUE(window);
     ASSERT_TRUE(wait_for([&] { return !log_so_far(program).empty(); }, 60s));
-    const auto before = settled_screenshot(display);
-    ASSERT_TRUE(before.has_value());
-    // The text column of the rightmost pixel changed since `before` (-1 when none).
-    const auto last_column = [&](const Image& now) {
-        int right = -1;
-        for (int y = window->y; y < window->y + window->height; ++y)
-            for (int x = window->x; x < window->x + window->width; ++x)
-                if (now.at(x, y) != before->at(x, y)) right = std::max(right, x - window->x);
-        return right < 0 ? -1 : right / 7;
-    };
-    capture({"xdotool", "type", "# ab"}, display);
-    auto shot = settled_screenshot(display);
-    ASSERT_TRUE(shot.has_value());
-    int column = last_column(*shot);
-    ASSERT_GT(column, 0);
-    const std::pair<const char*, const char*> steps[] = {{"Left", "c"}, {"F1", "d"}, {"Up", "e"},
-                                                         {"Home", "f"}, {"F10", "g"}, {"Delete", "h"}};
-    for (const auto& [key, typed] : steps) {
-        capture({"xdotool", "key", key}, display);
-        capture({"xdotool", "type", typed}, display);
-        shot = settled_screenshot(display);
-        ASSERT_TRUE(shot.has_value());
-        const int now = last_column(*shot);
-        EXPECT_EQ(now, column + 1) << typed << " after " << key;
-        column = now;
-    }
+    const int x = window->width / 2, y = window->height / 2;
+    expect_each_key_shows_at_once(display, *window,
+                                  {{x, y, "Left", "c"}, {x, y, "F1", "d"}, {x, y, "Up", "e"},
+                                   {x, y, "Home", "f"}, {x, y, "F10", "g"}, {x, y, "Delete", "h"}});
     type_lines(display, {"", "Q"});
     const RunResult run = program.wait(60);
     EXPECT_EQ(run.exit_code, 0) << run.describe();
@@ -1159,6 +1179,64 @@ TEST_F(XvfbRun, AStopSignalEndsTheRunAtTheStartDialogAndAtThePrompt) {
     const std::string picture = run.file("pic.ps");
     EXPECT_EQ(picture.rfind("%!PS", 0), 0u) << picture;
     EXPECT_TRUE(picture.ends_with("%%EOF\n") || picture.ends_with(" quit\n")) << picture;
+}
+
+// With the control panel shown, arrow and function keys type nothing and are no click at
+// the pointer (which lies on the picture, on a command group's field, on an item): each
+// typed key shows at once, one cell further, and the line runs as typed.
+TEST_F(XvfbRun, ThePanelsLineTakesEachTypedKeyAndNothingFromSpecialKeys) {
+    PrivateXvfb own;
+    if (!have_program("Xvfb") || !own.start()) GTEST_SKIP() << "the text cells need a private Xvfb";
+    const std::string& display = own.display();
+    RunningGittron program;
+    const auto window = open_sized_window(program, display, {}, 800, 600);  // cells of 7 x 16
+    ASSERT_TRUE(window && panel_on(display, program));
+    // The picture; the field of the second command group (row 1); the second item (row 6).
+    const int x = window->width - 50, y = window->height - 50;
+    expect_each_key_shows_at_once(display, *window,
+                                  {{x, y, "Left", "c"}, {150, 8, "Right", "d"}, {150, 8, "F1", "e"},
+                                   {40, 115, "Up", "f"}, {40, 115, "Home", "g"}, {x, y, "Delete", "h"}});
+    type_lines(display, {"", "Q"});
+    const RunResult run = program.wait(60);
+    EXPECT_EQ(run.exit_code, 0) << run.describe();
+    const auto log = run.log_lines();
+    EXPECT_NE(std::find(log.begin(), log.end(), "# abcdefgh"), log.end()) << run.describe();
+}
+
+// The control panel's prompt sleeps until the window has an event too; with the sleeper set
+// to 8 seconds the sleep window opens when they have passed without a key or a click.
+TEST_F(XvfbRun, ThePanelsPromptSleepsUntilAnEventAndTheSleepWindowOpensAfterTheSetSeconds) {
+    PrivateXvfb own;
+    if (!have_program("Xvfb") || !own.start()) GTEST_SKIP() << "a quiet screen needs a private Xvfb";
+    const std::string& display = own.display();
+    RunningGittron program;
+    const auto window = open_sized_window(program, display, {}, 800, 600, 8);
+    ASSERT_TRUE(window && panel_on(display, program));
+    const auto typed = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(1s);
+    const long first = wakeups_of(program.pid());
+    ASSERT_GE(first, 0);
+    std::this_thread::sleep_for(4s);
+    const long woken = wakeups_of(program.pid()) - first;
+    EXPECT_LT(woken, 100) << "the panel's prompt woke " << woken << " times in 4 s";
+    // The sleep window: a second window of the program's caption.
+    const auto sleep_window = [&]() -> std::optional<Rect> {
+        for (const Rect& r : gittron_windows(display))
+            if (r.width != window->width || r.height != window->height) return r;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(wait_for([&] { return sleep_window().has_value(); }, 30s)) << "no sleep window 35 s after the last key";
+    const double after = std::chrono::duration<double>(std::chrono::steady_clock::now() - typed).count();
+    EXPECT_GE(after, 7.0) << "the sleep window opened before 8 s had passed";
+    // Wake up (its green button) gives the prompt back.
+    const auto shot = settled_screenshot(display);
+    ASSERT_TRUE(shot.has_value());
+    const auto green = colour_areas(*shot, *sleep_window(), kGreenButton, 50);
+    ASSERT_FALSE(green.empty()) << "no Wake up button";
+    click(display, green[0].x + green[0].width / 2, green[0].y + green[0].height / 2);
+    ASSERT_TRUE(wait_for([&] { return !sleep_window().has_value(); }, 30s));
+    click(display, window->x + window->width - 50, window->y + window->height - 50);
+    quit(display, program);
 }
 
 }  // namespace

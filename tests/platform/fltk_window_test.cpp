@@ -24,6 +24,7 @@
 
 #include "platform/dialog.hpp"
 #include "platform/headless.hpp"
+#include "platform/printer.hpp"
 #include "platform/text_viewer.hpp"
 #include "platform/window.hpp"
 
@@ -291,6 +292,78 @@ TEST_F(FltkWindowTest, ModalDialogOpenedFromAnotherTakesTheMouse) {
     EXPECT_EQ(setups, 1);
     EXPECT_EQ(seconds, 4) << "the spinner's arrow did not take the click";
     EXPECT_EQ(oks, 1) << "OK did not take the click";
+}
+
+// Keys sent through XTEST as a user types them.
+void type_keys(Display* x, std::initializer_list<KeySym> keys) {
+    for (KeySym sym : keys) {
+        const KeyCode code = XKeysymToKeycode(x, sym);
+        XTestFakeKeyEvent(x, code, True, 0);
+        XTestFakeKeyEvent(x, code, False, 0);
+    }
+    XSync(x, False);
+}
+
+// The printer question: the user goes on typing the next line, then answers with Escape.
+struct QuestionKeys {
+    Display* x = nullptr;
+    int step = 0;
+    bool had_the_keyboard = false;
+};
+
+void question_keys(void* data) {
+    auto* keys = static_cast<QuestionKeys*>(data);
+    Fl_Window* question = find_window("GITTRON 99");
+    if (keys->step == 0) {
+        // Typed on right after the question came: still for the next line.
+        type_keys(keys->x, {XK_c, XK_space, XK_Return});
+        ++keys->step;
+        Fl::repeat_timeout(1.5, question_keys, data);
+    } else if (question && question->shown()) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(keys->x, &focus, &revert);
+        keys->had_the_keyboard = focus == fl_xid(question);
+        type_keys(keys->x, {XK_Escape});
+    }
+}
+
+void close_question(void*) {
+    if (Fl_Window* question = find_window("GITTRON 99")) question->hide();
+}
+
+TEST_F(FltkWindowTest, PrinterQuestionTakesTheKeyboardButNoKeyTypedBeforeItCouldBeRead) {
+    GraphicsWindowSpec spec;
+    spec.caption = "GITTRON keys";
+    spec.width = 300;
+    spec.height = 200;
+    ASSERT_TRUE(open_graphics_window(spec));
+    const Window xid = fl_xid(find_window("GITTRON keys"));
+    XWarpPointer(x_, None, xid, 0, 0, 0, 0, 150, 100);
+    XSetInputFocus(x_, xid, RevertToParent, CurrentTime);
+    XSync(x_, False);
+    int settle = 0;
+    poll_until([&] { return ++settle > 25; });  // let the focus arrive
+    // A line typed ahead (the space and Return would press the question's Print button),
+    // not yet read by the program when the question opens.
+    type_keys(x_, {XK_a, XK_space, XK_Return});
+    QuestionKeys keys{x_};
+    Fl::add_timeout(0.05, question_keys, &keys);
+    Fl::add_timeout(10.0, close_question);
+    const bool printing = open_printer(true);
+    Fl::remove_timeout(question_keys, &keys);
+    Fl::remove_timeout(close_question);
+    EXPECT_FALSE(printing) << "a key typed before the question could be read answered Print";
+    EXPECT_TRUE(keys.had_the_keyboard) << "the question did not take the keyboard";
+    // Every key typed for the next line is there, in its order.
+    std::vector<int> typed;
+    poll_until([&] {
+        for (int key = GET_WKEY1(); key != 0; key = GET_WKEY1()) typed.push_back(key);
+        return typed.size() >= 6;
+    });
+    EXPECT_EQ(typed, (std::vector<int>{'a', ' ', key_enter, 'c', ' ', key_enter}));
+    close_printer_only();
+    close_graphics_window();
 }
 
 // What the program drew shows while it sleeps waiting for an event: polls present at most

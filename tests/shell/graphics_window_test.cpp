@@ -10,6 +10,7 @@
 #include "platform/headless.hpp"
 #include "platform/window.hpp"
 #include "shell/graphics_window.hpp"
+#include "shell/hooks.hpp"
 #include "shell/sleeper.hpp"
 #include "shell/start_dialog.hpp"
 #include "shell/startup.hpp"
@@ -147,6 +148,31 @@ TEST_F(GraphicsWindowTest, SleeperIndicatorClosesAtTheNextKey) {
     EXPECT_EQ(CLBACK(key), 2);
     EXPECT_EQ(shell_words.indicator_control, 0);
     EXPECT_EQ(modeless_window_count(), 0);
+}
+
+// The indicator shows while the on-screen rotation is at rest (its step word at most 0.0001
+// in size), also while the rotation mode runs, and never while the model turns.
+TEST_F(GraphicsWindowTest, SleeperIndicatorShowsOnlyWhileTheRotationIsAtRest) {
+    struct Case {
+        float step;
+        int32_t rotation_state;
+        bool shown;
+    };
+    static float step = 0.0f;
+    const Hooks kept = hooks;
+    hooks.rotation_step_word = [] { return step; };
+    WSCALC(0);
+    GRAWIN();
+    apply_sleeper_seconds(-1);
+    for (const Case c : {Case{0.0f, 0, true}, Case{0.0001f, 0, true}, Case{-0.00009f, 2, true}, Case{0.0002f, 0, false},
+                         Case{-0.0175f, 0, false}, Case{0.5f, 2, false}}) {
+        step = c.step;
+        control_block.rotation_state = c.rotation_state;
+        WINFUN(12);
+        EXPECT_EQ(shell_words.indicator_control, c.shown ? 1 : 0) << "step " << c.step << ", state " << c.rotation_state;
+        close_sleeper_indicator();
+    }
+    hooks = kept;
 }
 
 TEST_F(GraphicsWindowTest, PixelWarningIsSilencedByOhBeQuiet) {
