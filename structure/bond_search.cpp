@@ -26,11 +26,12 @@ constexpr float kFarCoordinate = 1.0e6f;  // atoms beyond this are scanned witho
 
 bool is_corner(int32_t atom) { return std::abs(atom_table.element_code[atom]) == 1; }
 
-struct Vec3 {
+// A point, or the difference of two points, in the model frame.
+struct Xyz {
     float x = 0, y = 0, z = 0;
 };
 
-Vec3 position(int32_t atom) { return {atom_table.x[atom], atom_table.y[atom], atom_table.z[atom]}; }
+Xyz position(int32_t atom) { return {atom_table.x[atom], atom_table.y[atom], atom_table.z[atom]}; }
 
 // One lattice vector an edge may run along: its squared length, tolerance and (when the
 // corner markers exist) its direction in the current frame.
@@ -38,7 +39,7 @@ struct EdgeLength {
     float length2 = 0;
     float tolerance = 0;
     bool has_vector = false;
-    Vec3 vector{};
+    Xyz vector{};
 };
 
 // Everything one search needs; the pair test and the store are shared by both scans.
@@ -220,9 +221,9 @@ private:
             ends[k] = corner_with_label(serials[k]);
             if (ends[k] == 0) return;
         }
-        const Vec3 o = position(origin);
+        const Xyz o = position(origin);
         for (int k = 0; k < count; ++k) {
-            const Vec3 p = position(ends[k]);
+            const Xyz p = position(ends[k]);
             lengths[k].vector = {p.x - o.x, p.y - o.y, p.z - o.z};
             lengths[k].has_vector = true;
         }
@@ -247,12 +248,12 @@ private:
 
     // An edge runs along one lattice vector: its length matches and, when the vector is
     // known, so does its direction (a length alone joins |a+b| = a in hexagonal cells).
-    static bool along(const EdgeLength* lengths, int count, const Vec3& d, float d2) {
+    static bool along(const EdgeLength* lengths, int count, const Xyz& d, float d2) {
         for (int k = 0; k < count; ++k) {
             const EdgeLength& e = lengths[k];
             if (!(std::fabs(d2 - e.length2) <= e.tolerance)) continue;
             if (!e.has_vector) return true;
-            const Vec3& v = e.vector;
+            const Xyz& v = e.vector;
             const float m2 = (d.x - v.x) * (d.x - v.x) + (d.y - v.y) * (d.y - v.y) + (d.z - v.z) * (d.z - v.z);
             const float p2 = (d.x + v.x) * (d.x + v.x) + (d.y + v.y) * (d.y + v.y) + (d.z + v.z) * (d.z + v.z);
             if (std::min(m2, p2) <= 0.01f * e.length2) return true;
@@ -265,7 +266,7 @@ private:
         const int32_t lj = std::abs(atom_table.label_code[j]) % kSuffixFactor;
         const int32_t gi = li / 100, gj = lj / 100;
         if (gi == 0 && gj == 0) {
-            const Vec3 d{atom_table.x[j] - atom_table.x[i], atom_table.y[j] - atom_table.y[i],
+            const Xyz d{atom_table.x[j] - atom_table.x[i], atom_table.y[j] - atom_table.y[i],
                          atom_table.z[j] - atom_table.z[i]};
             const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
             const bool surface_i = li > 90, surface_j = lj > 90;
