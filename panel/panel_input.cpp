@@ -493,7 +493,7 @@ bool slot_click(int32_t code, Call& call) {
                 keep_line();
                 return false;
             }
-            if (panel_services.idle != nullptr) panel_services.idle();
+            panel_services.idle();
             TIMCHK(0);
             const int32_t now = control_block.clock;
             if (now - start >= kRepeatDelay && now - last >= static_cast<int32_t>(kRepeatPace * 1000.0f)) {
@@ -597,7 +597,7 @@ bool click(int32_t x, int32_t y, int32_t button, Call& call) {
 int32_t wait_for_input(int32_t& button) {
     button = 0;
     for (;;) {
-        if (panel_services.idle != nullptr) panel_services.idle();
+        panel_services.idle();
         int key = GET_WKEY1();
         if (key == 367 || key == 342) key = GET_WKEY1();
         if (key == 1110) key = GET_WKEY1() - 512;
