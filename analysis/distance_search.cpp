@@ -14,7 +14,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "analysis/partner_cells.hpp"
 #include "analysis/selection.hpp"
 #include "analysis/selection_internal.hpp"
 #include "analysis/selection_words.hpp"
@@ -28,6 +27,7 @@
 #include "shell/messages.hpp"
 #include "shell/hooks.hpp"
 #include "structure/atom_flags.hpp"
+#include "structure/atom_grid.hpp"
 
 namespace gittron {
 
@@ -163,13 +163,13 @@ public:
         const int32_t step = std::max(atoms_ / 20, 1);
         if (progress) hooks.SFINTA(-33);
         const bool plain = distance_search_switch.plain_scan != 0;
-        std::vector<int32_t> partners, near;
+        std::vector<int32_t> partners, room;
         if (!plain) {
             for (int32_t j = 1; j <= atoms_; ++j) {
                 if (partner_usable(j)) partners.push_back(j);
             }
         }
-        const PartnerCells cells(partners, reach_);
+        const AtomGrid cells(partners, reach_);
         for (int32_t i = 1; i <= atoms_; ++i) {
             if (progress && (i - 1) % step == step - 1) {
                 hooks.SFINTA(38);
@@ -183,8 +183,8 @@ public:
             if (plain) {
                 for (int32_t j = 1; j <= atoms_; ++j) visit(i, j, group);
             } else {
-                cells.candidates(i, near);
-                for (int32_t j : near) visit(i, j, group);
+                // The partners within reach_ along each axis: visit skips every other one.
+                for (int32_t j : cells.near(i, 0, reach_, AtomGrid::kNoDistanceLimit, room)) visit(i, j, group);
             }
         }
         if (progress) hooks.SFINTA(39);

@@ -11,12 +11,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "analysis/listing_pager.hpp"
 #include "analysis/neighbour_lists.hpp"
-#include "analysis/partner_cells.hpp"
 #include "common/atom_table.hpp"
 #include "common/bond_table.hpp"
 #include "common/element_table.hpp"
@@ -28,6 +28,7 @@
 #include "shell/messages.hpp"
 #include "shell/text_lines.hpp"
 #include "structure/atom_flags.hpp"
+#include "structure/atom_grid.hpp"
 
 namespace gittron {
 
@@ -152,17 +153,22 @@ void contact_table(int32_t mode) {
     const auto half_width_of = [&](float r1) { return s.window ? std::sqrt(s.max2) : (r1 + largest) * s.factor; };
     std::vector<int32_t> centres;
     float reach = 0.0f;
+    // The grid finds the partners only when every box is a number: test_pair's box of
+    // 0 x an infinite factor stops no partner at all.
+    bool boxed = true;
     for (int32_t i = 1; i <= n; ++i) {
         const bool centre = s.selection ? selected(i) && atom_table.radius[i] >= kNoRadius : element_of(i) != 1;
         if (!centre) continue;
         centres.push_back(i);
-        reach = std::max(reach, half_width_of(contact_radius(i, s.own_radii)));
+        const float half_width = half_width_of(contact_radius(i, s.own_radii));
+        boxed = boxed && !std::isnan(half_width);
+        reach = std::max(reach, half_width);
     }
     const BondLists bonds(plain);
     PairCodes codes(bonds);
-    std::vector<int32_t> candidates;
-    std::unique_ptr<PartnerCells> cells;
-    if (!plain && std::isfinite(reach)) cells = std::make_unique<PartnerCells>(candidates_all, reach);
+    std::vector<int32_t> candidates, room;
+    std::unique_ptr<AtomGrid> cells;
+    if (!plain && boxed && std::isfinite(reach)) cells = std::make_unique<AtomGrid>(candidates_all, reach);
 
     Pager pager(" ..#1...#2....AT1....AT2.....G1..G2....R1.....R2.......DIST...QUOT..CODE");
     bool any = false;
@@ -171,13 +177,16 @@ void contact_table(int32_t mode) {
         codes.prepare(i);
         const float r1 = contact_radius(i, s.own_radii);
         const float half_width = half_width_of(r1);
+        std::span<const int32_t> partners;
         if (cells) {
-            cells->candidates(i, candidates);
+            // The partners within the centre's box: test_pair skips every other one.
+            partners = cells->near(i, 0, half_width, AtomGrid::kNoDistanceLimit, room);
         } else {
             candidates.clear();
             for (int32_t j = 1; j <= n; ++j) candidates.push_back(j);
+            partners = candidates;
         }
-        for (int32_t j : candidates) {
+        for (int32_t j : partners) {
             if (!s.selection && j <= i) continue;
             const Contact c = test_pair(s, i, j, r1, half_width, codes);
             if (c.code < 0) continue;

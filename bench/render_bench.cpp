@@ -35,7 +35,7 @@
 #include "platform/headless.hpp"
 #include "platform/runtime_units.hpp"
 #include "platform/window.hpp"
-#include "render/hiding/atom_grid.hpp"
+#include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/depth_order/dotted_pass.hpp"
 #include "render/picture/picture_driver.hpp"
 #include "render/picture/renderer_state.hpp"
@@ -171,7 +171,7 @@ void shaded_protein(benchmark::State& state) {
         parameters.shading_switch = 1;
         parameters.model_code = 1;
         renderer.use_plain_scan = static_cast<int32_t>(state.range(0));
-        invalidate_atom_grids();
+        invalidate_picture_grids();
         state.ResumeTiming();
         GRAFEX(0, 1);
         state.PauseTiming();
@@ -202,7 +202,7 @@ void nacl_picture(benchmark::State& state, int32_t shading_switch, const std::st
         renderer.use_plain_scan = mode == 0 ? static_cast<int32_t>(state.range(0)) : 0;
         dotted_pass.use_plain_loop = mode == 0 ? 0 : static_cast<int32_t>(state.range(0));
         dotted_pass.dot_level = 0;
-        invalidate_atom_grids();
+        invalidate_picture_grids();
         state.ResumeTiming();
         GRAFEX(mode, 1);
         state.PauseTiming();
@@ -414,7 +414,7 @@ void stick_picture(benchmark::State& state, const char* tag, Build build) {
         parameters.shading_switch = 1;
         parameters.model_code = 0;
         renderer.use_plain_scan = static_cast<int32_t>(state.range(0));
-        invalidate_atom_grids();
+        invalidate_picture_grids();
         invalidate_bond_grid();
         stick_seen.assign(static_cast<size_t>(kAtomLimit) + 1, 0);
         point_observer = see_stick;
@@ -478,7 +478,7 @@ void label_picture(benchmark::State& state, int n) {
         }
         scale_factor() = 0.0f;
         renderer.use_plain_scan = static_cast<int32_t>(state.range(0));
-        invalidate_atom_grids();
+        invalidate_picture_grids();
         state.ResumeTiming();
         GRAFEX(1, -1);
         state.PauseTiming();

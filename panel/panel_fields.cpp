@@ -130,7 +130,7 @@ void label(int kind, int style) {
     const PixelBox& b = p.box;
     const auto& title = command_reader.title_buffer;
     const int32_t length = title.length();
-    if (length <= 0 || panel_services.draw_text == nullptr) return;
+    if (length <= 0) return;
     const int32_t t = std::abs(style);
     const int32_t hx = std::max(1, round_px(g.label_shadow_x));
     const int32_t hy = std::max(1, round_px(g.label_shadow_y));

@@ -491,7 +491,7 @@ bool slot_click(int32_t code, Call& call) {
                 keep_line();
                 return false;
             }
-            if (panel_services.idle != nullptr) panel_services.idle();
+            panel_services.idle();
             TIMCHK(0);
             const int32_t now = control_block.clock;
             const int32_t pace = static_cast<int32_t>(kRepeatPace * 1000.0f);
@@ -604,7 +604,7 @@ constexpr double kInputWait = 0.5;
 int32_t wait_for_input(int32_t& button) {
     button = 0;
     for (;;) {
-        if (panel_services.idle != nullptr) panel_services.idle();
+        panel_services.idle();
         // The key poll of the line reader: the sleeper indicator in its mode, a resize used up
         // (it belongs to the typing, not to the work the line starts), the key as typed.
         KEYCHK(key_check::typed_line);

@@ -295,7 +295,7 @@ void key_grid(bool digit_row) {
     p.key_labels[1][5] = (d3 == 2 || d3 == 3 || d3 == 5 || d3 == 6) ? "= " : "  ";
     p.key_labels[2][4] = region_polygon.count > 0 ? "rg" : "tt";
     int32_t codes[24] = {};
-    const int32_t count = panel_services.formula != nullptr ? panel_services.formula(codes, 24) : 0;
+    const int32_t count = panel_services.formula(codes, 24);
     const bool locked = d3 >= 4 && parameters.data_set_lock == 0;
     static constexpr char kNoAtoms[2][11] = {" no atoms ", " present! "};
     static constexpr char kLocked[2][11] = {" Model is ", "  locked  "};

@@ -252,7 +252,7 @@ void ARRDEC() {
 bool rotation_input_ended() {
     if (!window_system_is_headless() || keyboard_block.previous_buttons != 0) return false;
     if (input_may_come()) return false;
-    if (panel_services.idle != nullptr) panel_services.idle();
+    panel_services.idle();
     return !input_may_come();
 }
 

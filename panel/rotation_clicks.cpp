@@ -131,7 +131,7 @@ void CURCHK(int k) {
     if (panel_state.panel_active == 0 || k < 0 || panel_block.geometry_ready == 0) return;
     // The loop's own polls are where the program waits for a click (the poll at its start
     // does not count).
-    if (k == 0 && panel_services.idle != nullptr) panel_services.idle();
+    if (k == 0) panel_services.idle();
     // One pointer poll: the press or release since the last one.
     panel_state.released_button = 0;
     MOUSEP(3);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "shell/hooks.hpp"
+
 namespace gittron {
 
 // axis 1, 2, 3 turns about screen x, y, z; 0 draws once; -1 zooms; -2 viewing distance.
@@ -23,10 +25,11 @@ void REALFL(int k);
 // a x 5.729578 along it when shift is set.
 void turn_or_shift_model(int32_t axis, float a, bool shift);
 
-// Routines of sibling layers the rotation calls; the program installs them at start-up.
+// Routines of sibling layers the rotation calls; the program installs them at start-up
+// (install_program_hooks() in app/). Until then each does nothing.
 struct RotationHooks {
-    void (*turn_to_direction)() = [] {};  // turns the model so the direction vector faces the viewer
-    void (*run_drawn)() = [] {};          // a run's last step is on the screen (tests look at it)
+    void (*turn_to_direction)() = no_action;  // turns the model so the direction vector faces the viewer
+    void (*run_drawn)() = no_action;          // a run's last step is on the screen (tests look at it)
 };
 extern RotationHooks rotation_hooks;
 

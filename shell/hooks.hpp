@@ -11,6 +11,9 @@
 //
 // The table is wiring, not program state: reset_all_blocks() leaves it alone, and only the
 // install routines write it. A test that wants the bare stand-ins back assigns Hooks{}.
+// Every hook is always callable, so callers never test one first; the other hook tables
+// (listing_hooks, rotation_hooks, panel_services) default to stand-ins the same way, and
+// docs/architecture.md lists all four.
 #pragma once
 
 namespace gittron {

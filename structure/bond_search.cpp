@@ -14,6 +14,7 @@
 #include "common/model_flag_words.hpp"
 #include "platform/record_format.hpp"
 #include "structure/atom_flags.hpp"
+#include "structure/atom_grid.hpp"
 #include "structure/element_data.hpp"
 #include "structure/model_messages.hpp"
 
@@ -22,15 +23,15 @@ namespace gittron {
 namespace {
 
 constexpr float kSmallRadius = 0.00011f;
-constexpr float kFarCoordinate = 1.0e6f;  // atoms beyond this are scanned without the grid
 
 bool is_corner(int32_t atom) { return std::abs(atom_table.element_code[atom]) == 1; }
 
-struct Vec3 {
+// A point, or the difference of two points, in the model frame.
+struct Xyz {
     float x = 0, y = 0, z = 0;
 };
 
-Vec3 position(int32_t atom) { return {atom_table.x[atom], atom_table.y[atom], atom_table.z[atom]}; }
+Xyz position(int32_t atom) { return {atom_table.x[atom], atom_table.y[atom], atom_table.z[atom]}; }
 
 // One lattice vector an edge may run along: its squared length, tolerance and (when the
 // corner markers exist) its direction in the current frame.
@@ -38,7 +39,7 @@ struct EdgeLength {
     float length2 = 0;
     float tolerance = 0;
     bool has_vector = false;
-    Vec3 vector{};
+    Xyz vector{};
 };
 
 // Everything one search needs; the pair test and the store are shared by both scans.
@@ -75,8 +76,8 @@ public:
     // The pair test reaches no farther than the largest upper limit of a bond
     // specification, or (|ri| + |rj|)^2 * f with the largest element radius and tolerance
     // factor of the atoms from `first` on (1.5 when two of them may be ionic), computed
-    // as the pair test computes it (rounding keeps the order of values). Narrows
-    // may_bond's reach.
+    // as the pair test computes it (rounding keeps the order of values). Narrows reach()
+    // and reach2().
     void narrow_to_atoms_from(int32_t first) {
         float radius = 0.0f, factor = 0.0f;
         bool ionic = false;
@@ -96,24 +97,12 @@ public:
         reach_ = std::min(root_, std::sqrt(reach2_) * 1.0001f);
     }
 
-    // How far apart may_bond lets atoms be along each axis, and their largest squared distance.
+    // Two placed atoms that are not corners and lie farther apart than reach() along an axis,
+    // or farther than reach2() in squared distance (with visit's own distance arithmetic),
+    // are farther apart than any bond: visit stores nothing for them. The bounds leave a
+    // little room, so a pair within them is still decided by visit.
     float reach() const { return reach_; }
     float reach2() const { return reach2_; }
-
-    // False when visit(i, j) of two placed atoms that are not corners (j at xj, yj, zj)
-    // certainly stores nothing: they are farther apart than any bond. The test repeats
-    // visit's own distance arithmetic with a little room, so a pair it keeps is still
-    // decided by visit.
-    bool may_bond(int32_t i, float xj, float yj, float zj) const {
-        const float dx = xj - atom_table.x[i];
-        if (!(std::fabs(dx) <= reach_)) return false;
-        const float dy = yj - atom_table.y[i];
-        if (!(std::fabs(dy) <= reach_)) return false;
-        const float dz = zj - atom_table.z[i];
-        if (!(std::fabs(dz) <= reach_)) return false;
-        const float d2 = dx * dx + dy * dy + dz * dz;
-        return d2 <= reach2_;
-    }
 
     // True when first atom i takes part at all.
     bool first_usable(int32_t i) const {
@@ -220,9 +209,9 @@ private:
             ends[k] = corner_with_label(serials[k]);
             if (ends[k] == 0) return;
         }
-        const Vec3 o = position(origin);
+        const Xyz o = position(origin);
         for (int k = 0; k < count; ++k) {
-            const Vec3 p = position(ends[k]);
+            const Xyz p = position(ends[k]);
             lengths[k].vector = {p.x - o.x, p.y - o.y, p.z - o.z};
             lengths[k].has_vector = true;
         }
@@ -247,12 +236,12 @@ private:
 
     // An edge runs along one lattice vector: its length matches and, when the vector is
     // known, so does its direction (a length alone joins |a+b| = a in hexagonal cells).
-    static bool along(const EdgeLength* lengths, int count, const Vec3& d, float d2) {
+    static bool along(const EdgeLength* lengths, int count, const Xyz& d, float d2) {
         for (int k = 0; k < count; ++k) {
             const EdgeLength& e = lengths[k];
             if (!(std::fabs(d2 - e.length2) <= e.tolerance)) continue;
             if (!e.has_vector) return true;
-            const Vec3& v = e.vector;
+            const Xyz& v = e.vector;
             const float m2 = (d.x - v.x) * (d.x - v.x) + (d.y - v.y) * (d.y - v.y) + (d.z - v.z) * (d.z - v.z);
             const float p2 = (d.x + v.x) * (d.x + v.x) + (d.y + v.y) * (d.y + v.y) + (d.z + v.z) * (d.z + v.z);
             if (std::min(m2, p2) <= 0.01f * e.length2) return true;
@@ -265,7 +254,7 @@ private:
         const int32_t lj = std::abs(atom_table.label_code[j]) % kSuffixFactor;
         const int32_t gi = li / 100, gj = lj / 100;
         if (gi == 0 && gj == 0) {
-            const Vec3 d{atom_table.x[j] - atom_table.x[i], atom_table.y[j] - atom_table.y[i],
+            const Xyz d{atom_table.x[j] - atom_table.x[i], atom_table.y[j] - atom_table.y[i],
                          atom_table.z[j] - atom_table.z[i]};
             const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
             const bool surface_i = li > 90, surface_j = lj > 90;
@@ -322,8 +311,8 @@ private:
     int32_t argument_;
     float limit_ = 16.0f;
     float root_ = 4.0f;
-    float reach_ = 4.0f;    // may_bond: largest distance along an axis
-    float reach2_ = 16.0f;  // may_bond: largest squared distance
+    float reach_ = 4.0f;    // largest distance along an axis of a pair that may bond
+    float reach2_ = 16.0f;  // largest squared distance of a pair that may bond
     EdgeLength cell_[3];
     EdgeLength surface_[2];
     bool surface_mode_ = false;
@@ -389,121 +378,6 @@ void single_atom_scan(BondSearch& search, int32_t atom) {
     }
 }
 
-// Uniform grid over the non-corner atoms of the second-atom range with finite, moderate
-// coordinates; cells at least as wide as the search root, atoms in table order per cell.
-class AtomGrid {
-public:
-    AtomGrid(const std::vector<int32_t>& atoms, float root) {
-        if (atoms.empty()) return;
-        double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
-        for (int32_t a : atoms) {
-            const double p[3] = {atom_table.x[a], atom_table.y[a], atom_table.z[a]};
-            for (int k = 0; k < 3; ++k) {
-                lo[k] = std::min(lo[k], p[k]);
-                hi[k] = std::max(hi[k], p[k]);
-            }
-        }
-        // Slightly wider than the root, so that atoms two cells apart always fail the test.
-        cell_ = static_cast<double>(root) * 1.001 + 1e-4;
-        const double cap = std::max<double>(64.0, 8.0 * static_cast<double>(atoms.size()));
-        for (;;) {
-            double total = 1.0;
-            for (int k = 0; k < 3; ++k) {
-                dims_[k] = static_cast<int64_t>((hi[k] - lo[k]) / cell_) + 1;
-                total *= static_cast<double>(dims_[k]);
-            }
-            if (total <= cap) break;
-            cell_ *= 1.5;
-        }
-        for (int k = 0; k < 3; ++k) origin_[k] = lo[k];
-        const auto cells = static_cast<std::size_t>(dims_[0] * dims_[1] * dims_[2]);
-        start_.assign(cells + 1, 0);
-        std::vector<std::size_t> cell_of(atoms.size());
-        for (std::size_t n = 0; n < atoms.size(); ++n) {
-            cell_of[n] = cell_index(atoms[n]);
-            ++start_[cell_of[n] + 1];
-        }
-        for (std::size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
-        members_.resize(atoms.size());
-        std::vector<std::size_t> fill(start_.begin(), start_.end() - 1);
-        for (std::size_t n = 0; n < atoms.size(); ++n) {
-            const int32_t a = atoms[n];
-            members_[fill[cell_of[n]]++] = {atom_table.x[a], atom_table.y[a], atom_table.z[a], a};
-        }
-    }
-
-    // An atom with its position, as the grid holds it.
-    struct Member {
-        float x, y, z;
-        int32_t atom;
-    };
-
-    // The atoms after i in the 27 cells around atom i that BondSearch::may_bond keeps (its
-    // arithmetic, with reach and reach2 from it), written to out (room for every member) in
-    // no set order; returns how many. The cells of a row along x lie next to each other in
-    // the member list. Each member is written and counted only when kept, without a branch:
-    // whether a neighbour is kept cannot be guessed, and a scan that branched on it would
-    // stall at every wrong guess.
-    std::size_t collect_after(int32_t i, float reach, float reach2, int32_t* out) const {
-        if (members_.empty()) return 0;
-        int64_t c[3];
-        coords(i, c);
-        const float xi = atom_table.x[i], yi = atom_table.y[i], zi = atom_table.z[i];
-        std::size_t n = 0;
-        const int64_t x0 = std::max<int64_t>(c[0] - 1, 0), x1 = std::min(c[0] + 1, dims_[0] - 1);
-        for (int64_t nz = std::max<int64_t>(c[2] - 1, 0); nz <= std::min(c[2] + 1, dims_[2] - 1); ++nz) {
-            for (int64_t ny = std::max<int64_t>(c[1] - 1, 0); ny <= std::min(c[1] + 1, dims_[1] - 1); ++ny) {
-                const int64_t row = (nz * dims_[1] + ny) * dims_[0];
-                const Member* m = members_.data() + start_[static_cast<std::size_t>(row + x0)];
-                const Member* const end = members_.data() + start_[static_cast<std::size_t>(row + x1 + 1)];
-                for (; m != end; ++m) {
-                    const float dx = m->x - xi, dy = m->y - yi, dz = m->z - zi;
-                    const float d2 = dx * dx + dy * dy + dz * dz;
-                    const bool keep = (m->atom > i) & (std::fabs(dx) <= reach) & (std::fabs(dy) <= reach) &
-                                      (std::fabs(dz) <= reach) & (d2 <= reach2);
-                    out[n] = m->atom;
-                    n += keep ? 1 : 0;
-                }
-            }
-        }
-        return n;
-    }
-
-    std::size_t size() const { return members_.size(); }
-
-private:
-    void coords(int32_t a, int64_t* c) const {
-        const double p[3] = {atom_table.x[a], atom_table.y[a], atom_table.z[a]};
-        for (int k = 0; k < 3; ++k) {
-            c[k] = std::clamp<int64_t>(static_cast<int64_t>((p[k] - origin_[k]) / cell_), 0, dims_[k] - 1);
-        }
-    }
-    std::size_t cell_index(int32_t a) const {
-        int64_t c[3];
-        coords(a, c);
-        return static_cast<std::size_t>((c[2] * dims_[1] + c[1]) * dims_[0] + c[0]);
-    }
-
-    double cell_ = 1.0;
-    double origin_[3] = {0, 0, 0};
-    int64_t dims_[3] = {1, 1, 1};
-    std::vector<std::size_t> start_;
-    std::vector<Member> members_;
-};
-
-// An atom with a non-finite coordinate bonds to nothing (every comparison fails).
-bool unplaced(int32_t a) {
-    return !std::isfinite(atom_table.x[a]) || !std::isfinite(atom_table.y[a]) || !std::isfinite(atom_table.z[a]);
-}
-
-bool moderate(int32_t a) {
-    const float p[3] = {atom_table.x[a], atom_table.y[a], atom_table.z[a]};
-    for (float v : p) {
-        if (!(std::fabs(v) <= kFarCoordinate)) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 void bonds_plain_scan(int32_t argument) {
@@ -540,46 +414,24 @@ void BONDS(int32_t& argument) {
     const int32_t count = atom_table.count();
     if (range.first > range.last) return;
 
-    std::vector<int32_t> gridded, corners, far;
-    for (int32_t a = range.first; a <= count; ++a) {
-        if (is_corner(a)) {
-            corners.push_back(a);
-        } else if (unplaced(a)) {
-            continue;
-        } else if (moderate(a)) {
-            gridded.push_back(a);
-        } else {
-            far.push_back(a);
-        }
-    }
+    std::vector<int32_t> gridded, corners;
+    for (int32_t a = range.first; a <= count; ++a) (is_corner(a) ? corners : gridded).push_back(a);
     search.narrow_to_atoms_from(range.first);
     const AtomGrid grid(gridded, search.reach());
-    std::vector<int32_t> candidates;
-    std::vector<int32_t> near(grid.size());
+    std::vector<int32_t> room;
     for (int32_t i = range.first; i <= range.last; ++i) {
         // The grid visits few second atoms, so it polls by first atoms.
         if (poll_stops(i)) return;
         if (search.first_usable(i)) {
-            candidates.clear();
             if (is_corner(i)) {
-                candidates.assign(std::upper_bound(corners.begin(), corners.end(), i), corners.end());
-            } else if (unplaced(i)) {
-                // bonds to nothing
-            } else if (!moderate(i)) {
-                for (int32_t j = i + 1; j <= count; ++j) {
-                    if (!is_corner(j) && !unplaced(j)) candidates.push_back(j);
+                for (auto j = std::upper_bound(corners.begin(), corners.end(), i); j != corners.end(); ++j) {
+                    search.visit(i, *j);
                 }
             } else {
-                // The neighbourhood and the far atoms after i, in increasing order; pairs
-                // too far apart to bond are left out (their visit stores nothing).
-                const std::size_t kept = grid.collect_after(i, search.reach(), search.reach2(), near.data());
-                candidates.assign(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(kept));
-                for (auto j = std::upper_bound(far.begin(), far.end(), i); j != far.end(); ++j) {
-                    if (search.may_bond(i, atom_table.x[*j], atom_table.y[*j], atom_table.z[*j])) candidates.push_back(*j);
-                }
-                std::sort(candidates.begin(), candidates.end());
+                // The atoms after i in increasing order; pairs too far apart to bond are left
+                // out (their visit stores nothing).
+                for (int32_t j : grid.near(i, i, search.reach(), search.reach2(), room)) search.visit(i, j);
             }
-            for (int32_t j : candidates) search.visit(i, j);
         }
         progress.after_first_atom(i);
     }

@@ -1,15 +1,15 @@
 // Duplicate test of the atom step: the first atom of the data set (corners excepted) at
 // the position of a new atom card within 0.0005 in x, y and z, and whether an atom before
-// it has the same element and label. A hash grid and a label map give the same answers as
-// the plain scan in table order; they are rebuilt whenever the model builder may have
-// moved or removed atoms. Both are flat tables (structure/flat_cells.hpp).
+// it has the same element and label. The position hash (position_hash.hpp) and a label map
+// give the same answers as the plain scan in table order; they are rebuilt whenever the
+// model builder may have moved or removed atoms. Both are flat tables (flat_cells.hpp).
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "common/blocks.hpp"
 #include "structure/flat_cells.hpp"
+#include "structure/position_hash.hpp"
 
 namespace gittron {
 
@@ -34,9 +34,8 @@ public:
 private:
     int32_t first_ = 1;
     int32_t last_ = 0;
-    CellChains cells_;             // grid cells and their atoms
+    PositionHash atoms_;           // the atoms by position
     FlatSlots first_with_label_;   // element and label -> first atom with them
-    std::vector<int32_t> far_;     // atoms whose coordinates do not fit the grid
 };
 
 // The reader's index, and whether the model builder may have moved atoms since it was built.

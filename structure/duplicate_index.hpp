@@ -1,16 +1,15 @@
 // Duplicate test of a generated position against a range of atoms: an atom of the same
-// |element code| within 0.0005 of the position in each of x, y and z. The hash grid gives
-// the same answer as the plain scan; it only finds the candidates faster.
+// |element code| within 0.0005 of the position in each of x, y and z. The position hash
+// (position_hash.hpp) gives the same answer as the plain scan; it only finds the
+// candidates faster.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "structure/flat_cells.hpp"
+#include "structure/position_hash.hpp"
 
 namespace gittron {
-
-inline constexpr float kDuplicateTolerance = 0.0005f;
 
 struct DuplicateQuery {
     float x = 0, y = 0, z = 0;
@@ -48,8 +47,7 @@ private:
     int32_t slot_of(int32_t atom) const;
     int32_t first_ = 1;
     int32_t last_ = 0;
-    CellChains cells_;              // grid cells and their atoms' slots
-    std::vector<int32_t> far_;      // slots of atoms whose coordinates do not fit the grid
+    PositionHash slots_;            // the slots by position
     std::vector<int32_t> removed_;  // removed slots, ascending
 };
 

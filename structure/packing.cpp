@@ -25,7 +25,7 @@ constexpr float kPlaneTolerance = 0.001f;
 
 // What places an atom or a molecule: the box and, with faces or a sphere, the plane values
 // and the sphere radius (widened for atoms, unwidened for molecules under the expand switch).
-struct Region {
+struct PlacementRegion {
     float box[6] = {0, 0, 0, 0, 0, 0};
     bool unwidened = false;
 };
@@ -115,7 +115,7 @@ void sphere_centre(float* c) {
 }
 
 // Step 8: a position inside every face and the sphere.
-bool accepted(const float* q, const Region& region) {
+bool accepted(const float* q, const PlacementRegion& region) {
     const FaceList& fl = face_list;
     for (int32_t f = 1; f <= face_count(); ++f) {
         const float plane = region.unwidened ? fl.unwidened_value[f] : fl.plane_value[f];
@@ -158,7 +158,7 @@ void copy_range(int32_t u, int32_t v, int32_t w) {
 
 // Places one atom or molecule (atoms first .. first + count - 1, centre p) and makes its
 // copies. Returns true when the atom or molecule itself was removed.
-bool pack_unit(int32_t first, int32_t count, float* p, const Region& region) {
+bool pack_unit(int32_t first, int32_t count, float* p, const PlacementRegion& region) {
     PackingWork& pw = packing_work;
     DataSetBlock& d = data_set;
     pw.range_first = first;
@@ -353,7 +353,7 @@ void CELLS(int32_t& packing_argument) {
     // given back at the end.
     FixedArray<float, 24> saved{};
     for (int k = 1; k <= 24; ++k) saved[k] = card_values.item[k];
-    Region atoms, molecules;
+    PlacementRegion atoms, molecules;
     float unwidened_box[6];
     for (int k = 0; k < 6; ++k) {
         atoms.box[k] = saved[k + 1];

@@ -10,7 +10,7 @@
 #include "devices/colour_model.hpp"
 #include "devices/depth_cue_words.hpp"
 #include "common/atom_table.hpp"
-#include "render/hiding/atom_grid.hpp"
+#include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/hiding/candidate_prefetch.hpp"
 #include "render/label/label_placement.hpp"
 #include "render/label/label_position_word.hpp"
@@ -36,11 +36,11 @@ bool is_cell_corner(int32_t i) { return std::abs(projected_model.element_code[i]
 
 void ensure_grids() {
     const ProjectedModel& m = projected_model;
-    AtomGrid& v = view_grid();
+    OccluderCandidateGrid& v = view_grid();
     const int32_t n = m.atom_count;
     if (!v.valid() || !light_grid().valid()) forget_gathered_candidates();
     if (!v.valid()) v.build(m.x.data(), m.y.data(), m.radius.data(), m.colour_code.data(), n, false, m.element_code.data());
-    AtomGrid& l = light_grid();
+    OccluderCandidateGrid& l = light_grid();
     if (!l.valid()) {
         const float d = parameters.viewing_distance;
         for (int32_t i = 1; i <= n; ++i) {
@@ -375,7 +375,7 @@ int32_t run_collection(int32_t atom, bool light, int mode = 0) {
             visit_other_atom(c, j);
         }
     } else {
-        const AtomGrid& g = light ? light_grid() : view_grid();
+        const OccluderCandidateGrid& g = light ? light_grid() : view_grid();
         std::vector<int32_t>& cand = candidate_lists.ball_atoms;
         // Beside the ball the stored labels of others reach in as well.
         float reach = s.r + g.largest_radius() + c.margin;

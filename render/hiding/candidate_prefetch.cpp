@@ -12,7 +12,7 @@
 #include "common/blocks.hpp"
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
-#include "render/hiding/atom_grid.hpp"
+#include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/stick/passing_sticks.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/stick/stick_bond_grid.hpp"
@@ -39,7 +39,7 @@ struct GatheredList {
 
 // The lists of one atom. The tag says who has the slot: a > 0 the lists of atom a are
 // complete, -a a worker is writing those of atom a, 0 nobody.
-struct Slot {
+struct PrefetchSlot {
     std::atomic<int32_t> tag{0};
     GatheredList lists[kKinds];
     AtomSticksAhead sticks;
@@ -72,7 +72,7 @@ struct Gathering {
     bool started = false;    // the workers of this stretch of the pass were started
     int32_t last = 0;
     Inputs inputs;
-    std::unique_ptr<Slot[]> slots;
+    std::unique_ptr<PrefetchSlot[]> slots;
     std::atomic<int32_t> next{0};     // next atom a worker takes
     std::atomic<int32_t> current{0};  // atom being drawn
     std::atomic<bool> stop{false};
@@ -145,7 +145,7 @@ void filter_sticks(const Inputs& in, int32_t i, bool light, const BallCentre& ba
 // The queries of the ball drawer for atom i, computed as it computes them: the ball's
 // centre and reach in the view frame and, for the shadows, in the light frame; the stick
 // collector's box around the ball in both frames.
-void gather_atom(const Inputs& in, int32_t i, Slot& slot, StickGeometry& geometry, GridScratch& scratch) {
+void gather_atom(const Inputs& in, int32_t i, PrefetchSlot& slot, StickGeometry& geometry, GridScratch& scratch) {
     const ProjectedModel& m = projected_model;
     GatheredList* lists = slot.lists;
     for (int k = 0; k < kKinds; ++k) lists[k].ready = false;
@@ -156,7 +156,8 @@ void gather_atom(const Inputs& in, int32_t i, Slot& slot, StickGeometry& geometr
     if (in.perspective) light_r *= 1.0f - saved_depth(i) / in.viewing_distance;
     const float x = m.x[i], y = m.y[i];
     const float lx = picture_scratch.light_x[i], ly = picture_scratch.light_y[i];
-    auto ball = [&](GatheredList& l, const AtomGrid& g, float px, float py, float radius, const float* pz) {
+    auto ball = [&](GatheredList& l, const OccluderCandidateGrid& g, float px, float py, float radius,
+                    const float* pz) {
         const float reach = radius + g.largest_radius() + in.margin;
         l.query[0] = px, l.query[1] = py, l.query[2] = reach, l.query[3] = pz != nullptr ? *pz : 0.0f;
         if (pz != nullptr) g.candidates_in_front(px, py, reach, *pz, in.shadow_depth_limit, l.list, scratch);
@@ -192,7 +193,7 @@ void work(Gathering* g) {
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         if (a <= g->current.load(std::memory_order_acquire)) continue;  // the drawer is there already
-        Slot& s = g->slots[a % kWindow];
+        PrefetchSlot& s = g->slots[a % kWindow];
         int32_t tag = s.tag.load(std::memory_order_acquire);
         if (tag < 0 || !s.tag.compare_exchange_strong(tag, -a, std::memory_order_seq_cst)) continue;
         // The drawer reached the atom meanwhile and did not see the claim: it draws (and may
@@ -240,7 +241,7 @@ void start_workers(Gathering& g, int32_t atom) {
     g.started = true;
     if (threads <= 1 || renderer.use_plain_scan != 0) return;
     take_inputs(g.inputs);
-    if (!g.slots) g.slots = std::make_unique<Slot[]>(kWindow);
+    if (!g.slots) g.slots = std::make_unique<PrefetchSlot[]>(kWindow);
     g.last = projected_model.atom_count;
     g.current.store(atom, std::memory_order_release);
     g.next.store(atom + 1, std::memory_order_relaxed);
@@ -291,10 +292,10 @@ namespace {
 
 // The slot of the atom being drawn once no worker writes it (a worker on it is waited for:
 // it is about to finish what the drawer would otherwise do again); null when none has it.
-Slot* slot_of_drawn_atom(int32_t atom) {
+PrefetchSlot* slot_of_drawn_atom(int32_t atom) {
     Gathering& g = gathering;
     if (g.workers.empty() || atom != g.current.load(std::memory_order_relaxed)) return nullptr;
-    Slot& s = g.slots[atom % kWindow];
+    PrefetchSlot& s = g.slots[atom % kWindow];
     int32_t tag = s.tag.load(std::memory_order_seq_cst);
     while (tag == -atom) {
         std::this_thread::yield();
@@ -306,7 +307,7 @@ Slot* slot_of_drawn_atom(int32_t atom) {
 }  // namespace
 
 bool take_gathered(CandidateKind kind, int32_t atom, const float (&query)[4], std::vector<int32_t>& out) {
-    Slot* s = slot_of_drawn_atom(atom);
+    PrefetchSlot* s = slot_of_drawn_atom(atom);
     if (s == nullptr) return false;
     GatheredList& l = s->lists[static_cast<int>(kind)];
     if (!l.ready || l.filtered || std::memcmp(l.query, query, sizeof l.query) != 0) return false;
@@ -316,7 +317,7 @@ bool take_gathered(CandidateKind kind, int32_t atom, const float (&query)[4], st
 }
 
 bool take_filtered_sticks(const BallStickPass& p, const BallCentre& ball, std::vector<int32_t>& out) {
-    Slot* s = slot_of_drawn_atom(p.atom);
+    PrefetchSlot* s = slot_of_drawn_atom(p.atom);
     if (s == nullptr) return false;
     GatheredList& l = s->lists[static_cast<int>(p.light ? CandidateKind::light_bonds : CandidateKind::view_bonds)];
     const float key[7] = {ball.x, ball.y, ball.z, ball.r, p.box, p.margin, p.eps};
@@ -329,7 +330,7 @@ bool take_filtered_sticks(const BallStickPass& p, const BallCentre& ball, std::v
 }
 
 const AtomSticksAhead* sticks_collected_ahead(int32_t atom) {
-    Slot* s = slot_of_drawn_atom(atom);
+    PrefetchSlot* s = slot_of_drawn_atom(atom);
     return s != nullptr && s->sticks.ready ? &s->sticks : nullptr;
 }
 

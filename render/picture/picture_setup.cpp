@@ -13,7 +13,7 @@
 #include "common/view_block.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/depth_cue_words.hpp"
-#include "render/hiding/atom_grid.hpp"
+#include "render/hiding/occluder_candidate_grid.hpp"
 #include "devices/depth_cue.hpp"
 #include "devices/segment_clip.hpp"
 #include "render/picture/picture_words.hpp"
@@ -476,7 +476,7 @@ void set_up(int k, int mode) {
     limits_in_model_units(f);
     bound_huge_balls();
     hide_outside_limits(k);
-    invalidate_atom_grids();
+    invalidate_picture_grids();
 }
 
 void finish() {
@@ -507,7 +507,7 @@ void finish() {
     p.stereo_angle = saves.stereo_angle;
     p.hiding_margin_flag = 0;
     saves.active = 0;
-    invalidate_atom_grids();
+    invalidate_picture_grids();
     FACBER(2);
 }
 
@@ -543,7 +543,7 @@ void copy_model_for_picture() {
         m.style_code[b] = bond_table.style_code[b];
         m.bond_radius[b] = bond_table.bond_radius[b];
     }
-    invalidate_atom_grids();
+    invalidate_picture_grids();
 }
 
 void HEDRAW(int k, int mode) {

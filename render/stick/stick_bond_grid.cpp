@@ -9,7 +9,7 @@
 #include "common/bond_table.hpp"
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
-#include "render/hiding/atom_grid.hpp"
+#include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/hiding/candidate_prefetch.hpp"
 #include "devices/depth_cue.hpp"
 #include "render/picture/renderer_state.hpp"
@@ -32,7 +32,7 @@ struct StickGrids {
     GridScratch scratch;  // of the one-thread queries
     // Atoms around a stick, cell corners included: [0] view frame with the view radii, [1]
     // light frame with the radii before perspective.
-    AtomGrid stick_atoms[2];
+    OccluderCandidateGrid stick_atoms[2];
     std::vector<float> light_radii;
 };
 GITTRON_BLOCK(StickGrids, stick_grids);
@@ -197,9 +197,9 @@ void invalidate_bond_grid() {
     stick_grids.stick_atoms[1].invalidate();
 }
 
-const AtomGrid* stick_atom_grid(bool light) {
+const OccluderCandidateGrid* stick_atom_grid(bool light) {
     if (renderer.use_plain_scan != 0) return nullptr;
-    AtomGrid& g = stick_grids.stick_atoms[light ? 1 : 0];
+    OccluderCandidateGrid& g = stick_grids.stick_atoms[light ? 1 : 0];
     if (!g.valid()) {
         const ProjectedModel& at = projected_model;
         const int32_t n = std::max(at.atom_count, 0);

@@ -16,7 +16,7 @@ namespace gittron {
 bool stick_candidates(float lo_x, float hi_x, float lo_y, float hi_y, int32_t atom, std::vector<int32_t>& out,
                       bool light = false);
 
-class AtomGrid;
+class OccluderCandidateGrid;
 struct GridScratch;
 
 // Whether the grid of the view frame (or light frame) is built.
@@ -34,7 +34,7 @@ void own_bonds_of(int32_t atom, const int32_t*& first, int32_t& count);
 // Grid of the shown atoms, cell corners included, for the ball occluders of a stick: view
 // frame with the view radii, or light frame with the radii before perspective. Null when the
 // plain scan is to be used.
-const AtomGrid* stick_atom_grid(bool light);
+const OccluderCandidateGrid* stick_atom_grid(bool light);
 
 // Forgets both grids (coordinates or bonds changed).
 void invalidate_bond_grid();

@@ -14,7 +14,7 @@
 #include "common/view_block.hpp"
 #include "devices/colour_model.hpp"
 #include "devices/depth_cue_words.hpp"
-#include "render/hiding/atom_grid.hpp"
+#include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/hiding/candidate_prefetch.hpp"
 #include "devices/depth_cue.hpp"
 #include "common/device_coordinates.hpp"
@@ -206,7 +206,7 @@ void replay(const CollectedBalls& r, bool light) {
 // when given); elements[j - 1] has the element code of atom j, or its negative. Returns
 // false when a ball in front covers the whole stick.
 template <class Out>
-bool collect_balls(const PassFrame& f, const StickOwner& st, float w, bool light, const AtomGrid* grid,
+bool collect_balls(const PassFrame& f, const StickOwner& st, float w, bool light, const OccluderCandidateGrid* grid,
                    const int32_t* elements, std::vector<int32_t>& cand, GridScratch* scratch, Out& out) {
     const ParameterBlock& pb = parameters;
     const ProjectedModel& at = projected_model;
@@ -864,7 +864,7 @@ void collect_sticks_ahead(const BallStickPass& p, const SticksAheadSource& sourc
     const int32_t* own = nullptr;
     int32_t own_count = 0;
     own_bonds_of(atom, own, own_count);
-    const AtomGrid* const (&grids)[2] = source.grids;
+    const OccluderCandidateGrid* const (&grids)[2] = source.grids;
     if (source.elements.size() < static_cast<size_t>(at.atom_count)) return;
     const bool corner = std::abs(source.elements[static_cast<size_t>(atom) - 1]) == kCellCornerCode;
     const float step = vertical_step_of_picture();
@@ -887,7 +887,7 @@ void collect_sticks_ahead(const BallStickPass& p, const SticksAheadSource& sourc
             balls.covered = false;
             balls.eye_atom = 0;
             balls.entries.clear();
-            const AtomGrid* grid = grids[pass];
+            const OccluderCandidateGrid* grid = grids[pass];
             if (grid == nullptr || (pass == 1 && !light)) continue;
             a.frame[pass] = pass == 0 ? view_frame(rec, atom, partner, step) : light_frame(rec, atom, partner, step);
             RecordedOut rec_out{balls};

@@ -69,14 +69,14 @@ struct AtomSticksAhead {
 
 struct BallStickPass;
 struct GridScratch;
-class AtomGrid;
+class OccluderCandidateGrid;
 
 // What the collection ahead reads besides the projected model: the ball grids of the sticks
 // in both frames (built already; null: none) and the element codes of atoms 1.. as the pass
 // began (the drawer turns the code of a hidden atom negative as it goes; only the size of a
 // code is read).
 struct SticksAheadSource {
-    const AtomGrid* grids[2] = {nullptr, nullptr};
+    const OccluderCandidateGrid* grids[2] = {nullptr, nullptr};
     std::vector<int32_t> elements;
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -209,6 +210,21 @@ TEST_F(NeighbourListingTest, SearchBoxReachesEveryListedPartner) {
         EXPECT_EQ(pairs[0].j, 2);
         EXPECT_EQ(pairs_of(run_listing(c.s, true, 0)), pairs);
     }
+}
+
+TEST_F(NeighbourListingTest, BoxThatIsNotANumberListsAsThePlainScan) {
+    // Radius 0 for carbon and a factor beyond single precision: every box is 0 x infinity,
+    // which stops no partner, so the pair 5 A apart is listed with either search.
+    for (int32_t z = 1; z <= kElementCount; ++z) {
+        if (element_table.symbol_code[z] == element_code_of_symbol("C")) element_table.packed_radii[z] = 0;
+    }
+    atom("C", 0, 0, 0, 0.2f);
+    atom("C", 5, 0, 0, 0.2f);
+    Search s;
+    s.factor = std::numeric_limits<float>::infinity();
+    const auto plain = run_listing(s, true, 0);
+    ASSERT_EQ(pairs_of(plain).size(), 1u);
+    EXPECT_EQ(run_listing(s, false, 0), plain);
 }
 
 TEST_F(NeighbourListingTest, NothingFoundIsReported) {

@@ -94,7 +94,7 @@ protected:
     }
     void TearDown() override {
         headless::set_failure_handler(nullptr);
-        panel_services.idle = nullptr;
+        panel_services.idle = no_action;
         pending_inputs().clear();
         CommandSessionFixture::TearDown();
     }

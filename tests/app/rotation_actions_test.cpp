@@ -62,7 +62,7 @@ void for_picture_pixels(Visit&& visit) {
 class RotationActions : public RotationSession {
 protected:
     void TearDown() override {
-        rotation_hooks.run_drawn = [] {};
+        rotation_hooks.run_drawn = no_action;
         RotationSession::TearDown();
     }
     void SetUp() override {

@@ -65,7 +65,7 @@ protected:
         session({"U I \"nacl.dat\"", "X"});
     }
     void TearDown() override {
-        rotation_hooks.run_drawn = [] {};
+        rotation_hooks.run_drawn = no_action;
         rotation_words.continuous_mode = 0;
         display_state() = 0;
         RotationSession::TearDown();

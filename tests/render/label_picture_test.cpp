@@ -17,7 +17,7 @@
 #include "common/scale_words.hpp"
 #include "devices/pen_plot.hpp"
 #include "platform/headless.hpp"
-#include "render/hiding/atom_grid.hpp"
+#include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/label/label_placement.hpp"
 #include "render/label/label_position_word.hpp"
 #include "render/picture/picture_driver.hpp"
@@ -85,7 +85,7 @@ protected:
         strokes = &points_;
         point_observer = observe;
         violations = 0;
-        invalidate_atom_grids();
+        invalidate_picture_grids();
     }
     void TearDown() override {
         point_observer = nullptr;
@@ -98,7 +98,7 @@ protected:
         picture_command.label_offset_x = offset_x;
         picture_command.label_offset_y = offset_y;
         points_.clear();
-        invalidate_atom_grids();
+        invalidate_picture_grids();
         GRAFEX(kind, -1);
     }
     std::vector<int32_t> words() const {
@@ -164,7 +164,7 @@ TEST_F(LabelPicture, RedrawFromStoredWordsRepeatsTheStrokes) {
     }
 }
 
-TEST_F(LabelPicture, AtomGridPlacesLikeThePlainScan) {
+TEST_F(LabelPicture, CandidateGridPlacesLikeThePlainScan) {
     for (const LabelCase& c : kCases) {
         apply(c);
         std::vector<std::vector<int32_t>> stored;

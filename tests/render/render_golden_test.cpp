@@ -22,7 +22,7 @@
 #include "common/scale_words.hpp"
 #include "platform/runtime_units.hpp"
 #include "support/png_image.hpp"
-#include "render/hiding/atom_grid.hpp"
+#include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/picture/picture_driver.hpp"
 #include "stick_model.hpp"
 
@@ -84,7 +84,7 @@ protected:
         parameters.stereo_code = s.stereo;
         control_block.light_angles[0] = 0.5f;
         control_block.light_angles[1] = 0.8f;
-        invalidate_atom_grids();
+        invalidate_picture_grids();
         GRAFEX(0, 1);
         EXPECT_EQ(picture_report.saved_status, 0) << s.name;
         INTEP(2);

@@ -19,7 +19,7 @@
 #include "common/control_block.hpp"
 #include "common/parameter_block.hpp"
 #include "common/scale_words.hpp"
-#include "render/hiding/atom_grid.hpp"
+#include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/picture/picture_driver.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/picture/setup_services.hpp"
@@ -137,7 +137,7 @@ protected:
             for (int b = 13; b <= 40; ++b) bond_table.bond_code[b] = -bond_table.bond_code[b];
         }
         picture_command.selection_active = s.selection;
-        invalidate_atom_grids();
+        invalidate_picture_grids();
         atoms_before = std::make_unique<AtomTable>(atom_table);
         bonds_before = std::make_unique<BondTable>(bond_table);
         checks = differing = 0;

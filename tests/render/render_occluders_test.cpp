@@ -12,7 +12,7 @@
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
 #include "common/work_lists.hpp"
-#include "render/hiding/atom_grid.hpp"
+#include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/ball/ball.hpp"
 #include "render/picture/picture_setup.hpp"
 #include "render/hiding/occluder_list.hpp"
@@ -76,13 +76,13 @@ class RenderOccluders : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_all_blocks();
-        invalidate_atom_grids();
+        invalidate_picture_grids();
         parameters.hiding_margin = 0.05f;
         parameters.picture_line_width = 0.02f;
         parameters.window_x_lo = parameters.window_y_lo = -1000.0f;
         parameters.window_x_hi = parameters.window_y_hi = 1000.0f;
     }
-    void TearDown() override { invalidate_atom_grids(); }
+    void TearDown() override { invalidate_picture_grids(); }
 };
 
 TEST_F(RenderOccluders, GridMatchesPlainScanOnRandomModels) {

@@ -26,7 +26,7 @@
 #include "devices/depth_cue_words.hpp"
 #include "devices/pen_plot.hpp"
 #include "platform/headless.hpp"
-#include "render/hiding/atom_grid.hpp"
+#include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/picture/picture_driver.hpp"
 #include "render/picture/renderer_state.hpp"
 
@@ -108,7 +108,7 @@ protected:
         hidden_violations = 0;
         violation_tolerance = 1.0e-3f;
         escape_at_atom = 0;
-        invalidate_atom_grids();
+        invalidate_picture_grids();
     }
     void TearDown() override {
         point_observer = nullptr;
@@ -189,7 +189,7 @@ TEST_F(RenderPicture, ShufflingTheAtomsKeepsTheVisibleSegments) {
             std::swap(atom_table.z[i], atom_table.z[j]);
             std::swap(atom_table.radius[i], atom_table.radius[j]);
         }
-        invalidate_atom_grids();
+        invalidate_picture_grids();
         points_.clear();
         GRAFEX(0, 1);
         const std::vector<Segment> after = visible_segments(points_);

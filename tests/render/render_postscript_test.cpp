@@ -12,7 +12,7 @@
 #include "common/scale_words.hpp"
 #include "devices/plot_file_state.hpp"
 #include "platform/runtime_units.hpp"
-#include "render/hiding/atom_grid.hpp"
+#include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/picture/picture_driver.hpp"
 #include "render/picture/renderer_state.hpp"
 
@@ -44,7 +44,7 @@ protected:
         parameters.shading_switch = shading;
         parameters.model_code = model_code;
         renderer.use_plain_scan = plain_scan;
-        invalidate_atom_grids();
+        invalidate_picture_grids();
         GRAFEX(0, 1);
         EXPECT_EQ(picture_report.saved_status, 0);
         return finish_postscript_file(path);

@@ -19,7 +19,7 @@
 #include "common/scale_words.hpp"
 #include "common/work_lists.hpp"
 #include "platform/runtime_units.hpp"
-#include "render/hiding/atom_grid.hpp"
+#include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/picture/picture_driver.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/stick/stick_bond_grid.hpp"
@@ -136,7 +136,7 @@ protected:
         parameters.line_width_cue_a = 3.0f;
         parameters.line_width_cue_b = 1.0f;
         renderer.use_plain_scan = plain_scan;
-        invalidate_atom_grids();
+        invalidate_picture_grids();
         invalidate_bond_grid();
         drawn_sticks.clear();
         point_observer = see_stick;

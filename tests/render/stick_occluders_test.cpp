@@ -25,7 +25,7 @@
 #include "common/work_lists.hpp"
 #include "devices/pen_plot.hpp"
 #include "platform/headless.hpp"
-#include "render/hiding/atom_grid.hpp"
+#include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/picture_driver.hpp"
 #include "render/picture/picture_setup.hpp"
@@ -145,18 +145,18 @@ protected:
         scale_factor() = 0.5f;
         recorder = &rec_;
         point_observer = observe;
-        invalidate_atom_grids();
+        invalidate_picture_grids();
     }
     void TearDown() override {
         point_observer = nullptr;
         recorder = nullptr;
         renderer.use_plain_scan = 0;
-        invalidate_atom_grids();
+        invalidate_picture_grids();
         DeviceTest::TearDown();
     }
     void draw() {
         rec_ = Recorder{};
-        invalidate_atom_grids();
+        invalidate_picture_grids();
         GRAFEX(0, 1);
         ASSERT_EQ(picture_report.saved_status, 0);
     }
@@ -403,7 +403,7 @@ class StickEntries : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_all_blocks();
-        invalidate_atom_grids();
+        invalidate_picture_grids();
         parameters.hiding_margin = 0.06f;
         parameters.taper_parameter = 0.0f;
         parameters.picture_line_width = 0.02f;
@@ -412,7 +412,7 @@ protected:
     }
     void TearDown() override {
         renderer.use_plain_scan = 0;
-        invalidate_atom_grids();
+        invalidate_picture_grids();
     }
 };
 

@@ -18,7 +18,7 @@
 #include "common/scale_words.hpp"
 #include "devices/pen_plot.hpp"
 #include "platform/headless.hpp"
-#include "render/hiding/atom_grid.hpp"
+#include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/picture_driver.hpp"
 #include "render/picture/picture_setup.hpp"
@@ -63,7 +63,7 @@ protected:
         scale_factor() = 0.0f;
         recorded = &points_;
         point_observer = observe;
-        invalidate_atom_grids();
+        invalidate_picture_grids();
     }
     void TearDown() override {
         point_observer = nullptr;
@@ -228,7 +228,7 @@ TEST_F(StickOutline, GridStyleSticks) {
         for (const int32_t style : {-1, -2, -11}) {
             parameters.shading_switch = style;
             points_.clear();
-            invalidate_atom_grids();
+            invalidate_picture_grids();
             GRAFEX(0, 1);
             ASSERT_EQ(picture_report.saved_status, 0);
             const std::vector<Point> pts = stick_points();
@@ -352,7 +352,7 @@ TEST_F(StickOutline, NoStickPointShowsThroughAHidingBall) {
         hidden_violations = 0;
         drawn_stick_points = 0;
         violation_tolerance = 1.0e-3f;
-        invalidate_atom_grids();
+        invalidate_picture_grids();
         GRAFEX(0, 1);
         ASSERT_EQ(picture_report.saved_status, 0);
         EXPECT_GT(drawn_stick_points, 200) << st.shading << " " << st.hatch << " " << st.perspective;

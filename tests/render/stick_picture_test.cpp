@@ -22,7 +22,7 @@
 #include "common/work_lists.hpp"
 #include "devices/pen_plot.hpp"
 #include "platform/headless.hpp"
-#include "render/hiding/atom_grid.hpp"
+#include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/picture_driver.hpp"
 #include "render/picture/renderer_state.hpp"
@@ -100,7 +100,7 @@ protected:
         scale_factor() = 0.0f;
         samples = &points_;
         point_observer = observe;
-        invalidate_atom_grids();
+        invalidate_picture_grids();
     }
     void TearDown() override {
         point_observer = nullptr;
@@ -140,7 +140,7 @@ TEST_F(StickPicture, SticksAreHiddenByNearerBallsAndDrawnOnceByTheFarAtom) {
         parameters.stick_hiding_mode = st.hiding;
         parameters.shading_switch = st.shading;
         points_.clear();
-        invalidate_atom_grids();
+        invalidate_picture_grids();
         GRAFEX(0, 1);
         ASSERT_EQ(picture_report.saved_status, 0);
         EXPECT_EQ(count_hidden_violations(points_, 1.0e-3f), 0) << hiding;
@@ -206,7 +206,7 @@ TEST_F(StickPicture, GridAndPlainScanDrawTheSamePoints) {
         std::vector<Sample> runs[2];
         for (int plain = 0; plain <= 1; ++plain) {
             renderer.use_plain_scan = plain;
-            invalidate_atom_grids();
+            invalidate_picture_grids();
             points_.clear();
             auto bonds_before = std::make_unique<BondTable>(bond_table);
             GRAFEX(0, 1);

@@ -71,7 +71,9 @@ TEST(CardDuplicateIndex, SameAnswersAsThePlainScan) {
 // Positions a tolerance apart, give or take a rounding step, around grid-cell borders far
 // from the origin and on both sides of zero: every twin found by the scan is found by the index.
 TEST(CardDuplicateIndex, TwinsAtTheToleranceAcrossCellBorders) {
-    const float offsets[] = {0.0f, -0.0105f, 0.02f, -3.7f, 1234.5f, -98765.43f, 2.5e6f};
+    // The cell borders lie 0.0074 past the multiples of 0.02; the offsets reach both those
+    // and the multiples themselves.
+    const float offsets[] = {0.0f, -0.0105f, 0.02f, -3.7f, 1234.5f, -98765.43f, 2.5e6f, 0.0074f, -0.0126f, 12.3474f};
     for (const float offset : offsets) {
         reset_all_blocks();
         BorderPositions positions(offset, 7);

@@ -1,7 +1,8 @@
-// A 2-D grid of the shown atoms on the view frame or the light frame, built once per
-// picture pass. It hands out the atoms that may lie within a square around a point, in
-// table order, so that a drawer visiting them sees exactly the atoms that the plain scan
-// of the whole table would not skip, in the same order.
+// The occluder candidate grid: a 2-D grid of the shown atoms on the view frame or the light
+// frame, built once per picture pass. It hands out the atoms that may lie within a square
+// around a point (the balls that may hide a ball, a stick or a label there), in table
+// order, so that a drawer visiting them sees exactly the atoms that the plain scan of the
+// whole table would not skip, in the same order.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,7 @@ struct GridScratch {
     uint32_t query = 0;
 };
 
-class AtomGrid {
+class OccluderCandidateGrid {
 public:
     // Builds the grid over atoms 1..count with colour code >= 0 from the given arrays
     // (0-based storage of atoms 1..count), with the largest radius taken from radius().
@@ -65,8 +66,10 @@ private:
 };
 
 // Grids of the current picture pass (view frame and light frame).
-AtomGrid& view_grid();
-AtomGrid& light_grid();
-void invalidate_atom_grids();
+OccluderCandidateGrid& view_grid();
+OccluderCandidateGrid& light_grid();
+// Forgets every grid of the picture pass (these two, the stick grids and the gathered
+// candidate lists): the next pass builds them again.
+void invalidate_picture_grids();
 
 }  // namespace gittron

@@ -1,4 +1,4 @@
-#include "render/hiding/atom_grid.hpp"
+#include "render/hiding/occluder_candidate_grid.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,8 @@
 
 namespace gittron {
 
-void AtomGrid::build(const float* x, const float* y, const float* radius, const int32_t* colour, int32_t count,
-                     bool skip_cell_corners, const int32_t* element, const float* z) {
+void OccluderCandidateGrid::build(const float* x, const float* y, const float* radius, const int32_t* colour,
+                                  int32_t count, bool skip_cell_corners, const int32_t* element, const float* z) {
     valid_ = true;
     count_ = count;
     start_.clear();
@@ -112,34 +112,36 @@ void AtomGrid::build(const float* x, const float* y, const float* radius, const 
     }
 }
 
-void AtomGrid::candidates(float px, float py, float h, std::vector<int32_t>& out) const {
+void OccluderCandidateGrid::candidates(float px, float py, float h, std::vector<int32_t>& out) const {
     gather(px, py, h, Window{}, out, scratch_);
 }
 
-void AtomGrid::candidates(float px, float py, float h, std::vector<int32_t>& out, GridScratch& scratch) const {
+void OccluderCandidateGrid::candidates(float px, float py, float h, std::vector<int32_t>& out,
+                                       GridScratch& scratch) const {
     gather(px, py, h, Window{}, out, scratch);
 }
 
-void AtomGrid::candidates_near(float px, float py, float h, std::vector<int32_t>& out) const {
+void OccluderCandidateGrid::candidates_near(float px, float py, float h, std::vector<int32_t>& out) const {
     gather(px, py, h, Window{true, false, 0.0f, 0.0f}, out, scratch_);
 }
 
-void AtomGrid::candidates_near(float px, float py, float h, std::vector<int32_t>& out, GridScratch& scratch) const {
+void OccluderCandidateGrid::candidates_near(float px, float py, float h, std::vector<int32_t>& out,
+                                            GridScratch& scratch) const {
     gather(px, py, h, Window{true, false, 0.0f, 0.0f}, out, scratch);
 }
 
-void AtomGrid::candidates_in_front(float px, float py, float h, float z, float depth_limit, std::vector<int32_t>& out,
-                                   GridScratch& scratch) const {
+void OccluderCandidateGrid::candidates_in_front(float px, float py, float h, float z, float depth_limit,
+                                                std::vector<int32_t>& out, GridScratch& scratch) const {
     gather(px, py, h, Window{true, !atom_z_.empty(), z, depth_limit}, out, scratch);
 }
 
-void AtomGrid::candidates_in_front(float px, float py, float h, float z, float depth_limit,
-                                   std::vector<int32_t>& out) const {
+void OccluderCandidateGrid::candidates_in_front(float px, float py, float h, float z, float depth_limit,
+                                                std::vector<int32_t>& out) const {
     candidates_in_front(px, py, h, z, depth_limit, out, scratch_);
 }
 
-void AtomGrid::gather(float px, float py, float h, const Window& w, std::vector<int32_t>& out,
-                      GridScratch& scratch) const {
+void OccluderCandidateGrid::gather(float px, float py, float h, const Window& w, std::vector<int32_t>& out,
+                                   GridScratch& scratch) const {
     const bool square = w.square;
     out.clear();
     if (nx_ == 0 || !std::isfinite(px) || !std::isfinite(py) || !std::isfinite(h)) return;
@@ -203,19 +205,19 @@ void AtomGrid::gather(float px, float py, float h, const Window& w, std::vector<
 }
 
 namespace {
-// The atom grids of the view frame and of the light frame.
-struct AtomGrids {
-    AtomGrid view, light;
+// The candidate grids of the view frame and of the light frame.
+struct OccluderCandidateGrids {
+    OccluderCandidateGrid view, light;
 };
-GITTRON_BLOCK(AtomGrids, atom_grids);
+GITTRON_BLOCK(OccluderCandidateGrids, occluder_candidate_grids);
 }  // namespace
 
-AtomGrid& view_grid() { return atom_grids.view; }
-AtomGrid& light_grid() { return atom_grids.light; }
-void invalidate_atom_grids() {
+OccluderCandidateGrid& view_grid() { return occluder_candidate_grids.view; }
+OccluderCandidateGrid& light_grid() { return occluder_candidate_grids.light; }
+void invalidate_picture_grids() {
     forget_gathered_candidates();
-    atom_grids.view.invalidate();
-    atom_grids.light.invalidate();
+    occluder_candidate_grids.view.invalidate();
+    occluder_candidate_grids.light.invalidate();
     invalidate_bond_grid();
 }
 

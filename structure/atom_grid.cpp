@@ -1,0 +1,124 @@
+#include "structure/atom_grid.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/atom_table.hpp"
+
+namespace gittron {
+
+namespace {
+
+constexpr float kFarCoordinate = 1.0e6f;  // atoms beyond this (or not placed) wait in the far list
+// The narrowest and the widest cells: a reach that is not a number gives the narrowest, a
+// reach beyond every coordinate one cell.
+constexpr double kNarrowestCell = 1.0e-4;
+constexpr double kWidestCell = 1.0e30;
+
+bool moderate(float x, float y, float z) {
+    return std::fabs(x) <= kFarCoordinate && std::fabs(y) <= kFarCoordinate && std::fabs(z) <= kFarCoordinate;
+}
+
+}  // namespace
+
+AtomGrid::AtomGrid(const std::vector<int32_t>& atoms, float reach) {
+    std::vector<Member> gridded;
+    gridded.reserve(atoms.size());
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    for (int32_t a : atoms) {
+        const Member m{atom_table.x[a], atom_table.y[a], atom_table.z[a], a};
+        if (!moderate(m.x, m.y, m.z)) {
+            far_.push_back(m);
+            continue;
+        }
+        gridded.push_back(m);
+        const double p[3] = {m.x, m.y, m.z};
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], p[k]);
+            hi[k] = std::max(hi[k], p[k]);
+        }
+    }
+    if (gridded.empty()) return;
+    // Slightly wider than the reach, so that atoms two cells apart always fail the test.
+    cell_ = static_cast<double>(reach) * 1.001 + kNarrowestCell;
+    if (!(cell_ >= kNarrowestCell)) cell_ = kNarrowestCell;  // also not a number
+    cell_ = std::min(cell_, kWidestCell);
+    // At most about eight cells per atom: wider cells when the atoms are spread thin.
+    const double cap = std::max<double>(64.0, 8.0 * static_cast<double>(gridded.size()));
+    for (;;) {
+        double total = 1.0;
+        for (int k = 0; k < 3; ++k) {
+            dims_[k] = static_cast<int64_t>((hi[k] - lo[k]) / cell_) + 1;
+            total *= static_cast<double>(dims_[k]);
+        }
+        if (total <= cap) break;
+        cell_ *= 1.5;
+    }
+    for (int k = 0; k < 3; ++k) origin_[k] = lo[k];
+    // Members sorted by cell, in table order within a cell.
+    const auto cells = static_cast<std::size_t>(dims_[0] * dims_[1] * dims_[2]);
+    start_.assign(cells + 1, 0);
+    std::vector<std::size_t> cell_of(gridded.size());
+    for (std::size_t n = 0; n < gridded.size(); ++n) {
+        const double p[3] = {gridded[n].x, gridded[n].y, gridded[n].z};
+        int64_t c[3];
+        for (int k = 0; k < 3; ++k) {
+            c[k] = std::clamp<int64_t>(static_cast<int64_t>((p[k] - origin_[k]) / cell_), 0, dims_[k] - 1);
+        }
+        cell_of[n] = static_cast<std::size_t>(index(c[0], c[1], c[2]));
+        ++start_[cell_of[n] + 1];
+    }
+    for (std::size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
+    members_.resize(gridded.size());
+    std::vector<std::size_t> fill(start_.begin(), start_.end() - 1);
+    for (std::size_t n = 0; n < gridded.size(); ++n) members_[fill[cell_of[n]]++] = gridded[n];
+}
+
+std::span<const int32_t> AtomGrid::near(int32_t i, int32_t after, float reach, float reach2,
+                                        std::vector<int32_t>& room) const {
+    if (room.size() < members_.size() + far_.size()) room.resize(members_.size() + far_.size());
+    int32_t* const out = room.data();
+    std::size_t n = 0;
+    const float xi = atom_table.x[i], yi = atom_table.y[i], zi = atom_table.z[i];
+    // Each member is written and counted only when kept, without a branch: whether a
+    // neighbour is kept cannot be guessed, and a scan that branched on it would stall at
+    // every wrong guess.
+    const auto take = [&](const Member* m, const Member* const end) {
+        for (; m != end; ++m) {
+            const float dx = m->x - xi, dy = m->y - yi, dz = m->z - zi;
+            const float d2 = dx * dx + dy * dy + dz * dz;
+            const bool keep = (m->atom > after) & (std::fabs(dx) <= reach) & (std::fabs(dy) <= reach) &
+                              (std::fabs(dz) <= reach) & (d2 <= reach2);
+            out[n] = m->atom;
+            n += keep ? 1 : 0;
+        }
+    };
+    // The cells around atom i; none when it lies more than a cell off the grid (or is not
+    // placed). Along an axis of one cell that cell is always searched: it may be narrower
+    // than a reach beyond every coordinate. The cells of a row along x lie next to each
+    // other in the member list.
+    int64_t c[3] = {0, 0, 0};
+    bool inside = !members_.empty();
+    const double p[3] = {xi, yi, zi};
+    for (int k = 0; k < 3 && inside; ++k) {
+        if (dims_[k] == 1) continue;
+        // floor(u) from -1 to dims, without a library call.
+        const double u = (p[k] - origin_[k]) / cell_;
+        inside = u >= -1.0 && u < static_cast<double>(dims_[k] + 1);
+        if (inside) c[k] = u < 0.0 ? -1 : static_cast<int64_t>(u);
+    }
+    if (inside) {
+        const int64_t x0 = std::max<int64_t>(c[0] - 1, 0), x1 = std::min(c[0] + 1, dims_[0] - 1);
+        for (int64_t z = std::max<int64_t>(c[2] - 1, 0); z <= std::min(c[2] + 1, dims_[2] - 1); ++z) {
+            for (int64_t y = std::max<int64_t>(c[1] - 1, 0); y <= std::min(c[1] + 1, dims_[1] - 1); ++y) {
+                take(members_.data() + start_[static_cast<std::size_t>(index(x0, y, z))],
+                     members_.data() + start_[static_cast<std::size_t>(index(x1, y, z)) + 1]);
+            }
+        }
+    }
+    take(far_.data(), far_.data() + far_.size());
+    std::sort(out, out + n);
+    return {out, n};
+}
+
+}  // namespace gittron

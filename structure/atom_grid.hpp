@@ -1,0 +1,53 @@
+// A uniform grid of atoms for the searches that look for the atoms within a reach of each
+// atom (the bond search, the distance search, the contact table): cubic cells at least the
+// reach wide, so the atoms within the reach of a point along every axis lie in the 27 cells
+// around it. Each query hands out those atoms in table order, so a search that visits them
+// makes the same pairs, in the same order, as the plain scan of the whole table that skips
+// the farther atoms; the plain scans stay as the oracles.
+//
+// Atoms with a coordinate beyond 1e6 or not finite wait in a list of their own that every
+// query tests: one of them would stretch the grid over almost empty cells.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <vector>
+
+namespace gittron {
+
+class AtomGrid {
+public:
+    // The grid over the given atoms (in increasing table order), with their positions as the
+    // atom table holds them now; they must not move while the grid is used.
+    AtomGrid(const std::vector<int32_t>& atoms, float reach);
+
+    // A squared distance that every pair within the reach along each axis passes.
+    static constexpr float kNoDistanceLimit = std::numeric_limits<float>::infinity();
+
+    // The atoms j > after of the grid that lie within `reach` of atom i along each axis and
+    // within `reach2` in squared distance, in increasing order, kept in `room` (grown as
+    // needed). The test is the pair tests' own arithmetic: |x_j - x_i| <= reach per axis,
+    // then dx*dx + dy*dy + dz*dz <= reach2. `reach` is at most the reach the grid was built
+    // for; atom i need not be one of the grid's atoms.
+    std::span<const int32_t> near(int32_t i, int32_t after, float reach, float reach2,
+                                  std::vector<int32_t>& room) const;
+
+private:
+    // An atom with its position, as the grid holds it.
+    struct Member {
+        float x, y, z;
+        int32_t atom;
+    };
+    int64_t index(int64_t x, int64_t y, int64_t z) const { return (z * dims_[1] + y) * dims_[0] + x; }
+
+    double cell_ = 1.0;
+    double origin_[3] = {0, 0, 0};
+    int64_t dims_[3] = {1, 1, 1};
+    std::vector<std::size_t> start_;  // per cell, its first member; one more at the end
+    std::vector<Member> members_;     // cell by cell, in table order within a cell
+    std::vector<Member> far_;         // in table order
+};
+
+}  // namespace gittron
