@@ -343,7 +343,7 @@ TEST_F(PanelSession, TheSleepWindowOpensWhenTheSetSecondsHavePassedWithoutAKey) 
             if (opened >= 0.0 || now > start + 20.0) {
                 headless::release_mouse(1);
                 headless::type_line("Q");
-                panel_services.idle = nullptr;
+                panel_services.idle = no_action;
             }
         };
     });
