@@ -325,9 +325,9 @@ void colours(Arguments& c) {
         int m = c.i1;
         GRAB(m, c.i2);
         p.current_main_colour = m;
-        GRAFTM(1);
+        GRAFTM(GraphicsService::on);
         PLOTTD();
-        GRAFTM(2);
+        GRAFTM(GraphicsService::off);
         return;
     }
     if (c.i3 == 1) {

@@ -61,7 +61,7 @@ void start_screen() {
 // 10^6 segments of 3 to 10 units in changing directions and colours.
 double segments() {
     const auto t0 = std::chrono::steady_clock::now();
-    INTEP(7);
+    INTEP(PictureControl::mark);
     float x = 100, y = 100;
     for (int i = 0; i < kCount; ++i) {
         if (i % 64 == 0) {
@@ -78,14 +78,14 @@ double segments() {
         if (x < 20 || x > 1000) x = 500;
         if (y < 20 || y > 800) y = 400;
     }
-    INTEP(9);
+    INTEP(PictureControl::flush);
     return kCount / seconds_since(t0);
 }
 
 // 10^6 dots over a 1000 x 1000 square, one colour step per dot.
 double dots() {
     const auto t0 = std::chrono::steady_clock::now();
-    INTEP(7);
+    INTEP(PictureControl::mark);
     for (int i = 0; i < kCount; ++i) {
         pen.draw_x = static_cast<float>(10 + i % 1000);
         pen.draw_y = static_cast<float>(10 + i / 1000);
@@ -93,7 +93,7 @@ double dots() {
         PLOTTD();
         SDOTP();
     }
-    INTEP(9);
+    INTEP(PictureControl::flush);
     return kCount / seconds_since(t0);
 }
 
@@ -136,7 +136,7 @@ std::filesystem::path start_plot_device(int32_t device) {
 }
 
 void finish_plot_device(const std::filesystem::path& folder, benchmark::State& state) {
-    INTEP(2);
+    INTEP(PictureControl::end);
     close_all_units();
     std::uintmax_t bytes = 0;
     for (const auto& f : std::filesystem::directory_iterator(folder)) bytes += f.file_size();
@@ -146,7 +146,7 @@ void finish_plot_device(const std::filesystem::path& folder, benchmark::State& s
 
 // The whole file read back onto the screen preview, as after re-selecting the device.
 double read_back(int32_t device) {
-    INTEP(-9);
+    INTEP(PictureControl::flush_for_read_back);
     const auto t0 = std::chrono::steady_clock::now();
     if (device == kPostScriptDevice) PSRED(0);
     else if (device == kMetafileDevice) WMFRED(0);

@@ -175,7 +175,7 @@ void shaded_protein(benchmark::State& state) {
         state.ResumeTiming();
         GRAFEX(0, 1);
         state.PauseTiming();
-        INTEP(2);
+        INTEP(PictureControl::end);
         close_all_units();
         keep_postscript(folder, "shaded_protein-" + std::to_string(state.range(0)));
         close_graphics_window();
@@ -206,7 +206,7 @@ void nacl_picture(benchmark::State& state, int32_t shading_switch, const std::st
         state.ResumeTiming();
         GRAFEX(mode, 1);
         state.PauseTiming();
-        INTEP(2);
+        INTEP(PictureControl::end);
         close_all_units();
         keep_postscript(folder, name + "-" + std::to_string(state.range(0)));
         close_graphics_window();
@@ -427,7 +427,7 @@ void stick_picture(benchmark::State& state, const char* tag, Build build) {
         balls = picture_report.balls_visited;
         drawn = 0;
         for (char c : stick_seen) drawn += c;
-        INTEP(2);
+        INTEP(PictureControl::end);
         close_all_units();
         keep_postscript(folder, std::string("stick_") + tag + "-" + std::to_string(state.range(0)));
         close_graphics_window();
@@ -484,7 +484,7 @@ void label_picture(benchmark::State& state, int n) {
         state.PauseTiming();
         stored = 0;
         for (int32_t i = 1; i <= atom_table.atom_count; ++i) stored += atom_table.label_position[i] != 0 ? 1 : 0;
-        INTEP(2);
+        INTEP(PictureControl::end);
         close_all_units();
         keep_postscript(folder, "label_picture" + std::to_string(n) + "-" + std::to_string(state.range(0)));
         close_graphics_window();

@@ -223,7 +223,8 @@ void store_palette_entry(int index, int r, int g, int b) {
 
 int palette_index_of(std::uint32_t rgb) { return colour_map.find(rgb & 0xFFFFFFu); }
 
-void INTEP(int op) {
+void INTEP(PictureControl control) {
+    const int op = static_cast<int>(control);
     int a = std::abs(op);
     if (a == 0 || a > 9) a = 1;
     const int32_t d = pen.device_code;
@@ -365,8 +366,8 @@ void NEWCOL() {
     }
 }
 
-void GRAFTM(int k) {
-    int a = std::abs(k);
+void GRAFTM(GraphicsService service) {
+    int a = std::abs(static_cast<int>(service));
     if (a == 0 || a > 8) a = 1;
     const int32_t d = pen.device_code;
     switch (a) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "common/device_modes.hpp"
 #include "common/fixed_array.hpp"
 #include "common/pen_words.hpp"
 
@@ -15,7 +16,7 @@ struct DeviceLayerState {
     int32_t pen_x = 0, pen_y = 0;          // where the next screen or preview line starts (y upwards)
     int32_t colour_index = 0;              // palette index of screen and preview drawing
     int32_t printer_x = 0, printer_y = 0;  // last move or draw on the Windows printer
-    int32_t graphics_open = 0;             // set by GRAFTM(1), cleared by GRAFTM(2)
+    int32_t graphics_open = 0;             // set by graphics on, cleared by graphics off
     int32_t kept_background = 0;           // packed background kept for the soft redraw
     int32_t text_mode_calls = 0;           // times the window was switched to text mode
     int32_t lines_drawn = 0;               // DRAWP calls that drew (a count for checks)
@@ -23,16 +24,16 @@ struct DeviceLayerState {
 
 extern DeviceLayerState device_layer;
 
-// Picture control: 1 begin, 2 end (-2 also text mode), 3 begin keeping the sign, 4-6 erase,
-// 7 mark, 8 PCL 5 page, 9 flush (-9 forced). 0 and values above 9 act as 1.
-void INTEP(int op);
+// Picture control (common/device_modes.hpp names the operations). Values outside the
+// table act as begin.
+void INTEP(PictureControl op);
 void MOVEP();   // pen up to the move point
 void DRAWP();   // line from the pen position to the draw point
 void SDOTP();   // one dot at the draw point
 void NEWCOL();  // select the colour in the pen word
-// Graphics services: 1 on, 2 off, 3 reset and clear, 4 palette entry, 5 background,
-// 6 load the palette, 7 read back, 8 fill. 0 and values above 8 act as 1.
-void GRAFTM(int k);
+// Graphics services (common/device_modes.hpp names them). Values outside the table act
+// as on.
+void GRAFTM(GraphicsService k);
 
 // Puts colour entry (index, r, g, b) into the palette arrays and the byte table.
 void store_palette_entry(int index, int r, int g, int b);

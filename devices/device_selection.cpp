@@ -298,13 +298,13 @@ void SETDEV() {
                 const int32_t code_now = pen.device_code, number_now = t.device_number;
                 pen.device_code = open;
                 t.device_number = open;
-                INTEP(2);
+                INTEP(PictureControl::end);
                 pen.device_code = code_now;
                 t.device_number = number_now;
             }
         }
         control_block.file_question_state = mark < 0 ? -2 : -1;
-        INTEP(1);
+        INTEP(PictureControl::begin);
         control_block.file_question_state = 0;
         if (t.output_class == 1) SAFIP(0, 0);
         if (control_block.status != 0) {
@@ -316,9 +316,9 @@ void SETDEV() {
             int m = 1;
             GRAB(m, 0);
             parameters.current_main_colour = m;
-            GRAFTM(1);
+            GRAFTM(GraphicsService::on);
             PLOTTD();
-            GRAFTM(2);
+            GRAFTM(GraphicsService::off);
         }
         if (!first_call) {
             WROUT(-1);
@@ -334,7 +334,7 @@ void SETDEV() {
     if (!initialised) {
         if (t.output_class == 1) {
             MONIT(0);
-            INTEP(-9);
+            INTEP(PictureControl::flush_for_read_back);
             replay_plot_file(t.device_number);
         } else {
             MONIT(2);
@@ -470,11 +470,11 @@ void MONIT(int k) {
         }
         const int32_t code_before = pen.device_code;
         pen.device_code = t.screen_device == 1 ? 0 : t.screen_device;
-        GRAFTM(1);
-        GRAFTM(3);
+        GRAFTM(GraphicsService::on);
+        GRAFTM(GraphicsService::clear);
         pen.entry_index = 0;
         pen.entry_r = pen.entry_g = pen.entry_b = 255;
-        GRAFTM(5);
+        GRAFTM(GraphicsService::background);
         parameters.background_brightness = 255;
         TCOLRS(1);
         const int steps = std::abs(t.screen_colour_code) / 1000;
@@ -492,14 +492,14 @@ void MONIT(int k) {
         TXTWDW(0);
         pen.device_code = code_before;
         RESTCL(0);
-        GRAFTM(2);
+        GRAFTM(GraphicsService::off);
         return;
     }
     if (k == 0) return;
-    GRAFTM(1);
-    GRAFTM(3);
+    GRAFTM(GraphicsService::on);
+    GRAFTM(GraphicsService::clear);
     if (k == 1) {
-        GRAFTM(2);
+        GRAFTM(GraphicsService::off);
         return;
     }
     const int32_t code = parameters.background_colour_code;
@@ -508,10 +508,10 @@ void MONIT(int k) {
     pen.entry_g = (code / 1000) % 1000;
     pen.entry_b = code / 1000000;
     HLSRGB();
-    GRAFTM(5);
+    GRAFTM(GraphicsService::background);
     parameters.background_brightness = (pen.entry_r + pen.entry_g + pen.entry_b) / 3;
     TCOLRS(1);
-    GRAFTM(2);
+    GRAFTM(GraphicsService::off);
 }
 
 void TWSIZE(int k) {
@@ -537,7 +537,7 @@ void TWSIZE(int k) {
     parameters.colour_count = parameters.colour_steps;
     parameters.real_step_count = parameters.colour_steps + 1;
     if (t.screen_colour_code < 0) parameters.rainbow_marker = 1;
-    INTEP(1);
+    INTEP(PictureControl::begin);
     parameters.rainbow_marker = 0;
     pen.device_code = code;
     t.device_number = number;
@@ -550,16 +550,16 @@ void TWSIZE(int k) {
     parameters.real_step_count = steps + 1;
     if (t.output_class == 1 && (k == 0 || k == 3)) {
         MONIT(0);
-        INTEP(-9);
+        INTEP(PictureControl::flush_for_read_back);
         replay_plot_file(t.device_number);
     }
     shell_words.text_area_switch = 1;
     text_lines.line_counter = 0;
     text_lines.widest_text_column = 0;
     if (std::max(pen.device_code, 1) == t.screen_device) {
-        GRAFTM(1);
-        GRAFTM(3);
-        GRAFTM(2);
+        GRAFTM(GraphicsService::on);
+        GRAFTM(GraphicsService::clear);
+        GRAFTM(GraphicsService::off);
     }
 }
 

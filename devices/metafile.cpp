@@ -269,7 +269,7 @@ void WMFCLR() {
     if (parameters.colour_step_switch == 0) write_polyline();
     const int32_t index = pen.entry_index, r = pen.entry_r, g = pen.entry_g, b = pen.entry_b;
     pen.entry_index = std::clamp(pen.pen_word, 0, 255);
-    GRAFTM(7);
+    GRAFTM(GraphicsService::read_back);
     const uint32_t colour = static_cast<uint32_t>(pen.entry_r) | static_cast<uint32_t>(pen.entry_g) << 8 |
                             static_cast<uint32_t>(pen.entry_b) << 16;
     pen.entry_index = index, pen.entry_r = r, pen.entry_g = g, pen.entry_b = b;

@@ -90,9 +90,9 @@ void send_palette(int first, bool send) {
         pen.entry_index = i;
         const int32_t code = pen.device_code;
         pen.device_code = device_table.screen_device == 1 ? 0 : device_table.screen_device;
-        GRAFTM(7);
+        GRAFTM(GraphicsService::read_back);
         pen.device_code = code;
-        GRAFTM(4);
+        GRAFTM(GraphicsService::palette_entry);
     }
 }
 
@@ -109,9 +109,9 @@ int32_t begin_read_back(int k, int32_t code) {
     const int32_t saved = pen.device_code;
     pen.device_code = code;
     if (k <= 0) {
-        GRAFTM(1);
+        GRAFTM(GraphicsService::on);
     } else {
-        if (k == 1) GRAFTM(1);
+        if (k == 1) GRAFTM(GraphicsService::on);
         pen.pen_word = 0;
         NEWCOL();
         TXTWDW(1);
@@ -121,14 +121,14 @@ int32_t begin_read_back(int k, int32_t code) {
 
 void end_read_back(int k, int32_t saved_code, bool printer) {
     if (k <= 0) {
-        GRAFTM(2);
+        GRAFTM(GraphicsService::off);
         if (!printer) hooks.SFINTA(0);
     } else {
         int32_t n = dot_raster.pen_colour;
         GRAJ(n);
         pen.pen_word = n;
         NEWCOL();
-        if (k == 1) GRAFTM(2);
+        if (k == 1) GRAFTM(GraphicsService::off);
     }
     if (!printer) TXTWDW(0);
     pen.device_code = saved_code;

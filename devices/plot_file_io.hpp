@@ -25,7 +25,7 @@ bool plot_colour_changes();
 
 // The palette top of the screen's colours (steps x main colours + 2) into the plot-file
 // state; then, with send, each palette entry from `first` to it read back from the screen
-// and handed to the device's palette entry (GRAFTM(4)). A grey palette sends only its first
+// and handed to the device's palette entry (GRAFTM(palette_entry)). A grey palette sends only its first
 // ramp and black.
 void send_palette(int first, bool send = true);
 

@@ -96,7 +96,7 @@ void tick(float shade) {
     pen.move_y = static_cast<float>(keep.top - m - h + 1);
     pen.draw_x = static_cast<float>(keep.left + m + w - 1);
     pen.draw_y = static_cast<float>(keep.top - m);
-    GRAFTM(8);
+    GRAFTM(GraphicsService::fill);
 }
 
 // Device mode words of the current device: the kind limited to 2 (the first gives 1 for a
@@ -561,7 +561,7 @@ void fill_background(const PixelBox& box) {
     pen.move_y = static_cast<float>(box.bottom);
     pen.draw_x = static_cast<float>(box.right);
     pen.draw_y = static_cast<float>(box.top);
-    GRAFTM(8);
+    GRAFTM(GraphicsService::fill);
     pen = keep;
 }
 
@@ -580,9 +580,9 @@ bool lay_out_panel() {
     // A panel that comes on starts from a cleared window: the picture drawn without it would
     // otherwise show in the margins between the fields and below the strip.
     if (panel_state.panel_active == 0) {
-        GRAFTM(1);
-        GRAFTM(3);
-        GRAFTM(2);
+        GRAFTM(GraphicsService::on);
+        GRAFTM(GraphicsService::clear);
+        GRAFTM(GraphicsService::off);
     }
     const DeviceTable& t = device_table;
     const DeviceEntry& screen = t.entry[t.screen_device];
@@ -708,9 +708,9 @@ void SURFAC(int action) {
             text_lines.text_column_origin = 0;
             text_lines.text_row_origin = 0;
             p.geometry_ready = 0;
-            GRAFTM(1);
-            GRAFTM(3);
-            GRAFTM(2);
+            GRAFTM(GraphicsService::on);
+            GRAFTM(GraphicsService::clear);
+            GRAFTM(GraphicsService::off);
             WRTEYW(0);
             break;
         }

@@ -76,7 +76,7 @@ void repeat_picture() {
     }
     if (file_device()) {
         note_group_call("INTEP", 5);
-        INTEP(5);
+        INTEP(PictureControl::erase_current);
         return;
     }
     // The repeat line is the whole line of the last picture command, so it may hold this
@@ -115,9 +115,9 @@ void screen_switch() {
         return;
     }
     note_group_call("GRAFTM", 1);
-    GRAFTM(1);
-    GRAFTM(3);
-    GRAFTM(2);
+    GRAFTM(GraphicsService::on);
+    GRAFTM(GraphicsService::clear);
+    GRAFTM(GraphicsService::off);
 }
 
 void run_e_group() {
@@ -227,7 +227,7 @@ void run_k_group() {
             }
             group_words.plot_page_word = r.integer_arguments[1];
             note_group_call("INTEP", 4);
-            INTEP(4);
+            INTEP(PictureControl::erase_last);
             break;
         case code('R'):
             redraw_sequence();

@@ -212,9 +212,9 @@ bool x_addition(char letter) {
         // the picture is still made ready for them: cleared in screen mode.
         if (control_block.screen_mode_word != 0) {
             note_group_call("GRAFTM", 3);
-            GRAFTM(1);
-            GRAFTM(3);
-            GRAFTM(2);
+            GRAFTM(GraphicsService::on);
+            GRAFTM(GraphicsService::clear);
+            GRAFTM(GraphicsService::off);
         } else {
             TXTWDW(1);
         }

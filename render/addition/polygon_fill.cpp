@@ -253,7 +253,7 @@ void FILL(int n, int variant) {
     if (f.density != 0 || g.fill_style != 0) {
         if (s.dither_mode >= 2) p.random_value = 0.0f;
         if (f.raster_printer) {
-            INTEP(8);
+            INTEP(PictureControl::raster_on);
             pcl_page = 1;
         }
     }
@@ -261,7 +261,7 @@ void FILL(int n, int variant) {
     struct ClosePage {
         const int32_t& open;
         ~ClosePage() {
-            if (open != 0) INTEP(-8);
+            if (open != 0) INTEP(PictureControl::raster_off);
         }
     } close_page{pcl_page};
     f.jitter = colour_capability() == 1 && colour_class() == 2 && f.density != 0 && (pb.raster_jitter_code / 2) % 2 != 0;

@@ -70,9 +70,9 @@ void one_sub_pass(int mode, int origin) {
         status_word() = 0;
         HEDRAW(2 * origin, mode);
         if (status_word() == 0) status_word() = kept;
-        GRAFTM(2);
+        GRAFTM(GraphicsService::off);
     } else {
-        GRAFTM(2);
+        GRAFTM(GraphicsService::off);
     }
 }
 
@@ -187,24 +187,24 @@ void GRAFEX(int mode, int origin) {
         int32_t m = 1;
         GRAB(m, 0);
         p.current_main_colour = 1;
-        GRAFTM(1);
+        GRAFTM(GraphicsService::on);
         PLOTTD();
-        GRAFTM(2);
+        GRAFTM(GraphicsService::off);
     } else if (colour_class() != 1) {
         int32_t m = p.line_main_colour;
         GRAB(m, p.line_step);
         p.current_main_colour = p.line_main_colour;
-        GRAFTM(1);
+        GRAFTM(GraphicsService::on);
         PLOTTD();
-        GRAFTM(2);
+        GRAFTM(GraphicsService::off);
     }
     int32_t pcl_page = 0;
     if (colour_capability() != 0) {
-        if (!(origin < 0 && picture_command.command_form != 0)) INTEP(7);
+        if (!(origin < 0 && picture_command.command_form != 0)) INTEP(PictureControl::mark);
         if (raster_printer_flag() != 0) {
             pcl_page = ((p.shading_switch > 0 && origin > 0 && mode >= 0) ||
                         (mode == -1 && picture_command.first_integer > 0)) ? 1 : 0;
-            if (pcl_page != 0) INTEP(8);
+            if (pcl_page != 0) INTEP(PictureControl::raster_on);
         }
     }
     const bool grouping =
@@ -232,7 +232,7 @@ void GRAFEX(int mode, int origin) {
         }
         p.label_count_total = 0;
     }
-    if (pcl_page != 0) INTEP(-8);
+    if (pcl_page != 0) INTEP(PictureControl::raster_off);
     scale_words.scale_lock = std::abs(scale_words.scale_lock);
     picture_report.saved_status = status_word();
     status_word() = 0;

@@ -18,17 +18,17 @@ namespace gittron::test {
 namespace {
 
 TEST_F(DeviceTest, OperationsOutsideTheTablesActAsOne) {
-    GRAFTM(0);
+    GRAFTM(static_cast<GraphicsService>(0));
     EXPECT_EQ(device_layer.graphics_open, 1);
-    GRAFTM(2);
-    GRAFTM(9);
+    GRAFTM(GraphicsService::off);
+    GRAFTM(static_cast<GraphicsService>(9));
     EXPECT_EQ(device_layer.graphics_open, 1);
-    GRAFTM(2);
+    GRAFTM(GraphicsService::off);
     store_palette_entry(1, 9, 9, 9);
-    INTEP(0);  // begins a picture: the palette is sent again
+    INTEP(static_cast<PictureControl>(0));  // begins a picture: the palette is sent again
     EXPECT_EQ(palette.red[2], 255);
     store_palette_entry(1, 9, 9, 9);
-    INTEP(12);
+    INTEP(static_cast<PictureControl>(12));
     EXPECT_EQ(palette.red[2], 255);
 }
 
@@ -41,24 +41,24 @@ TEST_F(DeviceTest, AResizeSwitchesTheGraphicsOffAndOnAgainOnlyWhenTheyWereOn) {
     testing::internal::CaptureStdout();
     CLBACK(resize);  // at the prompt
     EXPECT_EQ(device_layer.graphics_open, 0);
-    GRAFTM(1);
+    GRAFTM(GraphicsService::on);
     CLBACK(resize);  // while a picture draws
     EXPECT_EQ(device_layer.graphics_open, 1);
-    GRAFTM(2);
+    GRAFTM(GraphicsService::off);
     std::fflush(stdout);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "graphics switched on or off twice";
 }
 
 TEST_F(DeviceTest, EndingOnTheScreenSwitchesToTextModeOnce) {
-    INTEP(2);
+    INTEP(PictureControl::end);
     EXPECT_EQ(device_layer.text_mode_calls, 1);
-    INTEP(-2);
+    INTEP(PictureControl::end_in_text_mode);
     EXPECT_EQ(device_layer.text_mode_calls, 2);
     select_device(6, 1, 2);
     const int before = device_layer.text_mode_calls;
-    INTEP(2);  // a file device: closes its file, stays in graphics
+    INTEP(PictureControl::end);  // a file device: closes its file, stays in graphics
     EXPECT_EQ(device_layer.text_mode_calls, before);
-    INTEP(-2);
+    INTEP(PictureControl::end_in_text_mode);
     EXPECT_EQ(device_layer.text_mode_calls, before + 1);
 }
 
@@ -79,7 +79,7 @@ TEST_F(DeviceTest, FillsTakeTheirCornersInAnyOrder) {
     pen.move_x = 100, pen.move_y = 50;
     pen.draw_x = 60, pen.draw_y = 90;
     pen.pen_word = 30;
-    GRAFTM(8);
+    GRAFTM(GraphicsService::fill);
     EXPECT_EQ(device_pixel(60, 50), palette_colour(30));
     EXPECT_EQ(device_pixel(100, 90), palette_colour(30));
     EXPECT_EQ(device_pixel(80, 70), palette_colour(30));
@@ -96,9 +96,9 @@ TEST_F(DeviceTest, ColourIndicesOutsideThePaletteStayInside) {
     EXPECT_EQ(device_pixel(15, 10), palette_colour(255));
     pen.entry_index = 300;
     pen.entry_r = 1;
-    GRAFTM(4);  // ignored
+    GRAFTM(GraphicsService::palette_entry);  // ignored
     pen.entry_index = 300;
-    GRAFTM(7);
+    GRAFTM(GraphicsService::read_back);
     EXPECT_EQ(pen.entry_r, palette.red[256]);
 }
 

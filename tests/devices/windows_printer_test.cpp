@@ -44,7 +44,7 @@ TEST_F(PrinterTest, SetUpScalesTheHpgl2EntryToThePrinterPage) {
         EXPECT_EQ(e.raster_step, c.raster_step) << c.second_argument;
         EXPECT_NEAR(e.line_width, static_cast<float>(c.raster_step) / e.units_per_cm, 1e-6f);
         EXPECT_EQ(printer_words.printer_open, 1);
-        INTEP(2);
+        INTEP(PictureControl::end);
         EXPECT_EQ(printer_words.printer_open, 0);
         select_device(1, 1, 1);
     }
@@ -52,7 +52,7 @@ TEST_F(PrinterTest, SetUpScalesTheHpgl2EntryToThePrinterPage) {
     device_table.shading_tens = 1;
     select_device(8, 1, 3);
     path_ = unit_path(control_block.plot_file_unit);
-    INTEP(2);
+    INTEP(PictureControl::end);
     EXPECT_EQ(byte_lines(read_bytes(path_)).at(2), "PU;SP1;");
 }
 
@@ -75,7 +75,7 @@ TEST_F(PrinterTest, PrintingPutsThePreviewOnAPage) {
     pictures(1, 3);
     move(100, 100);
     draw(2300, 1600);
-    INTEP(9);
+    INTEP(PictureControl::flush);
     plot_file_command(2);
     EXPECT_EQ(control_block.status, 0);
     ASSERT_EQ(headless::printed_jobs().size(), 1u);
