@@ -1,6 +1,6 @@
 // The device layer: every move, draw, dot, colour change and palette entry of a picture
-// passes through these routines, which dispatch on the device code to the screen and to
-// the plot-file writers.
+// passes through these routines, which hand it to the writer of the device code in the pen
+// words (devices/device_writer.hpp): the screen, or a plot file and its preview.
 #pragma once
 
 #include <cstdint>
@@ -44,5 +44,23 @@ int palette_index_of(std::uint32_t rgb);
 
 // Screen row of device y on the screen (window y limit - y).
 int screen_row(int y);
+
+// ---- Screen drawing that the writers share ----------------------------------------------
+
+// A device coordinate truncated toward zero (pinned far off the screen when it does not fit).
+int32_t device_point(float v);
+// Where a point of a file device shows on the monitor preview (screen pixels, y upwards).
+int32_t preview_x(float x);
+int32_t preview_y(float y);
+// Packed screen colour of a palette index (clamped into the palette).
+std::uint32_t palette_rgb(int32_t index);
+// The pen position moves to a screen point; a line from it in the current colour, after
+// which the pen stands at its end; one dot in the current colour.
+void screen_move_to(int32_t x, int32_t y);
+void screen_line_to(int32_t x, int32_t y);
+void screen_dot(int32_t x, int32_t y);
+// R, G, B of the colour entry's index from the palette byte table; for the background the
+// substitutes for pure black and white read as they were given.
+void read_palette_entry();
 
 }  // namespace gittron

@@ -14,11 +14,9 @@
 #include "devices/colour_model.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/device_layer.hpp"
+#include "devices/device_writer.hpp"
 #include "devices/pen_plot.hpp"
-#include "devices/hpgl_reader.hpp"
-#include "devices/metafile.hpp"
 #include "devices/windows_printer.hpp"
-#include "devices/postscript.hpp"
 #include "devices/text_area.hpp"
 #include "platform/record_format.hpp"
 #include "shell/command_reader.hpp"
@@ -43,11 +41,8 @@ void set_name_part(FixedText<8>& name, int from, const char* text) {
     for (int i = 0; text[i] != '\0' && from + i <= 8; ++i) name.at(from + i) = text[i];
 }
 
-void replay_plot_file(int32_t number) {
-    if (number < 6) HPRED(0);
-    else if (number == 6) PSRED(0);
-    else if (number == 7) WMFRED(0);
-}
+// The plot file of a file device drawn again on its monitor preview.
+void replay_plot_file(int32_t number) { device_writer(kind_of_device_number(number)).replay(); }
 
 // Paper size by the paper digit of a resolution code.
 void paper_preset(DeviceEntry& e, int32_t code) {

@@ -375,4 +375,18 @@ void WMFRED(int k) {
     end_read_back(k, code, false);
 }
 
+// ---- The format behind the device layer --------------------------------------------------
+
+void MetafileWriter::replay() const { WMFRED(0); }
+void MetafileWriter::mark() const { WMFMRK(); }
+void MetafileWriter::flush(bool for_read_back) const {
+    if (for_read_back) WMFEMP(1);
+}
+void MetafileWriter::read_back() const { read_palette_entry(); }
+void MetafileWriter::open(int k) const { WMFINI(k); }
+void MetafileWriter::close() const { WMFEND(); }
+void MetafileWriter::erase_file(int32_t& word) const { WMFERS(word); }
+void MetafileWriter::write() const { WMFPLT(); }
+void MetafileWriter::select_colour() const { WMFCLR(); }
+
 }  // namespace gittron

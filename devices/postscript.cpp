@@ -690,4 +690,16 @@ void PSRED(int k) {
     end_read_back(k, code, false);
 }
 
+// ---- The format behind the device layer --------------------------------------------------
+
+void PostScriptWriter::replay() const { PSRED(0); }
+void PostScriptWriter::mark() const { PSMARK(); }
+void PostScriptWriter::flush(bool for_read_back) const { PSEMPT(for_read_back ? 1 : 0); }
+void PostScriptWriter::palette_entry() const { PSPAL(); }
+void PostScriptWriter::open(int k) const { PSINI(k); }
+void PostScriptWriter::close() const { PSEND(); }
+void PostScriptWriter::erase_file(int32_t& word) const { PSERS(word); }
+void PostScriptWriter::write() const { PSPLT(); }
+void PostScriptWriter::select_colour() const { PSCLR(); }
+
 }  // namespace gittron
