@@ -61,6 +61,12 @@ inline DeviceKind current_device_kind() { return kind_of_device_code(pen.device_
 // entry, whose file it prints: see system_printer_selected().
 inline DeviceKind selected_device_kind() { return kind_of_device_number(device_table.device_number); }
 
+// The screen entry is the selected device (not the second screen, nor a file device).
+inline bool screen_entry_selected() { return device_table.device_number == device_table.screen_device; }
+// The selected device is the one of device number `number`, kept from an earlier selection
+// (the repeat word keeps the number of the device its colour was chosen on).
+inline bool selected_device_is(int32_t number) { return device_table.device_number == number; }
+
 // The system printer is the device (its pictures go into an HP-GL/2 file).
 inline bool system_printer_selected() { return device_table.windows_printer == kWindowsPrinterDevice; }
 // The device number as the user chose it: 8 for the system printer, else the selected entry.

@@ -246,7 +246,7 @@ void HPINI(int k) {
     p.output_mode = 0;
     hpgl.pcl_doubling = 0;
     if (!open_plot_file(k, HPEND)) return;
-    const DeviceEntry& e = device_table.entry[std::clamp(device_table.device_number, 1, kDeviceEntries)];
+    const DeviceEntry& e = selected_entry();
     hpgl.x_max = limit_max(e.x_limit);
     hpgl.y_max = limit_max(e.y_limit);
     hpgl.pe_state = 0;

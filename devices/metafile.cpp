@@ -223,7 +223,7 @@ void WMFINI(int k) {
     m.mark_in_place = 0;
     m.points = 0;
     m.carried = 0;
-    m.y_max = limit_max(device_table.entry[std::clamp(device_table.device_number, 1, kDeviceEntries)].y_limit);
+    m.y_max = limit_max(selected_entry().y_limit);
     p.move_pending = 1;
     if (k < 0) {
         MONIT(0);

@@ -101,7 +101,7 @@ void print() {
 
 // The drawing area on the screen: columns x min to x max, rows from the top.
 void drawing_rectangle(int& x0, int& top, int& x1, int& bottom) {
-    const DeviceEntry& e = device_table.entry[std::clamp(device_table.device_number, 1, kDeviceEntries)];
+    const DeviceEntry& e = selected_entry();
     const int yw = window_y_max();
     x0 = limit_min(e.x_limit);
     x1 = limit_max(e.x_limit);
@@ -176,7 +176,7 @@ void PrinterWriter::draw() const {
     ++device_layer.lines_drawn;
     // The printer page: its own y limit, the colour of the palette entry.
     const int32_t x2 = device_point(pen.draw_x), y2 = device_point(pen.draw_y);
-    const int32_t yd = device_table.entry[std::clamp(device_table.device_number, 1, kDeviceEntries)].y_limit;
+    const int32_t yd = selected_entry().y_limit;
     const int previous = selected_region();
     if (select_region(3)) {
         draw_line(device_layer.printer_x, yd - device_layer.printer_y, x2, yd - y2,

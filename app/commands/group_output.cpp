@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "common/control_block.hpp"
+#include "common/device_kind.hpp"
 #include "common/device_table.hpp"
 #include "common/file_name_block.hpp"
 #include "common/parameter_block.hpp"
@@ -70,7 +71,7 @@ void redraw_sequence() {
 // K L: draw the last picture again.
 void repeat_picture() {
     CommandReaderBlock& r = R();
-    if (device_table.windows_printer == 8) {
+    if (system_printer_selected()) {
         WRITS(kMessageInappropriateDevice);
         return;
     }
@@ -221,7 +222,7 @@ void run_k_group() {
             screen_switch();
             break;
         case code('X'):
-            if (!file_device() || device_table.windows_printer == 8) {
+            if (!file_device() || system_printer_selected()) {
                 WRITS(kMessageInappropriateDevice);
                 break;
             }

@@ -1,3 +1,4 @@
+#include "common/device_kind.hpp"
 #include "common/panel_state.hpp"
 #include "render/addition/additions.hpp"
 
@@ -195,7 +196,7 @@ void program_mark(const AdditionCall& call) {
     t.step_x = t.step_y = call.line_width;
     t.quarter_turns = 0;
     t.slant = 0;
-    const DeviceEntry& e = device_table.entry[std::clamp(device_table.device_number, 1, kDeviceEntries)];
+    const DeviceEntry& e = selected_entry();
     const PictureFrame& f = device_table.frame;
     t.base_x = e.x_margin - f.tile_shift_x + 0.75f;
     t.base_y = e.y_margin - f.tile_shift_y + 0.65f;
@@ -269,9 +270,10 @@ void ADDPL(int mode) {
 
     const bool widened = call.mode == 1 || (call.mode > 5 && !second_letter_is('R'));
     if (widened) {
-        if ((t.device_number == kHpglDevice || t.device_number == kPcl5Device) && t.resolution_code > 19) {
+        const DeviceKind device = selected_device_kind();
+        if ((device == DeviceKind::hpgl || device == DeviceKind::pcl5) && t.resolution_code > 19) {
             t.line_width *= 2.0f;
-        } else if (t.device_number == kPostScriptDevice) {
+        } else if (device == DeviceKind::postscript) {
             t.line_width *= 0.66f;
         }
     }

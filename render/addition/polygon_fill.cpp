@@ -1,3 +1,4 @@
+#include "common/device_kind.hpp"
 #include "common/panel_state.hpp"
 #include "render/addition/polygon_fill.hpp"
 
@@ -240,7 +241,7 @@ void FILL(int n, int variant) {
     FillSettings f;
     f.density = variant < 0 ? 0 : pb.shading_density_setting;
     if (f.density >= 2) f.density -= 1;
-    if (device_table.device_number == kPostScriptDevice && device_table.resolution_code >= 10 && f.density != 0) {
+    if (selected_device_kind() == DeviceKind::postscript && device_table.resolution_code >= 10 && f.density != 0) {
         device_resolution() *= 0.66f;
         dot_width() = saturating_trunc(static_cast<float>(dot_width()) * 0.66f + 1.0f);
     }

@@ -9,6 +9,7 @@
 #include "common/blocks.hpp"
 #include "common/bond_table.hpp"
 #include "common/control_block.hpp"
+#include "common/device_kind.hpp"
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
 #include "common/scale_words.hpp"
@@ -157,12 +158,12 @@ void GRAFEX(int mode, int origin) {
         p.shading_switch = 1;
         renderer.forced_shading_flag = 1;
     }
-    const int32_t device_number = device_table.device_number;
+    const DeviceKind device = selected_device_kind();
     const float kept_resolution = device_resolution();
     const int32_t kept_dot_width = dot_width();
-    if ((device_number == 3 || device_number == 4) && device_table.resolution_code > 19) {
+    if ((device == DeviceKind::hpgl || device == DeviceKind::pcl5) && device_table.resolution_code > 19) {
         if (origin < 0 || (origin > 0 && renderer.picture_shading_switch <= 0)) device_resolution() = 2.0f * kept_resolution;
-    } else if (device_number == 6) {
+    } else if (device == DeviceKind::postscript) {
         device_resolution() = 0.66f * kept_resolution;
         dot_width() = static_cast<int32_t>(0.66f * static_cast<float>(kept_dot_width) + 1.0f);
         const bool keep = !(mode == -1 && picture_command.first_integer > 0) && origin > 0 &&

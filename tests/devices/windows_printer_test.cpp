@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/device_kind.hpp"
 #include "devices/hpgl_writer.hpp"
 #include "devices/plot_file_command.hpp"
 #include "devices/windows_printer.hpp"
@@ -35,6 +36,10 @@ TEST_F(PrinterTest, SetUpScalesTheHpgl2EntryToThePrinterPage) {
         ASSERT_EQ(control_block.status, 0);
         EXPECT_EQ(device_table.windows_printer, 8);
         EXPECT_EQ(pen.device_code, 5);
+        // Drawn through the HP-GL/2 entry, it is the printer the user chose.
+        EXPECT_EQ(selected_device_kind(), DeviceKind::hpgl2);
+        EXPECT_TRUE(system_printer_selected());
+        EXPECT_EQ(chosen_device_number(), 8);
         EXPECT_EQ(device_table.device_name.view(), "WinPrint");
         const DeviceEntry& e = device_table.entry[5];
         // The page is 2480 x 3508 pixels; the picture keeps the paper's proportions.
