@@ -126,6 +126,8 @@ scene("quartz-screen-colours", "quartz", TURN + ["G P 7 13", "G S", "X"] + SCREE
 scene("quartz-device-changes", "quartz",
       TURN + ["G D 9", 'G D 6 "o.ps"', "G O", "X", 'G D 3 "o.hgl"', "G O", "X", "G D 6", "X", 'G D -6 "p.ps"',
               "X", "G D 12", "G D 1", "G S", "X"] + SCREEN)
+scene("quartz-device-failures", "quartz",
+      TURN + ["G D 8", 'G D 6 "nodir/p.ps"', 'G D 3 "no/x.hgl"', 'G D 6 "o.ps"', "G S", "X"])
 scene("nacl-big-shaded", "nacl_big", PS + ["G S", "X"])
 scene("nacl-big-turned", "nacl_big", TURN + PS + ["G S", "X"])
 scene("protein-shaded", "protein", PS + ["G S", "X"])
@@ -133,7 +135,9 @@ scene("protein-outline-screen", "protein", TURN + ["G O", "X"] + SCREEN)
 
 
 def undated(name, data):
-    if name.endswith(".ps"):
+    # PostScript by its first line: the printer copy (.wpr) and a file named without an
+    # extension ("gittron") carry the date too.
+    if data.startswith(b"%!PS"):
         return re.sub(rb"%%CreationDate:[^\n]*", b"%%CreationDate:", data)
     if name == "gtn99.pro":
         return data.split(b"\n", 1)[1] if b"\n" in data else b""
