@@ -22,6 +22,7 @@
 #include "common/blocks.hpp"
 #include "common/bond_table.hpp"
 #include "common/control_block.hpp"
+#include "common/device_kind.hpp"
 #include "common/device_table.hpp"
 #include "common/directory_table.hpp"
 #include "common/element_table.hpp"
@@ -83,11 +84,12 @@ bool open_postscript(const fs::path& folder) {
     device_table.device_count = 8;
     shell_words.input_enable = 1;
     SETDEV();
-    device_table.shading_tens = 1;
-    device_table.device_number = 6;
-    device_table.resolution_code = 1;
-    command_reader.argument_count = 3;
-    SETDEV();
+    // PostScript, plain (the shading tens digit 1).
+    DeviceChoice postscript = choice_in_force(DeviceChoice::Typed::codes);
+    postscript.number = device_number_of(DeviceKind::postscript);
+    postscript.resolution = 1;
+    postscript.shading_tens = 1;
+    select_device(postscript);
     return control_block.status == 0;
 }
 

@@ -160,8 +160,24 @@ int32_t device_units(float cm, float units_per_cm) {
     return static_cast<int32_t>(rounded);
 }
 
-void SETDEV() {
+DeviceChoice::Typed typed_codes(int32_t argument_count) {
+    if (argument_count == 1) return DeviceChoice::Typed::number;
+    return argument_count >= 3 ? DeviceChoice::Typed::codes : DeviceChoice::Typed::resolution;
+}
+
+DeviceChoice choice_in_force(DeviceChoice::Typed typed) {
+    const DeviceTable& t = device_table;
+    return DeviceChoice{t.device_number, t.resolution_code, t.shading_tens, t.shading_units, typed};
+}
+
+void SETDEV() { select_device(choice_in_force(typed_codes(command_reader.argument_count))); }
+
+void select_device(const DeviceChoice& choice) {
     DeviceTable& t = device_table;
+    t.device_number = choice.number;
+    t.resolution_code = choice.resolution;
+    t.shading_tens = choice.shading_tens;
+    t.shading_units = choice.shading_units;
     const bool first_call = t.device_set == 0;
     // A new device draws the program's mark in its first picture again.
     control_block.mark_counter = 0;
@@ -205,13 +221,15 @@ void SETDEV() {
     if (t.output_class == 1) {
         if (e->kind == -1) t.dot_raster = 1;
         if (t.previous_file_device != n) mark = -std::abs(mark);
-        const int32_t args = command_reader.argument_count;
-        if (args == 1 || (args >= 3 && t.resolution_code == 0)) t.resolution_code = e->resolution_code;
+        const bool codes_typed = choice.typed == DeviceChoice::Typed::codes;
+        if (choice.typed == DeviceChoice::Typed::number || (codes_typed && t.resolution_code == 0)) {
+            t.resolution_code = e->resolution_code;
+        }
         if (t.resolution_code < 0) t.resolution_code = 9;
         else if (t.resolution_code % 10 == 0) t.resolution_code += 1;
         if (t.resolution_code != e->resolution_code) mark = std::min(mark, 0);
         e->resolution_code = t.resolution_code;
-        if (args < 3) t.shading_tens = t.shading_code[n] / 10;
+        if (!codes_typed) t.shading_tens = t.shading_code[n] / 10;
         if (t.shading_tens != t.shading_code[n] / 10 || t.shading_units != t.shading_code[n] % 10)
             mark = std::min(mark, 0);
     }
@@ -337,6 +355,21 @@ void SETDEV() {
     }
     // 15.
     if (t.output_class == 1) WRITS(210);
+}
+
+ScreenDeviceScope::ScreenDeviceScope()
+    : device_number_(device_table.device_number), device_code_(pen.device_code),
+      output_class_(device_table.output_class) {
+    DeviceTable& t = device_table;
+    t.device_number = t.screen_device;
+    pen.device_code = t.screen_device;
+    if (t.output_class == 1 && t.palette_class == 2) t.output_class = 2;
+}
+
+ScreenDeviceScope::~ScreenDeviceScope() {
+    device_table.device_number = device_number_;
+    pen.device_code = device_code_;
+    device_table.output_class = output_class_;
 }
 
 void SETXYP(int k) {

@@ -111,10 +111,11 @@ protected:
 };
 
 inline void DeviceTest::select_device(int n, int r, int args) {
-    device_table.device_number = n;
-    device_table.resolution_code = r;
     command_reader.argument_count = args;
-    SETDEV();
+    DeviceChoice choice = choice_in_force(typed_codes(args));
+    choice.number = n;
+    choice.resolution = r;
+    gittron::select_device(choice);
 }
 
 }  // namespace gittron::test
