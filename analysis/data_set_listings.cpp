@@ -14,6 +14,7 @@
 #include "analysis/parameter_changer.hpp"
 #include "common/atom_table.hpp"
 #include "common/bond_table.hpp"
+#include "common/device_kind.hpp"
 #include "common/device_table.hpp"
 #include "common/element_table.hpp"
 #include "common/file_name_block.hpp"
@@ -197,10 +198,11 @@ std::string last_loaded_input() {
 void list_files_and_device() {
     WROUT(-1);
     show_line(" Currently Stored File Names (Px=Praefix, Sx=Suffix):");
-    const int32_t device = device_table.device_number;
+    const DeviceKind kind = selected_device_kind();
+    const bool screen = kind == DeviceKind::screen;
     for (int32_t k : {1, 2, 3, 4, 9, 6, 5, 7, 8}) {
-        if (k == kPrinter && device < 3) continue;
-        if ((k == kSaveImg || k == kRestImg) && device > 2) continue;
+        if (k == kPrinter && screen) continue;
+        if ((k == kSaveImg || k == kRestImg) && !screen) continue;
         if (!show_category(k)) return;
     }
     const FileNameBlock& names = file_name_block;
@@ -211,19 +213,20 @@ void list_files_and_device() {
     separated(" Wildcard file name (\"#\"): " + std::string(names.wildcard_name.slice(1, names.wildcard_length)));
     separated(" Last loaded Input file  : " + last_loaded_input());
     separated(" Current Echo file  name : " + trimmed(names.full_names[kEcho]));
-    const int32_t index = std::clamp(device, 1, 9);
+    const auto index = static_cast<std::size_t>(std::clamp(device_table.device_number, 1, kDeviceEntries));
     RecordWriter w;
-    w.lit(" Current Graphics device : ").a(28, index <= 8 ? kDeviceDescriptions[index - 1] : "");
+    const char* description = index <= std::size(kDeviceDescriptions) ? kDeviceDescriptions[index - 1] : "";
+    w.lit(" Current Graphics device : ").a(28, description);
     separated(w.str());
     if (panel_changer_words.black_white != 0) show_line(std::string(27, ' ') + "(black/white mode)");
     const PageCellView cells = listing_hooks.page_cells();
-    if (index == 1 && cells.cells_per_side > 1) {
+    if (screen_entry_selected() && cells.cells_per_side > 1) {
         RecordWriter r;
         r.x(14).lit("Resolution :").i(2, cells.cells_per_side).lit(" times  (Frame ");
         r.i(1, cells.column).i(1, cells.row).lit(")");
         show_line(r.str());
     }
-    if (index > 2 && index <= 8) {
+    if (!screen && kind != DeviceKind::none && kind != DeviceKind::unknown) {
         const int32_t code = std::max(device_table.resolution_code, 0);
         const int32_t paper = std::clamp(std::max(code % 10, 1), 1, 4);
         const int32_t resolution = std::clamp(code / 10 + 1, 1, 3);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "common/blocks.hpp"
+#include "common/device_kind.hpp"
 #include "common/device_table.hpp"
 #include "common/parameter_block.hpp"
 #include "shell/command_reader.hpp"
@@ -45,7 +46,7 @@ void global_words(int32_t sub, int32_t i2, float r2, float r3) {
             const int32_t on = i2 != 0 ? 1 : 0;
             w.palette_mode = 1 - on;
             if (w.palette_mode == 1) {
-                if (device_table.device_number < 3) parameters.colour_count = parameters.colour_steps + 1;
+                if (selected_device_kind() == DeviceKind::screen) parameters.colour_count = parameters.colour_steps + 1;
             } else {
                 parameters.colour_count = parameters.colour_steps * parameters.main_colour_count + 2;
             }
@@ -64,7 +65,8 @@ void global_words(int32_t sub, int32_t i2, float r2, float r3) {
 
 void device_entry(int32_t d, int32_t sub, int32_t i2, int32_t i3, float r2, float r3) {
     DeviceEntry& e = device_table.entry[d];
-    const bool raster_dot = device_parameter_words.pcl_raster_dot_switch != 0 && d == kPcl5Device;
+    const bool raster_dot =
+        device_parameter_words.pcl_raster_dot_switch != 0 && kind_of_device_number(d) == DeviceKind::pcl5;
     switch (sub) {
         case 0: {
             const float f = r2 < 0.01f ? 1.0f : r2;

@@ -8,6 +8,7 @@
 #include "analysis/parameter_changer_internal.hpp"
 #include "common/atom_table.hpp"
 #include "common/control_block.hpp"
+#include "common/device_kind.hpp"
 #include "common/device_table.hpp"
 #include "common/panel_state.hpp"
 #include "common/parameter_block.hpp"
@@ -325,9 +326,9 @@ void colours(Arguments& c) {
         int m = c.i1;
         GRAB(m, c.i2);
         p.current_main_colour = m;
-        GRAFTM(1);
+        GRAFTM(GraphicsService::on);
         PLOTTD();
-        GRAFTM(2);
+        GRAFTM(GraphicsService::off);
         return;
     }
     if (c.i3 == 1) {
@@ -405,49 +406,47 @@ void picture_origin(Arguments& c) {
     device_table.frame.centre_y = y;
 }
 
-void select_device(Arguments& c) {
-    DeviceTable& d = device_table;
-    const int32_t noted_device = d.device_number;
-    const int32_t noted_resolution = d.resolution_code;
-    const int32_t noted_printer = d.windows_printer;
-    const int32_t noted_tens = d.shading_tens, noted_units = d.shading_units;
-    d.device_number = c.i1;
-    d.resolution_code = c.i2;
-    panel_changer_words.device_choice = c.i3;
-    if (command_reader.argument_count >= 3) {
-        // The shading code: its tens digit chooses the form of the plot file (plain
-        // PostScript, upright EPS, the HP-GL+ pens, HP-GL/2 turned or with MT1), its units
-        // digit the grey palette. SETDEV takes both with the resolution code.
-        const int64_t code = abs64(c.i3);
-        d.shading_tens = static_cast<int32_t>((code / 10) % 10);
-        d.shading_units = static_cast<int32_t>(code % 10);
-    }
-    bool slash = false, star = false;
+// A separator typed behind one of the arguments 1 to 3 (the item types pack up to three
+// separators in base 100).
+bool separator_typed(int32_t separator) {
     for (int32_t k = 2; k <= std::min(item_list.item_count, 4); ++k) {
         const int32_t t = std::abs(item_list.item_types[k]);
         for (int32_t s : {t % 100, (t / 100) % 100, t / 10000}) {
-            if (s == kSepSlash) slash = true;
-            if (s == kSepStar) star = true;
+            if (s == separator) return true;
         }
     }
-    if (!slash) panel_changer_words.black_white = star ? 1 : 0;
-    SETDEV();
+    return false;
+}
+
+// G D n r s: device n with resolution code r and shading code s. A device that cannot be
+// selected gives way to the one selected before (the screen when the printer failed).
+void choose_device(Arguments& c) {
+    const DeviceChoice before = choice_in_force(DeviceChoice::Typed::resolution);
+    const bool printer_before = system_printer_selected();
+    DeviceChoice choice = choice_in_force(typed_codes(command_reader.argument_count));
+    choice.number = c.i1;
+    choice.resolution = c.i2;
+    panel_changer_words.device_choice = c.i3;
+    if (choice.typed == DeviceChoice::Typed::codes) {
+        const int64_t code = abs64(c.i3);
+        choice.shading_tens = static_cast<int32_t>((code / 10) % 10);
+        choice.shading_units = static_cast<int32_t>(code % 10);
+    }
+    // '*' asks for black and white, '/' keeps what was asked before.
+    if (!separator_typed(kSepSlash)) panel_changer_words.black_white = separator_typed(kSepStar) ? 1 : 0;
+    select_device(choice);
     command_reader.argument_count = 0;
     if (item_list.item_count >= 3) item_list.item_types[3] = 0;
     if (control_block.status != 0) {
         const int32_t noted_status = control_block.status;
         control_block.status = 0;
         WINPRT(4);
-        d.shading_tens = noted_tens;
-        d.shading_units = noted_units;
-        if (noted_printer == 8) {
-            d.device_number = 1;
-            d.resolution_code = 1;
-        } else {
-            d.device_number = noted_device;
-            d.resolution_code = noted_resolution;
+        DeviceChoice back = before;
+        if (printer_before) {
+            back.number = device_number_of(DeviceKind::screen);
+            back.resolution = 1;
         }
-        SETDEV();
+        select_device(back);
         if (noted_status != kStatusDeviceNotInstalled) WRITS(323);
         return;
     }
@@ -469,7 +468,7 @@ void multi_parameter(Arguments& c) {
             return;
         }
         if (c.i1 < 0) {
-            select_device(c);
+            choose_device(c);
             return;
         }
         if (c.i1 > 99) {
@@ -479,7 +478,7 @@ void multi_parameter(Arguments& c) {
         }
         k = std::min<int64_t>(k, 4);
         if (k == 1) {
-            select_device(c);
+            choose_device(c);
             return;
         }
         if (k == 4) {

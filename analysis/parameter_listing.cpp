@@ -12,6 +12,7 @@
 #include "analysis/model_listings_internal.hpp"
 #include "analysis/parameter_changer.hpp"
 #include "common/control_block.hpp"
+#include "common/device_kind.hpp"
 #include "common/device_table.hpp"
 #include "common/panel_state.hpp"
 #include "common/limits.hpp"
@@ -135,11 +136,11 @@ FormValues form_values() {
     const DeviceTable& d = device_table;
     v.device_number = d.device_number;
     v.device_choice = panel_changer_words.device_choice;
-    if (d.windows_printer == 8) {
-        v.device_number = 8;
+    if (system_printer_selected()) {
+        v.device_number = device_number_of(DeviceKind::printer);
         v.device_choice = std::min(v.device_choice, 1);
     }
-    if (d.device_number >= 1 && d.device_number <= kDeviceEntries) {
+    if (selected_device_kind() != DeviceKind::unknown) {
         const DeviceEntry& e = d.entry[d.device_number];
         v.pixel_width = limit_max(e.x_limit) - limit_min(e.x_limit) + 1;
         v.pixel_height = limit_max(e.y_limit) - limit_min(e.y_limit) + 1;

@@ -8,6 +8,7 @@
 #include "analysis/model_listings.hpp"
 #include "analysis/model_listings_internal.hpp"
 #include "common/atom_table.hpp"
+#include "common/device_kind.hpp"
 #include "common/device_table.hpp"
 #include "common/palette.hpp"
 #include "common/parameter_block.hpp"
@@ -145,7 +146,7 @@ void list_picture_geometry() {
     const DeviceEntry& screen = device_table.entry[kScreenDevice];
     pixel_line(" of drawing area (screen [device  1]): ", screen.x_limit, screen.y_limit);
     const int32_t d = device_table.device_number;
-    if (d > 1 && d <= kDeviceEntries) {
+    if (!screen_entry_selected() && selected_device_kind() != DeviceKind::unknown) {
         RecordWriter w;
         w.lit(" of drawing area (current device [").i(1, d).lit("]): ");
         w.i(5, pixel_span(device_table.entry[d].x_limit)).lit(" * ").i(5, pixel_span(device_table.entry[d].y_limit));

@@ -85,7 +85,7 @@ int final_exit_status(int exit_status) {
 }  // namespace
 
 void shut_down() {
-    INTEP(-2);
+    INTEP(PictureControl::end_in_text_mode);
     MACH(2);
     finish_files();
     shell_words.window_control = 0;
@@ -156,7 +156,7 @@ int GITTRON() {
     pen.entry_r = 0;
     pen.entry_g = 0;
     pen.entry_b = 0;
-    GRAFTM(5);
+    GRAFTM(GraphicsService::background);
 
     READCO();
 

@@ -12,6 +12,7 @@
 #include "app/program_hooks.hpp"
 #include "common/blocks.hpp"
 #include "common/control_block.hpp"
+#include "common/device_kind.hpp"
 #include "common/device_table.hpp"
 #include "common/directory_table.hpp"
 #include "common/file_name_block.hpp"
@@ -19,6 +20,7 @@
 #include "common/parameter_block.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/device_selection.hpp"
+#include "devices/device_writer.hpp"
 #include "devices/hpgl_reader.hpp"
 #include "devices/metafile.hpp"
 #include "devices/pen_plot.hpp"
@@ -61,7 +63,7 @@ void start_screen() {
 // 10^6 segments of 3 to 10 units in changing directions and colours.
 double segments() {
     const auto t0 = std::chrono::steady_clock::now();
-    INTEP(7);
+    INTEP(PictureControl::mark);
     float x = 100, y = 100;
     for (int i = 0; i < kCount; ++i) {
         if (i % 64 == 0) {
@@ -78,14 +80,14 @@ double segments() {
         if (x < 20 || x > 1000) x = 500;
         if (y < 20 || y > 800) y = 400;
     }
-    INTEP(9);
+    INTEP(PictureControl::flush);
     return kCount / seconds_since(t0);
 }
 
 // 10^6 dots over a 1000 x 1000 square, one colour step per dot.
 double dots() {
     const auto t0 = std::chrono::steady_clock::now();
-    INTEP(7);
+    INTEP(PictureControl::mark);
     for (int i = 0; i < kCount; ++i) {
         pen.draw_x = static_cast<float>(10 + i % 1000);
         pen.draw_y = static_cast<float>(10 + i / 1000);
@@ -93,7 +95,7 @@ double dots() {
         PLOTTD();
         SDOTP();
     }
-    INTEP(9);
+    INTEP(PictureControl::flush);
     return kCount / seconds_since(t0);
 }
 
@@ -126,17 +128,17 @@ std::filesystem::path start_plot_device(int32_t device) {
     }
     file_name_block.stored_names[5] = path;  // the Printer category
     file_name_block.stored_name_lengths[5] = static_cast<int32_t>(path.size());
-    device_table.device_number = device;
-    device_table.resolution_code = device == kPcl5Device ? 11 : 1;
-    command_reader.argument_count = 3;
-    SETDEV();
+    DeviceChoice choice = choice_in_force(DeviceChoice::Typed::codes);
+    choice.number = device;
+    choice.resolution = kind_of_device_number(device) == DeviceKind::pcl5 ? 11 : 1;
+    select_device(choice);
     // The screen pattern spread over the paper.
     colour_tables.plot_scale = static_cast<float>(limit_max(device_table.entry[device].x_limit)) / 1100.0f;
     return folder;
 }
 
 void finish_plot_device(const std::filesystem::path& folder, benchmark::State& state) {
-    INTEP(2);
+    INTEP(PictureControl::end);
     close_all_units();
     std::uintmax_t bytes = 0;
     for (const auto& f : std::filesystem::directory_iterator(folder)) bytes += f.file_size();
@@ -146,11 +148,9 @@ void finish_plot_device(const std::filesystem::path& folder, benchmark::State& s
 
 // The whole file read back onto the screen preview, as after re-selecting the device.
 double read_back(int32_t device) {
-    INTEP(-9);
+    INTEP(PictureControl::flush_for_read_back);
     const auto t0 = std::chrono::steady_clock::now();
-    if (device == kPostScriptDevice) PSRED(0);
-    else if (device == kMetafileDevice) WMFRED(0);
-    else HPRED(0);
+    device_writer(kind_of_device_number(device)).replay();
     return kCount / seconds_since(t0);
 }
 

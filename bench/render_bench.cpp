@@ -22,6 +22,7 @@
 #include "common/blocks.hpp"
 #include "common/bond_table.hpp"
 #include "common/control_block.hpp"
+#include "common/device_kind.hpp"
 #include "common/device_table.hpp"
 #include "common/directory_table.hpp"
 #include "common/element_table.hpp"
@@ -83,11 +84,12 @@ bool open_postscript(const fs::path& folder) {
     device_table.device_count = 8;
     shell_words.input_enable = 1;
     SETDEV();
-    device_table.shading_tens = 1;
-    device_table.device_number = 6;
-    device_table.resolution_code = 1;
-    command_reader.argument_count = 3;
-    SETDEV();
+    // PostScript, plain (the shading tens digit 1).
+    DeviceChoice postscript = choice_in_force(DeviceChoice::Typed::codes);
+    postscript.number = device_number_of(DeviceKind::postscript);
+    postscript.resolution = 1;
+    postscript.shading_tens = 1;
+    select_device(postscript);
     return control_block.status == 0;
 }
 
@@ -175,7 +177,7 @@ void shaded_protein(benchmark::State& state) {
         state.ResumeTiming();
         GRAFEX(0, 1);
         state.PauseTiming();
-        INTEP(2);
+        INTEP(PictureControl::end);
         close_all_units();
         keep_postscript(folder, "shaded_protein-" + std::to_string(state.range(0)));
         close_graphics_window();
@@ -206,7 +208,7 @@ void nacl_picture(benchmark::State& state, int32_t shading_switch, const std::st
         state.ResumeTiming();
         GRAFEX(mode, 1);
         state.PauseTiming();
-        INTEP(2);
+        INTEP(PictureControl::end);
         close_all_units();
         keep_postscript(folder, name + "-" + std::to_string(state.range(0)));
         close_graphics_window();
@@ -427,7 +429,7 @@ void stick_picture(benchmark::State& state, const char* tag, Build build) {
         balls = picture_report.balls_visited;
         drawn = 0;
         for (char c : stick_seen) drawn += c;
-        INTEP(2);
+        INTEP(PictureControl::end);
         close_all_units();
         keep_postscript(folder, std::string("stick_") + tag + "-" + std::to_string(state.range(0)));
         close_graphics_window();
@@ -484,7 +486,7 @@ void label_picture(benchmark::State& state, int n) {
         state.PauseTiming();
         stored = 0;
         for (int32_t i = 1; i <= atom_table.atom_count; ++i) stored += atom_table.label_position[i] != 0 ? 1 : 0;
-        INTEP(2);
+        INTEP(PictureControl::end);
         close_all_units();
         keep_postscript(folder, "label_picture" + std::to_string(n) + "-" + std::to_string(state.range(0)));
         close_graphics_window();

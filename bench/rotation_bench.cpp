@@ -109,7 +109,7 @@ bool set_up(int n) {
     device_table.device_count = 8;
     shell_words.input_enable = 1;
     SETDEV();
-    GRAFTM(5);
+    GRAFTM(GraphicsService::background);
     nacl_supercell(n);
     return control_block.status == 0;
 }

@@ -1,6 +1,7 @@
 // The device table: the nine output devices and the words of the current selection.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "common/fixed_array.hpp"
@@ -135,6 +136,11 @@ struct DeviceTable {
 };
 
 extern DeviceTable device_table;
+
+// The entry of the selected device (its number kept inside the table).
+inline DeviceEntry& selected_entry() {
+    return device_table.entry[std::clamp(device_table.device_number, 1, kDeviceEntries)];
+}
 
 // The window's y extent in pixels (screen rows = this - y).
 inline int32_t window_y_max() { return limit_max(device_table.window_y_limit); }

@@ -18,8 +18,8 @@ inline constexpr int32_t kCodeNone = 9;
 
 // Pen words, shared with the renderers.
 struct PenWords {
-    float draw_x = 0.0f, draw_y = 0.0f;  // target of DRAWP, SDOTP and of the GRAFTM(8) fill
-    float move_x = 0.0f, move_y = 0.0f;  // target of MOVEP; start corner of GRAFTM(8)
+    float draw_x = 0.0f, draw_y = 0.0f;  // target of DRAWP, SDOTP and of the GRAFTM fill
+    float move_x = 0.0f, move_y = 0.0f;  // target of MOVEP; start corner of the GRAFTM fill
     int32_t pen_word = 0;                // colour number for NEWCOL; pen state for the writers
     int32_t last_colour = -1;            // colour last selected through PLOTTD; -1 forces a selection
     // Colour entry: palette index (0-based) and R, G, B (H, L, S before conversion).

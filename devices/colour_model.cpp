@@ -167,17 +167,17 @@ void SETHUE(int m, int h, int s) {
                                       static_cast<float>(lo) + 0.49f),
                   s);
         HLSRGB();
-        GRAFTM(4);
+        GRAFTM(GraphicsService::palette_entry);
         pen.entry_index = index;
     }
 }
 
 void SETMAP(int k) {
     if (device_table.output_class != 2) return;
-    GRAFTM(1);
+    GRAFTM(GraphicsService::on);
     set_entry(1, 0, 100, 0);
     HLSRGB();
-    GRAFTM(4);
+    GRAFTM(GraphicsService::palette_entry);
     int index = 1;
     if (k >= 0 && device_table.screen_colour_code >= 0) {
         const int steps = parameters.colour_steps;
@@ -211,7 +211,7 @@ void SETMAP(int k) {
                                        : 50 + 10 * swing;
             set_entry(index, hue, light, sat);
             HLSRGB();
-            GRAFTM(4);
+            GRAFTM(GraphicsService::palette_entry);
         }
         parameters.colour_steps = entries;
         parameters.real_step_count = entries + 1;
@@ -221,9 +221,9 @@ void SETMAP(int k) {
     set_entry(index, 0, 0, 0);
     parameters.palette_size = control_block.rainbow_switch < 0 ? parameters.colour_steps + 1 : index;
     HLSRGB();
-    GRAFTM(4);
-    GRAFTM(6);
-    GRAFTM(2);
+    GRAFTM(GraphicsService::palette_entry);
+    GRAFTM(GraphicsService::load_palette);
+    GRAFTM(GraphicsService::off);
 }
 
 void GRAE(int& p, int& a, int& b) {
@@ -245,9 +245,9 @@ void GRAE(int& p, int& a, int& b) {
             const int32_t code = parameters.background_colour_code;
             set_entry(0, code % 1000, (code / 1000) % 1000, code / 1000000);
             HLSRGB();
-            GRAFTM(1);
-            GRAFTM(5);
-            GRAFTM(2);
+            GRAFTM(GraphicsService::on);
+            GRAFTM(GraphicsService::background);
+            GRAFTM(GraphicsService::off);
         } else {
             if (a == 2) {
                 parameters.lightness_margin = b;
@@ -355,9 +355,9 @@ void GRAG(int& a, int& b, int& c) {
     set_entry(0, h, l, s);
     HLSRGB();
     parameters.background_brightness = (pen.entry_r + pen.entry_g + pen.entry_b) / 3;
-    GRAFTM(1);
-    GRAFTM(5);
-    GRAFTM(2);
+    GRAFTM(GraphicsService::on);
+    GRAFTM(GraphicsService::background);
+    GRAFTM(GraphicsService::off);
 }
 
 void GRAH(int& m, int& h, int& s) {
@@ -395,10 +395,10 @@ void GRAH(int& m, int& h, int& s) {
         s = colour_tables.saturation[main_colour_row(m)];
     }
     pen.entry_index = (m - 1) * parameters.colour_steps + 1;
-    GRAFTM(1);
+    GRAFTM(GraphicsService::on);
     SETHUE(m, h, s);
-    GRAFTM(6);
-    GRAFTM(2);
+    GRAFTM(GraphicsService::load_palette);
+    GRAFTM(GraphicsService::off);
 }
 
 // ---- FARBE ---------------------------------------------------------------------------------

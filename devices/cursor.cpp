@@ -115,7 +115,7 @@ void read_out(int k, bool& shown) {
     const float scale = scale_factor() != 0.0f ? scale_factor() : 1.0f;
     const float model_x = centre_x / scale, model_y = centre_y / scale;
     if (k == 0) hooks.FACBER(2);
-    if (k < 2) GRAFTM(2);
+    if (k < 2) GRAFTM(GraphicsService::off);
     show_line(RecordWriter()
                   .lit(" Px:")
                   .i(6, t.cursor_start_x)
@@ -130,7 +130,7 @@ void read_out(int k, bool& shown) {
                   .f(7, 2, centre_x)
                   .f(7, 2, centre_y)
                   .str());
-    if (k < 2) GRAFTM(1);
+    if (k < 2) GRAFTM(GraphicsService::on);
 }
 
 // One step of the cursor on the screen; false when it reached an edge of the preview.
@@ -238,7 +238,7 @@ void CURSOR(int k) {
     pick = -std::abs(pick);
     // 2.
     CRSCOL();
-    if (ka < 2) GRAFTM(1);
+    if (ka < 2) GRAFTM(GraphicsService::on);
     c.result = 0;
     // 3.
     if (c.mode != -1) {
@@ -251,7 +251,7 @@ void CURSOR(int k) {
         run_interactively(ka, read_out_shown);
         // 6.
         device_position(device_table.cursor_device_x, device_table.cursor_device_y);
-        if (ka < 2) GRAFTM(2);
+        if (ka < 2) GRAFTM(GraphicsService::off);
         if (read_out_shown) TXTWDW(1);
         // 7. With the control panel: a position on the panel's picture ends the cursor;
         // one beside the picture is refused.
@@ -262,7 +262,7 @@ void CURSOR(int k) {
                 status = kStatusEsc;
             } else if (x < t.preview.x_min || y > t.preview.y_max) {
                 SOUNDG();
-                if (ka < 2) GRAFTM(1);
+                if (ka < 2) GRAFTM(GraphicsService::on);
                 continue;
             }
         }

@@ -1,10 +1,11 @@
 // The device layer: every move, draw, dot, colour change and palette entry of a picture
-// passes through these routines, which dispatch on the device code to the screen and to
-// the plot-file writers.
+// passes through these routines, which hand it to the writer of the device code in the pen
+// words (devices/device_writer.hpp): the screen, or a plot file and its preview.
 #pragma once
 
 #include <cstdint>
 
+#include "common/device_modes.hpp"
 #include "common/fixed_array.hpp"
 #include "common/pen_words.hpp"
 
@@ -15,7 +16,7 @@ struct DeviceLayerState {
     int32_t pen_x = 0, pen_y = 0;          // where the next screen or preview line starts (y upwards)
     int32_t colour_index = 0;              // palette index of screen and preview drawing
     int32_t printer_x = 0, printer_y = 0;  // last move or draw on the Windows printer
-    int32_t graphics_open = 0;             // set by GRAFTM(1), cleared by GRAFTM(2)
+    int32_t graphics_open = 0;             // set by graphics on, cleared by graphics off
     int32_t kept_background = 0;           // packed background kept for the soft redraw
     int32_t text_mode_calls = 0;           // times the window was switched to text mode
     int32_t lines_drawn = 0;               // DRAWP calls that drew (a count for checks)
@@ -23,16 +24,16 @@ struct DeviceLayerState {
 
 extern DeviceLayerState device_layer;
 
-// Picture control: 1 begin, 2 end (-2 also text mode), 3 begin keeping the sign, 4-6 erase,
-// 7 mark, 8 PCL 5 page, 9 flush (-9 forced). 0 and values above 9 act as 1.
-void INTEP(int op);
+// Picture control (common/device_modes.hpp names the operations). Values outside the
+// table act as begin.
+void INTEP(PictureControl op);
 void MOVEP();   // pen up to the move point
 void DRAWP();   // line from the pen position to the draw point
 void SDOTP();   // one dot at the draw point
 void NEWCOL();  // select the colour in the pen word
-// Graphics services: 1 on, 2 off, 3 reset and clear, 4 palette entry, 5 background,
-// 6 load the palette, 7 read back, 8 fill. 0 and values above 8 act as 1.
-void GRAFTM(int k);
+// Graphics services (common/device_modes.hpp names them). Values outside the table act
+// as on.
+void GRAFTM(GraphicsService k);
 
 // Puts colour entry (index, r, g, b) into the palette arrays and the byte table.
 void store_palette_entry(int index, int r, int g, int b);
@@ -43,5 +44,23 @@ int palette_index_of(std::uint32_t rgb);
 
 // Screen row of device y on the screen (window y limit - y).
 int screen_row(int y);
+
+// ---- Screen drawing that the writers share ----------------------------------------------
+
+// A device coordinate truncated toward zero (pinned far off the screen when it does not fit).
+int32_t device_point(float v);
+// Where a point of a file device shows on the monitor preview (screen pixels, y upwards).
+int32_t preview_x(float x);
+int32_t preview_y(float y);
+// Packed screen colour of a palette index (clamped into the palette).
+std::uint32_t palette_rgb(int32_t index);
+// The pen position moves to a screen point; a line from it in the current colour, after
+// which the pen stands at its end; one dot in the current colour.
+void screen_move_to(int32_t x, int32_t y);
+void screen_line_to(int32_t x, int32_t y);
+void screen_dot(int32_t x, int32_t y);
+// R, G, B of the colour entry's index from the palette byte table; for the background the
+// substitutes for pure black and white read as they were given.
+void read_palette_entry();
 
 }  // namespace gittron

@@ -14,11 +14,9 @@
 #include "devices/colour_model.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/device_layer.hpp"
+#include "devices/device_writer.hpp"
 #include "devices/pen_plot.hpp"
-#include "devices/hpgl_reader.hpp"
-#include "devices/metafile.hpp"
 #include "devices/windows_printer.hpp"
-#include "devices/postscript.hpp"
 #include "devices/text_area.hpp"
 #include "platform/record_format.hpp"
 #include "shell/command_reader.hpp"
@@ -43,11 +41,8 @@ void set_name_part(FixedText<8>& name, int from, const char* text) {
     for (int i = 0; text[i] != '\0' && from + i <= 8; ++i) name.at(from + i) = text[i];
 }
 
-void replay_plot_file(int32_t number) {
-    if (number < 6) HPRED(0);
-    else if (number == 6) PSRED(0);
-    else if (number == 7) WMFRED(0);
-}
+// The plot file of a file device drawn again on its monitor preview.
+void replay_plot_file(int32_t number) { device_writer(kind_of_device_number(number)).replay(); }
 
 // Paper size by the paper digit of a resolution code.
 void paper_preset(DeviceEntry& e, int32_t code) {
@@ -165,8 +160,24 @@ int32_t device_units(float cm, float units_per_cm) {
     return static_cast<int32_t>(rounded);
 }
 
-void SETDEV() {
+DeviceChoice::Typed typed_codes(int32_t argument_count) {
+    if (argument_count == 1) return DeviceChoice::Typed::number;
+    return argument_count >= 3 ? DeviceChoice::Typed::codes : DeviceChoice::Typed::resolution;
+}
+
+DeviceChoice choice_in_force(DeviceChoice::Typed typed) {
+    const DeviceTable& t = device_table;
+    return DeviceChoice{t.device_number, t.resolution_code, t.shading_tens, t.shading_units, typed};
+}
+
+void SETDEV() { select_device(choice_in_force(typed_codes(command_reader.argument_count))); }
+
+void select_device(const DeviceChoice& choice) {
     DeviceTable& t = device_table;
+    t.device_number = choice.number;
+    t.resolution_code = choice.resolution;
+    t.shading_tens = choice.shading_tens;
+    t.shading_units = choice.shading_units;
     const bool first_call = t.device_set == 0;
     // A new device draws the program's mark in its first picture again.
     control_block.mark_counter = 0;
@@ -210,13 +221,15 @@ void SETDEV() {
     if (t.output_class == 1) {
         if (e->kind == -1) t.dot_raster = 1;
         if (t.previous_file_device != n) mark = -std::abs(mark);
-        const int32_t args = command_reader.argument_count;
-        if (args == 1 || (args >= 3 && t.resolution_code == 0)) t.resolution_code = e->resolution_code;
+        const bool codes_typed = choice.typed == DeviceChoice::Typed::codes;
+        if (choice.typed == DeviceChoice::Typed::number || (codes_typed && t.resolution_code == 0)) {
+            t.resolution_code = e->resolution_code;
+        }
         if (t.resolution_code < 0) t.resolution_code = 9;
         else if (t.resolution_code % 10 == 0) t.resolution_code += 1;
         if (t.resolution_code != e->resolution_code) mark = std::min(mark, 0);
         e->resolution_code = t.resolution_code;
-        if (args < 3) t.shading_tens = t.shading_code[n] / 10;
+        if (!codes_typed) t.shading_tens = t.shading_code[n] / 10;
         if (t.shading_tens != t.shading_code[n] / 10 || t.shading_units != t.shading_code[n] % 10)
             mark = std::min(mark, 0);
     }
@@ -298,13 +311,13 @@ void SETDEV() {
                 const int32_t code_now = pen.device_code, number_now = t.device_number;
                 pen.device_code = open;
                 t.device_number = open;
-                INTEP(2);
+                INTEP(PictureControl::end);
                 pen.device_code = code_now;
                 t.device_number = number_now;
             }
         }
         control_block.file_question_state = mark < 0 ? -2 : -1;
-        INTEP(1);
+        INTEP(PictureControl::begin);
         control_block.file_question_state = 0;
         if (t.output_class == 1) SAFIP(0, 0);
         if (control_block.status != 0) {
@@ -316,9 +329,9 @@ void SETDEV() {
             int m = 1;
             GRAB(m, 0);
             parameters.current_main_colour = m;
-            GRAFTM(1);
+            GRAFTM(GraphicsService::on);
             PLOTTD();
-            GRAFTM(2);
+            GRAFTM(GraphicsService::off);
         }
         if (!first_call) {
             WROUT(-1);
@@ -334,7 +347,7 @@ void SETDEV() {
     if (!initialised) {
         if (t.output_class == 1) {
             MONIT(0);
-            INTEP(-9);
+            INTEP(PictureControl::flush_for_read_back);
             replay_plot_file(t.device_number);
         } else {
             MONIT(2);
@@ -342,6 +355,21 @@ void SETDEV() {
     }
     // 15.
     if (t.output_class == 1) WRITS(210);
+}
+
+ScreenDeviceScope::ScreenDeviceScope()
+    : device_number_(device_table.device_number), device_code_(pen.device_code),
+      output_class_(device_table.output_class) {
+    DeviceTable& t = device_table;
+    t.device_number = t.screen_device;
+    pen.device_code = t.screen_device;
+    if (t.output_class == 1 && t.palette_class == 2) t.output_class = 2;
+}
+
+ScreenDeviceScope::~ScreenDeviceScope() {
+    device_table.device_number = device_number_;
+    pen.device_code = device_code_;
+    device_table.output_class = output_class_;
 }
 
 void SETXYP(int k) {
@@ -470,11 +498,11 @@ void MONIT(int k) {
         }
         const int32_t code_before = pen.device_code;
         pen.device_code = t.screen_device == 1 ? 0 : t.screen_device;
-        GRAFTM(1);
-        GRAFTM(3);
+        GRAFTM(GraphicsService::on);
+        GRAFTM(GraphicsService::clear);
         pen.entry_index = 0;
         pen.entry_r = pen.entry_g = pen.entry_b = 255;
-        GRAFTM(5);
+        GRAFTM(GraphicsService::background);
         parameters.background_brightness = 255;
         TCOLRS(1);
         const int steps = std::abs(t.screen_colour_code) / 1000;
@@ -492,14 +520,14 @@ void MONIT(int k) {
         TXTWDW(0);
         pen.device_code = code_before;
         RESTCL(0);
-        GRAFTM(2);
+        GRAFTM(GraphicsService::off);
         return;
     }
     if (k == 0) return;
-    GRAFTM(1);
-    GRAFTM(3);
+    GRAFTM(GraphicsService::on);
+    GRAFTM(GraphicsService::clear);
     if (k == 1) {
-        GRAFTM(2);
+        GRAFTM(GraphicsService::off);
         return;
     }
     const int32_t code = parameters.background_colour_code;
@@ -508,10 +536,10 @@ void MONIT(int k) {
     pen.entry_g = (code / 1000) % 1000;
     pen.entry_b = code / 1000000;
     HLSRGB();
-    GRAFTM(5);
+    GRAFTM(GraphicsService::background);
     parameters.background_brightness = (pen.entry_r + pen.entry_g + pen.entry_b) / 3;
     TCOLRS(1);
-    GRAFTM(2);
+    GRAFTM(GraphicsService::off);
 }
 
 void TWSIZE(int k) {
@@ -537,7 +565,7 @@ void TWSIZE(int k) {
     parameters.colour_count = parameters.colour_steps;
     parameters.real_step_count = parameters.colour_steps + 1;
     if (t.screen_colour_code < 0) parameters.rainbow_marker = 1;
-    INTEP(1);
+    INTEP(PictureControl::begin);
     parameters.rainbow_marker = 0;
     pen.device_code = code;
     t.device_number = number;
@@ -550,16 +578,16 @@ void TWSIZE(int k) {
     parameters.real_step_count = steps + 1;
     if (t.output_class == 1 && (k == 0 || k == 3)) {
         MONIT(0);
-        INTEP(-9);
+        INTEP(PictureControl::flush_for_read_back);
         replay_plot_file(t.device_number);
     }
     shell_words.text_area_switch = 1;
     text_lines.line_counter = 0;
     text_lines.widest_text_column = 0;
     if (std::max(pen.device_code, 1) == t.screen_device) {
-        GRAFTM(1);
-        GRAFTM(3);
-        GRAFTM(2);
+        GRAFTM(GraphicsService::on);
+        GRAFTM(GraphicsService::clear);
+        GRAFTM(GraphicsService::off);
     }
 }
 

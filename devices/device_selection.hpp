@@ -6,9 +6,50 @@
 
 namespace gittron {
 
-// Selects the device in device_table.device_number (with device_table.resolution_code).
-// Status word 4 when the device is not installed (the previous number is kept).
+// What a device selection is asked for.
+struct DeviceChoice {
+    // What the command gave with the device: only its number (a file device keeps its own
+    // resolution code and plot-file form), the resolution code too, or the resolution and
+    // shading codes (a resolution code of 0 then keeps the device's own).
+    enum class Typed { number, resolution, codes };
+
+    int32_t number = 1;      // as typed: its sign asks to begin the device again; 0 and 2 are the screen
+    int32_t resolution = 0;  // resolution code
+    // Shading digits: the tens digit chooses the plot-file form (plain PostScript, upright
+    // EPS, HP-GL+ pens, HP-GL/2 turned or MT1), the units digit the grey palette. Unless
+    // the codes were typed a file device takes its own tens digit.
+    int32_t shading_tens = 0, shading_units = 0;
+    Typed typed = Typed::number;
+};
+
+// What a command's argument count says was typed: 1 the number only, 3 or more the codes.
+DeviceChoice::Typed typed_codes(int32_t argument_count);
+// The choice as the selection words hold it (device number, resolution code, shading
+// digits), with what was typed.
+DeviceChoice choice_in_force(DeviceChoice::Typed typed);
+
+// Selects a device: checks that it is installed, applies its presets, derives its limits,
+// sets the device code and colour capacity, and begins the device (opens its plot file)
+// when anything that matters changed; otherwise shows what it holds. Status word 4 when the
+// device is not installed (the previous selection stays in force).
+void select_device(const DeviceChoice& choice);
+// Selects the device that the selection words name, with the command reader's argument
+// count saying what was typed.
 void SETDEV();
+
+// While it lives the screen is the device, whatever device is selected (a colour file
+// device counts as a screen), so that screen colours are set up on the screen; the selected
+// device comes back when it goes.
+class ScreenDeviceScope {
+public:
+    ScreenDeviceScope();
+    ~ScreenDeviceScope();
+    ScreenDeviceScope(const ScreenDeviceScope&) = delete;
+    ScreenDeviceScope& operator=(const ScreenDeviceScope&) = delete;
+
+private:
+    int32_t device_number_ = 0, device_code_ = 0, output_class_ = 0;
+};
 // 1 drawing-area bounds, 2 paper and frame, 3 monitor preview; other k act as 1.
 void SETXYP(int k);
 // 0 monitor frame (file device); 1 restore the text area / reset and clear; 2 background.

@@ -179,7 +179,7 @@ struct Reader {
             pen.entry_r = std::clamp(rgb[0], 0, 255);
             pen.entry_g = std::clamp(rgb[1], 0, 255);
             pen.entry_b = std::clamp(rgb[2], 0, 255);
-            GRAFTM(4);
+            GRAFTM(GraphicsService::palette_entry);
         }
     }
 
@@ -238,7 +238,7 @@ struct Reader {
             pe_mode = 0;
         } else if (pe_mode == 1 || starts_with(s, "PE")) {
             if (continuation && !palette_loaded) {
-                GRAFTM(6);
+                GRAFTM(GraphicsService::load_palette);
                 palette_loaded = true;
             }
             pe_data(s);

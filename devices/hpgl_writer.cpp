@@ -11,7 +11,9 @@
 #include "common/device_table.hpp"
 #include "common/palette.hpp"
 #include "common/parameter_block.hpp"
+#include "common/device_kind.hpp"
 #include "devices/begin_file.hpp"
+#include "devices/colour_steps.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/device_selection.hpp"
 #include "devices/hpgl_reader.hpp"
@@ -20,6 +22,7 @@
 #include "devices/pen_plot.hpp"
 #include "devices/plot_file_state.hpp"
 #include "devices/polyline_encoding.hpp"
+#include "devices/windows_printer.hpp"
 #include "platform/record_format.hpp"
 #include "platform/runtime_units.hpp"
 #include "shell/command_reader.hpp"
@@ -243,7 +246,7 @@ void HPINI(int k) {
     p.output_mode = 0;
     hpgl.pcl_doubling = 0;
     if (!open_plot_file(k, HPEND)) return;
-    const DeviceEntry& e = device_table.entry[std::clamp(device_table.device_number, 1, kDeviceEntries)];
+    const DeviceEntry& e = selected_entry();
     hpgl.x_max = limit_max(e.x_limit);
     hpgl.y_max = limit_max(e.y_limit);
     hpgl.pe_state = 0;
@@ -489,5 +492,37 @@ void HPERS(int32_t& word) {
     p.output_mode = -2;
     hpgl.pe_state = 0;
 }
+
+// ---- The formats behind the device layer -------------------------------------------------
+
+void HpglFamilyWriter::replay() const { HPRED(0); }
+void HpglFamilyWriter::mark() const { HPMARK(); }
+void HpglFamilyWriter::open(int k) const { HPINI(k); }
+void HpglFamilyWriter::close() const {
+    HPEND();
+    if (system_printer_selected()) WINPRT(4);
+}
+void HpglFamilyWriter::erase_file(int32_t& word) const { HPERS(word); }
+
+void HpglWriter::colour() const {
+    select_colour();
+    int32_t n = pen.pen_word;
+    GRAJ(n);
+    pen.pen_word = n;
+    device_layer.colour_index = pen.pen_word;
+}
+void HpglWriter::write() const { HPPLT(); }
+void HpglWriter::select_colour() const { HPCLR(); }
+
+void Pcl5Writer::dot() const { preview_dot(); }
+void Pcl5Writer::raster(int op) const { HPPCL5(op); }
+void Pcl5Writer::write() const { HPPLT(); }
+
+// The preview dot is placed as the PCL 5 one, at the draw point's preview.
+void Hpgl2Writer::dot() const { preview_dot(); }
+void Hpgl2Writer::flush(bool for_read_back) const { PEMPTY(for_read_back ? 1 : 0); }
+void Hpgl2Writer::palette_entry() const { PPAL(); }
+void Hpgl2Writer::write() const { PPLT(); }
+void Hpgl2Writer::select_colour() const { PCLR(); }
 
 }  // namespace gittron

@@ -6,7 +6,56 @@
 
 #include <cstdint>
 
+#include "devices/plot_file_io.hpp"
+
 namespace gittron {
+
+// The HP-GL family behind the device layer: one file, begun, marked, erased and read back
+// the same way; the three formats differ in how they write points, colours and dots.
+class HpglFamilyWriter : public PlotFileWriter {
+public:
+    void replay() const override;
+    void mark() const override;
+
+private:
+    void open(int k) const override;
+    void close() const override;  // the file closed; the printer's job too when the printer is the device
+    void erase_file(int32_t& word) const override;
+};
+
+// HP-GL for pen plotters (device 3): pens by number.
+class HpglWriter final : public HpglFamilyWriter {
+public:
+    void colour() const override;  // the pen selected, and shown in its screen colour
+
+private:
+    void write() const override;
+    void select_colour() const override;
+};
+
+// PCL 5 (device 4): HP-GL/2 lines and PCL raster rows of dots.
+class Pcl5Writer final : public HpglFamilyWriter {
+public:
+    void colour() const override {}  // the dot shaders choose the dots' colours
+    void dot() const override;
+    void raster(int op) const override;
+
+private:
+    void write() const override;
+    void select_colour() const override {}
+};
+
+// HP-GL/2 (device 5, also the system printer's file): a palette and encoded points.
+class Hpgl2Writer final : public HpglFamilyWriter {
+public:
+    void dot() const override;
+    void flush(bool for_read_back) const override;
+    void palette_entry() const override;
+
+private:
+    void write() const override;
+    void select_colour() const override;
+};
 
 inline constexpr char kEscape = 27;
 

@@ -223,7 +223,7 @@ void WMFINI(int k) {
     m.mark_in_place = 0;
     m.points = 0;
     m.carried = 0;
-    m.y_max = limit_max(device_table.entry[std::clamp(device_table.device_number, 1, kDeviceEntries)].y_limit);
+    m.y_max = limit_max(selected_entry().y_limit);
     p.move_pending = 1;
     if (k < 0) {
         MONIT(0);
@@ -269,7 +269,7 @@ void WMFCLR() {
     if (parameters.colour_step_switch == 0) write_polyline();
     const int32_t index = pen.entry_index, r = pen.entry_r, g = pen.entry_g, b = pen.entry_b;
     pen.entry_index = std::clamp(pen.pen_word, 0, 255);
-    GRAFTM(7);
+    GRAFTM(GraphicsService::read_back);
     const uint32_t colour = static_cast<uint32_t>(pen.entry_r) | static_cast<uint32_t>(pen.entry_g) << 8 |
                             static_cast<uint32_t>(pen.entry_b) << 16;
     pen.entry_index = index, pen.entry_r = r, pen.entry_g = g, pen.entry_b = b;
@@ -374,5 +374,19 @@ void WMFRED(int k) {
     }
     end_read_back(k, code, false);
 }
+
+// ---- The format behind the device layer --------------------------------------------------
+
+void MetafileWriter::replay() const { WMFRED(0); }
+void MetafileWriter::mark() const { WMFMRK(); }
+void MetafileWriter::flush(bool for_read_back) const {
+    if (for_read_back) WMFEMP(1);
+}
+void MetafileWriter::read_back() const { read_palette_entry(); }
+void MetafileWriter::open(int k) const { WMFINI(k); }
+void MetafileWriter::close() const { WMFEND(); }
+void MetafileWriter::erase_file(int32_t& word) const { WMFERS(word); }
+void MetafileWriter::write() const { WMFPLT(); }
+void MetafileWriter::select_colour() const { WMFCLR(); }
 
 }  // namespace gittron

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "devices/plot_file_io.hpp"
+
 namespace gittron {
 
 inline constexpr int kMetafileRecordBytes = 1024;
@@ -44,6 +46,22 @@ struct MetafileWords {
 };
 
 extern MetafileWords metafile;
+
+// The metafile behind the device layer.
+class MetafileWriter final : public PlotFileWriter {
+public:
+    void replay() const override;
+    void mark() const override;
+    void flush(bool for_read_back) const override;  // only before a read-back: the record is ended
+    void read_back() const override;                // the pen colours come from the screen palette
+
+private:
+    void open(int k) const override;
+    void close() const override;
+    void erase_file(int32_t& word) const override;
+    void write() const override;
+    void select_colour() const override;
+};
 
 void WMFINI(int k);          // k >= 0 begin a new file, k < 0 reopen and continue one
 void WMFEND();               // finish and close it

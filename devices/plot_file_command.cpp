@@ -33,7 +33,7 @@ void plot_file_command(int32_t argument) {
             return;
         }
         plot_file.append_mark = argument;
-        INTEP(argument == 1 ? -3 : 3);
+        INTEP(argument == 1 ? PictureControl::continue_file : PictureControl::begin_file);
         int32_t moved = 0;
         SAFIP(0, moved);
         return;
@@ -47,14 +47,14 @@ void plot_file_command(int32_t argument) {
         return;
     }
     // Close the plot file, send it to the printer port, and reopen it for more pictures.
-    INTEP(2);
+    INTEP(PictureControl::end);
     const FixedText<kFileNameWidth> kept = file_name_block.requested_file_name;
     file_name_block.requested_file_name = file_name_block.command_line_word;
     SEDIT(1);
     file_name_block.requested_file_name = kept;
     if (parameters.text_mode_switch == 0) TWSIZE(2);
     stand_in_parameters.quoted_text_flag = 10;
-    INTEP(-3);
+    INTEP(PictureControl::continue_file);
 }
 
 }  // namespace gittron

@@ -10,6 +10,7 @@
 #include "common/parameter_block.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/device_layer.hpp"
+#include "devices/device_selection.hpp"
 #include "devices/pen_plot.hpp"
 #include "devices/plot_file_state.hpp"
 #include "devices/text_area.hpp"
@@ -90,9 +91,9 @@ void send_palette(int first, bool send) {
         pen.entry_index = i;
         const int32_t code = pen.device_code;
         pen.device_code = device_table.screen_device == 1 ? 0 : device_table.screen_device;
-        GRAFTM(7);
+        GRAFTM(GraphicsService::read_back);
         pen.device_code = code;
-        GRAFTM(4);
+        GRAFTM(GraphicsService::palette_entry);
     }
 }
 
@@ -109,9 +110,9 @@ int32_t begin_read_back(int k, int32_t code) {
     const int32_t saved = pen.device_code;
     pen.device_code = code;
     if (k <= 0) {
-        GRAFTM(1);
+        GRAFTM(GraphicsService::on);
     } else {
-        if (k == 1) GRAFTM(1);
+        if (k == 1) GRAFTM(GraphicsService::on);
         pen.pen_word = 0;
         NEWCOL();
         TXTWDW(1);
@@ -121,14 +122,14 @@ int32_t begin_read_back(int k, int32_t code) {
 
 void end_read_back(int k, int32_t saved_code, bool printer) {
     if (k <= 0) {
-        GRAFTM(2);
+        GRAFTM(GraphicsService::off);
         if (!printer) hooks.SFINTA(0);
     } else {
         int32_t n = dot_raster.pen_colour;
         GRAJ(n);
         pen.pen_word = n;
         NEWCOL();
-        if (k == 1) GRAFTM(2);
+        if (k == 1) GRAFTM(GraphicsService::off);
     }
     if (!printer) TXTWDW(0);
     pen.device_code = saved_code;
@@ -141,6 +142,46 @@ void refuse_continuation() {
     WRITS(kMessageInappropriateFile);
     control_block.status = 1;
 }
+
+void PlotFileWriter::begin() const {
+    open(0);
+    if (control_block.status == 0) MONIT(0);
+}
+
+void PlotFileWriter::begin_file(int op) const {
+    open(op);
+    if (control_block.status == 0 && op > 0) MONIT(0);
+}
+
+bool PlotFileWriter::end() const {
+    close();
+    return true;
+}
+
+bool PlotFileWriter::erase(int32_t& word) const {
+    erase_file(word);
+    return true;
+}
+
+void PlotFileWriter::move() const {
+    pen.pen_word = 1;
+    write();
+    screen_move_to(preview_x(pen.move_x), preview_y(pen.move_y));
+}
+
+void PlotFileWriter::draw() const {
+    ++device_layer.lines_drawn;
+    pen.pen_word = 0;
+    write();
+    screen_line_to(preview_x(pen.draw_x), preview_y(pen.draw_y));
+}
+
+void PlotFileWriter::colour() const {
+    select_colour();
+    device_layer.colour_index = pen.pen_word;
+}
+
+void PlotFileWriter::preview_dot() const { screen_dot(preview_x(pen.draw_x), preview_y(pen.draw_y)); }
 
 void preview_point(int64_t x, int64_t y, float& sx, float& sy) {
     const MonitorPreview& p = device_table.preview;

@@ -6,7 +6,32 @@
 #include <cstdint>
 #include <string_view>
 
+#include "devices/device_writer.hpp"
+
 namespace gittron {
+
+// What every plot-file format does behind the device layer: a move or draw goes into the
+// file and onto the monitor preview; beginning opens the file (a new one also draws the
+// monitor frame). The format's routines open, write and colour; its class adds the rest.
+class PlotFileWriter : public DeviceWriter {
+public:
+    void begin() const override;
+    void begin_file(int op) const override;
+    bool end() const override;                 // the file closed
+    bool erase(int32_t& word) const override;  // pictures taken back by the format's erase
+    void move() const override;
+    void draw() const override;
+    void colour() const override;  // the format's colour selection, then the preview's colour
+
+protected:
+    virtual void open(int k) const = 0;      // begin a new file (k >= 0) or continue one (k < 0)
+    virtual void close() const = 0;          // finish and close the file
+    virtual void erase_file(int32_t& word) const = 0;
+    virtual void write() const = 0;          // the move (pen word 1) or draw (pen word 0) into the file
+    virtual void select_colour() const = 0;  // the colour of the pen word into the file
+    // A dot on the preview at the draw point (the file holds the dots in its own form).
+    void preview_dot() const;
+};
 
 // Opens the plot file on its unit in the "Printer" category: k >= 0 a new (or overwritten)
 // file, k < 0 an existing one. Outside a device selection the name is asked for first; a
@@ -25,7 +50,7 @@ bool plot_colour_changes();
 
 // The palette top of the screen's colours (steps x main colours + 2) into the plot-file
 // state; then, with send, each palette entry from `first` to it read back from the screen
-// and handed to the device's palette entry (GRAFTM(4)). A grey palette sends only its first
+// and handed to the device's palette entry (GRAFTM(palette_entry)). A grey palette sends only its first
 // ramp and black.
 void send_palette(int first, bool send = true);
 

@@ -386,7 +386,7 @@ void read_palette_line(std::string_view line) {
     if (!ok || r < 0 || r > 255 || g < 0 || g > 255 || bl < 0 || bl > 255) return;
     pen.entry_index = index;
     pen.entry_r = r, pen.entry_g = g, pen.entry_b = bl;
-    GRAFTM(4);
+    GRAFTM(GraphicsService::palette_entry);
 }
 
 // A file cut inside a line does not end with a line end.
@@ -463,7 +463,7 @@ ReadBack read_file_back(int k) {
         rb.content_end = index + 1;
         rb.last_complete = ends_with_operator(line);
         if (k < 0 && !palette_loaded) {
-            GRAFTM(6);
+            GRAFTM(GraphicsService::load_palette);
             palette_loaded = true;
         }
         scan_drawing_line(line, k, x, y);
@@ -689,5 +689,17 @@ void PSRED(int k) {
     }
     end_read_back(k, code, false);
 }
+
+// ---- The format behind the device layer --------------------------------------------------
+
+void PostScriptWriter::replay() const { PSRED(0); }
+void PostScriptWriter::mark() const { PSMARK(); }
+void PostScriptWriter::flush(bool for_read_back) const { PSEMPT(for_read_back ? 1 : 0); }
+void PostScriptWriter::palette_entry() const { PSPAL(); }
+void PostScriptWriter::open(int k) const { PSINI(k); }
+void PostScriptWriter::close() const { PSEND(); }
+void PostScriptWriter::erase_file(int32_t& word) const { PSERS(word); }
+void PostScriptWriter::write() const { PSPLT(); }
+void PostScriptWriter::select_colour() const { PSCLR(); }
 
 }  // namespace gittron

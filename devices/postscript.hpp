@@ -3,7 +3,25 @@
 
 #include <cstdint>
 
+#include "devices/plot_file_io.hpp"
+
 namespace gittron {
+
+// PostScript and EPS plot files (device 6) behind the device layer.
+class PostScriptWriter final : public PlotFileWriter {
+public:
+    void replay() const override;
+    void mark() const override;
+    void flush(bool for_read_back) const override;
+    void palette_entry() const override;
+
+private:
+    void open(int k) const override;
+    void close() const override;
+    void erase_file(int32_t& word) const override;
+    void write() const override;
+    void select_colour() const override;
+};
 
 void PSINI(int k);            // 0 or 3 begin a new file, -3 continue the existing one
 void PSEND();                 // finish the file

@@ -217,7 +217,7 @@ void RGBTST() {
 }
 
 void SBSOFT(int x0, int x1, int y0, int y1, int32_t c) {
-    GRAFTM(2);
+    GRAFTM(GraphicsService::off);
     hooks.SFINTA(-3);
     const std::uint32_t background = background_rgb();
     int rows = 0;
@@ -239,7 +239,7 @@ void SBSOFT(int x0, int x1, int y0, int y1, int32_t c) {
     }
     graphics_update();
     hooks.SFINTA(0);
-    GRAFTM(1);
+    GRAFTM(GraphicsService::on);
 }
 
 void REFORM(int k) {

@@ -101,7 +101,7 @@ void print() {
 
 // The drawing area on the screen: columns x min to x max, rows from the top.
 void drawing_rectangle(int& x0, int& top, int& x1, int& bottom) {
-    const DeviceEntry& e = device_table.entry[std::clamp(device_table.device_number, 1, kDeviceEntries)];
+    const DeviceEntry& e = selected_entry();
     const int yw = window_y_max();
     x0 = limit_min(e.x_limit);
     x1 = limit_max(e.x_limit);
@@ -156,6 +156,45 @@ void WINPRT(int k) {
         }
         default: return;
     }
+}
+
+// ---- The printer page behind the device layer -------------------------------------------
+
+bool PrinterWriter::end() const {
+    HPEND();
+    WINPRT(4);
+    return true;
+}
+
+void PrinterWriter::move() const {
+    device_layer.printer_x = device_point(pen.move_x);
+    device_layer.printer_y = device_point(pen.move_y);
+    screen_move_to(preview_x(pen.move_x), preview_y(pen.move_y));
+}
+
+void PrinterWriter::draw() const {
+    ++device_layer.lines_drawn;
+    // The printer page: its own y limit, the colour of the palette entry.
+    const int32_t x2 = device_point(pen.draw_x), y2 = device_point(pen.draw_y);
+    const int32_t yd = selected_entry().y_limit;
+    const int previous = selected_region();
+    if (select_region(3)) {
+        draw_line(device_layer.printer_x, yd - device_layer.printer_y, x2, yd - y2,
+                  palette_rgb(device_layer.colour_index));
+        select_region(previous);
+    }
+    device_layer.printer_x = x2;
+    device_layer.printer_y = y2;
+}
+
+void PrinterWriter::colour() const { device_layer.colour_index = pen.pen_word; }
+
+void PrinterWriter::palette_entry() const {
+    if (pen.entry_index == 0) {
+        pen.entry_index = -1;
+        return;
+    }
+    store_palette_entry(pen.entry_index, pen.entry_r, pen.entry_g, pen.entry_b);
 }
 
 }  // namespace gittron

@@ -5,7 +5,20 @@
 
 #include <cstdint>
 
+#include "devices/device_writer.hpp"
+
 namespace gittron {
+
+// The printer page behind the device layer (device code 8, only while the HP-GL/2 file is
+// printed): lines in the palette colours, in the page's pixels; moves also move the preview pen.
+class PrinterWriter final : public DeviceWriter {
+public:
+    bool end() const override;  // the HP-GL/2 file closed and the job closed without printing
+    void move() const override;
+    void draw() const override;
+    void colour() const override;
+    void palette_entry() const override;  // entry 0 (the background) is left as it is
+};
 
 struct PrinterWords {
     int32_t printer_open = 0;             // 1 while a printer job is open

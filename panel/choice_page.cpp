@@ -284,8 +284,7 @@ bool choice_click(int32_t row, int32_t quarter) {
     p.choice_made = 1;
     // A colour's detail needs a device that shows colours (the second device mode word 2);
     // asked before painting, which selects the screen.
-    const DeviceTable& t = device_table;
-    const bool colour_device = t.entry[std::clamp(t.device_number, 1, kDeviceEntries)].kind >= 2;
+    const bool colour_device = selected_entry().kind >= 2;
     SURFAC(1);
     paint_choice_rows(false);
     if (d4 > 1 && colour_device) {

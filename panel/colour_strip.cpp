@@ -35,7 +35,7 @@ void set_pixels(int32_t entry, int32_t x0, int32_t x1, int32_t y) {
     pen.move_y = static_cast<float>(y);
     pen.draw_x = static_cast<float>(x1);
     pen.draw_y = static_cast<float>(y);
-    GRAFTM(8);
+    GRAFTM(GraphicsService::fill);
 }
 
 // The hue, lightness and saturation of colour j of strip row `row`.
@@ -62,7 +62,7 @@ void colour_strip(int32_t row, const PixelBox& box) {
             pen.entry_r = saved.rgb[r][j][1];
             pen.entry_g = saved.rgb[r][j][2];
             pen.entry_b = saved.rgb[r][j][3];
-            GRAFTM(4);
+            GRAFTM(GraphicsService::palette_entry);
         }
         shown = 0;
         return;
@@ -74,7 +74,7 @@ void colour_strip(int32_t row, const PixelBox& box) {
         entry[j] = strip_entry(colours, steps, r, j);
         pen.entry_index = entry[j];
         if (shown == 0) {
-            GRAFTM(7);
+            GRAFTM(GraphicsService::read_back);
             saved.index[r][j] = entry[j];
             saved.rgb[r][j] = {{pen.entry_r, pen.entry_g, pen.entry_b}};
         }
@@ -85,9 +85,9 @@ void colour_strip(int32_t row, const PixelBox& box) {
         pen.entry_g = l;
         pen.entry_b = s;
         HLSRGB();
-        GRAFTM(4);
+        GRAFTM(GraphicsService::palette_entry);
     }
-    GRAFTM(6);
+    GRAFTM(GraphicsService::load_palette);
     shown = 1;
     // Each cell blends from its colour to the next with the ordered-dither matrix.
     for (int32_t y = box.bottom; y <= box.top; ++y) {

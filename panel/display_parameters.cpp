@@ -314,9 +314,9 @@ void ANIBGR(int code, int redraw) {
     }
     // Bracketed only when no drawing is open already (a step of the stepped loop may be).
     const bool bracket = redraw > 0 && device_layer.graphics_open == 0;
-    if (bracket) GRAFTM(1);
-    GRAFTM(5);
-    if (bracket) GRAFTM(2);
+    if (bracket) GRAFTM(GraphicsService::on);
+    GRAFTM(GraphicsService::background);
+    if (bracket) GRAFTM(GraphicsService::off);
     parameters.background_brightness = (pen.entry_r + pen.entry_g + pen.entry_b) / 3;
 }
 

@@ -13,7 +13,7 @@ namespace gittron {
 // 155 (quick view) change.
 void ANIPAR(int code, float& out);
 // Background colour: 0 black, 1 white, 2 and more the packed background colour, negative
-// white when the darkness cueing asks for it. redraw > 0 brackets the change by GRAFTM(1/2).
+// white when the darkness cueing asks for it. redraw > 0 brackets the change by graphics on and off.
 void ANIBGR(int code, int redraw);
 
 }  // namespace gittron

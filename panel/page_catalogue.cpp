@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "common/device_kind.hpp"
 #include "common/panel_state.hpp"
 #include "common/control_block.hpp"
 #include "common/device_coordinates.hpp"
@@ -337,7 +338,7 @@ void output_device(bool first) {  // 30
             set_column(2, {{0, "               "}});
             break;
         case 1: {
-            const DeviceEntry& e = device_table.entry[std::clamp(device_table.device_number, 1, kDeviceEntries)];
+            const DeviceEntry& e = selected_entry();
             const int32_t w = pixel_span(e.x_limit), h = pixel_span(e.y_limit);
             set_slot(2, 10, static_cast<float>(std::max(page_memory.window_size_index, 1)), 0.0f, 8.0f, 1.0f);
             ChoiceColumn& col = G().columns[2];
@@ -613,14 +614,15 @@ void drawing_limits() {  // 66
 void plot_shift() {  // 71
     for (int k = 1; k <= 3; ++k) set_slot(k, 0, 0.0f, 0.0f, 0.0f, 1.0f);
     const int32_t s = device_table.selected_device;
-    if (s < 3 && s >= 1) {
+    const DeviceKind kind = kind_of_device_number(s);
+    if (kind == DeviceKind::screen) {
         const DeviceEntry& e = device_table.entry[s];
         const auto hx = static_cast<float>(half_range(e.x_limit)), hy = static_cast<float>(half_range(e.y_limit));
         slot(1).min = -hx;
         slot(1).max = hx;
         slot(2).min = -hy;
         slot(2).max = hy;
-    } else if (s == kPostScriptDevice) {
+    } else if (kind == DeviceKind::postscript) {
         set_slot(1, 2, 0.0f, -10.0f, 10.0f, 0.1f);
         set_slot(2, 2, 0.0f, -10.0f, 10.0f, 0.1f);
         set_slot(3, 0, 6.0f, 6.0f, 6.0f, 1.0f);

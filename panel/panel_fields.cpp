@@ -32,7 +32,7 @@ void fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     pen.move_y = static_cast<float>(y0);
     pen.draw_x = static_cast<float>(x1);
     pen.draw_y = static_cast<float>(y1);
-    GRAFTM(8);
+    GRAFTM(GraphicsService::fill);
 }
 
 // A horizontal or vertical line `w` pixels thick, its first `w` pixels from (x0, y0) inward.

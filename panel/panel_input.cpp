@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/control_block.hpp"
+#include "common/device_kind.hpp"
 #include "common/device_table.hpp"
 #include "common/panel_state.hpp"
 #include "common/pen_words.hpp"
@@ -77,8 +78,7 @@ void keep_line() {
 }
 
 int32_t device_mode_1() {
-    const DeviceTable& t = device_table;
-    const int32_t kind = t.entry[std::clamp(t.device_number, 1, kDeviceEntries)].kind;
+    const int32_t kind = selected_entry().kind;
     return kind == -2 ? 1 : std::min(kind, 2);
 }
 
@@ -174,7 +174,7 @@ bool control_word_click(const PanelClick& k, int32_t row) {
     if (index < 1 || index > 8) return false;
     set_line(kWords[index - 1]);
     if (row == 3 && c == 1) {
-        if (pen.device_code > 2) {
+        if (current_device_kind() != DeviceKind::screen) {
             WRITS(kMessageInappropriateDevice);
             clear_line();
             return false;
@@ -301,7 +301,7 @@ bool row4_click(const PanelClick& k, Call& call) {
     PanelState& s = panel_state;
     const int32_t h = k.half;
     if (h == 19 || h == 20) {
-        set_line(pen.device_code < 3 ? "USE Savefl" : "USE Plotf 2");
+        set_line(current_device_kind() == DeviceKind::screen ? "USE Savefl" : "USE Plotf 2");
         SURFWR(length());
         return true;
     }

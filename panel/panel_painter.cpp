@@ -9,6 +9,7 @@
 
 #include "common/blocks.hpp"
 #include "common/control_block.hpp"
+#include "common/device_kind.hpp"
 #include "common/device_table.hpp"
 #include "common/panel_state.hpp"
 #include "common/parameter_block.hpp"
@@ -96,14 +97,13 @@ void tick(float shade) {
     pen.move_y = static_cast<float>(keep.top - m - h + 1);
     pen.draw_x = static_cast<float>(keep.left + m + w - 1);
     pen.draw_y = static_cast<float>(keep.top - m);
-    GRAFTM(8);
+    GRAFTM(GraphicsService::fill);
 }
 
 // Device mode words of the current device: the kind limited to 2 (the first gives 1 for a
 // colour plot file).
 int32_t device_mode(int which) {
-    const DeviceTable& t = device_table;
-    const int32_t kind = t.entry[std::clamp(t.device_number, 1, kDeviceEntries)].kind;
+    const int32_t kind = selected_entry().kind;
     if (which == 1 && kind == -2) return 1;
     return std::min(kind, 2);
 }
@@ -343,7 +343,7 @@ bool item_shown(int32_t code) {
         case 2: return device_mode(1) != 1;
         case 3: return device_mode(2) == 2;
         case 4: return shading == 0;
-        case 5: return shading == 0 && pen.device_code <= 2;
+        case 5: return shading == 0 && current_device_kind() == DeviceKind::screen;
         case 6: return shading == 0 && device_mode(2) == 2;
         case 8: return parameters.data_set_lock == 0;
         default: return true;
@@ -454,8 +454,9 @@ void status_row() {
     }
     if (std::abs(v) != 4) {
         paint(field(4, 5, std::min(18, halves)), 2, 0.8f, 0, -1);
-        paint(field(4, 19, std::min(20, halves)), 4, 0.8f, device_table.device_number < 3 ? 2 : 6);
-        field_label(device_table.device_number < 3 ? "Save" : "Print", 3, 2);
+        const bool screen = selected_device_kind() == DeviceKind::screen;
+        paint(field(4, 19, std::min(20, halves)), 4, 0.8f, screen ? 2 : 6);
+        field_label(screen ? "Save" : "Print", 3, 2);
     }
     if (v < 0 && v != -3) {
         paint(field(4, 21, std::min(30, halves)), 2, 0.8f, 0, -1);
@@ -561,7 +562,7 @@ void fill_background(const PixelBox& box) {
     pen.move_y = static_cast<float>(box.bottom);
     pen.draw_x = static_cast<float>(box.right);
     pen.draw_y = static_cast<float>(box.top);
-    GRAFTM(8);
+    GRAFTM(GraphicsService::fill);
     pen = keep;
 }
 
@@ -580,9 +581,9 @@ bool lay_out_panel() {
     // A panel that comes on starts from a cleared window: the picture drawn without it would
     // otherwise show in the margins between the fields and below the strip.
     if (panel_state.panel_active == 0) {
-        GRAFTM(1);
-        GRAFTM(3);
-        GRAFTM(2);
+        GRAFTM(GraphicsService::on);
+        GRAFTM(GraphicsService::clear);
+        GRAFTM(GraphicsService::off);
     }
     const DeviceTable& t = device_table;
     const DeviceEntry& screen = t.entry[t.screen_device];
@@ -623,7 +624,7 @@ bool lay_out_panel() {
     SETXYP(2);
     SETXYP(3);
     d.device_number = keep_device;
-    if (keep_device != d.screen_device) {
+    if (!screen_entry_selected()) {
         SETXYP(1);
         SETXYP(2);
         SETXYP(3);
@@ -708,9 +709,9 @@ void SURFAC(int action) {
             text_lines.text_column_origin = 0;
             text_lines.text_row_origin = 0;
             p.geometry_ready = 0;
-            GRAFTM(1);
-            GRAFTM(3);
-            GRAFTM(2);
+            GRAFTM(GraphicsService::on);
+            GRAFTM(GraphicsService::clear);
+            GRAFTM(GraphicsService::off);
             WRTEYW(0);
             break;
         }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "common/control_block.hpp"
+#include "common/device_kind.hpp"
 #include "common/device_table.hpp"
 #include "common/panel_state.hpp"
 #include "common/pen_words.hpp"
@@ -23,7 +24,9 @@ namespace {
 
 constexpr int kMessageInappropriateDevice = 312;
 
-bool screen_is_current() { return device_table.device_number < 3 && pen.device_code <= 2; }
+bool screen_is_current() {
+    return selected_device_kind() == DeviceKind::screen && current_device_kind() == DeviceKind::screen;
+}
 
 void paint_status() {
     SURFAC(1);

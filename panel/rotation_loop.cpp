@@ -160,7 +160,7 @@ void clear_picture_area() {
     pen.move_y = c.low_y;
     pen.draw_x = c.high_x;
     pen.draw_y = c.high_y;
-    GRAFTM(8);
+    GRAFTM(GraphicsService::fill);
 }
 
 bool drawn_atom(int32_t i) { return i >= 1 && i <= atom_table.count() && atom_table.colour_code[i] >= 0; }
@@ -450,7 +450,7 @@ void leave(const RunGeometry&) {
     w.run_angle = w.run_angle * 180.0f / kPi;
     FACBER(2);
     CURCHK(-1);
-    GRAFTM(2);
+    GRAFTM(GraphicsService::off);
     if (parameters.magnification_flag <= 0) {
         // The magnification is set again with no value (automatic).
         CommandArgumentsGuard guard;
@@ -596,9 +596,9 @@ void REALT(int axis) {
         w.motion_axis = 2;
         w.step_angle = 0.0f;
     }
-    GRAFTM(1);
+    GRAFTM(GraphicsService::on);
     if (parameters.clear_switch != 0) {
-        GRAFTM(3);
+        GRAFTM(GraphicsService::clear);
         ANIBGR(0, 0);
     }
     if (panel_state.panel_active == 0) WRITS(205);
@@ -615,13 +615,13 @@ void REALT(int axis) {
         if (st == 0 || st == 15 || st > 100) continue;
         if (st == 22) {
             w.first_step_flag = 0;
-            GRAFTM(3);
+            GRAFTM(GraphicsService::clear);
             continue;
         }
         if (st >= 2 && st <= 10) {
             if (w.motion_mode % 10 == kMotionStep) {
                 w.first_step_flag = 0;
-                GRAFTM(3);
+                GRAFTM(GraphicsService::clear);
             }
             continue;
         }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/device_kind.hpp"
 #include "common/parameter_block.hpp"
 #include "panel/user_fields.hpp"
 
@@ -133,7 +134,7 @@ std::vector<PanelCell> status_row_cells(int32_t& status, StatusRowWords& w) {
         PanelCell field = row_cell(2.0f, 9.0f, 2, 0.8f);
         field.column = 20;
         out.push_back(field);
-        const bool save = w.saved_device < 3;
+        const bool save = kind_of_device_number(w.saved_device) == DeviceKind::screen;
         PanelCell s = row_cell(9.0f, 10.0f, 4, 0.8f);
         s.label = save ? "Save" : "Print";
         s.label_style = save ? 2 : 6;

@@ -1,3 +1,4 @@
+#include "common/device_kind.hpp"
 #include "common/panel_state.hpp"
 #include "shell/file_manager.hpp"
 
@@ -297,7 +298,7 @@ void open_category_file(int n) {
     const std::string name = trimmed(names.requested_file_name.view());
     int32_t result = 0;
     const Keep keep = written_category(k) ? Keep::old_until_complete : Keep::none;
-    if (k == kSaveImg || k == kRestImg || (k == kPrinter && pen.device_code == kCodeMetafile)) {
+    if (k == kSaveImg || k == kRestImg || (k == kPrinter && current_device_kind() == DeviceKind::metafile)) {
         // A raster file or a new metafile is written afresh: the file it replaces is not read.
         const bool afresh = keep == Keep::old_until_complete && !is_old(status);
         OPENF(kDirect, unit, name, afresh ? "REPLACE" : status, result, keep);

@@ -1,3 +1,4 @@
+#include "common/device_kind.hpp"
 #include "common/panel_state.hpp"
 #include "shell/file_names.hpp"
 
@@ -112,11 +113,11 @@ std::string choose_extension(int k, std::string_view answer) {
         names.stored_extensions[k] = names.format_extensions[f].full();
         names.stored_extension_lengths[k] = names.format_extension_lengths[f];
     } else if (k == kPrinter) {
-        if (device_table.windows_printer == 8) {
+        if (system_printer_selected()) {
             names.stored_extensions[k] = ".wpr";
             names.stored_extension_lengths[k] = 4;
         } else {
-            const int entry = pen.device_code - 2;
+            const int entry = plot_device_row(current_device_kind());
             if (entry >= 1 && entry <= 5 && !names.extension_table[entry].blank()) {
                 names.stored_extensions[k] = names.extension_table[entry].full();
                 names.stored_extension_lengths[k] = names.extension_lengths[entry];

@@ -171,7 +171,7 @@ int CLBACK(const WindowEvent& event) {
     // device set-up; at the prompt the graphics are off and stay off (the picture after
     // would find them on, and the set-up would switch off what was not on).
     const bool graphics_were_on = hooks.graphics_on();
-    if (graphics_were_on) hooks.GRAFTM(2);
+    if (graphics_were_on) hooks.GRAFTM(GraphicsService::off);
     s.window_width = multiple_of_4(event.width);
     s.window_depth = multiple_of_4(event.height);
     DeviceEntry& screen = device_table.entry[device_table.screen_device];
@@ -191,13 +191,13 @@ int CLBACK(const WindowEvent& event) {
         WRITS(101);
         hooks.panel_resized();
     }
-    if (graphics_were_on) hooks.GRAFTM(1);
+    if (graphics_were_on) hooks.GRAFTM(GraphicsService::on);
     return 2;
 }
 
 int EXITPR() {
     close_sleeper_indicator();
-    hooks.INTEP(-2);
+    hooks.INTEP(PictureControl::end_in_text_mode);
     MACH(2);
     return 2;
 }
@@ -249,7 +249,7 @@ void WINFUN(int k) {
             break;
         }
         case 9:
-            hooks.GRAFTM(6);
+            hooks.GRAFTM(GraphicsService::load_palette);
             hooks.TXTWDW(0);
             break;
         case 10:

@@ -16,10 +16,14 @@
 // docs/architecture.md lists all four.
 #pragma once
 
+#include "common/device_modes.hpp"
+
 namespace gittron {
 
 inline void no_action() {}
 inline void no_action(int) {}
+inline void no_action(GraphicsService) {}
+inline void no_action(PictureControl) {}
 inline bool no_graphics() { return false; }
 inline float at_rest() { return 0.0f; }
 
@@ -32,10 +36,10 @@ struct Hooks {
     void (*RGBTST)() = no_action;       // measure how the screen shows the palette
 
     // Screen device (devices/device_layer.hpp, devices/device_selection.hpp).
-    void (*GRAFTM)(int k) = no_action;  // graphics services
-    void (*INTEP)(int op) = no_action;  // picture control
+    void (*GRAFTM)(GraphicsService k) = no_action;  // graphics services
+    void (*INTEP)(PictureControl op) = no_action;   // picture control
     void (*SETDEV)() = no_action;       // select the current device
-    // The graphics are on: a GRAFTM(1) has not been followed by its GRAFTM(2) yet.
+    // The graphics are on: a GRAFTM(on) has not been followed by its GRAFTM(off) yet.
     bool (*graphics_on)() = no_graphics;
 
     // Parameter changer (analysis/parameter_changer.hpp).

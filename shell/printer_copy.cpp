@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/control_block.hpp"
+#include "common/device_kind.hpp"
 #include "common/device_table.hpp"
 #include "common/file_name_block.hpp"
 #include "common/panel_state.hpp"
@@ -30,10 +31,10 @@ std::string trimmed(std::string_view s) {
     return end == std::string_view::npos ? std::string() : std::string(s.substr(0, end + 1));
 }
 
-// The port of the current device: its printer port text (devices 3 to 6 use texts 1 to
-// 4), "lpt1" when that is blank.
+// The port of the current device: its printer port text (HP-GL, PCL 5, HP-GL/2 and
+// PostScript use texts 1 to 4), "lpt1" when that is blank.
 std::string port_name() {
-    const int32_t text = device_table.device_number - 2;
+    const int32_t text = plot_device_row(selected_device_kind());
     std::string name;
     if (text >= 1 && text <= 5) name = trimmed(file_name_block.printer_port_texts[text].full());
     return name.empty() ? "lpt1" : name;
@@ -43,8 +44,10 @@ std::string port_name() {
 
 void copy_to_printer_port() {
     FileViewerState& c = file_viewer;
-    if (device_table.windows_printer == 8) return;
-    if (device_table.device_number > 6) {
+    if (system_printer_selected()) return;
+    // The HP-GL family and PostScript have printer ports; the metafile has none.
+    const int32_t row = plot_device_row(selected_device_kind());
+    if (row < 1 || row > 4) {
         WRITS(kMessageInappropriateDevice);
         return;
     }

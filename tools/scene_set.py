@@ -103,6 +103,31 @@ scene("gypsum-depth-cue", "gypsum", TURN + PS + ["G S", "M E 2", "X"])
 scene("gypsum-light", "gypsum", TURN + PS + ["G S", "S L 30 60 20", "M S 2", "X"])
 scene("quartz-additions", "quartz", PS + ["X", "X A 1 1 -1", 'W T 2 3 "Quartz"', "X F 2 2", "X G 6 2", "X R 6 6"])
 scene("quartz-colours", "quartz", PS + ["S C 3", "G S", "X", "S C -1", "X"])
+# The device paths: the printer's HP-GL/2 file, the plot-file forms chosen by the shading
+# code, pen groups, erasing, continuing a file, the screen colours set while a file device
+# is selected, and device changes (not installed, re-selected, begun again).
+EXTENSIONS = {"hpgl": "hgl", "pcl": "pcl", "hpgl2": "hp2", "ps": "ps", "wmf": "wmf"}
+for dev, line in DEVICES.items():
+    scene(f"quartz-erased-{dev}", "quartz",
+          TURN + [line, "G O", "X", "S C 3", "G S", "X", "S C -1", "X", "K X", "G O", "X", "K X 2", "X"])
+    scene(f"quartz-continued-{dev}", "quartz",
+          TURN + [line, "G O", "X", f'U P 1 "o.{EXTENSIONS[dev]}"', "G S", "X"])
+for form in ("10", "21", "1"):
+    scene(f"quartz-ps-form-{form}", "quartz", TURN + [f'G D 6 1 {form} "o.ps"', "G S", "X"])
+for form in ("10", "20", "30"):
+    scene(f"quartz-hpgl2-form-{form}", "quartz", TURN + [f'G D 5 1 {form} "o.hp2"', "G S", "X"])
+for form in ("10", "20"):
+    scene(f"quartz-hpgl-pens-{form}", "quartz", TURN + [f'G D 3 1 {form} "o.hgl"', "G S", "X"])
+scene("quartz-hpgl-pen-groups", "quartz", TURN + ['G D 3 "o.hgl"', "G D 35", "G S", "X"])
+scene("quartz-pcl-600", "quartz", TURN + ['G D 4 21 "o.pcl"', "G S", "X"])
+scene("quartz-printer", "quartz", TURN + ["G D 8", "G S", "X", "U P 2"])
+scene("quartz-screen-colours-ps", "quartz", TURN + PS + ["G P 7 13", "G S", "X"])
+scene("quartz-screen-colours", "quartz", TURN + ["G P 7 13", "G S", "X"] + SCREEN)
+scene("quartz-device-changes", "quartz",
+      TURN + ["G D 9", 'G D 6 "o.ps"', "G O", "X", 'G D 3 "o.hgl"', "G O", "X", "G D 6", "X", 'G D -6 "p.ps"',
+              "X", "G D 12", "G D 1", "G S", "X"] + SCREEN)
+scene("quartz-device-failures", "quartz",
+      TURN + ["G D 8", 'G D 6 "nodir/p.ps"', 'G D 3 "no/x.hgl"', 'G D 6 "o.ps"', "G S", "X"])
 scene("nacl-big-shaded", "nacl_big", PS + ["G S", "X"])
 scene("nacl-big-turned", "nacl_big", TURN + PS + ["G S", "X"])
 scene("protein-shaded", "protein", PS + ["G S", "X"])
@@ -110,11 +135,25 @@ scene("protein-outline-screen", "protein", TURN + ["G O", "X"] + SCREEN)
 
 
 def undated(name, data):
-    if name.endswith(".ps"):
+    # PostScript by its first line: the printer copy (.wpr) and a file named without an
+    # extension ("gittron") carry the date too.
+    if data.startswith(b"%!PS"):
         return re.sub(rb"%%CreationDate:[^\n]*", b"%%CreationDate:", data)
     if name == "gtn99.pro":
         return data.split(b"\n", 1)[1] if b"\n" in data else b""
     return data
+
+
+def source_of(build):
+    """The source tree a build was made from: the program names its system folder there."""
+    try:
+        with open(os.path.join(build, "CMakeCache.txt")) as f:
+            for line in f:
+                if line.startswith("CMAKE_HOME_DIRECTORY:"):
+                    return line.split("=", 1)[1].strip()
+    except OSError:
+        pass
+    return None
 
 
 def run_scene(build, name, threads, keep=None):
@@ -141,8 +180,12 @@ def run_scene(build, name, threads, keep=None):
             if os.path.isfile(path) and entry not in (file_name, "gtn99.ini"):
                 with open(path, "rb") as f:
                     files[entry] = undated(entry, f.read())
-        # The run's times and its temporary folder are the only words that change between runs.
+        # The run's times, its temporary folder and the source tree of the build (the system
+        # folder is named by path) are the only words that change between runs.
         out = done.stdout.replace(folder.encode(), b"<folder>")
+        tree = source_of(build)
+        if tree:
+            out = out.replace(tree.encode() + b"/", b"<source>/")
         out = re.sub(rb"Complete(:\s+[0-9.]+ sec\.| !!)", b"Complete", out)
         out = re.sub(rb"Stopped :\s+[0-9.]+ sec\.", b"Stopped", out)
         out = re.sub(rb" *\(CPU-time used: *[0-9.]+ sec\)\n", b"", out)

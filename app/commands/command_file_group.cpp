@@ -7,6 +7,7 @@
 
 #include "analysis/parameter_changer.hpp"
 #include "common/control_block.hpp"
+#include "common/device_kind.hpp"
 #include "common/device_table.hpp"
 #include "common/file_name_block.hpp"
 #include "common/panel_state.hpp"
@@ -74,8 +75,7 @@ void device_condition(int32_t& result) {
         e.device_skip = e.device_branch != 0 ? 1 : 0;
         return;
     }
-    int32_t d = device_table.device_number;
-    if (d == 5 && device_table.windows_printer == 8) d = 8;
+    const int32_t d = chosen_device_number();
     const int32_t res = device_table.resolution_code;
     const int32_t code = res >= 10 ? 100 * d + res : 10 * d + std::max(res, 1);
     const bool bang = r.command_variant_flag != 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/control_block.hpp"
+#include "common/device_kind.hpp"
 #include "common/device_table.hpp"
 #include "common/file_name_block.hpp"
 #include "common/parameter_block.hpp"
@@ -92,7 +93,7 @@ void plot_file(int32_t hand_over) {
     const int32_t word = parameters.repeat_word;
     const int32_t a = word % 1000;
     const int32_t b = (word / 1000) % 1000;
-    if (word / 1000000 != device_table.device_number || a == 0) return;
+    if (!selected_device_is(word / 1000000) || a == 0) return;
     COMSAV(r.command_letters[1], r.command_letters[2]);
     char line[64];
     std::snprintf(line, sizeof line, "S C %4d%4d: X R ! : S C -1", static_cast<int>(a), static_cast<int>(b));

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "common/control_block.hpp"
+#include "common/device_kind.hpp"
 #include "common/device_table.hpp"
 #include "common/file_name_block.hpp"
 #include "common/parameter_block.hpp"
@@ -70,13 +71,13 @@ void redraw_sequence() {
 // K L: draw the last picture again.
 void repeat_picture() {
     CommandReaderBlock& r = R();
-    if (device_table.windows_printer == 8) {
+    if (system_printer_selected()) {
         WRITS(kMessageInappropriateDevice);
         return;
     }
     if (file_device()) {
         note_group_call("INTEP", 5);
-        INTEP(5);
+        INTEP(PictureControl::erase_current);
         return;
     }
     // The repeat line is the whole line of the last picture command, so it may hold this
@@ -115,9 +116,9 @@ void screen_switch() {
         return;
     }
     note_group_call("GRAFTM", 1);
-    GRAFTM(1);
-    GRAFTM(3);
-    GRAFTM(2);
+    GRAFTM(GraphicsService::on);
+    GRAFTM(GraphicsService::clear);
+    GRAFTM(GraphicsService::off);
 }
 
 void run_e_group() {
@@ -221,13 +222,13 @@ void run_k_group() {
             screen_switch();
             break;
         case code('X'):
-            if (!file_device() || device_table.windows_printer == 8) {
+            if (!file_device() || system_printer_selected()) {
                 WRITS(kMessageInappropriateDevice);
                 break;
             }
             group_words.plot_page_word = r.integer_arguments[1];
             note_group_call("INTEP", 4);
-            INTEP(4);
+            INTEP(PictureControl::erase_last);
             break;
         case code('R'):
             redraw_sequence();

@@ -11,6 +11,7 @@
 #include "common/parameter_block.hpp"
 #include "devices/colour_model.hpp"
 #include "devices/device_layer.hpp"
+#include "devices/device_selection.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/command_table.hpp"
 #include "shell/hooks.hpp"
@@ -73,23 +74,16 @@ void device_choice() {
     }
 }
 
-// G C: screen colours, set up on the screen device whatever device is selected.
+// G P: screen colours, set up on the screen device whatever device is selected.
 void screen_colours() {
     CommandReaderBlock& r = R();
     group_words.screen_colour_word = r.integer_arguments[3];
-    const int32_t saved_device = device_table.device_number;
-    const int32_t saved_class = device_table.output_class;
-    device_table.device_number = device_table.screen_device;
-    pen.device_code = device_table.screen_device;
-    if (device_table.output_class == 1 && device_table.palette_class == 2) device_table.output_class = 2;
+    const ScreenDeviceScope on_the_screen;
     int p = 100;
     int a = r.integer_arguments[1];
     int b = r.integer_arguments[2];
     note_group_call("GRAE", 100);
     GRAE(p, a, b);
-    device_table.device_number = saved_device;
-    pen.device_code = saved_device;
-    device_table.output_class = saved_class;
 }
 
 // G T: the tile of a Resolution Enhancement. The frame goes back to the whole enlarged

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/control_block.hpp"
+#include "common/device_kind.hpp"
 #include "common/device_table.hpp"
 #include "common/file_name_block.hpp"
 #include "common/panel_state.hpp"
@@ -126,7 +127,7 @@ bool x_picture_mode(char letter, int32_t& mode) {
                 // The S group's repeat word already drew this shading on the file device.
                 const int32_t word = parameters.repeat_word;
                 const int32_t own = word % 1000000;
-                const bool same_device = word / 1000000 == device_table.device_number;
+                const bool same_device = selected_device_is(word / 1000000);
                 if (word != 0 && ((same_device && b * 1000 + a == own) || (!same_device && b * 1000 + a == 1000))) {
                     return false;
                 }
@@ -212,9 +213,9 @@ bool x_addition(char letter) {
         // the picture is still made ready for them: cleared in screen mode.
         if (control_block.screen_mode_word != 0) {
             note_group_call("GRAFTM", 3);
-            GRAFTM(1);
-            GRAFTM(3);
-            GRAFTM(2);
+            GRAFTM(GraphicsService::on);
+            GRAFTM(GraphicsService::clear);
+            GRAFTM(GraphicsService::off);
         } else {
             TXTWDW(1);
         }

@@ -12,6 +12,7 @@
 #include "analysis/unrolling.hpp"
 #include "common/atom_table.hpp"
 #include "common/control_block.hpp"
+#include "common/device_kind.hpp"
 #include "common/device_table.hpp"
 #include "common/panel_state.hpp"
 #include "common/shift_slots.hpp"
@@ -109,7 +110,7 @@ void translate_to_depth() {
 // the pattern command, which is not built.
 void text_position() {
     CommandReaderBlock& r = R();
-    if (device_table.windows_printer == kWindowsPrinterDevice) {
+    if (system_printer_selected()) {
         WRITS(kMessageInappropriateDevice);
         return;
     }
@@ -134,7 +135,9 @@ void text_position() {
 void set_shift_slot() {
     CommandReaderBlock& r = R();
     if (r.command_variant_flag != 0) {
-        if (r.integer_arguments[1] == kPostScriptDevice) shift_slots.y[0] = r.real_arguments[2] > 0.5f ? 0.0f : 1.0f;
+        if (kind_of_device_number(r.integer_arguments[1]) == DeviceKind::postscript) {
+            shift_slots.y[0] = r.real_arguments[2] > 0.5f ? 0.0f : 1.0f;
+        }
         return;
     }
     int32_t n = r.integer_arguments[3];

@@ -442,7 +442,7 @@ void restore(int code, int32_t start) {
 void read_back_palette(FilePalette& palette) {
     for (int i = 0; i < kPaletteEntries; ++i) {
         pen.entry_index = i;
-        GRAFTM(7);
+        GRAFTM(GraphicsService::read_back);
         palette.rgb[static_cast<std::size_t>(3 * i)] = static_cast<std::uint8_t>(pen.entry_r);
         palette.rgb[static_cast<std::size_t>(3 * i + 1)] = static_cast<std::uint8_t>(pen.entry_g);
         palette.rgb[static_cast<std::size_t>(3 * i + 2)] = static_cast<std::uint8_t>(pen.entry_b);
@@ -456,9 +456,9 @@ void load_palette(const FilePalette& palette, int32_t entries) {
         pen.entry_g = palette.rgb[static_cast<std::size_t>(3 * i + 1)];
         pen.entry_b = palette.rgb[static_cast<std::size_t>(3 * i + 2)];
         if (i == 0) parameters.background_brightness = (pen.entry_r + pen.entry_g + pen.entry_b) / 3;
-        GRAFTM(4);
+        GRAFTM(GraphicsService::palette_entry);
     }
-    GRAFTM(6);
+    GRAFTM(GraphicsService::load_palette);
 }
 
 void SAVRES(int code, int mode) {

@@ -219,7 +219,7 @@ Point argument_point() {
 void addition_point_list(const AdditionCall& call) {
     const CommandReaderBlock& r = command_reader;
     AdditionState& st = addition_state;
-    if (colour_capability() == 1) INTEP(7);
+    if (colour_capability() == 1) INTEP(PictureControl::mark);
     select_addition_colour();
     const bool outline = panel_state.panel_active != 0 && r.command_variant_flag != 0 && atoms_selected();
     if (r.command_variant_flag != 0 && !(second_letter_is('R') && atoms_selected()) && !outline) {

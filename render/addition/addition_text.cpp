@@ -262,9 +262,9 @@ void text_with_cursor(const AdditionCall& call) {
         const float y = static_cast<float>(device_table.cursor_device_y);
         if (placed && command_reader.data_line_mode <= 2) {
             if (plot_file) {
-                INTEP(9);
-                INTEP(6);
-                INTEP(7);
+                INTEP(PictureControl::flush);
+                INTEP(PictureControl::erase_current_drawing);
+                INTEP(PictureControl::mark);
             } else {
                 const int32_t colour = pen.pen_word;
                 pen.pen_word = 0;
@@ -277,7 +277,7 @@ void text_with_cursor(const AdditionCall& call) {
             }
         } else {
             pitch = st.fixed_pitch;
-            if (plot_file) INTEP(7);  // what this copy draws can be taken back alone
+            if (plot_file) INTEP(PictureControl::mark);  // what this copy draws can be taken back alone
         }
         st.fixed_pitch = pitch;
         if (!draw_text(call, x, y)) return;

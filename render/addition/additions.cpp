@@ -1,3 +1,4 @@
+#include "common/device_kind.hpp"
 #include "common/panel_state.hpp"
 #include "render/addition/additions.hpp"
 
@@ -93,8 +94,8 @@ void ticks(float x1, float y1, float x2, float y2, float e, int32_t step, float 
 void frame_and_scale(const AdditionCall& call) {
     const CommandReaderBlock& r = command_reader;
     ParameterBlock& p = parameters;
-    if (colour_capability() == 1) INTEP(7);
-    GRAFTM(1);
+    if (colour_capability() == 1) INTEP(PictureControl::mark);
+    GRAFTM(GraphicsService::on);
     select_addition_colour();
     const bool command_form = r.command_variant_flag != 0;
     RestoreOnExit<float> keep_origin_x(colour_tables.plot_origin_x), keep_origin_y(colour_tables.plot_origin_y);
@@ -167,7 +168,7 @@ void frame_and_scale(const AdditionCall& call) {
         pen_to(x1 + e, y2 - e, 1);
         if (i3 != 0) ticks(x1, y1, x2, y2, e, std::abs(i3) == INT32_MIN ? 1 : std::max(std::abs(i3), 1), u, command_form);
     }
-    GRAFTM(2);
+    GRAFTM(GraphicsService::off);
     FACBER(2);
 }
 
@@ -182,9 +183,9 @@ void program_mark(const AdditionCall& call) {
     if (ppp != 0 && (panel_state.tile_column != 0 || panel_state.tile_row != 0)) return;
     if (colour_capability() == 1) {
         if (!(cb.mark_counter <= 1 || (v == 1001 && m > 0.001f))) return;
-        INTEP(7);
+        INTEP(PictureControl::mark);
     }
-    GRAFTM(1);
+    GRAFTM(GraphicsService::on);
     select_addition_colour();
     StrokeText& t = stroke_text;
     RendererState& s = renderer;
@@ -195,7 +196,7 @@ void program_mark(const AdditionCall& call) {
     t.step_x = t.step_y = call.line_width;
     t.quarter_turns = 0;
     t.slant = 0;
-    const DeviceEntry& e = device_table.entry[std::clamp(device_table.device_number, 1, kDeviceEntries)];
+    const DeviceEntry& e = selected_entry();
     const PictureFrame& f = device_table.frame;
     t.base_x = e.x_margin - f.tile_shift_x + 0.75f;
     t.base_y = e.y_margin - f.tile_shift_y + 0.65f;
@@ -204,7 +205,7 @@ void program_mark(const AdditionCall& call) {
         t.glyph_code = glyph;
         CHARAC(0);
     }
-    GRAFTM(2);
+    GRAFTM(GraphicsService::off);
 }
 
 }  // namespace
@@ -269,9 +270,10 @@ void ADDPL(int mode) {
 
     const bool widened = call.mode == 1 || (call.mode > 5 && !second_letter_is('R'));
     if (widened) {
-        if ((t.device_number == kHpglDevice || t.device_number == kPcl5Device) && t.resolution_code > 19) {
+        const DeviceKind device = selected_device_kind();
+        if ((device == DeviceKind::hpgl || device == DeviceKind::pcl5) && t.resolution_code > 19) {
             t.line_width *= 2.0f;
-        } else if (t.device_number == kPostScriptDevice) {
+        } else if (device == DeviceKind::postscript) {
             t.line_width *= 0.66f;
         }
     }

@@ -1,3 +1,4 @@
+#include "common/device_kind.hpp"
 #include "common/panel_state.hpp"
 #include "render/addition/polygon_fill.hpp"
 
@@ -240,7 +241,7 @@ void FILL(int n, int variant) {
     FillSettings f;
     f.density = variant < 0 ? 0 : pb.shading_density_setting;
     if (f.density >= 2) f.density -= 1;
-    if (device_table.device_number == kPostScriptDevice && device_table.resolution_code >= 10 && f.density != 0) {
+    if (selected_device_kind() == DeviceKind::postscript && device_table.resolution_code >= 10 && f.density != 0) {
         device_resolution() *= 0.66f;
         dot_width() = saturating_trunc(static_cast<float>(dot_width()) * 0.66f + 1.0f);
     }
@@ -253,7 +254,7 @@ void FILL(int n, int variant) {
     if (f.density != 0 || g.fill_style != 0) {
         if (s.dither_mode >= 2) p.random_value = 0.0f;
         if (f.raster_printer) {
-            INTEP(8);
+            INTEP(PictureControl::raster_on);
             pcl_page = 1;
         }
     }
@@ -261,7 +262,7 @@ void FILL(int n, int variant) {
     struct ClosePage {
         const int32_t& open;
         ~ClosePage() {
-            if (open != 0) INTEP(-8);
+            if (open != 0) INTEP(PictureControl::raster_off);
         }
     } close_page{pcl_page};
     f.jitter = colour_capability() == 1 && colour_class() == 2 && f.density != 0 && (pb.raster_jitter_code / 2) % 2 != 0;

@@ -219,11 +219,11 @@ void cursor_labels(int mode, int32_t atom) {
         if (state == 1 || state == 13) return;
         RENCUR(0);
         if (pen_device) {
-            if (L.cursor_count == 1 && kept_state == 13) INTEP(7);
+            if (L.cursor_count == 1 && kept_state == 13) INTEP(PictureControl::mark);
             if (L.cursor_count >= 2) {
-                INTEP(9);
-                INTEP(6);
-                INTEP(7);
+                INTEP(PictureControl::flush);
+                INTEP(PictureControl::erase_current_drawing);
+                INTEP(PictureControl::mark);
             }
         } else if (L.cursor_count >= 2) {
             // The previous label drawn once more in the background colour.

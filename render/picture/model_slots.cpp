@@ -154,7 +154,7 @@ void PARSAV(int direction, int slot, int items) {
 
 void RENCUR(int mode) {
     DeviceTable& t = device_table;
-    const DeviceEntry& e = t.entry[std::clamp(t.device_number, 1, kDeviceEntries)];
+    const DeviceEntry& e = selected_entry();
     const float x0 = static_cast<float>(limit_min(e.x_limit)), y0 = static_cast<float>(limit_min(e.y_limit));
     float x = static_cast<float>(t.cursor_device_x), y = static_cast<float>(t.cursor_device_y);
     const int32_t n = page_cells.cells_per_side;

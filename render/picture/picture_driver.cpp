@@ -9,6 +9,7 @@
 #include "common/blocks.hpp"
 #include "common/bond_table.hpp"
 #include "common/control_block.hpp"
+#include "common/device_kind.hpp"
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
 #include "common/scale_words.hpp"
@@ -70,9 +71,9 @@ void one_sub_pass(int mode, int origin) {
         status_word() = 0;
         HEDRAW(2 * origin, mode);
         if (status_word() == 0) status_word() = kept;
-        GRAFTM(2);
+        GRAFTM(GraphicsService::off);
     } else {
-        GRAFTM(2);
+        GRAFTM(GraphicsService::off);
     }
 }
 
@@ -157,12 +158,12 @@ void GRAFEX(int mode, int origin) {
         p.shading_switch = 1;
         renderer.forced_shading_flag = 1;
     }
-    const int32_t device_number = device_table.device_number;
+    const DeviceKind device = selected_device_kind();
     const float kept_resolution = device_resolution();
     const int32_t kept_dot_width = dot_width();
-    if ((device_number == 3 || device_number == 4) && device_table.resolution_code > 19) {
+    if ((device == DeviceKind::hpgl || device == DeviceKind::pcl5) && device_table.resolution_code > 19) {
         if (origin < 0 || (origin > 0 && renderer.picture_shading_switch <= 0)) device_resolution() = 2.0f * kept_resolution;
-    } else if (device_number == 6) {
+    } else if (device == DeviceKind::postscript) {
         device_resolution() = 0.66f * kept_resolution;
         dot_width() = static_cast<int32_t>(0.66f * static_cast<float>(kept_dot_width) + 1.0f);
         const bool keep = !(mode == -1 && picture_command.first_integer > 0) && origin > 0 &&
@@ -187,24 +188,24 @@ void GRAFEX(int mode, int origin) {
         int32_t m = 1;
         GRAB(m, 0);
         p.current_main_colour = 1;
-        GRAFTM(1);
+        GRAFTM(GraphicsService::on);
         PLOTTD();
-        GRAFTM(2);
+        GRAFTM(GraphicsService::off);
     } else if (colour_class() != 1) {
         int32_t m = p.line_main_colour;
         GRAB(m, p.line_step);
         p.current_main_colour = p.line_main_colour;
-        GRAFTM(1);
+        GRAFTM(GraphicsService::on);
         PLOTTD();
-        GRAFTM(2);
+        GRAFTM(GraphicsService::off);
     }
     int32_t pcl_page = 0;
     if (colour_capability() != 0) {
-        if (!(origin < 0 && picture_command.command_form != 0)) INTEP(7);
+        if (!(origin < 0 && picture_command.command_form != 0)) INTEP(PictureControl::mark);
         if (raster_printer_flag() != 0) {
             pcl_page = ((p.shading_switch > 0 && origin > 0 && mode >= 0) ||
                         (mode == -1 && picture_command.first_integer > 0)) ? 1 : 0;
-            if (pcl_page != 0) INTEP(8);
+            if (pcl_page != 0) INTEP(PictureControl::raster_on);
         }
     }
     const bool grouping =
@@ -232,7 +233,7 @@ void GRAFEX(int mode, int origin) {
         }
         p.label_count_total = 0;
     }
-    if (pcl_page != 0) INTEP(-8);
+    if (pcl_page != 0) INTEP(PictureControl::raster_off);
     scale_words.scale_lock = std::abs(scale_words.scale_lock);
     picture_report.saved_status = status_word();
     status_word() = 0;

@@ -461,7 +461,7 @@ void set_up(int k, int mode) {
     set_line_widths(f);
     keep_pass_words();
     adapt_pass_words(k, mode);
-    GRAFTM(1);
+    GRAFTM(GraphicsService::on);
     prepare_depth_cues();
 
     // Light angles and quarter turns.

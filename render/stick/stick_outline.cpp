@@ -340,14 +340,14 @@ bool draw_dash(const StickRecord& rec, int i, bool rims) {
     return true;
 }
 
-// Calls INTEP(8) when the scope ends, on every return path.
+// Turns the PCL raster on again when the scope ends, on every return path.
 class RasterMarkerGuard {
 public:
     explicit RasterMarkerGuard(bool active) : active_(active) {
-        if (active_) INTEP(-8);
+        if (active_) INTEP(PictureControl::raster_off);
     }
     ~RasterMarkerGuard() {
-        if (active_) INTEP(8);
+        if (active_) INTEP(PictureControl::raster_on);
     }
     RasterMarkerGuard(const RasterMarkerGuard&) = delete;
     RasterMarkerGuard& operator=(const RasterMarkerGuard&) = delete;

@@ -42,7 +42,7 @@ protected:
         // The screen selected as at start-up, so that the text has its colours.
         testing_support::select_screen_as_at_start_up();
         ASSERT_EQ(control_block.status, 0);
-        GRAFTM(5);
+        GRAFTM(GraphicsService::background);
     }
     std::vector<std::string> session(const std::vector<std::string>& typed) {
         type_session(typed);

@@ -81,7 +81,7 @@ protected:
         ASSERT_EQ(graphics_width(), 1216);
         ASSERT_EQ(graphics_depth(), 840);
         ASSERT_EQ(control_block.status, 0);
-        GRAFTM(5);
+        GRAFTM(GraphicsService::background);
         MOUSEP(0);
         pending_inputs().clear();
         panel_services.idle = feed_next_input;

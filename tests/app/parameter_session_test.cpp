@@ -12,6 +12,7 @@
 
 #include "structure/zpar_fields.hpp"
 #include "common/control_block.hpp"
+#include "common/device_kind.hpp"
 #include "common/device_table.hpp"
 #include "common/directory_table.hpp"
 #include "common/scale_words.hpp"
@@ -126,6 +127,28 @@ TEST_F(ParameterSessionTest, DeviceChoiceQueuesTheDeviceSetUpFile) {
     }
     EXPECT_TRUE(refused);
     EXPECT_FALSE(printer_message);
+}
+
+// A device that cannot begin (its plot file cannot be written) gives way to the device
+// selected before, with message 323; after the system printer, to the screen.
+TEST_F(ParameterSessionTest, ADeviceThatCannotBeginGivesWayToThePreviousOne) {
+    const auto refused = [this] {
+        bool shown = false;
+        for (const auto& line : shown_lines()) {
+            shown = shown || line.find("Printer file could not be opened") != std::string::npos;
+        }
+        return shown;
+    };
+    type_session({"G D 3 1 \"h.hgl\"", "G D 6 2 \"nodir/p.ps\""});
+    EXPECT_EQ(selected_device_kind(), DeviceKind::hpgl);
+    EXPECT_EQ(device_table.resolution_code, 1);
+    EXPECT_TRUE(refused());
+    TearDown();
+    SetUp();
+    type_session({"G D 8", "G D 6 \"nodir/p.ps\""});
+    EXPECT_EQ(selected_device_kind(), DeviceKind::screen);
+    EXPECT_FALSE(system_printer_selected());
+    EXPECT_TRUE(refused());
 }
 
 // About forty parameter commands and the PostScript device.

@@ -534,7 +534,7 @@ protected:
 
 TEST_F(RotationWindowGolden, TheWindowAfterTwentyStepsShowsThePictureAndThePrompt) {
     testing_support::open_window_as_at_start_up(644, 512);
-    GRAFTM(5);
+    GRAFTM(GraphicsService::background);
     static test::RgbImage now;
     now = {};
     // The line after the rotation finds no input left: the window is taken then, and Q ends.

@@ -78,7 +78,7 @@ protected:
         spec.callback = [](const WindowEvent& e) { return CLBACK(e); };
         open_graphics_window(spec);
         testing_support::select_screen_as_at_start_up();
-        GRAFTM(5);
+        GRAFTM(GraphicsService::background);
         MOUSEP(0);
         pending_inputs().clear();
         panel_services.idle = feed_next_input;
@@ -556,7 +556,7 @@ protected:
         testing_support::open_window_as_at_start_up(1220, 872);
         ASSERT_EQ(graphics_width(), 1216);
         ASSERT_EQ(graphics_depth(), 840);
-        GRAFTM(5);
+        GRAFTM(GraphicsService::background);
         MOUSEP(0);
     }
 };

@@ -42,7 +42,7 @@ protected:
         write("nacl.dat", kNaClCell);
         // The screen selected as at start-up.
         select_screen_as_at_start_up();
-        GRAFTM(5);
+        GRAFTM(GraphicsService::background);
     }
 
     // Types the entries, then Q (unless quit is false), into a session whose start-up file

@@ -133,7 +133,7 @@ TEST_F(SteppedRotation, CommandFileRunsAsEachStep) {
 // outside the rotation have (black stored as its substitute), not on pure black.
 TEST_F(SteppedRotation, StepsDrawOnTheBackgroundOfOtherPictures) {
     testing_support::open_window_as_at_start_up(644, 512);
-    GRAFTM(5);
+    GRAFTM(GraphicsService::background);
     session({"X"});
     const auto background = static_cast<std::uint32_t>(palette.packed[1]);
     ASSERT_NE(background, 0u);

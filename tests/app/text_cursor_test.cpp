@@ -35,7 +35,7 @@ protected:
         use_session_folders();
         testing_support::open_screen_window(1000, 800);
         ASSERT_EQ(control_block.status, 0);
-        GRAFTM(5);
+        GRAFTM(GraphicsService::background);
         MOUSEP(0);
     }
     void TearDown() override {

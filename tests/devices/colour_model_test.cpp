@@ -75,10 +75,10 @@ TEST_F(DeviceTest, BackgroundKeepsApartFromBlackWhiteAndDrawingColours) {
     for (const Case& c : cases) {
         pen.entry_index = 0;
         std::tie(pen.entry_r, pen.entry_g, pen.entry_b) = c.given;
-        GRAFTM(5);
+        GRAFTM(GraphicsService::background);
         EXPECT_EQ(entry(0), c.stored);
         pen.entry_index = 0;
-        GRAFTM(7);
+        GRAFTM(GraphicsService::read_back);
         EXPECT_EQ(Rgb(pen.entry_r, pen.entry_g, pen.entry_b), c.read_back);
         // The drawing area is cleared to the stored background.
         EXPECT_EQ(device_pixel(100, 100), RGB(std::get<0>(c.stored), std::get<1>(c.stored), std::get<2>(c.stored)));
@@ -94,7 +94,7 @@ TEST_F(DeviceTest, PaletteEntryZeroSetsTheBackgroundWithoutClearing) {
     DRAWP();
     pen.entry_index = 0;
     pen.entry_r = 0, pen.entry_g = 0, pen.entry_b = 200;
-    GRAFTM(4);
+    GRAFTM(GraphicsService::palette_entry);
     EXPECT_EQ(pen.entry_index, -1);
     EXPECT_EQ(entry(0), Rgb(0, 0, 200));
     EXPECT_EQ(device_pixel(30, 10), palette_colour(2));  // the line is still there

@@ -1,5 +1,5 @@
 // Test fixture of the device layer: a headless graphics window of 320 x 240 pixels with the
-// screen selected as at start-up (SETDEV, then a black background through GRAFTM(5)).
+// screen selected as at start-up (SETDEV, then a black background through GRAFTM(background)).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -60,7 +60,7 @@ protected:
         ASSERT_EQ(control_block.status, 0);
         pen.entry_index = 0;
         pen.entry_r = pen.entry_g = pen.entry_b = 0;
-        GRAFTM(5);
+        GRAFTM(GraphicsService::background);
     }
     void TearDown() override {
         set_keep_shown_text(false);
@@ -104,17 +104,18 @@ protected:
         DeviceTest::SetUp();
     }
     void TearDown() override {
-        if (parameters.open_plot_file_device != 0) INTEP(2);
+        if (parameters.open_plot_file_device != 0) INTEP(PictureControl::end);
         close_all_units();
         DeviceTest::TearDown();
     }
 };
 
 inline void DeviceTest::select_device(int n, int r, int args) {
-    device_table.device_number = n;
-    device_table.resolution_code = r;
     command_reader.argument_count = args;
-    SETDEV();
+    DeviceChoice choice = choice_in_force(typed_codes(args));
+    choice.number = n;
+    choice.resolution = r;
+    gittron::select_device(choice);
 }
 
 }  // namespace gittron::test

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/device_kind.hpp"
 #include "device_fixture.hpp"
 #include "devices/screen_surface.hpp"
 #include "devices/text_area.hpp"
@@ -18,17 +19,17 @@ namespace gittron::test {
 namespace {
 
 TEST_F(DeviceTest, OperationsOutsideTheTablesActAsOne) {
-    GRAFTM(0);
+    GRAFTM(static_cast<GraphicsService>(0));
     EXPECT_EQ(device_layer.graphics_open, 1);
-    GRAFTM(2);
-    GRAFTM(9);
+    GRAFTM(GraphicsService::off);
+    GRAFTM(static_cast<GraphicsService>(9));
     EXPECT_EQ(device_layer.graphics_open, 1);
-    GRAFTM(2);
+    GRAFTM(GraphicsService::off);
     store_palette_entry(1, 9, 9, 9);
-    INTEP(0);  // begins a picture: the palette is sent again
+    INTEP(static_cast<PictureControl>(0));  // begins a picture: the palette is sent again
     EXPECT_EQ(palette.red[2], 255);
     store_palette_entry(1, 9, 9, 9);
-    INTEP(12);
+    INTEP(static_cast<PictureControl>(12));
     EXPECT_EQ(palette.red[2], 255);
 }
 
@@ -41,24 +42,24 @@ TEST_F(DeviceTest, AResizeSwitchesTheGraphicsOffAndOnAgainOnlyWhenTheyWereOn) {
     testing::internal::CaptureStdout();
     CLBACK(resize);  // at the prompt
     EXPECT_EQ(device_layer.graphics_open, 0);
-    GRAFTM(1);
+    GRAFTM(GraphicsService::on);
     CLBACK(resize);  // while a picture draws
     EXPECT_EQ(device_layer.graphics_open, 1);
-    GRAFTM(2);
+    GRAFTM(GraphicsService::off);
     std::fflush(stdout);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "graphics switched on or off twice";
 }
 
 TEST_F(DeviceTest, EndingOnTheScreenSwitchesToTextModeOnce) {
-    INTEP(2);
+    INTEP(PictureControl::end);
     EXPECT_EQ(device_layer.text_mode_calls, 1);
-    INTEP(-2);
+    INTEP(PictureControl::end_in_text_mode);
     EXPECT_EQ(device_layer.text_mode_calls, 2);
     select_device(6, 1, 2);
     const int before = device_layer.text_mode_calls;
-    INTEP(2);  // a file device: closes its file, stays in graphics
+    INTEP(PictureControl::end);  // a file device: closes its file, stays in graphics
     EXPECT_EQ(device_layer.text_mode_calls, before);
-    INTEP(-2);
+    INTEP(PictureControl::end_in_text_mode);
     EXPECT_EQ(device_layer.text_mode_calls, before + 1);
 }
 
@@ -75,11 +76,68 @@ TEST_F(DeviceTest, NothingIsDrawnOnTheNoneDeviceNorColourChangedOnPcl5) {
     EXPECT_EQ(device_layer.colour_index, 7);
 }
 
+// The two numberings of the devices: device numbers (entries of the table) and the device
+// codes of the pen words agree but for the screen.
+TEST(DeviceKinds, NumbersAndCodesNameTheSameKinds) {
+    struct Case {
+        int32_t value;
+        DeviceKind by_code, by_number;
+    };
+    const Case cases[] = {
+        {-2, DeviceKind::unknown, DeviceKind::unknown},     {0, DeviceKind::screen, DeviceKind::unknown},
+        {1, DeviceKind::screen, DeviceKind::screen},         {2, DeviceKind::screen, DeviceKind::screen},
+        {3, DeviceKind::hpgl, DeviceKind::hpgl},             {4, DeviceKind::pcl5, DeviceKind::pcl5},
+        {5, DeviceKind::hpgl2, DeviceKind::hpgl2},           {6, DeviceKind::postscript, DeviceKind::postscript},
+        {7, DeviceKind::metafile, DeviceKind::metafile},     {8, DeviceKind::printer, DeviceKind::printer},
+        {9, DeviceKind::none, DeviceKind::none},             {10, DeviceKind::unknown, DeviceKind::unknown},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(kind_of_device_code(c.value), c.by_code) << c.value;
+        EXPECT_EQ(kind_of_device_number(c.value), c.by_number) << c.value;
+        if (c.by_number != DeviceKind::unknown && c.value != 2) {
+            EXPECT_EQ(device_number_of(c.by_number), c.value);
+        }
+    }
+    // The per-device text rows (extensions, printer ports) are those of devices 3 to 7.
+    for (int32_t n = 1; n <= kDeviceEntries; ++n) {
+        const int32_t row = plot_device_row(kind_of_device_number(n));
+        EXPECT_EQ(row, n >= 3 && n <= 7 ? n - 2 : 0) << n;
+    }
+}
+
+// A device code outside the table draws, fills and colours nothing, and takes no palette
+// entries.
+TEST_F(DeviceTest, CodesOutsideTheTableDrawNothing) {
+    for (int32_t code : {-1, 10}) {
+        pen.device_code = code;
+        INTEP(PictureControl::begin);
+        store_palette_entry(1, 9, 9, 9);
+        pen.entry_index = 1;
+        pen.entry_r = pen.entry_g = pen.entry_b = 200;
+        GRAFTM(GraphicsService::palette_entry);
+        EXPECT_EQ(palette.red[2], 9) << code;
+        device_layer.pen_x = 3;
+        device_layer.colour_index = 7;
+        pen.pen_word = 30;
+        NEWCOL();
+        pen.move_x = 100, pen.move_y = 50;
+        MOVEP();
+        pen.draw_x = 60, pen.draw_y = 90;
+        const int drawn = device_layer.lines_drawn;
+        DRAWP();
+        GRAFTM(GraphicsService::fill);
+        EXPECT_EQ(device_layer.pen_x, 3) << code;
+        EXPECT_EQ(device_layer.colour_index, 7) << code;
+        EXPECT_EQ(device_layer.lines_drawn, drawn) << code;
+        EXPECT_EQ(device_pixel(80, 70), palette_colour(0)) << code;
+    }
+}
+
 TEST_F(DeviceTest, FillsTakeTheirCornersInAnyOrder) {
     pen.move_x = 100, pen.move_y = 50;
     pen.draw_x = 60, pen.draw_y = 90;
     pen.pen_word = 30;
-    GRAFTM(8);
+    GRAFTM(GraphicsService::fill);
     EXPECT_EQ(device_pixel(60, 50), palette_colour(30));
     EXPECT_EQ(device_pixel(100, 90), palette_colour(30));
     EXPECT_EQ(device_pixel(80, 70), palette_colour(30));
@@ -96,9 +154,9 @@ TEST_F(DeviceTest, ColourIndicesOutsideThePaletteStayInside) {
     EXPECT_EQ(device_pixel(15, 10), palette_colour(255));
     pen.entry_index = 300;
     pen.entry_r = 1;
-    GRAFTM(4);  // ignored
+    GRAFTM(GraphicsService::palette_entry);  // ignored
     pen.entry_index = 300;
-    GRAFTM(7);
+    GRAFTM(GraphicsService::read_back);
     EXPECT_EQ(pen.entry_r, palette.red[256]);
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/device_kind.hpp"
 #include "common/panel_state.hpp"
 #include "common/scale_words.hpp"
 #include "common/work_lists.hpp"
@@ -89,6 +90,60 @@ TEST_F(DeviceTest, PresetsByResolutionAndShadingCode) {
     EXPECT_EQ(device_table.device_name.str(), "HPGL+ A4");
     EXPECT_EQ(parameters.main_colour_count, 8);
     EXPECT_EQ(parameters.colour_steps, 1);
+}
+
+// What came with the device decides its resolution code and its shading digits: the number
+// alone keeps the file device's own code and form; a typed resolution code counts, 0 as
+// 1; typed codes count, but a resolution code of 0 among them keeps the device's own.
+TEST_F(DeviceTest, WhatWasTypedDecidesTheResolutionAndTheForm) {
+    using Typed = DeviceChoice::Typed;
+    struct Case {
+        DeviceChoice choice;
+        int32_t resolution, tens, units;
+    };
+    const Case cases[] = {
+        {{6, 2, 1, 1, Typed::codes}, 2, 1, 1},
+        {{6, 3, 0, 1, Typed::number}, 2, 1, 1},
+        {{6, 0, 0, 1, Typed::resolution}, 1, 1, 1},
+        {{6, 0, 2, 0, Typed::codes}, 1, 2, 0},
+        {{6, 4, 0, 0, Typed::resolution}, 4, 2, 0},
+    };
+    for (const Case& c : cases) {
+        gittron::select_device(c.choice);
+        ASSERT_EQ(control_block.status, 0) << c.choice.resolution;
+        EXPECT_EQ(device_table.resolution_code, c.resolution) << c.choice.resolution;
+        EXPECT_EQ(device_table.entry[6].resolution_code, c.resolution) << c.choice.resolution;
+        EXPECT_EQ(device_table.shading_tens, c.tens) << c.choice.resolution;
+        EXPECT_EQ(device_table.shading_units, c.units) << c.choice.resolution;
+        EXPECT_EQ(device_table.shading_code[6], c.tens * 10 + c.units) << c.choice.resolution;
+    }
+    // The words SETDEV reads give the same choice back.
+    const DeviceChoice in_force = choice_in_force(typed_codes(3));
+    EXPECT_EQ(in_force.number, 6);
+    EXPECT_EQ(in_force.resolution, 4);
+    EXPECT_EQ(in_force.shading_tens, 2);
+    EXPECT_EQ(in_force.typed, Typed::codes);
+    EXPECT_EQ(typed_codes(1), Typed::number);
+    EXPECT_EQ(typed_codes(2), Typed::resolution);
+    EXPECT_EQ(typed_codes(0), Typed::resolution);
+}
+
+// Screen colours are set up on the screen: while the scope lives the screen entry is the
+// device (a colour file device draws as a screen); the file device comes back after it.
+TEST_F(DeviceTest, TheScreenIsTheDeviceWhileTheScopeLives) {
+    for (int n : {6, 3, 1}) {
+        select_device(n, 1, 2);
+        const int32_t code = pen.device_code, output_class = device_table.output_class;
+        {
+            const ScreenDeviceScope on_the_screen;
+            EXPECT_TRUE(screen_entry_selected()) << n;
+            EXPECT_EQ(current_device_kind(), DeviceKind::screen) << n;
+            EXPECT_EQ(device_table.output_class, n == 3 ? 1 : 2) << n;  // pens stay pens
+        }
+        EXPECT_EQ(device_table.device_number, n);
+        EXPECT_EQ(pen.device_code, code) << n;
+        EXPECT_EQ(device_table.output_class, output_class) << n;
+    }
 }
 
 TEST_F(DeviceTest, ScreenEntriesAndTheWindowsPrinter) {

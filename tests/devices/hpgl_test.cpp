@@ -103,7 +103,7 @@ TEST_F(HpglTest, ProloguesAndTrailersOfTheDevices) {
     for (const Case& c : cases) {
         select(c.device, c.code, c.shading);
         pictures(c.device, 1, 1);
-        INTEP(2);
+        INTEP(PictureControl::end);
         const std::vector<std::string> lines = byte_lines(read_bytes(path_));
         ASSERT_GT(lines.size(), c.first.size()) << c.device << " " << c.code;
         for (std::size_t i = 0; i < c.first.size(); ++i) EXPECT_EQ(lines[i], c.first[i]) << c.device << " " << c.code;
@@ -115,7 +115,7 @@ TEST_F(HpglTest, ProloguesAndTrailersOfTheDevices) {
 TEST_F(HpglTest, FirstHpgl2MarkSendsThePaletteAndOpensThePolylines) {
     select(5);
     pictures(5, 1, 1);
-    INTEP(2);
+    INTEP(PictureControl::end);
     const std::vector<std::string> lines = byte_lines(read_bytes(path_));
     ASSERT_EQ(lines.size(), 69u);
     // Entries 1 to 249, four to a line; the last line holds entry 249 alone.
@@ -134,12 +134,12 @@ TEST_F(HpglTest, FirstHpgl2MarkSendsThePaletteAndOpensThePolylines) {
 
 TEST_F(HpglTest, MovesAfterTheLimitAreAbsoluteAgain) {
     select(5);
-    INTEP(7);
+    INTEP(PictureControl::mark);
     move(100, 100);
     for (int i = 0; i < 128; ++i) draw(100.0f + static_cast<float>(i % 7), 100.0f);
     move(500, 600);  // the 129th call since the absolute move
     move(510, 600);
-    INTEP(2);
+    INTEP(PictureControl::end);
     const std::string bytes = read_bytes(path_);
     std::string absolute = "<=";
     append_pe_number(absolute, 800);
@@ -153,12 +153,12 @@ TEST_F(HpglTest, MovesAfterTheLimitAreAbsoluteAgain) {
 
 TEST_F(HpglTest, PlotterPensAndThePenZeroRecord) {
     select(3, 5);  // A3 paper from code 5 on: the pens of that paper are rearranged
-    INTEP(7);
+    INTEP(PictureControl::mark);
     for (int p : {4, 7, 7, 2, 0}) colour(p);
     pen.pen_word = -10;
     HPCLR();
     HPCLR();
-    INTEP(2);
+    INTEP(PictureControl::end);
     std::vector<std::string> lines = byte_lines(read_bytes(path_));
     const auto mark = std::find(lines.begin(), lines.end(), "PU;");
     ASSERT_NE(mark, lines.end());
@@ -169,7 +169,7 @@ TEST_F(HpglTest, PlotterPensAndThePenZeroRecord) {
 TEST_F(HpglTest, SegmentsLeavingThePageAreClipped) {
     for (int d : {3, 5}) {
         select(d);
-        INTEP(7);
+        INTEP(PictureControl::mark);
         move(-300000, 500);
         draw(300000, 500);    // across the whole page
         move(2000, 1000);
@@ -177,7 +177,7 @@ TEST_F(HpglTest, SegmentsLeavingThePageAreClipped) {
         move(-5, -5);
         draw(-500, -900);     // never on the page
         draw(100, 200);       // comes in at (0, 0) ... (100, 200)
-        INTEP(2);
+        INTEP(PictureControl::end);
         const std::string bytes = read_bytes(path_);
         EXPECT_EQ(bytes.find('*'), std::string::npos) << d;
         if (d == 3) {
@@ -204,12 +204,12 @@ TEST_F(HpglTest, PaletteChangesInsideAPictureStandOutsideThePolylines) {
     for (int i = 0; i < 6; ++i) {
         pen.entry_index = 100 + i;
         pen.entry_r = 10 * i, pen.entry_g = 20, pen.entry_b = 30;
-        GRAFTM(4);
+        GRAFTM(GraphicsService::palette_entry);
     }
     draw(3900, 3500);
     colour(104);
     draw(4200, 3000);
-    INTEP(2);
+    INTEP(PictureControl::end);
     const std::vector<std::string> lines = byte_lines(read_bytes(path_));
     const auto mark = std::find(lines.begin(), lines.end(), "PU;");
     const auto palette = std::find_if(mark, lines.end(), [](const std::string& l) { return l.rfind("PC", 0) == 0; });
@@ -239,7 +239,7 @@ TEST_F(HpglTest, BeginFileBlocksWithEscapesReplacePrologueAndTrailer) {
     pictures(5, 1, 1);
     move(100, 100);
     draw(200, 100);  // pending in the output line when the file is finished
-    INTEP(2);
+    INTEP(PictureControl::end);
     const std::vector<std::string> lines = byte_lines(read_bytes(path_));
     ASSERT_GT(lines.size(), 4u);
     EXPECT_EQ(lines[0], "\x1b" "E\x1b%-1B <E and <X stay");
@@ -258,8 +258,8 @@ TEST_F(HpglTest, BeginFileBlocksWithEscapesReplacePrologueAndTrailer) {
 TEST_F(HpglTest, PclRasterRowsKeepEveryByte) {
     shell_words.text_area_switch = 0;  // no text lines over the picture
     select(4, 11);
-    INTEP(7);
-    INTEP(8);
+    INTEP(PictureControl::mark);
+    INTEP(PictureControl::raster_on);
     const int bytes[] = {10, 13, 26, 255, 1};
     dot_raster.row_start_column = 1;
     dot_raster.row_end_column = 41;
@@ -273,8 +273,8 @@ TEST_F(HpglTest, PclRasterRowsKeepEveryByte) {
     }
     dot_raster.raster_column = 41;
     PLOTTE();
-    INTEP(-8);
-    INTEP(9);
+    INTEP(PictureControl::raster_off);
+    INTEP(PictureControl::flush);
     const std::vector<std::uint32_t> drawn = screen();
     const std::string file = file_bytes();
     const std::string row = kEsc + "*p1000x1279Y" + kEsc + "*r1A" + kEsc + "*b0m  5W" + "\n\r\x1a\xff\x01" + kEsc + "*rB\n";
@@ -295,9 +295,9 @@ TEST_F(HpglTest, ErasingCutsAtTheMarksAndRedrawsWhatRemains) {
     for (int d : {3, 5}) {
         select(d);
         pictures(d, 1, 3);
-        INTEP(9);
+        INTEP(PictureControl::flush);
         plot_file.erase_count = 2;
-        INTEP(4);  // pictures 2 and 3 go
+        INTEP(PictureControl::erase_last);  // pictures 2 and 3 go
         EXPECT_EQ(plot_file.mark_count, 1) << d;
         EXPECT_EQ(plot_file.output_mode, -2) << d;
         const float f = device_table.preview.factor;
@@ -312,23 +312,23 @@ TEST_F(HpglTest, ErasingCutsAtTheMarksAndRedrawsWhatRemains) {
         draw(20, 20);
         pictures(d, 3, 3);
         // The picture being drawn goes and the file is as before it (its polylines closed).
-        INTEP(9);
+        INTEP(PictureControl::flush);
         const std::string kept = file_bytes();
         pictures(d, 4, 4);
-        INTEP(5);
+        INTEP(PictureControl::erase_current);
         EXPECT_EQ(plot_file.mark_count, 2) << d;
         EXPECT_EQ(file_bytes(), kept) << d;
         EXPECT_FALSE(shown(4)) << d;
-        INTEP(2);
+        INTEP(PictureControl::end);
         const std::vector<std::string> lines = byte_lines(read_bytes(path_));
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "PU;"), 2) << d;
         // Erasing every picture leaves the file without a picture.
         begin_new_file("all" + std::to_string(d) + ".hgl");
         pictures(d, 1, 2);
         plot_file.erase_count = 5;
-        INTEP(4);
+        INTEP(PictureControl::erase_last);
         EXPECT_EQ(plot_file.mark_count, 0) << d;
-        INTEP(2);
+        INTEP(PictureControl::end);
         const std::vector<std::string> none = byte_lines(read_bytes(path_));
         EXPECT_EQ(std::count(none.begin(), none.end(), "PU;"), 0) << d;
     }
@@ -349,13 +349,13 @@ TEST_F(HpglTest, PreviewRedrawnFromTheFileMatchesTheOneDrawnWhileWriting) {
             const float x = static_cast<float>(100 + random() % (hpgl.x_max - 200));
             draw(x, y);
         }
-        INTEP(9);
+        INTEP(PictureControl::flush);
         const std::vector<std::uint32_t> drawn = screen();
         select(d, d == 4 ? 11 : 1);  // unchanged: the file is replayed
         EXPECT_EQ(plot_file.mark_count, 3) << d;
         const PixelDifference difference = pixel_difference(drawn, screen());
         EXPECT_EQ(difference.count, 0) << d << ": " << difference.describe(region_width(1));
-        INTEP(2);
+        INTEP(PictureControl::end);
     }
 }
 
@@ -366,9 +366,9 @@ TEST_F(HpglTest, Hp2xxReadsEveryDevice) {
         select(d, d == 4 ? 11 : 1, d == 3 ? 1 : 0);
         pictures(d, 1, 3);
         plot_file.erase_count = 1;
-        INTEP(4);
+        INTEP(PictureControl::erase_last);
         pictures(d, 3, 3);
-        INTEP(2);
+        INTEP(PictureControl::end);
         const std::string log = lower(hp2xx_log(path_, hp2xx));
         EXPECT_EQ(log.find("error"), std::string::npos) << d << "\n" << log;
     }
@@ -386,7 +386,7 @@ TEST_F(HpglTest, ContinuedFilesHoldOldAndNewPicturesWithOnePalette) {
         ASSERT_EQ(control_block.status, 0) << d;
         EXPECT_EQ(plot_file.mark_count, 2) << d;
         pictures(d, 3, 3);
-        INTEP(2);
+        INTEP(PictureControl::end);
         const std::string both = read_bytes(file);
         const std::vector<std::string> lines = byte_lines(both);
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "PU;"), 3) << d;
@@ -405,7 +405,7 @@ TEST_F(HpglTest, ContinuedHpgl2FilesBringTheirPaletteBack) {
     pen.entry_index = 30;  // a colour defined while the device is selected
     pen.entry_r = 12, pen.entry_g = 100, pen.entry_b = 200;
     const int32_t steps = parameters.colour_steps;
-    GRAFTM(4);
+    GRAFTM(GraphicsService::palette_entry);
     fs::path file;
     next_run("palette.hgl", file);
     select(5);
@@ -422,7 +422,7 @@ TEST_F(HpglTest, TruncatedOrGarbageFilesAreNotContinuedAndStayAsTheyWere) {
     for (int d : {3, 5}) {
         select(d);
         pictures(d, 1, 2);
-        INTEP(2);
+        INTEP(PictureControl::end);
         const std::string whole = read_bytes(path_);
         std::mt19937 random(11);
         std::string garbage(3000, '\0');
@@ -446,7 +446,7 @@ TEST_F(HpglTest, TruncatedOrGarbageFilesAreNotContinuedAndStayAsTheyWere) {
             EXPECT_NE(take_shown_text().find("Inappropriate file"), std::string::npos) << d << " " << n;
             EXPECT_EQ(parameters.open_plot_file_device, 0) << d << " " << n;
             pictures(d, 3, 3);
-            INTEP(2);
+            INTEP(PictureControl::end);
             EXPECT_EQ(read_bytes(name), content) << d << " " << n;
         }
     }
@@ -470,7 +470,7 @@ TEST_F(HpglTest, ReadingBackNonsenseIsSafe) {
     write_bytes(name, content);
     continue_file(name);
     pictures(5, 2, 2);
-    INTEP(2);
+    INTEP(PictureControl::end);
     // Straight from bytes, as the fuzz target reads them.
     const ByteSource source = [&content](int64_t offset, std::span<char> out) -> int64_t {
         if (offset >= static_cast<int64_t>(content.size())) return 0;

@@ -60,7 +60,7 @@ protected:
 TEST_F(MetafileTest, PlaceableHeaderChecksumAndSetUpRecords) {
     select(7);
     pictures(1, 1);
-    INTEP(2);
+    INTEP(PictureControl::end);
     const std::string b = read_bytes(path_);
     ASSERT_GE(b.size(), 1024u);
     EXPECT_EQ(b.size() % 1024, 0u);
@@ -95,14 +95,14 @@ TEST_F(MetafileTest, PlaceableHeaderChecksumAndSetUpRecords) {
 
 TEST_F(MetafileTest, ConnectedSegmentsBecomePolylinesOfTwoHundredPoints) {
     select(7);
-    INTEP(7);
+    INTEP(PictureControl::mark);
     move(100, 100);
     for (int i = 1; i <= 450; ++i) draw(100.0f + 10.0f * static_cast<float>(i % 300), 100.0f + static_cast<float>(i));
     move(3000, 3000);
     move(3100, 3100);  // a move followed by a move: a polyline of one point
     move(3200, 3200);
     draw(3300, 3200);
-    INTEP(2);
+    INTEP(PictureControl::end);
     const std::string b = read_bytes(path_);
     std::vector<Record> polylines;
     for (const Record& r : records_of(b)) if (r.function == 0x0325) polylines.push_back(r);
@@ -130,7 +130,7 @@ TEST_F(MetafileTest, SingleRecordsAndMovesToTheCornerAreNoMarks) {
     move(0, static_cast<float>(device_table.area.y_max));  // file point (0, 0)
     draw(500, 3000);
     pictures(2, 2);
-    INTEP(-9);
+    INTEP(PictureControl::flush_for_read_back);
     const std::vector<std::uint32_t> drawn = screen();
     const std::vector<Record> records = records_of(file_bytes());
     EXPECT_EQ(count(records, 0x0325), 0);
@@ -149,10 +149,10 @@ TEST_F(MetafileTest, FinishedFilesEndWithAThreeWordEndRecordAndZeros) {
     select(7);
     for (int lines = 80; lines <= 96; ++lines) {
         begin_new_file("end" + std::to_string(lines) + ".wmf");
-        INTEP(7);
+        INTEP(PictureControl::mark);
         move(100, 200);
         for (int i = 1; i < lines; ++i) draw(100.0f + 10.0f * static_cast<float>(i), 200.0f + static_cast<float>(i % 2));
-        INTEP(2);
+        INTEP(PictureControl::end);
         const std::string b = read_bytes(path_);
         EXPECT_EQ(b.size() % 1024, 0u) << lines;
         const std::vector<Record> records = records_of(b);
@@ -174,28 +174,28 @@ TEST_F(MetafileTest, ErasingReusesTheMarkOrCutsBackToTheSetUp) {
     select(7);
     pictures(1, 3);
     plot_file.erase_count = 1;
-    INTEP(4);  // the last picture goes: the file stands right after the third mark
+    INTEP(PictureControl::erase_last);  // the last picture goes: the file stands right after the third mark
     EXPECT_EQ(plot_file.mark_count, 2);
     EXPECT_EQ(metafile.mark_in_place, 1);
     pictures(4, 4);  // reuses that mark
     EXPECT_EQ(plot_file.mark_count, 3);
-    INTEP(-9);
+    INTEP(PictureControl::flush_for_read_back);
     std::vector<Record> records = records_of(file_bytes());
     EXPECT_EQ(count(records, 0x0626), 3);
     // The picture being drawn goes and the picture before it stays on the screen.
     const std::vector<std::uint32_t> before = screen();
     pictures(5, 5);
-    INTEP(5);
+    INTEP(PictureControl::erase_current);
     EXPECT_EQ(plot_file.mark_count, 3);
     EXPECT_TRUE(screen() == before);  // drawn over in the background colour
     select(7);
     EXPECT_EQ(plot_file.mark_count, 3);
     // Every picture goes: back to the set-up records.
     plot_file.erase_count = 9;
-    INTEP(4);
+    INTEP(PictureControl::erase_last);
     EXPECT_EQ(plot_file.mark_count, 0);
     pictures(6, 6);
-    INTEP(2);
+    INTEP(PictureControl::end);
     records = records_of(read_bytes(path_));
     EXPECT_EQ(count(records, 0x0626), 1);
 }
@@ -215,14 +215,14 @@ TEST_F(MetafileTest, PreviewRedrawnFromTheFileMatchesTheOneDrawnWhileWriting) {
         const float y = static_cast<float>(100 + random() % 7000), x = static_cast<float>(100 + random() % 10000);
         draw(x, y);
     }
-    INTEP(-9);
+    INTEP(PictureControl::flush_for_read_back);
     const std::vector<std::uint32_t> drawn = screen();
     select(7);
     EXPECT_EQ(plot_file.mark_count, 3);
     EXPECT_TRUE(screen() == drawn);
     // Drawing goes on after the redraw as if nothing happened.
     pictures(4, 4);
-    INTEP(2);
+    INTEP(PictureControl::end);
     EXPECT_EQ(count(records_of(read_bytes(path_)), 0x0626), 4);
 }
 
@@ -237,7 +237,7 @@ TEST_F(MetafileTest, ContinuedFilesHoldOldAndNewPictures) {
     ASSERT_EQ(control_block.status, 0);
     EXPECT_EQ(plot_file.mark_count, 2);
     pictures(3, 3);
-    INTEP(2);
+    INTEP(PictureControl::end);
     const std::string both = read_bytes(file);
     const std::vector<Record> records = records_of(both);
     EXPECT_EQ(count(records, 0x0626), 3);
@@ -250,7 +250,7 @@ TEST_F(MetafileTest, ContinuedFilesHoldOldAndNewPictures) {
 TEST_F(MetafileTest, TruncatedOrGarbageFilesAreNotContinuedAndStayAsTheyWere) {
     select(7);
     pictures(1, 2);
-    INTEP(2);
+    INTEP(PictureControl::end);
     const std::string whole = read_bytes(path_);
     std::mt19937 random(13);
     std::string garbage(2048, '\0');
@@ -276,7 +276,7 @@ TEST_F(MetafileTest, TruncatedOrGarbageFilesAreNotContinuedAndStayAsTheyWere) {
         EXPECT_NE(take_shown_text().find("Inappropriate file"), std::string::npos) << n;
         EXPECT_EQ(parameters.open_plot_file_device, 0) << n;
         pictures(3, 3);
-        INTEP(2);
+        INTEP(PictureControl::end);
         EXPECT_EQ(read_bytes(name), content) << n;
     }
 }

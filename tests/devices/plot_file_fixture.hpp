@@ -72,14 +72,14 @@ protected:
     void begin_new_file(const std::string& name) {
         stand_in_parameters.quoted_text_flag = 1;
         file_name_block.requested_file_name = " " + (folder_ / "user" / name).string();
-        INTEP(3);
+        INTEP(PictureControl::begin_file);
         ASSERT_EQ(control_block.status, 0);
         path_ = unit_path(control_block.plot_file_unit);
     }
     // Finishes the plot file and starts afresh as a later run of the program would, with a
     // copy of the finished file under `name` in the user folder; the first run's bytes.
     std::string next_run(const std::string& name, fs::path& file) {
-        INTEP(2);
+        INTEP(PictureControl::end);
         const std::string first_run = read_bytes(path_);
         close_all_units();
         DeviceTest::TearDown();
@@ -92,7 +92,7 @@ protected:
     void continue_file(const fs::path& file) {
         stand_in_parameters.quoted_text_flag = 1;
         file_name_block.requested_file_name = " " + file.string();
-        INTEP(-3);
+        INTEP(PictureControl::continue_file);
     }
     static void move(float x, float y) {
         pen.move_x = x, pen.move_y = y;
@@ -108,7 +108,7 @@ protected:
     }
     // Picture n: a box and a cross of side `side` at a place of its own, in two colours.
     static void picture(int n, int first_colour, int second_colour, float side) {
-        INTEP(7);
+        INTEP(PictureControl::mark);
         const float x0 = side * (0.3f + 1.2f * static_cast<float>(n - 1)), y0 = side * 0.8f;
         colour(first_colour);
         move(x0, y0);

@@ -72,7 +72,7 @@ protected:
     }
     // Picture n: a box and a cross at a place of its own, in colours of main colour n.
     static void picture(int n) {
-        INTEP(7);
+        INTEP(PictureControl::mark);
         const float x0 = 400.0f + 1100.0f * static_cast<float>(n - 1), y0 = 800.0f;
         colour((n - 1) * 19 + 1 + 15);
         move(x0, y0);
@@ -89,7 +89,7 @@ protected:
     void begin_new_file(const std::string& name) {
         stand_in_parameters.quoted_text_flag = 1;
         file_name_block.requested_file_name = " " + (folder_ / "user" / (name + ".ps")).string();
-        INTEP(3);
+        INTEP(PictureControl::begin_file);
         ASSERT_EQ(control_block.status, 0);
         path_ = unit_path(control_block.plot_file_unit);
     }
@@ -112,7 +112,7 @@ protected:
 TEST_F(PostScriptTest, NewFileStartsWithHeaderPrologAndPaletteBeforeTheFirstMark) {
     select_postscript(1);
     picture(1);
-    INTEP(2);
+    INTEP(PictureControl::end);
     const std::vector<std::string> lines = read_lines(path_);
     ASSERT_GT(lines.size(), 280u);
     EXPECT_EQ(lines[0], "%!PS-Adobe-3.0 EPSF-3.0");
@@ -134,7 +134,7 @@ TEST_F(PostScriptTest, NewFileStartsWithHeaderPrologAndPaletteBeforeTheFirstMark
 
 TEST_F(PostScriptTest, WriterUsesTheShortestFormsAndShortLines) {
     select_postscript(0);
-    INTEP(7);
+    INTEP(PictureControl::mark);
     move(1000, 2000);
     draw(1005, 2000);
     draw(1005, 1990);
@@ -143,7 +143,7 @@ TEST_F(PostScriptTest, WriterUsesTheShortestFormsAndShortLines) {
     colour(30);
     colour(30);
     for (int i = 0; i < 40; ++i) draw(1000.0f + 37.0f * i, 1995.0f + (i % 2) * 1234.0f);
-    INTEP(9);
+    INTEP(PictureControl::flush);
     const std::vector<std::string> lines = file_lines();
     const auto mark = std::find(lines.begin(), lines.end(), "00 00 P 0.028 L");
     ASSERT_NE(mark, lines.end());
@@ -163,7 +163,7 @@ TEST_F(PostScriptTest, WriterUsesTheShortestFormsAndShortLines) {
 // would end: each stays whole, so the numbers read back lead to the last point.
 TEST_F(PostScriptTest, LongPointTokensAreNeverCut) {
     select_postscript(0);
-    INTEP(7);
+    INTEP(PictureControl::mark);
     // Short steps fill the line to every column before a far point and the way back.
     float x = 1000.0f;
     move(x, 1000.0f);
@@ -172,7 +172,7 @@ TEST_F(PostScriptTest, LongPointTokensAreNeverCut) {
         draw(40000000.0f, 30000000.0f);
         draw(x, 1000.0f);
     }
-    INTEP(9);
+    INTEP(PictureControl::flush);
     const std::vector<std::string> lines = file_lines();
     const auto mark = std::find(lines.begin(), lines.end(), "00 00 P 0.028 L");
     ASSERT_NE(mark, lines.end());
@@ -203,13 +203,13 @@ TEST_F(PostScriptTest, LongPointTokensAreNeverCut) {
 
 TEST_F(PostScriptTest, SegmentsLeavingThePageAreClippedNotBent) {
     select_postscript(0);
-    INTEP(7);
+    INTEP(PictureControl::mark);
     move(-100, 100);
     draw(100, 300);   // enters at (0, 200)
     draw(300, -100);  // leaves at (250, 0)
     draw(400, -300);  // outside
     draw(500, 100);   // comes back at (475, 0)
-    INTEP(9);
+    INTEP(PictureControl::flush);
     const std::vector<std::string> lines = file_lines();
     const auto mark = std::find(lines.begin(), lines.end(), "00 00 P 0.028 L");
     ASSERT_NE(mark, lines.end());
@@ -218,11 +218,11 @@ TEST_F(PostScriptTest, SegmentsLeavingThePageAreClippedNotBent) {
 
 TEST_F(PostScriptTest, MovesAfterTheLimitAreAbsoluteAgain) {
     select_postscript(0);
-    INTEP(7);
+    INTEP(PictureControl::mark);
     move(10, 10);
     for (int i = 0; i < 128; ++i) draw(10.0f + static_cast<float>(i % 7), 10.0f);
     move(50, 60);  // the 129th call: absolute
-    INTEP(9);
+    INTEP(PictureControl::flush);
     const std::vector<std::string> lines = file_lines();
     std::string all;
     for (const std::string& l : lines) all += l + "\n";
@@ -234,15 +234,15 @@ TEST_F(PostScriptTest, ErasingTheLastPicturesCutsAtTheirMark) {
     picture(1);
     picture(2);
     picture(3);
-    INTEP(9);
+    INTEP(PictureControl::flush);
     plot_file.erase_count = 2;
-    INTEP(4);  // erases pictures 2 and 3
+    INTEP(PictureControl::erase_last);  // erases pictures 2 and 3
     EXPECT_EQ(plot_file.mark_count, 1);
     EXPECT_EQ(plot_file.output_mode, -2);
     move(10, 10);  // discarded until the next mark
     draw(20, 20);
     picture(3);
-    INTEP(2);
+    INTEP(PictureControl::end);
     const std::vector<std::string> lines = read_lines(path_);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "00 00 P 0.028 L"), 2);
     std::string all;
@@ -256,25 +256,25 @@ TEST_F(PostScriptTest, ErasingTheLastPicturesCutsAtTheirMark) {
     picture(1);
     picture(2);
     plot_file.erase_count = 3;
-    INTEP(4);
+    INTEP(PictureControl::erase_last);
     EXPECT_EQ(plot_file.mark_count, 0);
 }
 
 TEST_F(PostScriptTest, ErasingThePictureBeingDrawnCutsAtItsMarkDespitePaletteLines) {
     select_postscript(0);
     picture(1);
-    INTEP(9);
+    INTEP(PictureControl::flush);
     const std::size_t kept = file_lines().size();
     picture(2);
     pen.entry_index = 40;  // a palette line in the middle of the picture
     pen.entry_r = 1, pen.entry_g = 2, pen.entry_b = 3;
-    GRAFTM(4);
+    GRAFTM(GraphicsService::palette_entry);
     for (int i = 0; i < 60; ++i) draw(1500.0f + 10.0f * i, 900.0f + (i % 3) * 7.0f);
-    INTEP(5);
+    INTEP(PictureControl::erase_current);
     EXPECT_EQ(plot_file.mark_count, 1);
     EXPECT_EQ(file_lines().size(), kept);
     // Erasing again with nothing drawn since the mark changes nothing.
-    INTEP(5);
+    INTEP(PictureControl::erase_current);
     EXPECT_EQ(file_lines().size(), kept);
 }
 
@@ -289,7 +289,7 @@ TEST_F(PostScriptTest, BeginFileBlocksReplaceHeaderAndTrailer) {
     picture(1);
     move(100, 100);
     draw(200, 100);  // pending in the output line when the file is finished
-    INTEP(2);
+    INTEP(PictureControl::end);
     const std::vector<std::string> lines = read_lines(path_);
     EXPECT_EQ(lines[0], "%!PS-Adobe-3.0");
     EXPECT_EQ(lines[1], "%%Title: own header");
@@ -308,7 +308,7 @@ TEST_F(PostScriptTest, BeginFileOfRandomBytesGivesAMessageAndTheOwnHeader) {
     const std::string shown_text = take_shown_text();
     EXPECT_NE(shown_text.find("Inappropriate file"), std::string::npos) << shown_text;
     picture(1);
-    INTEP(2);
+    INTEP(PictureControl::end);
     const std::vector<std::string> lines = read_lines(path_);
     EXPECT_EQ(lines[0], "%!PS-Adobe-3.0");
 }
@@ -324,7 +324,7 @@ TEST_F(PostScriptTest, GhostscriptRendersEveryFormAndFindsTheDrawingInsideTheBox
         picture(2);
         picture(3);
         plot_file.erase_count = 1;
-        INTEP(4);
+        INTEP(PictureControl::erase_last);
         picture(3);
         // A frame just inside the edges of the paper (by more than half a line width).
         colour(249);
@@ -333,7 +333,7 @@ TEST_F(PostScriptTest, GhostscriptRendersEveryFormAndFindsTheDrawingInsideTheBox
         draw(5480, 3829);
         draw(12, 3829);
         draw(12, 12);
-        INTEP(2);
+        INTEP(PictureControl::end);
         const std::string file = (folder_ / ("form" + std::to_string(form + 1) + ".ps")).string();
         fs::copy_file(path_, file, fs::copy_options::overwrite_existing);
         std::string output;
@@ -364,7 +364,7 @@ TEST_F(PostScriptTest, GhostscriptPictureMatchesTheScreenPreview) {
     select_postscript(-1);
     picture(1);
     picture(2);
-    INTEP(2);
+    INTEP(PictureControl::end);
     // The preview: device units per pixel F; Ghostscript at the same scale.
     const float f = device_table.preview.factor;
     const double dpi = 200.0 * 2.54 / f;
@@ -412,7 +412,7 @@ TEST_F(PostScriptTest, GhostscriptPictureMatchesTheScreenPreview) {
 TEST_F(PostScriptTest, ContinuedFileShowsOldAndNewPicturesOnOnePage) {
     select_postscript(0);
     picture(1);
-    INTEP(2);
+    INTEP(PictureControl::end);
     const fs::path kept = fs::temp_directory_path() / ("gtdev-kept-" + std::to_string(::getpid()) + ".ps");
     fs::copy_file(path_, kept, fs::copy_options::overwrite_existing);
     // The next run.
@@ -426,12 +426,12 @@ TEST_F(PostScriptTest, ContinuedFileShowsOldAndNewPicturesOnOnePage) {
     select_device(6, 1, 3);
     stand_in_parameters.quoted_text_flag = 1;
     file_name_block.requested_file_name = " " + first;
-    INTEP(-3);
+    INTEP(PictureControl::continue_file);
     ASSERT_EQ(control_block.status, 0);
     ASSERT_EQ(unit_path(control_block.plot_file_unit), first);
     EXPECT_EQ(plot_file.mark_count, 1);
     picture(2);
-    INTEP(2);
+    INTEP(PictureControl::end);
     const std::vector<std::string> lines = read_lines(first);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), " grestore showpage"), 1);
     EXPECT_EQ(lines.back(), " quit");
@@ -454,7 +454,7 @@ TEST_F(PostScriptTest, ContinuationThatCannotBeWrittenLeavesTheFileAsItWas) {
         const testing_support::FileSizeLimit limit(first_run.size() / 2);
         continue_file(file);
         picture(2);
-        INTEP(2);
+        INTEP(PictureControl::end);
     }
     EXPECT_TRUE(read_bytes(file) == first_run);
     for (const auto& entry : fs::directory_iterator(file.parent_path())) {
@@ -466,7 +466,7 @@ TEST_F(PostScriptTest, GarbageOrTruncatedFilesAreNotContinued) {
     select_postscript(0);
     picture(1);
     picture(2);
-    INTEP(2);
+    INTEP(PictureControl::end);
     const std::string whole = read_bytes(path_);
     std::mt19937 random(11);
     std::string garbage(3000, '\0');
@@ -485,13 +485,13 @@ TEST_F(PostScriptTest, GarbageOrTruncatedFilesAreNotContinued) {
         take_shown_text();
         stand_in_parameters.quoted_text_flag = 1;
         file_name_block.requested_file_name = " " + name;
-        INTEP(-3);
+        INTEP(PictureControl::continue_file);
         EXPECT_NE(control_block.status, 0) << n;
         EXPECT_NE(take_shown_text().find("Inappropriate file"), std::string::npos) << n;
         EXPECT_EQ(parameters.open_plot_file_device, 0) << n;
         // Drawing goes on on the screen; the file stays as it was.
         picture(3);
-        INTEP(2);
+        INTEP(PictureControl::end);
         EXPECT_EQ(read_bytes(name), content) << n;
     }
 }
@@ -528,7 +528,7 @@ TEST_F(PostScriptTest, PlotFileCommandBeginsOrContinuesOnFileDevicesOnly) {
 TEST_F(PostScriptTest, ContinuedFilesDefinePaletteEntriesByTheirNames) {
     select_postscript(0);
     picture(1);
-    INTEP(2);
+    INTEP(PictureControl::end);
     // A long continued file holds palette lines out of order and with odd names.
     std::vector<std::string> lines = read_lines(path_);
     const auto mark = std::find(lines.begin(), lines.end(), "00 00 P 0.028 L");
@@ -541,7 +541,7 @@ TEST_F(PostScriptTest, ContinuedFilesDefinePaletteEntriesByTheirNames) {
     const std::string name = path_;
     stand_in_parameters.quoted_text_flag = 1;
     file_name_block.requested_file_name = " " + name;
-    INTEP(-3);
+    INTEP(PictureControl::continue_file);
     ASSERT_EQ(control_block.status, 0);
     EXPECT_EQ(palette.red[30 + 1], 1);
     EXPECT_EQ(palette.green[30 + 1], 2);
@@ -554,7 +554,7 @@ TEST_F(PostScriptTest, ErasingRedrawsWhatRemainsOnThePreview) {
     select_postscript(0);
     picture(1);
     picture(2);
-    INTEP(9);
+    INTEP(PictureControl::flush);
     const float f = device_table.preview.factor;
     auto shown = [&](float x, float y) {
         return device_pixel(static_cast<int>(x / f), static_cast<int>(y / f)) != RGB(253, 253, 253);
@@ -562,7 +562,7 @@ TEST_F(PostScriptTest, ErasingRedrawsWhatRemainsOnThePreview) {
     EXPECT_TRUE(shown(400 + 450, 800));   // bottom edge of picture 1
     EXPECT_TRUE(shown(1500 + 450, 800));  // of picture 2
     plot_file.erase_count = 1;
-    INTEP(4);
+    INTEP(PictureControl::erase_last);
     EXPECT_TRUE(shown(400 + 450, 800));
     EXPECT_FALSE(shown(1500 + 450, 800));
 }
@@ -570,7 +570,7 @@ TEST_F(PostScriptTest, ErasingRedrawsWhatRemainsOnThePreview) {
 TEST_F(PostScriptTest, ReadingBackNonsenseDrawingLinesIsSafe) {
     select_postscript(0);
     picture(1);
-    INTEP(2);
+    INTEP(PictureControl::end);
     std::string content = read_bytes(path_);
     content = content.substr(0, content.find(" \n grestore showpage"));
     std::mt19937 random(3);
@@ -586,10 +586,10 @@ TEST_F(PostScriptTest, ReadingBackNonsenseDrawingLinesIsSafe) {
     std::ofstream(name) << content;
     stand_in_parameters.quoted_text_flag = 1;
     file_name_block.requested_file_name = " " + name;
-    INTEP(-3);
+    INTEP(PictureControl::continue_file);
     EXPECT_EQ(control_block.status, 0);
     picture(2);
-    INTEP(2);
+    INTEP(PictureControl::end);
 }
 
 }  // namespace

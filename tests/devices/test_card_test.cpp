@@ -49,7 +49,7 @@ void draw_test_card() {
     colour_tables.plot_origin_x = 0.0f;
     colour_tables.plot_origin_y = 0.0f;
     colour_tables.collinearity_tolerance = 0.6f;
-    INTEP(1);
+    INTEP(PictureControl::begin);
     // Frame in white.
     select_colour(1, 0);
     to(4, 4, 0), PLOTTA();
@@ -89,11 +89,11 @@ void draw_test_card() {
     pen.move_x = 170, pen.move_y = 60;
     pen.draw_x = 290, pen.draw_y = 150;
     pen.pen_word = 3 * 19 + 1 + 8;
-    GRAFTM(8);
+    GRAFTM(GraphicsService::fill);
     pen.move_x = 260, pen.move_y = 80;  // right to left: columns in the given order
     pen.draw_x = 200, pen.draw_y = 130;
     pen.pen_word = 0;
-    GRAFTM(8);
+    GRAFTM(GraphicsService::fill);
     // Dots in an ordered-dither ramp of main colour 5.
     select_colour(5, 1);
     for (int y = 10; y < 50; ++y) {
@@ -106,7 +106,7 @@ void draw_test_card() {
             SDOTP();
         }
     }
-    INTEP(7);
+    INTEP(PictureControl::mark);
     TXTWDW(0);  // the picture is complete: save it under the text area
 }
 
@@ -188,7 +188,7 @@ TEST_F(DeviceTest, SoftRedrawRepaintsOnlyTheOldBackground) {
     pen.entry_r = 0, pen.entry_g = 0, pen.entry_b = 120;
     command_reader.command_variant_flag = 1;
     command_reader.command_letters[2] = 2;
-    GRAFTM(5);
+    GRAFTM(GraphicsService::background);
     EXPECT_EQ(command_reader.command_variant_flag, 0);
     EXPECT_EQ(device_pixel(150, 215), RGB(0, 0, 120));           // was background
     EXPECT_EQ(device_pixel(4, 100), palette_colour(1));          // the frame stays

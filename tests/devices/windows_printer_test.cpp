@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/device_kind.hpp"
 #include "devices/hpgl_writer.hpp"
 #include "devices/plot_file_command.hpp"
 #include "devices/windows_printer.hpp"
@@ -35,6 +36,10 @@ TEST_F(PrinterTest, SetUpScalesTheHpgl2EntryToThePrinterPage) {
         ASSERT_EQ(control_block.status, 0);
         EXPECT_EQ(device_table.windows_printer, 8);
         EXPECT_EQ(pen.device_code, 5);
+        // Drawn through the HP-GL/2 entry, it is the printer the user chose.
+        EXPECT_EQ(selected_device_kind(), DeviceKind::hpgl2);
+        EXPECT_TRUE(system_printer_selected());
+        EXPECT_EQ(chosen_device_number(), 8);
         EXPECT_EQ(device_table.device_name.view(), "WinPrint");
         const DeviceEntry& e = device_table.entry[5];
         // The page is 2480 x 3508 pixels; the picture keeps the paper's proportions.
@@ -44,7 +49,7 @@ TEST_F(PrinterTest, SetUpScalesTheHpgl2EntryToThePrinterPage) {
         EXPECT_EQ(e.raster_step, c.raster_step) << c.second_argument;
         EXPECT_NEAR(e.line_width, static_cast<float>(c.raster_step) / e.units_per_cm, 1e-6f);
         EXPECT_EQ(printer_words.printer_open, 1);
-        INTEP(2);
+        INTEP(PictureControl::end);
         EXPECT_EQ(printer_words.printer_open, 0);
         select_device(1, 1, 1);
     }
@@ -52,7 +57,7 @@ TEST_F(PrinterTest, SetUpScalesTheHpgl2EntryToThePrinterPage) {
     device_table.shading_tens = 1;
     select_device(8, 1, 3);
     path_ = unit_path(control_block.plot_file_unit);
-    INTEP(2);
+    INTEP(PictureControl::end);
     EXPECT_EQ(byte_lines(read_bytes(path_)).at(2), "PU;SP1;");
 }
 
@@ -75,7 +80,7 @@ TEST_F(PrinterTest, PrintingPutsThePreviewOnAPage) {
     pictures(1, 3);
     move(100, 100);
     draw(2300, 1600);
-    INTEP(9);
+    INTEP(PictureControl::flush);
     plot_file_command(2);
     EXPECT_EQ(control_block.status, 0);
     ASSERT_EQ(headless::printed_jobs().size(), 1u);

@@ -68,7 +68,7 @@ TEST_F(BallOutlineSession, FarBallOutlineIsNotDrawnInsideANearerDisc) {
         outlines = nullptr;
         ASSERT_GT(recorded.scale, 0.0f) << name;
         // The plot file is complete once it is ended.
-        if (parameters.open_plot_file_device != 0) INTEP(2);
+        if (parameters.open_plot_file_device != 0) INTEP(PictureControl::end);
         close_all_units();
         const std::vector<DrawnLine> drawn = postscript_lines(read_text_file(path("pic.ps")));
         ASSERT_GT(drawn.size(), 100u) << name;

@@ -199,9 +199,9 @@ TEST_F(PlotPreviewSession, PreviewRedrawnFromTheFileMatchesTheOneDrawnWhileWriti
                  "X", "S C 3", "W A", "S C -1", "ROT Y 40", "X"});
         const std::vector<std::uint32_t> drawn = screen();
         // The device selected again (as "G D" does it): unchanged, so its file is replayed.
-        device_table.device_number = d.number;
-        command_reader.argument_count = 1;
-        SETDEV();
+        DeviceChoice again = choice_in_force(DeviceChoice::Typed::number);
+        again.number = d.number;
+        select_device(again);
         const std::vector<std::uint32_t> redrawn = screen();
         const test::PixelDifference difference = test::pixel_difference(drawn, redrawn);
         EXPECT_EQ(difference.count, 0) << d.number << ": " << difference.describe(region_width(1));

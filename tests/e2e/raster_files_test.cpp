@@ -74,7 +74,7 @@ protected:
         SETDEV();
         pen.entry_index = 0;
         pen.entry_r = pen.entry_g = pen.entry_b = 0;
-        GRAFTM(5);
+        GRAFTM(GraphicsService::background);
         write("q.cif", read_text_file(source_data_folder() / "samples" / "SiO2-Quartz-alpha.cif"));
     }
     // Runs the lines as the session's start-up command file, ending with Q X; the text is

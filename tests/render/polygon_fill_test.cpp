@@ -103,7 +103,7 @@ protected:
         pen.draw_x = test::kScreenWidth;
         pen.draw_y = test::kScreenHeight;
         pen.pen_word = 0;
-        GRAFTM(8);
+        GRAFTM(GraphicsService::fill);
         pen.pen_word = kInk;
         NEWCOL();
     }

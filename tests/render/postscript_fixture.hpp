@@ -65,7 +65,7 @@ protected:
     }
     // Ends the picture file and returns its text.
     static std::string finish_postscript_file(const std::string& path) {
-        INTEP(2);
+        INTEP(PictureControl::end);
         std::ifstream in(path, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();

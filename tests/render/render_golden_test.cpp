@@ -87,7 +87,7 @@ protected:
         invalidate_picture_grids();
         GRAFEX(0, 1);
         EXPECT_EQ(picture_report.saved_status, 0) << s.name;
-        INTEP(2);
+        INTEP(PictureControl::end);
         return path;
     }
 };

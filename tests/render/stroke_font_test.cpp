@@ -312,7 +312,7 @@ TEST_F(StrokeFontSheet, GlyphSheetMatchesTheReviewedPicture) {
     colour_tables.plot_scale = 6.0f;  // picture units to 1/200 cm
     colour_tables.plot_origin_x = 0.0f;
     colour_tables.plot_origin_y = 0.0f;
-    INTEP(7);
+    INTEP(PictureControl::mark);
     parameters.current_main_colour = 1;
     parameters.current_step = parameters.colour_steps;  // black
     PLOTTD();
@@ -326,7 +326,7 @@ TEST_F(StrokeFontSheet, GlyphSheetMatchesTheReviewedPicture) {
         t.base_y = 560.0f - 62.0f * static_cast<float>(k / 16);
         CHARAC(0);
     }
-    INTEP(2);
+    INTEP(PictureControl::end);
     if (const char* keep = std::getenv("GITTRON_KEEP_PS")) std::filesystem::copy_file(ps, std::string(keep) + "/glyph_sheet.ps", std::filesystem::copy_options::overwrite_existing);
     test::expect_matches_golden(ps, "stroke_font_glyph_sheet", 72);
 }

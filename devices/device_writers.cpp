@@ -1,0 +1,67 @@
+// The writer table: the writer of each kind of device, one row per kind in the order of
+// DeviceKind.
+#include <array>
+#include <cstddef>
+
+#include "devices/colour_model.hpp"
+#include "devices/device_writer.hpp"
+#include "devices/hpgl_writer.hpp"
+#include "devices/metafile.hpp"
+#include "devices/postscript.hpp"
+#include "devices/screen_writer.hpp"
+#include "devices/windows_printer.hpp"
+
+namespace gittron {
+
+namespace {
+
+// A code outside the table begins as the screen does (the palette is sent) and does
+// nothing else.
+class OffTableWriter final : public DeviceWriter {
+public:
+    void begin() const override { SETMAP(1); }
+};
+
+const ScreenWriter screen_writer;
+const HpglWriter hpgl_writer;
+const Pcl5Writer pcl5_writer;
+const Hpgl2Writer hpgl2_writer;
+const PostScriptWriter postscript_writer;
+const MetafileWriter metafile_writer;
+const PrinterWriter printer_writer;
+const DeviceWriter no_writer;  // device 9: no output at all
+const OffTableWriter off_table_writer;
+
+struct WriterRow {
+    DeviceKind kind;
+    const DeviceWriter* writer;
+};
+
+constexpr std::array<WriterRow, kDeviceKinds> kWriters = {{
+    {DeviceKind::screen, &screen_writer},
+    {DeviceKind::hpgl, &hpgl_writer},
+    {DeviceKind::pcl5, &pcl5_writer},
+    {DeviceKind::hpgl2, &hpgl2_writer},
+    {DeviceKind::postscript, &postscript_writer},
+    {DeviceKind::metafile, &metafile_writer},
+    {DeviceKind::printer, &printer_writer},
+    {DeviceKind::none, &no_writer},
+    {DeviceKind::unknown, &off_table_writer},
+}};
+
+constexpr bool rows_in_kind_order() {
+    for (std::size_t i = 0; i < kWriters.size(); ++i) {
+        if (static_cast<std::size_t>(kWriters[i].kind) != i) return false;
+    }
+    return true;
+}
+static_assert(rows_in_kind_order(), "the writer table has one row per kind, in the order of DeviceKind");
+
+}  // namespace
+
+const DeviceWriter& device_writer(DeviceKind kind) {
+    const auto row = static_cast<std::size_t>(kind);
+    return *(row < kWriters.size() ? kWriters[row] : kWriters.back()).writer;
+}
+
+}  // namespace gittron
