@@ -175,7 +175,7 @@ void toggle_stick(int32_t b) {
     selection_reader.selected_bonds += code < 0 ? 1 : -1;
     message_block.message_ints[1] = code < 0 ? -b : b;
     message_block.message_ints[3] = 0;
-    WRITS(-207);
+    WRITS(kMessageBondItem);
 }
 
 void toggle_ball(int32_t i) {
@@ -190,9 +190,9 @@ void toggle_ball(int32_t i) {
     m.atom_label_text = label_words.label_text.full();
     if (picked_chain.listing_switch == 0) {
         m.message_ints[3] = 0;
-        WRITS(207);
+        WRITS(kMessageAtomItem);
     } else if (list_pick(i)) {
-        WRITS(207);
+        WRITS(kMessageAtomItem);
     }
 }
 

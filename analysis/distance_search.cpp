@@ -192,7 +192,7 @@ public:
         if (dropped_) {
             message_block.message_ints[1] = selection_reader.selected_bonds;
             message_block.message_ints[2] = wanted_;
-            WRITS(309);
+            WRITS(kMessageTooManyBondsTaken);
         }
     }
 

@@ -28,8 +28,6 @@ namespace {
 using namespace molecule_steps;
 
 constexpr int32_t kNumberedMark = 10000;  // subtracted from the element codes of a numbered set
-constexpr int kMessageNamesNotUnique = 322;
-constexpr int kMessageTooManyGroups = 335;
 
 // Step 2: every connected set becomes one group, in the order of its first atom.
 // False when Esc stopped it.

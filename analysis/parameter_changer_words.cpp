@@ -448,7 +448,7 @@ void select_device(Arguments& c) {
             d.resolution_code = noted_resolution;
         }
         SETDEV();
-        if (noted_status != kStatusDeviceNotInstalled) WRITS(323);
+        if (noted_status != kStatusDeviceNotInstalled) WRITS(kMessagePrinterFileNotOpened);
         return;
     }
     if (P().colour_mode >= 0) {
@@ -630,7 +630,7 @@ void labels_and_limits(Arguments& c) {
         }
         case 57:
             if (device_table.output_class != 2) {
-                WRITS(312);
+                WRITS(kMessageInappropriateDevice);
                 return;
             }
             if (c.n > 0) {
@@ -645,7 +645,7 @@ void labels_and_limits(Arguments& c) {
             return;
         case 58: {
             if (device_table.output_class != 2) {
-                if (!(c.n == 0 || (c.n == 2 && c.i1 == 0 && c.i2 == 1))) WRITS(312);
+                if (!(c.n == 0 || (c.n == 2 && c.i1 == 0 && c.i2 == 1))) WRITS(kMessageInappropriateDevice);
                 return;
             }
             if (c.r2 > 0.001f && c.r2 < 1.0f) c.i2 = static_cast<int32_t>(static_cast<float>(p.colour_steps) * c.r2) + 1;

@@ -341,7 +341,7 @@ void SETDEV() {
         }
     }
     // 15.
-    if (t.output_class == 1) WRITS(210);
+    if (t.output_class == 1) WRITS(kMessagePrinterFileName);
 }
 
 void SETXYP(int k) {

@@ -22,7 +22,6 @@
 namespace gittron {
 
 namespace {
-constexpr int kMessageInappropriateFile = 319;
 }
 
 bool open_plot_file(int k, void (*finish)()) {

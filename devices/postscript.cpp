@@ -42,7 +42,6 @@ GITTRON_BLOCK(PlotFileState, plot_file);
 
 namespace {
 
-constexpr int kMessageReadError = 317;
 
 int plot_unit() { return control_block.plot_file_unit; }
 int begin_unit() { return control_block.begin_file_unit; }
@@ -637,7 +636,7 @@ void PSERS(int32_t& word) {
             ++index;
         }
         if (!found) {
-            WRITS(kMessageReadError);
+            WRITS(kMessagePrinterFileReadError);
             position_at(index);
             return;
         }

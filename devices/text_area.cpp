@@ -121,7 +121,7 @@ void TXTSV(int k) {
     const int d = std::abs(k) % 100;
     if (23 - d >= text_lines.line_counter) return;
     if (k >= 100) WAITSL(-1.0f);
-    else WRITS(k >= 0 ? 106 : 107);
+    else WRITS(k >= 0 ? kMessagePressReturn : kMessageAskContinue);
     PCERS(0);
 }
 
@@ -257,7 +257,7 @@ void REFORM(int k) {
         int steps = p.colour_steps == 0 ? 19 : p.colour_steps;
         // Layouts the palette cannot hold are refused before anything changes.
         if (steps < 1 || steps > kMaxPaletteSteps) {
-            WRITS(312);
+            WRITS(kMessageInappropriateDevice);
             return;
         }
         int mains = p.main_colours == 0 ? kMaxPaletteSteps / steps : p.main_colours;

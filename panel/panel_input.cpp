@@ -37,7 +37,6 @@ namespace {
 constexpr int kLineWidth = kMessageLineWidth;
 constexpr int32_t kLeft = 12;
 constexpr int32_t kRight = 13;
-constexpr int kMessageInappropriateDevice = 312;
 
 // State of one call of the input loop.
 struct Call {

@@ -21,7 +21,6 @@ namespace gittron {
 
 namespace {
 
-constexpr int kMessageInappropriateDevice = 312;
 
 bool screen_is_current() { return device_table.device_number < 3 && pen.device_code <= 2; }
 

@@ -323,7 +323,7 @@ void prompt_entry(int n, int e) {
             message_block.yes_no_mode = 1;
             message_block.overwrite_hint = 1;
             RecordWriter c;
-            yes_no_answer(n < 0 ? -107 : 107, c.x(1).lit("continue ? ").a(4, mt::kPrompt), true);
+            yes_no_answer(n < 0 ? kMessageAskContinueKeepingAnswer : kMessageAskContinue, c.x(1).lit("continue ? ").a(4, mt::kPrompt), true);
             return;
         }
         case 15:
@@ -355,11 +355,11 @@ void finish_message(int n, int c, int32_t level_on_entry) {
     }
     WROUT(0);
     if (panel_state.panel_active == 0 && m.pause_flag != 0) WAITSL(1.0f);
-    if ((level_on_entry != 0 && c == 3) || n == -305) {
+    if ((level_on_entry != 0 && c == 3) || n == kMessageIncreaseViewDistance) {
         if (m.message_pause > 0) {
             WAITSL(static_cast<float>(m.message_pause) / 10.0f);
         } else if (m.message_pause == -1) {
-            prompt_entry(106, 6);
+            prompt_entry(kMessagePressReturn, 6);
         }
     }
 }
@@ -490,7 +490,7 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
                 write_log_line("### " + std::string(m.message_line.slice(1, 75)));
             }
             WROUT(0);
-            prompt_entry(106, 6);
+            prompt_entry(kMessagePressReturn, 6);
             return;
         }
         case 2:
@@ -730,7 +730,7 @@ void WRITS(int n) {
         input_entry(e);
         return;
     }
-    if (control_block.rotation_state != 0 && an != 305) {
+    if (control_block.rotation_state != 0 && an != kMessageIncreaseViewDistanceOrScale) {
         if (control_block.stepping_mode == 0 || control_block.rotation_state > 1) return;
     }
     if (c == 1) {

@@ -20,7 +20,6 @@ namespace gittron {
 
 namespace {
 
-constexpr int kMessageInappropriateDevice = 312;
 constexpr int64_t kProgressFromBytes = 20000;
 constexpr int kProgressSteps = 20;
 constexpr std::size_t kBlockBytes = 256;

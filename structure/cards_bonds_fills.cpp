@@ -93,12 +93,12 @@ CardResult pause_card() {
         reader_panel_status(21);
     }
     reader_make_room(2);
-    reader_message(109);
+    reader_message(kMessageAskReadMoreData);
     if (answer_word() != 0) {
         show_end_of_file();
         return CardResult::end_of_input;
     }
-    reader_message(110);
+    reader_message(kMessageAskConfirmData);
     if (answer_word() != 1) st.step_mode = 1;
     return CardResult::next;
 }

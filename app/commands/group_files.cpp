@@ -57,8 +57,8 @@ void title_text(int32_t& result) {
     parameters.title_length = std::max(parameters.title_length, 0);
     if (parameters.title_length == 0) r.title_buffer.clear();
     if (stand_in_parameters.quoted_text_flag <= 0) {
-        WRITS(105);
-        WRITS(4);
+        WRITS(kMessageAskTextLine);
+        WRITS(kMessageReadAnswer);
     }
     const int32_t start = parameters.title_length + 1;
     const FixedText<kFileNameWidth>& text = file_name_block.quoted_text;
@@ -73,8 +73,8 @@ void font_label() {
         group_words.font_label.assign(file_name_block.quoted_text.slice(1, 6));
         return;
     }
-    WRITS(112);
-    WRITS(5);
+    WRITS(kMessageEnterFontLabel);
+    WRITS(kMessageReadLabel);
     group_words.font_label = file_name_block.label_text;
 }
 

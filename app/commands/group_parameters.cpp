@@ -48,8 +48,8 @@ int32_t separator_behind_second_word() {
 
 // Prompts for an atom label and a text (113, then the answer line 4).
 void ask_atom_label() {
-    WRITS(113);
-    WRITS(4);
+    WRITS(kMessageEnterAtomLabel);
+    WRITS(kMessageReadAnswer);
 }
 
 // G D: choose the output device; "$devini" then sets it up.

@@ -320,7 +320,7 @@ void RDCO23(int32_t& result) {
     if (parameters.label_reset != 0) {
         const int32_t n = atom_table.count();
         for (int32_t i = 1; i <= n; ++i) atom_table.label_position[i] = 0;
-        WRITS(203);
+        WRITS(kMessageLabelPositionsCleared);
     }
     TXTWDW(1);
     view_block.picture_position[3] = r.command_variant_flag != 0 ? 1.0f : 0.0f;
@@ -427,7 +427,7 @@ void USERZ(int32_t letter, int32_t& handled) {
             break;
         case code('D'): {
             show_line(" Enter DOS command >> ");
-            WRITS(3);
+            WRITS(kMessageReadFileName);
             const std::string_view line = file_name_block.requested_file_name.slice(1, file_name_block.requested_file_name.length());
             // Only what is typed runs at once. A data set never starts a program; a command
             // file's line is shown and runs only when the user answers the question.
@@ -439,7 +439,7 @@ void USERZ(int32_t letter, int32_t& handled) {
             if (source != control_block.keyboard_unit && !line.empty()) {
                 const std::string kept(line);
                 show_file_message(-kMessageSystemCommand, kept);
-                WRITS(107);
+                WRITS(kMessageAskContinue);
                 const bool no = answer_word() == 1;  // n, no, Esc
                 answer_word() = 0;
                 if (no) break;

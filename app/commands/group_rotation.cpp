@@ -351,7 +351,7 @@ void run_o_group(int32_t& result) {
     w.panel_return = 0;
     take_line_back();
     if (device_table.output_class == 1 || panel_state.enhancement_factor > 1) {
-        WRITS(312);
+        WRITS(kMessageInappropriateDevice);
         w.axis_given = 0;
         return;
     }

@@ -98,7 +98,7 @@ void translate_to_depth() {
     // Without a visible ordinary atom there is no depth to go by: the start values would
     // throw the model 10000 A back.
     if (DETZSZ(r.integer_arguments[2], z) <= 0) {
-        WRITS(307);
+        WRITS(kMessageNothingFound);
         return;
     }
     note_group_call("CHAPOS", 2);
@@ -253,8 +253,8 @@ void RDCO01(int32_t& result) {
             break;
         case code('T'):
             if (stand_in_parameters.quoted_text_flag <= 0) {
-                WRITS(113);
-                WRITS(4);
+                WRITS(kMessageEnterAtomLabel);
+                WRITS(kMessageReadAnswer);
             }
             change_parameter(71);
             panel_changer_words.stale = 1;

@@ -210,7 +210,7 @@ bool SAVREX(std::string_view prefix, const std::string& target) {
         finish_tiff(m.target, m.tiff_out);
     }
     if (m.target.failed != 0) {
-        WRITS(302);
+        WRITS(kMessageReadOrFileError);
         return false;
     }
     return true;
@@ -240,7 +240,7 @@ void MERGER(std::string_view prefix, std::string_view target_name, int32_t pcx_f
             }
             // The target must not be one of the tiles, which it would overwrite.
             if (same_file(name, target)) {
-                WRITS(319);
+                WRITS(kMessageInappropriateFile);
                 control_block.status = kStatusFailed;
                 return;
             }

@@ -43,7 +43,7 @@ void transfer_command(int32_t argument, int mode) {
     const bool saving = mode == 2;
     const int category = saving ? kSaveImg : kRestImg;
     if (device_table.output_class == 1) {
-        WRITS(312);
+        WRITS(kMessageInappropriateDevice);
         return;
     }
     if (argument < 0) {

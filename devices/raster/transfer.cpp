@@ -64,7 +64,7 @@ void take_area(RasterTransfer& t) {
 void show_elapsed(int32_t start) {
     TIMCHK(0);
     message_block.message_reals[1] = static_cast<float>(control_block.clock - start) / 1000.0f;
-    WRITS(201);
+    WRITS(kMessageComplete);
 }
 
 // Progress step: the panel's bar and the window's events; true when the user interrupted.
@@ -185,7 +185,7 @@ void save(int code, int32_t start) {
         // Nothing half-written carries the name: a file the save replaces is back as it
         // was, one it made is gone.
         discard_unit(raster_unit());
-        WRITS(302);
+        WRITS(kMessageReadOrFileError);
         control_block.status = kStatusFailed;
         return;
     }
@@ -430,7 +430,7 @@ void restore(int code, int32_t start) {
         device_table.screen_colour_code = device_table.screen_colour_code < 0 ? -code_now : code_now;
         message_block.message_ints[1] = parameters.colour_steps;
         message_block.message_ints[2] = parameters.main_colour_count;
-        WRITS(324);
+        WRITS(kMessageNewColourPalette);
     }
     const int32_t status = control_block.status;
     show_elapsed(start);
@@ -474,7 +474,7 @@ void SAVRES(int code, int mode) {
     WINFUN(-2);
     control_block.status = kStatusOk;
     if (t.area_width < 1 || t.area_height < 1) {
-        WRITS(316);  // no drawing area
+        WRITS(kMessageNotPossible);  // no drawing area
         if (mode == 2) discard_unit(raster_unit());  // nothing saved replaces nothing
         control_block.status = kStatusFailed;
     } else if (mode == 2) {

@@ -33,7 +33,6 @@ GITTRON_BLOCK(DottedPassWords, dotted_pass);
 
 namespace {
 
-constexpr int32_t kMessageInappropriateDevice = 312;
 
 int32_t atoms() { return std::clamp(projected_model.atom_count, 0, kAtomLimit); }
 int32_t bonds() { return std::clamp(projected_model.bond_count, 0, kAtomLimit); }
