@@ -199,7 +199,7 @@ void toggle_ball(int32_t i) {
 }  // namespace
 
 void pick_with_cursor(int mode) {
-    hooks.SFINTA(3);
+    hooks.SFINTA(PanelStatus::command_waits);
     FoundAtomList& found = found_atoms;
     found.count = 0;
     for (int32_t k = 1; k <= kFoundAtomCapacity; ++k) found.atoms[k] = 0;

@@ -161,7 +161,7 @@ public:
     void run() {
         const bool progress = atoms_ > 1000 && q_ >= 0;
         const int32_t step = std::max(atoms_ / 20, 1);
-        if (progress) hooks.SFINTA(-33);
+        if (progress) hooks.SFINTA(PanelStatus::distance_search_starts);
         const bool plain = distance_search_switch.plain_scan != 0;
         std::vector<int32_t> partners, near;
         if (!plain) {
@@ -172,7 +172,7 @@ public:
         const PartnerCells cells(partners, reach_);
         for (int32_t i = 1; i <= atoms_; ++i) {
             if (progress && (i - 1) % step == step - 1) {
-                hooks.SFINTA(38);
+                hooks.SFINTA(PanelStatus::progress);
                 WINFUN(1);
                 if (control_block.status != 0) break;
             }
@@ -187,7 +187,7 @@ public:
                 for (int32_t j : near) visit(i, j, group);
             }
         }
-        if (progress) hooks.SFINTA(39);
+        if (progress) hooks.SFINTA(PanelStatus::long_work_ends);
         atom_table.atom_count = atoms_ + copies_;
         if (dropped_) {
             message_block.message_ints[1] = selection_reader.selected_bonds;

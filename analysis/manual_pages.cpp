@@ -257,7 +257,7 @@ bool MENSTK(int code, int32_t& page, int32_t& sub) {
 void MENU() {
     ManualPageState& s = S();
     s.line_count = 0;
-    if (control_block.current_input_unit == control_block.keyboard_unit) hooks.SFINTA(1);
+    if (control_block.current_input_unit == control_block.keyboard_unit) hooks.SFINTA(PanelStatus::manual_page);
 
     int32_t page = 0, sub = 0;
     bool from_stack = false;

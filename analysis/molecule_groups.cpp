@@ -96,7 +96,7 @@ void molecule_groups(int mode) {
         plain ? duplicate_copies_plain(mode, start) : duplicate_copies_hashed(mode, start);
         return;
     }
-    Progress progress(n, m == 7 ? -34 : 34);
+    Progress progress(n, m == 7 ? PanelStatus::building_starts : PanelStatus::grouping_starts);
     bool capped = false;
     if (!number_groups(mode, start, command_reader.integer_arguments[1] < -1, progress, capped) || m == 7) return;
     if (capped) {

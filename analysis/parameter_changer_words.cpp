@@ -367,7 +367,7 @@ void perspective(Arguments& c) {
 // was left with Esc.
 bool cursor_position(float& x, float& y) {
     TXTWDW(1);
-    hooks.SFINTA(3);
+    hooks.SFINTA(PanelStatus::command_waits);
     CURSOR(0);
     if (control_block.status == 1) return false;
     hooks.RENCUR(1);

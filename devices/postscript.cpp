@@ -663,7 +663,7 @@ void PSRED(int k) {
     if (k == 0 && p.mark_count <= 0) return;
     if (!unit_is_open(plot_unit())) return;
     if (k <= 0) {
-        hooks.SFINTA(-3);
+        hooks.SFINTA(PanelStatus::busy);
         flush_unit(plot_unit());
         rewind_unit(plot_unit());
     }

@@ -218,7 +218,7 @@ void RGBTST() {
 
 void SBSOFT(int x0, int x1, int y0, int y1, int32_t c) {
     GRAFTM(2);
-    hooks.SFINTA(-3);
+    hooks.SFINTA(PanelStatus::busy);
     const std::uint32_t background = background_rgb();
     int rows = 0;
     for (int y = y0; y <= y1; ++y) {
@@ -238,7 +238,7 @@ void SBSOFT(int x0, int x1, int y0, int y1, int32_t c) {
         }
     }
     graphics_update();
-    hooks.SFINTA(0);
+    hooks.SFINTA(PanelStatus::idle);
     GRAFTM(1);
 }
 

@@ -639,7 +639,7 @@ void SURFSE() {
         set_line(p.saved_line.slice(1, std::min(p.command_part_length, kSavedLineWidth)));
     }
     s.file_request_flag = 0;
-    if (s.mode[kModeStatusState] == 3) SFINTA(0);
+    if (s.mode[kModeStatusState] == 3) SFINTA(PanelStatus::idle);
     // A colour slider page opened for the device choice does not outlive its line: the
     // device's set-up replaces the palette its strips borrowed.
     const ParameterPageBlock& page = parameter_page;

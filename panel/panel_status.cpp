@@ -202,7 +202,7 @@ void SFINTA(int code) {
             SURFAC(2);
             return;
         case 2:
-            if (code == 22) {
+            if (code == PanelStatus::label_typing_starts) {
                 p.remembered_group = p.open_group;
                 if (!read_command_file_menu(-1, 0, 0)) return;
                 s.status_value = 0;
@@ -212,12 +212,12 @@ void SFINTA(int code) {
                 s.mode[kModeCommandList] = 1;
                 return;
             }
-            if (code == -22) {
+            if (code == PanelStatus::label_typing_ends) {
                 s.mode[kModeCommandList] = 0;
                 reopen(p.remembered_group);
                 return;
             }
-            if (code == 23 || code == -23) {
+            if (code == PanelStatus::rotation_starts || code == PanelStatus::rotation_ends) {
                 s.status_value = 0;
                 SURFOR(code > 0 ? 1 : 2);
                 return;

@@ -259,7 +259,7 @@ bool rotation_input_ended() {
 void CHRMEN(int) {
     const int32_t kept = rotation_mode_state();
     rotation_mode_state() = -1;
-    hooks.SFINTA(51);
+    hooks.SFINTA(PanelStatus::rotation_panel_changed);
     rotation_mode_state() = kept;
 }
 

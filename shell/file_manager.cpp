@@ -228,10 +228,10 @@ void open_category_file(int n) {
         for (;;) {
             const bool panel_hint =
                 control_block.command_input_unit == control_block.keyboard_unit && panel_state.system_echo_call_flag == 0;
-            if (panel_hint) hooks.SFINTA(2);
+            if (panel_hint) hooks.SFINTA(PanelStatus::file_name_prompt);
             const RememberedName before = remembered_name(k);
             DETFIL(k);
-            if (panel_hint) hooks.SFINTA(0);
+            if (panel_hint) hooks.SFINTA(PanelStatus::idle);
             if (answer_word() < 0) {
                 // A command was typed instead of a name: it runs next, the caller returns.
                 status_word() = kStatusCommandTyped;

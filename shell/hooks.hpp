@@ -13,6 +13,8 @@
 // install routines write it. A test that wants the bare stand-ins back assigns Hooks{}.
 #pragma once
 
+#include "shell/panel_codes.hpp"
+
 namespace gittron {
 
 inline void no_action() {}

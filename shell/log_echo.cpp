@@ -257,7 +257,7 @@ void start_replay_level(int32_t integer_argument_1) {
     if (control_block.current_input_unit == command_reader.base_replay_unit) {
         TIMCHK(0);
         e.replay_start_time = control_block.clock;
-        hooks.SFINTA(-3);
+        hooks.SFINTA(PanelStatus::busy);
     }
 }
 
@@ -292,7 +292,7 @@ void end_command_file(bool end_of_file) {
         message_block.message_reals[1] = static_cast<float>(control_block.clock - e.replay_start_time) / 1000.0f;
         if (e.timing_suppress_unit != control_block.next_replay_unit) {
             WRITS(kMessageComplete);
-            hooks.SFINTA(0);
+            hooks.SFINTA(PanelStatus::idle);
         }
         e.timing_suppress_unit = 0;
         if (e.no_clear_flag == 0) hooks.PCERS(1);

@@ -122,9 +122,9 @@ void input_entry(int e) {
     line.clear();
     bool too_long = false;
     if (typed) {
-        if (e == 5) hooks.SFINTA(22);
+        if (e == 5) hooks.SFINTA(PanelStatus::label_typing_starts);
         line = read_typed_line();
-        if (e == 5) hooks.SFINTA(-22);
+        if (e == 5) hooks.SFINTA(PanelStatus::label_typing_ends);
         too_long = keyboard_block.line_overflow != 0;
         // Esc at a file-name prompt means no file, as the answer n does.
         if (e == 3 && keyboard_block.line_cancelled != 0) line = "n";
@@ -207,7 +207,7 @@ void input_entry(int e) {
 
 void yes_no_answer(int n, const RecordWriter& prompt, bool blank_line) {
     MessageBlock& m = message_block;
-    if (m.overwrite_hint != 0) hooks.SFINTA(4);
+    if (m.overwrite_hint != 0) hooks.SFINTA(PanelStatus::nested_prompt_starts);
     if (blank_line) WROUT(-1);
     show(prompt);
     std::string line = read_typed_line();
@@ -242,7 +242,7 @@ void yes_no_answer(int n, const RecordWriter& prompt, bool blank_line) {
     if (control_block.recording_flag > 0 && answer_word() != 0 && !taken_back) {
         write_echo_line(std::string_view(line).substr(0, static_cast<std::size_t>(last)));
     }
-    if (m.overwrite_hint != 0) hooks.SFINTA(-4);
+    if (m.overwrite_hint != 0) hooks.SFINTA(PanelStatus::nested_prompt_ends);
     if (n < 0 && word(2) >= 1) {
         for (int i = 0; i < 4; ++i) {
             const int col = word(2) + i;
@@ -323,7 +323,8 @@ void prompt_entry(int n, int e) {
             message_block.yes_no_mode = 1;
             message_block.overwrite_hint = 1;
             RecordWriter c;
-            yes_no_answer(n < 0 ? kMessageAskContinueKeepingAnswer : kMessageAskContinue, c.x(1).lit("continue ? ").a(4, mt::kPrompt), true);
+            yes_no_answer(n < 0 ? kMessageAskContinueKeepingAnswer : kMessageAskContinue,
+                          c.x(1).lit("continue ? ").a(4, mt::kPrompt), true);
             return;
         }
         case 15:
@@ -388,7 +389,7 @@ void information_entry(int n, int e, int32_t level_on_entry) {
             }
             if (panel_state.panel_active != 0) {
                 set_message_line(w.str());
-                hooks.SFINTA(41);
+                hooks.SFINTA(PanelStatus::show_message_line);
                 m.message_line.clear();
                 return;
             }
@@ -397,7 +398,7 @@ void information_entry(int n, int e, int32_t level_on_entry) {
         case 3:
             if (panel_state.panel_active != 0) {
                 set_message_line("LPS was cleared");
-                hooks.SFINTA(41);
+                hooks.SFINTA(PanelStatus::show_message_line);
                 m.message_line.clear();
                 return;
             }
@@ -408,7 +409,7 @@ void information_entry(int n, int e, int32_t level_on_entry) {
             if (panel_state.panel_active != 0) {
                 w.i(5, word(1)).lit(" optim., ").i(5, word(2)).lit(" from LPS");
                 set_message_line(w.str());
-                hooks.SFINTA(41);
+                hooks.SFINTA(PanelStatus::show_message_line);
                 m.message_line.clear();
                 return;
             }
@@ -608,7 +609,7 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
         case 26:
             pause(10);
             set_message_line("Please (re-)load Inputfile now");
-            hooks.SFINTA(41);
+            hooks.SFINTA(PanelStatus::show_message_line);
             m.message_line.clear();
             return;
         case 27:

@@ -88,8 +88,8 @@ void copy_to_printer_port() {
     c.progress_counter = 1;
     if (c.file_size > kProgressFromBytes) {
         c.progress_step = c.file_size / kProgressSteps;
-        hooks.SFINTA(3);
-        hooks.SFINTA(35);
+        hooks.SFINTA(PanelStatus::command_waits);
+        hooks.SFINTA(PanelStatus::printer_copy_starts);
         WINFUN(-1);
     }
     c.stage = 3;
@@ -107,7 +107,7 @@ void copy_to_printer_port() {
             c.progress_counter += 1;
             panel_state.progress_fraction =
                 static_cast<float>(static_cast<double>(c.bytes_copied) / static_cast<double>(c.file_size));
-            hooks.SFINTA(38);
+            hooks.SFINTA(PanelStatus::progress);
             WINFUN(1);
             if (control_block.status != 0) break;  // Esc or a resize: cancelled
         }
@@ -116,8 +116,8 @@ void copy_to_printer_port() {
 
     c.stage = 5;
     if (c.progress_step != 0) {
-        hooks.SFINTA(39);
-        hooks.SFINTA(0);
+        hooks.SFINTA(PanelStatus::long_work_ends);
+        hooks.SFINTA(PanelStatus::idle);
     }
     CLOSEF(port, c.error_code);
     port = -1;

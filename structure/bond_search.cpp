@@ -335,7 +335,7 @@ class SearchProgress {
 public:
     SearchProgress(int32_t first, int32_t last) : first_(first), range_(last - first + 1) {
         shows_ = range_ > 1000;
-        if (shows_) model_panel_status(33);
+        if (shows_) model_panel_status(PanelStatus::bond_search_starts);
     }
     void after_first_atom(int32_t i) {
         if (!shows_) return;
@@ -344,12 +344,12 @@ public:
         if (percent != last_percent_) {
             last_percent_ = percent;
             model_progress(static_cast<float>(done) / static_cast<float>(range_));
-            model_panel_status(38);
+            model_panel_status(PanelStatus::progress);
         }
     }
     ~SearchProgress() {
-        if (shows_) model_panel_status(39);
-        model_panel_status(0);
+        if (shows_) model_panel_status(PanelStatus::long_work_ends);
+        model_panel_status(PanelStatus::idle);
     }
 
 private:
@@ -507,7 +507,7 @@ bool moderate(int32_t a) {
 }  // namespace
 
 void bonds_plain_scan(int32_t argument) {
-    model_panel_status(-3);
+    model_panel_status(PanelStatus::busy);
     BondSearch search(argument);
     const Range range = first_atom_range(argument);
     SearchProgress progress(range.first, range.last);
@@ -533,7 +533,7 @@ void BONDS(int32_t& argument) {
         bonds_plain_scan(arg);
         return;
     }
-    model_panel_status(-3);
+    model_panel_status(PanelStatus::busy);
     BondSearch search(arg);
     const Range range = first_atom_range(arg);
     SearchProgress progress(range.first, range.last);

@@ -90,7 +90,7 @@ CardResult pause_card() {
     st.input_switch_mark = 1;
     if (card_input_is_keyboard()) {
         st.input_switch_mark = 2;
-        reader_panel_status(21);
+        reader_panel_status(PanelStatus::typed_data_starts);
     }
     reader_make_room(2);
     reader_message(kMessageAskReadMoreData);

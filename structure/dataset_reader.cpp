@@ -232,7 +232,7 @@ Flow finish() {
         w.x(4).lit("(CPU-time used:").f(5, 1, data_set.elapsed_time).lit(" sec)");
         reader_show(w.str());
     }
-    if (st.input_switch_mark == 2) reader_panel_status(-21);
+    if (st.input_switch_mark == 2) reader_panel_status(PanelStatus::typed_data_ends);
     reader_show("");
     return Flow::leave;
 }
@@ -254,7 +254,7 @@ Flow end_of_input() {
     st.input_switch_mark = 1;
     if (card_input_is_keyboard()) {
         st.input_switch_mark = 2;
-        reader_panel_status(21);
+        reader_panel_status(PanelStatus::typed_data_starts);
     }
     return Flow::tail;
 }

@@ -113,7 +113,7 @@ void writing_file(int32_t previous_letter) {
     r.data_line_mode = 1;
     const bool positioned = std::fabs(r.real_arguments[1]) > 0.001f || std::fabs(r.real_arguments[2]) > 0.001f;
     r.data_line_position_mode = positioned ? 2 : 0;
-    if (!positioned) hooks.SFINTA(3);
+    if (!positioned) hooks.SFINTA(PanelStatus::command_waits);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ void device_choice() {
         queue_command("U C \"$devini\"");
         park_kept_rest();
         echo_block.kept_text_window_mark = 1;
-        if (panel_state.panel_active != 0) hooks.SFINTA(24);
+        if (panel_state.panel_active != 0) hooks.SFINTA(PanelStatus::device_chosen_by_command);
         WRTEYW(0);
     }
 }
@@ -117,7 +117,7 @@ void tile() {
 void complete_molecules() {
     CommandReaderBlock& r = R();
     if (atom_table.atom_count < 2 || r.replay_error_state != 0) return;
-    hooks.SFINTA(-3);
+    hooks.SFINTA(PanelStatus::busy);
     const int mode = 8 + r.integer_arguments[1];
     note_group_call("LSQPL", mode);
     LSQPL(mode);
@@ -129,7 +129,7 @@ void complete_molecules() {
         AUTBND(all);
         keep_replay_error();
     }
-    hooks.SFINTA(0);
+    hooks.SFINTA(PanelStatus::idle);
     control_block.status = 0;
 }
 

@@ -152,7 +152,7 @@ void draw_title_text() {
         return;
     }
     if (r.data_line_mode < 3 && e.w_text_window_mark == 0) TXTWDW(1);
-    if (r.argument_count == 0) hooks.SFINTA(3);
+    if (r.argument_count == 0) hooks.SFINTA(PanelStatus::command_waits);
     note_group_call("ADDPL", 10);
     ADDPL(10);
     if (replaying()) r.replay_error_state = control_block.status;
@@ -225,16 +225,18 @@ bool x_addition(char letter) {
     } else if (mode == 6 || mode == 7) {
         // The point-list form, and the region form with the cursor (which draws nothing in
         // this program); both are drawn negated during the K group's redraw sequence.
-        if (nothing_given) hooks.SFINTA(mode == 7 && r.command_variant_flag != 0 ? -3 : 3);
+        if (nothing_given) {
+            hooks.SFINTA(mode == 7 && r.command_variant_flag != 0 ? PanelStatus::busy : PanelStatus::command_waits);
+        }
         const int form = repeating ? -mode : mode;
         note_group_call("ADDPL", form);
         ADDPL(form);
-        hooks.SFINTA(0);
+        hooks.SFINTA(PanelStatus::idle);
         group_words.k_repeat_mark = 0;
     } else {
         note_group_call("ADDPL", mode);
         ADDPL(mode);
-        hooks.SFINTA(0);
+        hooks.SFINTA(PanelStatus::idle);
     }
     if (replaying()) r.replay_error_state = control_block.status;
     control_block.status = 0;
@@ -334,9 +336,9 @@ void RDCO23(int32_t& result) {
     picture_command.label_offset_y = view_block.picture_position[2];
     picture_command.label_request = view_block.picture_position[3];
     note_group_call("GRAFEX", k);
-    hooks.SFINTA(-3);
+    hooks.SFINTA(PanelStatus::busy);
     GRAFEX(k, -1);
-    hooks.SFINTA(0);
+    hooks.SFINTA(PanelStatus::idle);
     if (replaying()) r.replay_error_state = picture_report.saved_status;
 }
 
@@ -391,9 +393,9 @@ void RDCO24(int32_t& result) {
         TXTWDW(1);
     }
     note_group_call("GRAFEX", mode);
-    hooks.SFINTA(-3);
+    hooks.SFINTA(PanelStatus::busy);
     GRAFEX(mode, 1);
-    hooks.SFINTA(0);
+    hooks.SFINTA(PanelStatus::idle);
     if (replaying()) r.replay_error_state = picture_report.saved_status;
     r.hide_mark = 3;
     group_words.last_x_letter = r.command_letters[2];

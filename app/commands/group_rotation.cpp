@@ -190,7 +190,7 @@ void finish_stepping() {
     REALPR();
     rotation_mode_state() = 0;
     CURCHK(-1);
-    if (w.panel_return == 0) hooks.SFINTA(-23);
+    if (w.panel_return == 0) hooks.SFINTA(PanelStatus::rotation_ends);
     if (end >= 0) w.panel_return = 0;
     w.axis_given = 0;
     control_block.text_offset_x = 0.0f;
@@ -207,8 +207,8 @@ void finish_stepping() {
 void start_stepping() {
     RotationWords& w = W();
     if (w.panel_return == 0) {
-        hooks.SFINTA(3);
-        hooks.SFINTA(23);
+        hooks.SFINTA(PanelStatus::command_waits);
+        hooks.SFINTA(PanelStatus::rotation_starts);
     }
     w.panel_return = 0;
     rotation_mode_state() = 1;
@@ -264,24 +264,24 @@ void interactive_rotation(int32_t axis) {
     RotationWords& w = W();
     if (control_block.screen_mode_word == 0) TXTWDW(1);
     if (w.panel_return == 0) {
-        hooks.SFINTA(3);
-        hooks.SFINTA(23);
+        hooks.SFINTA(PanelStatus::command_waits);
+        hooks.SFINTA(PanelStatus::rotation_starts);
     } else {
-        hooks.SFINTA(51);
+        hooks.SFINTA(PanelStatus::rotation_panel_changed);
     }
     w.panel_return = 0;
     display_state() = 0;
     REALT(axis);
     if (display_state() != 0) {
-        hooks.SFINTA(51);
+        hooks.SFINTA(PanelStatus::rotation_panel_changed);
         w.panel_return = 1;
         start_stepping();
         return;
     }
     TXTWDW(0);
     const int32_t status = control_block.status;
-    hooks.SFINTA(-23);
-    hooks.SFINTA(0);
+    hooks.SFINTA(PanelStatus::rotation_ends);
+    hooks.SFINTA(PanelStatus::idle);
     control_block.status = status;
     close_rotation();
 }

@@ -58,10 +58,10 @@ void bond_search() {
         if (r.hide_mark != 1) return;
         argument = -1;
     }
-    hooks.SFINTA(-3);
+    hooks.SFINTA(PanelStatus::busy);
     note_group_call("AUTBND", argument);
     AUTBND(argument);
-    hooks.SFINTA(0);
+    hooks.SFINTA(PanelStatus::idle);
     keep_replay_error();
     control_block.status = 0;
 }
@@ -116,7 +116,7 @@ void text_position() {
     if (r.argument_count == 0) {
         // The position is picked with the cursor: the pattern file's text form places the
         // text line, whose first cursor takes no recorded line of the file running now.
-        hooks.SFINTA(3);
+        hooks.SFINTA(PanelStatus::command_waits);
         panel_state.text_pick_word = 1;
         r.integer_arguments[1] = kTextPickPattern;
         note_group_call("pattern", kTextPickPattern);

@@ -168,7 +168,7 @@ bool SAVREX(std::string_view prefix, const std::string& target) {
         report_unwritable_file(target, why);
         return false;
     }
-    hooks.SFINTA(31);
+    hooks.SFINTA(PanelStatus::raster_save_starts);
     const int32_t h = m.tile_height;
     const int32_t total = h * n;
     const int32_t step = total / 20;
@@ -187,7 +187,7 @@ bool SAVREX(std::string_view prefix, const std::string& target) {
             const int32_t d = r + h * count;
             if (step >= 1 && d % step == step - 1) {
                 panel_state.progress_fraction = static_cast<float>(d) / static_cast<float>(total);
-                hooks.SFINTA(38);
+                hooks.SFINTA(PanelStatus::progress);
                 WINFUN(1);
                 if (control_block.status != 0) return false;
             }
@@ -252,7 +252,7 @@ void MERGER(std::string_view prefix, std::string_view target_name, int32_t pcx_f
     if (!complete) discard_unit(kTargetUnit);
     close_files();
     if (!complete) control_block.status = status != 0 ? status : kStatusFailed;
-    hooks.SFINTA(39);
+    hooks.SFINTA(PanelStatus::long_work_ends);
 }
 
 }  // namespace gittron

@@ -64,9 +64,9 @@ void transfer_command(int32_t argument, int mode) {
         return;
     }
     control_block.pixel_error_word = 0;
-    hooks.SFINTA(-3);
+    hooks.SFINTA(PanelStatus::busy);
     SAVRES(argument, mode);
-    hooks.SFINTA(0);
+    hooks.SFINTA(PanelStatus::idle);
     if (saving && control_block.pixel_error_word < 0 && std::abs(argument) < 10) WINFUN(5);
     after_transfer();
 }

@@ -71,7 +71,7 @@ void show_elapsed(int32_t start) {
 bool progress_interrupted(float fraction) {
     panel_state.progress_fraction = fraction;
     raster_transfer.progress = fraction;
-    if (rotation_off()) hooks.SFINTA(38);
+    if (rotation_off()) hooks.SFINTA(PanelStatus::progress);
     WINFUN(1);
     return control_block.status != 0;
 }
@@ -106,7 +106,7 @@ void save_rows(RasterTransfer& t, int32_t& outcome) {
     const int32_t direction = bottom_first ? -1 : 1;
     const int32_t total = t.area_height;
     const int32_t step = total / 10;
-    if (rotation_off()) hooks.SFINTA(31);
+    if (rotation_off()) hooks.SFINTA(PanelStatus::raster_save_starts);
     const std::span<const int32_t> row(raster_rows.row_a.data(), static_cast<std::size_t>(t.area_width));
     for (int32_t done = 0; done < total; ++done) {
         const int32_t r = first + direction * done;
@@ -314,7 +314,7 @@ void report_picture(const RasterTransfer& t, const char* type_text) {
         std::snprintf(line, sizeof line, " %s:%6d x%6d", type_text, static_cast<int>(t.file_width),
                       static_cast<int>(t.file_height));
         set_message_line(line);
-        hooks.SFINTA(41);
+        hooks.SFINTA(PanelStatus::show_message_line);
     }
 }
 
@@ -378,7 +378,7 @@ void restore(int code, int32_t start) {
     const int32_t last_row = t.top_row + t.file_height - 1;
     const int32_t h = t.file_height;
     const int32_t step = h / 20;
-    if (rotation_off()) hooks.SFINTA(-31);
+    if (rotation_off()) hooks.SFINTA(PanelStatus::raster_restore_starts);
     int32_t row_drops = 0;
     bool interrupted = false;
     for (int32_t r = first_row; r <= last_row; ++r) {
@@ -483,7 +483,7 @@ void SAVRES(int code, int mode) {
         restore(code, start);
     }
     const int32_t status = control_block.status;
-    if (rotation_off()) hooks.SFINTA(39);
+    if (rotation_off()) hooks.SFINTA(PanelStatus::long_work_ends);
     WINFUN(2);
     close_unit(raster_unit());
     control_block.status = status;

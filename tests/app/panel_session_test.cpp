@@ -408,27 +408,27 @@ TEST_F(PanelSession, TheLoggedLinesReplayedWithoutThePanelGiveTheSameParameters)
 TEST_F(PanelSession, StatusCodesOpenTheAnswerGroupAndComeBack) {
     ASSERT_TRUE(lay_out_panel());
     panel_block.open_group = 7;
-    SFINTA(21);  // a data line is asked for: the answer group
+    SFINTA(PanelStatus::typed_data_starts);  // a data line is asked for: the answer group
     EXPECT_EQ(panel_block.open_group, kAnswerGroup);
     EXPECT_EQ(panel_block.items.rows[1].name.view(), "Y");
-    SFINTA(21);  // again: the group to come back to stays 7
-    SFINTA(-21);
+    SFINTA(PanelStatus::typed_data_starts);  // again: the group to come back to stays 7
+    SFINTA(PanelStatus::typed_data_ends);
     EXPECT_EQ(panel_block.open_group, 7);
-    SFINTA(3);
+    SFINTA(PanelStatus::command_waits);
     EXPECT_EQ(panel_state.status_value, 3);
     panel_state.status_value = 99;
-    SFINTA(3);   // the same busy code again changes nothing
+    SFINTA(PanelStatus::command_waits);  // the same code again changes nothing
     EXPECT_EQ(panel_state.status_value, 99);
-    SFINTA(12);  // the device fields
+    SFINTA(PanelStatus::device_selected);  // the device fields
     EXPECT_EQ(panel_state.status_value, 12);
-    SFINTA(22);  // a label is asked for: the fonts menu in the item column
+    SFINTA(PanelStatus::label_typing_starts);  // a label is asked for: the fonts menu in the item column
     EXPECT_EQ(panel_state.mode[kModeCommandList], 1);
     EXPECT_EQ(panel_block.menu.names[1].view(), "fonts");
-    SFINTA(-22);
+    SFINTA(PanelStatus::label_typing_ends);
     EXPECT_EQ(panel_state.mode[kModeCommandList], 0);
     EXPECT_EQ(panel_block.open_group, 7);
     panel_state.panel_active = 0;
-    SFINTA(21);  // with the panel off nothing happens
+    SFINTA(PanelStatus::typed_data_starts);  // with the panel off nothing happens
     EXPECT_EQ(panel_block.open_group, 7);
 }
 
@@ -1225,14 +1225,14 @@ TEST_F(PanelSession, PhasesShowAnEmptyBarThenHalfAFilledOneThenNothing) {
         const int32_t y = (row.bottom + row.top) / 2;
         const int32_t left = g.x0 + static_cast<int32_t>(6.25f * static_cast<float>(g.column_pixels));
         const int32_t right = g.x0 + static_cast<int32_t>(7.75f * static_cast<float>(g.column_pixels));
-        SFINTA(33);
+        SFINTA(PanelStatus::bond_search_starts);
         empty_left = pixel(left, y);
         empty_right = pixel(right, y);
         panel_state.progress_fraction = 0.5f;
-        SFINTA(38);
+        SFINTA(PanelStatus::progress);
         half_left = pixel(left, y);
         half_right = pixel(right, y);
-        SFINTA(39);
+        SFINTA(PanelStatus::long_work_ends);
         gone_left = pixel(left, y);
         gone_right = pixel(right, y);
         headless::type_line("Q");
