@@ -86,9 +86,9 @@ void SFICON(int32_t k) {
     }
     if (panel_state.panel_active != 0) {
         panel_state.status_value = -99;
-        SURFAC(1);
-        SURFAC(28);
-        SURFAC(2);
+        SURFAC(PanelAction::enter);
+        SURFAC(PanelAction::status_row);
+        SURFAC(PanelAction::leave);
     }
 }
 

@@ -1,6 +1,7 @@
 // The codes every layer passes to the control panel through its hooks (shell/hooks.hpp):
-// the status entry's codes (SFINTA). They live here, below the panel, because the shell,
-// structure, devices and analysis call the panel only through the hooks.
+// the status entry's codes (SFINTA) and the painter's actions (SURFAC). They live here, below
+// the panel, because the shell, structure, devices and analysis call the panel only through
+// the hooks.
 #pragma once
 
 namespace gittron {
@@ -46,6 +47,33 @@ struct PanelStatus {
     // The line just put into the message line is shown in the panel's input-line field.
     static constexpr int show_message_line = 41;
     static constexpr int rotation_panel_changed = 51;  // repaint the rotation panel
+};
+
+// Actions of SURFAC, the panel painter; a negative action is a variant of |action|. Every
+// sequence of paint actions is bracketed by enter and leave.
+struct PanelAction {
+    static constexpr int lay_out = 0;  // read the menu file and lay the panel out
+    static constexpr int enter = 1;    // begin painting: the screen device's settings in place
+    static constexpr int leave = 2;    // end painting: the picture's settings come back
+    static constexpr int group_row = 3;      // the groups of the group range words
+    static constexpr int control_cells = 4;  // the control-word cells of the key-grid range words
+    static constexpr int ok_fields = 5;      // the "[OK]" fields
+    static constexpr int item_column = 6;    // the item column of the open group
+    static constexpr int item_column_below_list = -6;  // only its rows below a command-file list
+    static constexpr int rotation_panel = 7;
+    static constexpr int command_file_cells = 8;
+    static constexpr int key_grid = 9;
+    static constexpr int key_grid_digit_row = -9;  // the digit row under the key grid, or its blank
+    static constexpr int slot_columns = 15;        // the numeric slot columns of a parameter page
+    static constexpr int slot_columns_again = -16;  // the same, after slot 1 set the page up again
+    static constexpr int picture_background = 19;  // the picture area, while the panel is shown
+    static constexpr int slot_value_framed = -20;    // the current value field, its text in at signs
+    static constexpr int slider_value_framed = -21;  // the same for a slider page's value field
+    static constexpr int slot_step = 24;             // apply the clicked slot's step
+    static constexpr int command_file_list = 27;     // the command-file menu in the item column
+    static constexpr int status_row = 28;            // the status panel (or the user fields)
+    static constexpr int panel_off = 29;
+    static constexpr int input_line_field = 30;
 };
 
 }  // namespace gittron

@@ -180,13 +180,13 @@ TEST_F(PanelSession, EnterAndLeavePaintingGiveBackEveryWordTheyChange) {
     const ParameterBlock before = parameters;
     const DeviceTable devices = device_table;
     const PenWords pens = pen;
-    SURFAC(1);
+    SURFAC(PanelAction::enter);
     EXPECT_EQ(panel_state.panel_active, -1);
     EXPECT_EQ(device_table.device_number, 1);
     EXPECT_EQ(parameters.dash_period, 0);
-    SURFAC(3);
-    SURFAC(6);
-    SURFAC(2);
+    SURFAC(PanelAction::group_row);
+    SURFAC(PanelAction::item_column);
+    SURFAC(PanelAction::leave);
     EXPECT_EQ(panel_state.panel_active, 1);
     EXPECT_EQ(std::memcmp(&parameters, &before, sizeof before), 0);
     EXPECT_EQ(device_table.device_number, devices.device_number);
@@ -973,24 +973,24 @@ TEST_F(PanelSession, ColourStripsNeedRoomInThePaletteAndInTheField) {
     narrow.right = narrow.left + 5;
     for (const auto& [colour_code, box] : {std::pair{19001, wide}, std::pair{19013, narrow}, std::pair{5013, wide}}) {
         device_table.screen_colour_code = colour_code;
-        SURFAC(1);
+        SURFAC(PanelAction::enter);
         const std::uint32_t before = pixel(box.left + 1, (box.bottom + box.top) / 2);
         panel_block.box = box;
         FIELD(5, 3);
         EXPECT_EQ(pixel(box.left + 1, (box.bottom + box.top) / 2), before) << colour_code;
-        SURFAC(2);
+        SURFAC(PanelAction::leave);
         EXPECT_EQ(panel_state.strip_shown[3], 0) << colour_code;
         EXPECT_TRUE(palette.bytes == palette_before) << colour_code;
     }
     // With room the strip is drawn, and hiding it gives the palette back.
     device_table.screen_colour_code = 19013;
-    SURFAC(1);
+    SURFAC(PanelAction::enter);
     panel_block.box = wide;
     FIELD(5, 1);
     EXPECT_EQ(panel_state.strip_shown[1], 1);
     EXPECT_FALSE(palette.bytes == palette_before);
     FIELD(5, -1);
-    SURFAC(2);
+    SURFAC(PanelAction::leave);
     EXPECT_EQ(panel_state.strip_shown[1], 0);
     EXPECT_TRUE(palette.bytes == palette_before);
 }
