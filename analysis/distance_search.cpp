@@ -173,7 +173,7 @@ public:
         for (int32_t i = 1; i <= atoms_; ++i) {
             if (progress && (i - 1) % step == step - 1) {
                 hooks.SFINTA(PanelStatus::progress);
-                WINFUN(1);
+                WINFUN(WindowService::poll_escape);
                 if (control_block.status != 0) break;
             }
             KEYCHK(key_check::events_then_escape);

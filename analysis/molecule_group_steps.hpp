@@ -169,7 +169,7 @@ public:
         if (on_) {
             panel_state.progress_fraction = static_cast<float>(fraction);
             hooks.SFINTA(PanelStatus::progress);
-            WINFUN(1);
+            WINFUN(WindowService::poll_escape);
             if (control_block.status != 0) return false;
         }
         KEYCHK(2);

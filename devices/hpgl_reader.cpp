@@ -217,7 +217,7 @@ struct Reader {
         last = line;
         if (k <= 0) {
             if (result.lines % 20 == 1) KEYCHK(key_check::escape_only);
-            if (result.lines % 100 == 1 && control_block.status == 0) WINFUN(1);
+            if (result.lines % 100 == 1 && control_block.status == 0) WINFUN(WindowService::poll_escape);
             if (control_block.status == 1) {
                 control_block.status = 0;
                 result.stopped = true;

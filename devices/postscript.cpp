@@ -432,7 +432,7 @@ ReadBack read_file_back(int k) {
         ++rb.lines;
         if (k <= 0) {
             if (rb.lines % 20 == 1) KEYCHK(key_check::escape_only);
-            if (rb.lines % 100 == 1 && control_block.status == 0) WINFUN(1);
+            if (rb.lines % 100 == 1 && control_block.status == 0) WINFUN(WindowService::poll_escape);
             if (control_block.status == 1) {
                 control_block.status = 0;
                 break;

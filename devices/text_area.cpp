@@ -223,7 +223,7 @@ void SBSOFT(int x0, int x1, int y0, int y1, int32_t c) {
     int rows = 0;
     for (int y = y0; y <= y1; ++y) {
         if (++rows % 50 == 0) {
-            WINFUN(1);
+            WINFUN(WindowService::poll_escape);
             if (control_block.status != 0) break;
         }
         int run_start = -1;

@@ -75,13 +75,13 @@ void print() {
         }
     }
     PEMPTY(0);
-    WINFUN(-2);
+    WINFUN(WindowService::busy_cursor);
     TXTWDW(1);
     hooks.SFINTA(PanelStatus::busy);
     select_region(printer_region);
     set_line_width(device_table.raster_step);
     HPRED(10);
-    WINFUN(2);
+    WINFUN(WindowService::normal_cursor);
     const PrintOutcome outcome = close_printer();
     w.printer_open = 0;
     select_region(kWindowRegion);

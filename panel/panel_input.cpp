@@ -601,7 +601,7 @@ int32_t wait_for_input(int32_t& button) {
         if (key == 367 || key == 342) key = GET_WKEY1();
         if (key == 1110) key = GET_WKEY1() - 512;
         if (key != 0) {
-            WINFUN(-7);
+            WINFUN(WindowService::arm_sleeper);
             shell_words.key_code = key;
             return key;
         }

@@ -54,7 +54,7 @@ void repaint_all(bool first) {
     p.first_group = 1;
     p.last_group = p.layout.group_count;
     SURFAC(PanelAction::group_row);
-    WINFUN(-1);
+    WINFUN(WindowService::update);
     p.first_key_row = 1;
     p.last_key_row = 2;
     p.first_cell = 1;
@@ -67,12 +67,12 @@ void repaint_all(bool first) {
     p.cell_range_last = 24;
     p.cell_range_x = 11;
     SURFAC(PanelAction::command_file_cells);
-    WINFUN(-1);
+    WINFUN(WindowService::update);
     SURFAC(PanelAction::item_column);
     s.mode[kModeStatusState] = 0;
     s.status_value = -1;
     SURFAC(PanelAction::status_row);
-    WINFUN(-1);
+    WINFUN(WindowService::update);
     SURFAC(PanelAction::leave);
     SFERAS(-2);
     p.digits = {};

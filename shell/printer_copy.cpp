@@ -47,7 +47,7 @@ void copy_to_printer_port() {
         WRITS(kMessageInappropriateDevice);
         return;
     }
-    WINFUN(-2);
+    WINFUN(WindowService::busy_cursor);
     c.progress_step = 0;
     c.progress_counter = 0;
     c.bytes_copied = 0;
@@ -61,7 +61,7 @@ void copy_to_printer_port() {
         if (port >= 0) CLOSEF(port, ignored);
         if (input >= 0) CLOSEF(input, ignored);
         write_log_line("# printer error: NERR, IERR = " + std::to_string(c.stage) + " " + std::to_string(c.error_code));
-        WINFUN(2);
+        WINFUN(WindowService::normal_cursor);
     };
 
     const std::string name = trimmed(file_name_block.requested_file_name.full());
@@ -90,7 +90,7 @@ void copy_to_printer_port() {
         c.progress_step = c.file_size / kProgressSteps;
         hooks.SFINTA(PanelStatus::command_waits);
         hooks.SFINTA(PanelStatus::printer_copy_starts);
-        WINFUN(-1);
+        WINFUN(WindowService::update);
     }
     c.stage = 3;
     // The whole file, however long, block by block.
@@ -108,7 +108,7 @@ void copy_to_printer_port() {
             panel_state.progress_fraction =
                 static_cast<float>(static_cast<double>(c.bytes_copied) / static_cast<double>(c.file_size));
             hooks.SFINTA(PanelStatus::progress);
-            WINFUN(1);
+            WINFUN(WindowService::poll_escape);
             if (control_block.status != 0) break;  // Esc or a resize: cancelled
         }
         if (n < static_cast<int32_t>(kBlockBytes)) break;
@@ -126,7 +126,7 @@ void copy_to_printer_port() {
     CLOSEF(input, c.error_code);
     input = -1;
     if (c.error_code != 0) return fail();
-    WINFUN(2);
+    WINFUN(WindowService::normal_cursor);
 }
 
 }  // namespace gittron

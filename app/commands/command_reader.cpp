@@ -388,9 +388,9 @@ bool take_line() {
     if (r.data_line_mode != 0) return draw_next_data_line();
     const bool keyboard = control_block.current_input_unit == control_block.keyboard_unit;
     if (keyboard) prompt_for_line();
-    WINFUN(-7);
+    WINFUN(WindowService::arm_sleeper);
     WRITS(kMessageReadCommandLine);
-    WINFUN(7);
+    WINFUN(WindowService::suspend_sleeper);
     r.line_source = keyboard ? kLineTyped : kLineFromFile;
     // A typed line, or a line of the command file where the repeat was given, ends its chain.
     if (keyboard || control_block.next_replay_unit <= r.repeat_chain) r.repeat_chain = 0;

@@ -80,8 +80,8 @@ void close_rotation() {
     float unused = 0.0f;
     ANIPAR(92, unused);
     SRCOOR(4);
-    WINFUN(-8);
-    WINFUN(9);
+    WINFUN(WindowService::sleeper_polls_normal);
+    WINFUN(WindowService::apply_palette_save_under_text);
     W().angle_per_step = 0.0f;
     file_name_block.saved_echo_parameters = W().kept_parameter_words;
 }
@@ -157,7 +157,7 @@ void one_step() {
         ANIFIL(1);
         if (w.continuous_mode == 2) {
             if (st == 0) {
-                WINFUN(9);
+                WINFUN(WindowService::apply_palette_save_under_text);
                 SAVRES(0, 2);
             }
             if (st != 0) {
@@ -339,8 +339,8 @@ void run_o_group(int32_t& result) {
         w.stepping_axis = second == letter('X') ? 1 : second == letter('Y') ? 2 : 3;
     }
     if (!next_step) {
-        WINFUN(-7);
-        WINFUN(8);
+        WINFUN(WindowService::arm_sleeper);
+        WINFUN(WindowService::sleeper_polls_for_rotation);
         w.explicit_step = r.real_arguments[1];
         if (display_state() == 0 && std::fabs(w.state0_speed_factor) > 1.0e-6f) w.explicit_step /= w.state0_speed_factor;
         w.step_count_request = r.real_arguments[2];

@@ -188,7 +188,7 @@ bool SAVREX(std::string_view prefix, const std::string& target) {
             if (step >= 1 && d % step == step - 1) {
                 panel_state.progress_fraction = static_cast<float>(d) / static_cast<float>(total);
                 hooks.SFINTA(PanelStatus::progress);
-                WINFUN(1);
+                WINFUN(WindowService::poll_escape);
                 if (control_block.status != 0) return false;
             }
             for (int i = 0; i < n; ++i) {

@@ -72,7 +72,7 @@ bool progress_interrupted(float fraction) {
     panel_state.progress_fraction = fraction;
     raster_transfer.progress = fraction;
     if (rotation_off()) hooks.SFINTA(PanelStatus::progress);
-    WINFUN(1);
+    WINFUN(WindowService::poll_escape);
     return control_block.status != 0;
 }
 
@@ -143,7 +143,7 @@ void save(int code, int32_t start) {
     RasterTransfer& t = raster_transfer;
     t.file_type = save_type(code);
     t.restore_code = t.file_type;
-    WINFUN(10);
+    WINFUN(WindowService::palette_test);
     TXTWDW(1);
     t.plain_rows = t.file_type == kRasterOwn ? 1 : 0;
     // The file is written from its start: nothing of an earlier file of the name is left
@@ -471,7 +471,7 @@ void SAVRES(int code, int mode) {
     TIMCHK(0);
     const int32_t start = control_block.clock;
     take_area(t);
-    WINFUN(-2);
+    WINFUN(WindowService::busy_cursor);
     control_block.status = kStatusOk;
     if (t.area_width < 1 || t.area_height < 1) {
         WRITS(kMessageNotPossible);  // no drawing area
@@ -484,7 +484,7 @@ void SAVRES(int code, int mode) {
     }
     const int32_t status = control_block.status;
     if (rotation_off()) hooks.SFINTA(PanelStatus::long_work_ends);
-    WINFUN(2);
+    WINFUN(WindowService::normal_cursor);
     close_unit(raster_unit());
     control_block.status = status;
 }

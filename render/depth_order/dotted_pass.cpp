@@ -351,7 +351,7 @@ void fill_stick(int32_t b) {
 
 // Polls the window; true when the pass is to stop.
 bool stopped() {
-    WINFUN(1);
+    WINFUN(WindowService::poll_escape);
     return status_word() != 0;
 }
 

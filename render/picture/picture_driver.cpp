@@ -300,7 +300,7 @@ void KUSTA(int mode) {
         KUGEL(mode, i);
         if (status_word() != 0) return;
         // Esc and a resize are reported by a polling mode (mode 0 would only clear them).
-        WINFUN(1);
+        WINFUN(WindowService::poll_escape);
         if (status_word() != 0) return;
         if (mode >= 0 && renderer.stick_flag != 0) draw_sticks_of_atom(i);
         if (status_word() != 0) return;
