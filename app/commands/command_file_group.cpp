@@ -239,11 +239,11 @@ void RDCO25(int32_t& result) {
             return;
         case letter('R'):
             if (r.argument_count == 0) {
-                result = -1;
+                result = kGroupEndCommandFile;
             } else if (stand_in_parameters.window_adaptation_mark != 0) {
                 WRITS(kMessageResxFromEchoFile);
                 r.replay_error_state = 1;
-                result = -1;
+                result = kGroupEndCommandFile;
             }
             return;
         case letter('F'):

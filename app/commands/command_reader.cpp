@@ -106,28 +106,28 @@ After dispatch(int32_t slot) {
             if (control_block.card_input_unit != control_block.work_data_set_unit) WRITS(kMessageLabelError);
             return After::end_of_command;
         case kSlotA: {
-            int32_t result = 0;
+            int32_t result = kGroupDone;
             RDCO01(result);
-            if (result == 2) {
+            if (result == kGroupReadMore) {
                 // Read more: "USE INPTF" with the append marker on its second word.
                 const int32_t second_word = r.first_argument_index - 1;
                 if (r.kept_letter_count == 0 && second_word >= 1 && second_word <= item_list.item_count) {
                     item_list.item_types[second_word] = -kSepPlus;
                 }
                 r.command_letters[2] = 'I' - 'A' + 1;
-                result = 0;
+                result = kGroupDone;
                 run_u_group(result);
             }
-            if (result > 0) WRITS(kMessageLabelError);
-            if (result < 0) WRITS(kMessageModelLocked);
+            if (result >= kGroupUnrecognised) WRITS(kMessageLabelError);
+            if (result == kGroupSelectionRefused) WRITS(kMessageModelLocked);
             return After::end_of_command;
         }
         case kSlotB: run_b_group(); return After::end_of_command;
         case kSlotC: run_c_group(); return After::end_of_command;
         case kSlotD: {
-            int32_t result = 0;
+            int32_t result = kGroupDone;
             RDCO04(result);
-            if (result != 0) WRITS(kMessageLabelError);
+            if (result != kGroupDone) WRITS(kMessageLabelError);
             return After::end_of_command;
         }
         case kSlotE: run_e_group(); return After::end_of_command;
@@ -139,9 +139,9 @@ After dispatch(int32_t slot) {
         case kSlotL: run_l_group(); return After::end_of_command;
         case kSlotM: run_m_group(); return After::end_of_command;
         case kSlotO: {
-            int32_t result = 0;
+            int32_t result = kGroupDone;
             run_o_group(result);
-            if (result > 0) WRITS(kMessageLabelError);
+            if (result >= kGroupUnrecognised) WRITS(kMessageLabelError);
             return After::end_of_command;
         }
         case kSlotP: run_p_group(); return After::end_of_command;
@@ -149,39 +149,39 @@ After dispatch(int32_t slot) {
         case kSlotS: run_s_group(); return After::end_of_command;
         case kSlotT: run_t_group(); return After::end_of_command;
         case kSlotU: {
-            int32_t result = 0;
+            int32_t result = kGroupDone;
             run_u_group(result);
-            if (result > 0) WRITS(kMessageLabelError);
-            if (result < 0) {
-                result = -21;
+            if (result >= kGroupUnrecognised) WRITS(kMessageLabelError);
+            if (result == kGroupTitleTextSet) {
+                result = kGroupDrawTitleText;
                 RDCO23(result);
             }
             return After::end_of_command;
         }
         case kSlotW: {
-            int32_t result = 0;
+            int32_t result = kGroupDone;
             RDCO23(result);
-            if (result == -11) {
+            if (result == kGroupSetTitleText) {
                 run_u_group(result);
-                if (result < 0) {
-                    result = -21;
+                if (result == kGroupTitleTextSet) {
+                    result = kGroupDrawTitleText;
                     RDCO23(result);
                 }
             }
-            if (result > 0) WRITS(kMessageLabelError);
+            if (result >= kGroupUnrecognised) WRITS(kMessageLabelError);
             return After::end_of_command;
         }
         case kSlotX: {
-            int32_t result = 0;
+            int32_t result = kGroupDone;
             RDCO24(result);
-            if (result > 0) WRITS(kMessageLabelError);
+            if (result >= kGroupUnrecognised) WRITS(kMessageLabelError);
             return After::end_of_command;
         }
         case kSlotY: {
-            int32_t result = 0;
+            int32_t result = kGroupDone;
             RDCO25(result);
-            if (result > 0) WRITS(kMessageLabelError);
-            if (result < 0 && control_block.current_input_unit != control_block.keyboard_unit) {
+            if (result >= kGroupUnrecognised) WRITS(kMessageLabelError);
+            if (result == kGroupEndCommandFile && control_block.current_input_unit != control_block.keyboard_unit) {
                 const int32_t replay_error = r.replay_error_state;
                 end_command_file(false);
                 command_file_ended(replay_error);

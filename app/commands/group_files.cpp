@@ -64,7 +64,7 @@ void title_text(int32_t& result) {
     const FixedText<kFileNameWidth>& text = file_name_block.quoted_text;
     for (int32_t c = start, i = 1; c <= kTitleWidth && i <= kFileNameWidth; ++c, ++i) r.title_buffer.at(c) = text.at(i);
     parameters.title_length = r.title_buffer.length();
-    if (r.command_letters[1] == code('W')) result = -1;
+    if (r.command_letters[1] == code('W')) result = kGroupTitleTextSet;
 }
 
 // U F: the font label.
@@ -88,7 +88,7 @@ void plot_file(int32_t hand_over) {
     }
     note_group_call("plot_file_command", argument);
     plot_file_command(argument);
-    if (argument != 0 || hand_over != -12 || !file_device() || device_table.palette_class != 2) return;
+    if (argument != 0 || hand_over != kGroupPlotFileFromScreenSwitch || !file_device() || device_table.palette_class != 2) return;
     const int32_t word = parameters.repeat_word;
     const int32_t a = word % 1000;
     const int32_t b = (word / 1000) % 1000;
@@ -105,7 +105,7 @@ void plot_file(int32_t hand_over) {
 void plot_file_from_screen_switch() {
     R().integer_arguments[1] = 0;
     R().command_letters[2] = code('P');
-    int32_t result = -12;
+    int32_t result = kGroupPlotFileFromScreenSwitch;
     run_u_group(result);
 }
 
@@ -114,7 +114,7 @@ void run_u_group(int32_t& result) {
     const int32_t hand_over = result;
     result = kGroupDone;
     const int32_t second = r.command_letters[2];
-    if (hand_over == -11) {
+    if (hand_over == kGroupSetTitleText) {
         title_text(result);
         return;
     }
@@ -128,7 +128,7 @@ void run_u_group(int32_t& result) {
         return;
     }
     if (second == code('F') || second == code('P')) {
-        if (hand_over != -12 && not_last_statement()) {
+        if (hand_over != kGroupPlotFileFromScreenSwitch && not_last_statement()) {
             result = kGroupUnrecognised;
             return;
         }

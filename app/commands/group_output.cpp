@@ -48,9 +48,9 @@ void run_as(char group_letter, char letter, void (*group)()) {
 // Runs the U group's command of the given letter (its common steps included).
 void run_u_command(char letter) {
     R().command_letters[2] = code(letter);
-    int32_t result = 0;
+    int32_t result = kGroupDone;
     run_u_group(result);
-    if (result > 0) WRITS(kMessageLabelError);
+    if (result >= kGroupUnrecognised) WRITS(kMessageLabelError);
 }
 
 // K R: queue the redraw sequence.

@@ -292,7 +292,7 @@ void RDCO23(int32_t& result) {
     CommandReaderBlock& r = R();
     const int32_t hand_over = result;
     result = kGroupDone;
-    if (hand_over == -21) {
+    if (hand_over == kGroupDrawTitleText) {
         draw_title_text();
         return;
     }
@@ -307,7 +307,7 @@ void RDCO23(int32_t& result) {
         // The text line: quoted text goes to the title text first.
         r.command_variant_flag = 0;
         if (stand_in_parameters.quoted_text_flag > 0) {
-            result = -11;
+            result = kGroupSetTitleText;
             return;
         }
         draw_title_text();

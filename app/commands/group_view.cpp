@@ -237,7 +237,7 @@ void RDCO01(int32_t& result) {
     const int32_t second = r.command_letters[2];
     const bool turning = second == code('P') || second == code('Q') || second == code('D') || second == code('F');
     if (turning && r.hide_mark != 0 && stand_in_parameters.selection_switch == 0) {
-        result = -1;
+        result = kGroupSelectionRefused;
         return;
     }
     switch (second) {
@@ -267,7 +267,7 @@ void RDCO01(int32_t& result) {
             HADD();
             break;
         case code('R'):
-            result = 2;
+            result = kGroupReadMore;
             break;
         default:
             result = kGroupUnrecognised;
