@@ -857,7 +857,7 @@ TEST_F(PanelSession, TheBondSearchOfALargeModelShowsItsPhaseAndProgressOnThePane
     panel_status = hooks.SFINTA;
     hooks.SFINTA = [](int code) {
         codes.push_back(code);
-        if (code == 38) fraction_at_end = panel_state.progress_fraction;
+        if (code == PanelStatus::progress) fraction_at_end = panel_state.progress_fraction;
         panel_status(code);
     };
     type("USE INPTF \"nacl.dat\"");
@@ -868,13 +868,13 @@ TEST_F(PanelSession, TheBondSearchOfALargeModelShowsItsPhaseAndProgressOnThePane
     EXPECT_EQ(ions, 39304);
     EXPECT_GT(bond_table.bond_count, 0);
     // The bonds phase (the packing before it shows its own), then its progress, then its end.
-    const auto bonds = std::find(codes.begin(), codes.end(), 33);
+    const auto bonds = std::find(codes.begin(), codes.end(), PanelStatus::bond_search_starts);
     ASSERT_NE(bonds, codes.end());
-    const auto progress = std::find(bonds, codes.end(), 38);
+    const auto progress = std::find(bonds, codes.end(), PanelStatus::progress);
     ASSERT_NE(progress, codes.end());
-    const auto end = std::find(progress, codes.end(), 39);
+    const auto end = std::find(progress, codes.end(), PanelStatus::long_work_ends);
     ASSERT_NE(end, codes.end());
-    EXPECT_GT(std::count(progress, end, 38), 10);
+    EXPECT_GT(std::count(progress, end, PanelStatus::progress), 10);
     EXPECT_FLOAT_EQ(fraction_at_end, 1.0f);
     EXPECT_EQ(panel_state.panel_active, 1);
 }
@@ -1174,7 +1174,7 @@ test::RgbImage& half_bar() {
 }
 void sfinta_taking_the_half_bar(int code) {
     installed_sfinta(code);
-    if (code == 38 && half_bar().pixels.empty() && 2 * file_viewer.bytes_copied >= file_viewer.file_size) {
+    if (code == PanelStatus::progress && half_bar().pixels.empty() && 2 * file_viewer.bytes_copied >= file_viewer.file_size) {
         half_bar().width = graphics_width();
         half_bar().height = graphics_depth();
         const std::uint32_t* p = region_pixels(1);
