@@ -22,7 +22,6 @@ namespace {
 SelectionReaderWords& S() { return selection_reader; }
 
 constexpr int32_t kSavedSlotFlag = 10;  // atom flag of saved slot 1
-constexpr int32_t kMessageTooManyAtoms = 308;
 
 bool saved_name(int32_t name) { return name != 0 && name == keyword_code_of(KeywordRole::saved_atoms); }
 bool marked_bonds_name(int32_t name) { return name != 0 && name == keyword_code_of(KeywordRole::marked_bonds); }

@@ -157,12 +157,12 @@ private:
     // a's own bond to it goes. False when the atom or bond table is full.
     bool add_copy(int32_t a, const Partner& partner, const Vec& stub, float r_s) {
         if (atom_table.atom_count >= kAtomLimit) {
-            if (!atoms_full_shown_) WRITS(308);
+            if (!atoms_full_shown_) WRITS(kMessageTooManyAtoms);
             atoms_full_shown_ = true;
             return false;
         }
         if (bond_slots_in_use() >= kAtomLimit) {
-            if (!bonds_full_shown_) WRITS(-308);
+            if (!bonds_full_shown_) WRITS(kMessageTooManyBonds);
             bonds_full_shown_ = true;
             return false;
         }

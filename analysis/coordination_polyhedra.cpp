@@ -166,7 +166,7 @@ void POLY(int mode) {
                     continue;
                 }
                 if (bond_table.bond_count >= kAtomLimit) {
-                    WRITS(-308);
+                    WRITS(kMessageTooManyBonds);
                     return;
                 }
                 const int32_t added = ++bond_table.bond_count;

@@ -156,7 +156,7 @@ Records all_records(int32_t mode) {
 }  // namespace
 
 int32_t crystal_data_set_refusal(int32_t mode) {
-    if (!cell_corners_usable()) return 306;
+    if (!cell_corners_usable()) return kMessageNoInformation;
     if (!crystal_records(std::clamp(mode, 0, 2)).fits) return -kMessageDataSetRefused;
     return 0;
 }

@@ -175,7 +175,7 @@ void toggle_stick(int32_t b) {
     selection_reader.selected_bonds += code < 0 ? 1 : -1;
     message_block.message_ints[1] = code < 0 ? -b : b;
     message_block.message_ints[3] = 0;
-    WRITS(-207);
+    WRITS(kMessageBondItem);
 }
 
 void toggle_ball(int32_t i) {
@@ -190,16 +190,16 @@ void toggle_ball(int32_t i) {
     m.atom_label_text = label_words.label_text.full();
     if (picked_chain.listing_switch == 0) {
         m.message_ints[3] = 0;
-        WRITS(207);
+        WRITS(kMessageAtomItem);
     } else if (list_pick(i)) {
-        WRITS(207);
+        WRITS(kMessageAtomItem);
     }
 }
 
 }  // namespace
 
 void pick_with_cursor(int mode) {
-    hooks.SFINTA(3);
+    hooks.SFINTA(PanelStatus::command_waits);
     FoundAtomList& found = found_atoms;
     found.count = 0;
     for (int32_t k = 1; k <= kFoundAtomCapacity; ++k) found.atoms[k] = 0;

@@ -272,7 +272,7 @@ void list_data_set() {
             w.x(2).f(7, 2, angle(1, 2)).f(7, 2, angle(0, 2)).f(7, 2, angle(0, 1));
             show_line(w.str());
         } else {
-            WRITS(306);
+            WRITS(kMessageNoInformation);
         }
     }
     const AtomCounts c = count_atoms();

@@ -161,7 +161,7 @@ public:
     void run() {
         const bool progress = atoms_ > 1000 && q_ >= 0;
         const int32_t step = std::max(atoms_ / 20, 1);
-        if (progress) hooks.SFINTA(-33);
+        if (progress) hooks.SFINTA(PanelStatus::distance_search_starts);
         const bool plain = distance_search_switch.plain_scan != 0;
         std::vector<int32_t> partners, room;
         if (!plain) {
@@ -172,8 +172,8 @@ public:
         const AtomGrid cells(partners, reach_);
         for (int32_t i = 1; i <= atoms_; ++i) {
             if (progress && (i - 1) % step == step - 1) {
-                hooks.SFINTA(38);
-                WINFUN(1);
+                hooks.SFINTA(PanelStatus::progress);
+                WINFUN(WindowService::poll_escape);
                 if (control_block.status != 0) break;
             }
             KEYCHK(key_check::events_then_escape);
@@ -187,12 +187,12 @@ public:
                 for (int32_t j : cells.near(i, 0, reach_, AtomGrid::kNoDistanceLimit, room)) visit(i, j, group);
             }
         }
-        if (progress) hooks.SFINTA(39);
+        if (progress) hooks.SFINTA(PanelStatus::long_work_ends);
         atom_table.atom_count = atoms_ + copies_;
         if (dropped_) {
             message_block.message_ints[1] = selection_reader.selected_bonds;
             message_block.message_ints[2] = wanted_;
-            WRITS(309);
+            WRITS(kMessageTooManyBondsTaken);
         }
     }
 

@@ -34,7 +34,6 @@ constexpr int32_t kCellCorner = 1;
 constexpr int32_t kAddedAtomFlags = 90000;
 constexpr float kHydrogenRadius = 1.2f;
 constexpr float kReducedHydrogenRadius = 0.24f;
-constexpr int32_t kMessageTooMany = 308;  // atoms; -308 bonds
 
 Vec operator+(const Vec& a, const Vec& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
 Vec operator-(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
@@ -114,11 +113,11 @@ private:
 // Appends a hydrogen at h bonded to the parent; false (message 308 or -308) when a table is full.
 bool ADDH(int32_t parent, const Vec& h, PartnerIndex& index) {
     if (atom_table.atom_count >= kAtomLimit) {
-        WRITS(kMessageTooMany);
+        WRITS(kMessageTooManyAtoms);
         return false;
     }
     if (bond_table.bond_count >= kAtomLimit) {
-        WRITS(-kMessageTooMany);
+        WRITS(kMessageTooManyBonds);
         return false;
     }
     const int32_t n = ++atom_table.atom_count;

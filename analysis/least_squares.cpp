@@ -27,8 +27,6 @@ void molecule_groups(int mode);
 
 namespace {
 
-constexpr int kMessageFitFailed = 310;
-constexpr int kMessageNoAxisBond = 311;
 constexpr double kShortest = 1e-6;  // shorter results cannot give a direction
 
 using Vec = std::array<double, 3>;
@@ -155,7 +153,7 @@ void bond_axis() {
     const int32_t state = selection_state();
     if (state == 0) {
         if (!kept_bond_usable()) {
-            fail(kMessageNoAxisBond);
+            fail(kMessageAtomCodesNotUnique);
             return;
         }
         int32_t& code = bond_table.bond_code[p.axis_bond];
@@ -168,13 +166,13 @@ void bond_axis() {
             if (p.axis_bond == 0 && bond_table.bond_code[b] < 0) p.axis_bond = b;
         });
     } else {
-        fail(kMessageNoAxisBond);
+        fail(kMessageAtomCodesNotUnique);
         return;
     }
     const int32_t a1 = p.axis_atom_1, a2 = p.axis_atom_2;
     const int32_t n = atoms_in_use();
     if (a1 < 1 || a1 > n || a2 < 1 || a2 > n) {
-        fail(kMessageNoAxisBond);
+        fail(kMessageAtomCodesNotUnique);
         return;
     }
     // The following turn moves only the selected atoms.

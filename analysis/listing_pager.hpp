@@ -16,7 +16,7 @@ namespace gittron {
 
 // Asks "continue ?"; false when the listing is to end.
 inline bool listing_goes_on() {
-    WRITS(107);
+    WRITS(kMessageAskContinue);
     return answer_word() == 0;
 }
 

@@ -27,8 +27,6 @@ constexpr int kLineWidth = 72;
 constexpr long kMaxRecords = 1000000;
 constexpr int kMaxIndexRecords = 10000;
 constexpr int kMaxIntroductionLines = 500;
-constexpr int kNoInformation = 306;
-constexpr int kContinue = 107;
 constexpr int kFrontPage = -1000;
 
 // Navigation selectors (separator classes in front of the first item).
@@ -74,7 +72,7 @@ void show_text(const std::string& line) {
 
 // Asks "continue ?"; true when the listing goes on (no 'n' and no command typed instead).
 bool go_on() {
-    WRITS(kContinue);
+    WRITS(kMessageAskContinue);
     return answer_word() == 0;
 }
 
@@ -118,14 +116,14 @@ bool choose_page(int32_t& page, int32_t& sub, bool& from_stack) {
                 page = page < 0 ? -child : child;
             } else if (count > 1) {
                 if (std::fabs(item_list.item_values[1]) > 0.1) {
-                    WRITS(kNoInformation);
+                    WRITS(kMessageNoInformation);
                     return false;
                 }
                 long long built = 0;
                 for (int32_t k = 2; k <= count; ++k) {
                     built = built * 10 + static_cast<long long>(std::fabs(item_list.item_values[k]) + 0.234);
                     if (built > 99999) {
-                        WRITS(kNoInformation);
+                        WRITS(kMessageNoInformation);
                         return false;
                     }
                 }
@@ -259,7 +257,7 @@ bool MENSTK(int code, int32_t& page, int32_t& sub) {
 void MENU() {
     ManualPageState& s = S();
     s.line_count = 0;
-    if (control_block.current_input_unit == control_block.keyboard_unit) hooks.SFINTA(1);
+    if (control_block.current_input_unit == control_block.keyboard_unit) hooks.SFINTA(PanelStatus::manual_page);
 
     int32_t page = 0, sub = 0;
     bool from_stack = false;
@@ -279,7 +277,7 @@ void MENU() {
     std::string record;
     for (;;) {
         if (records >= kMaxRecords || read_record(unit, record) != Io::ok) {
-            WRITS(kNoInformation);
+            WRITS(kMessageNoInformation);
             return;
         }
         ++records;
@@ -287,14 +285,14 @@ void MENU() {
         int32_t from = 0, to = 0;
         if (!parse_head(record, from, to)) continue;
         if (from == 9999) {
-            WRITS(kNoInformation);
+            WRITS(kMessageNoInformation);
             return;
         }
         const int32_t last = to == 0 ? from : to;
         if (page < std::min(from, last) || page > std::max(from, last)) continue;
         const ShowEnd end = show_item(unit, page, sub, from, records);
         if (end == ShowEnd::missing_sub_page) {
-            WRITS(kNoInformation);
+            WRITS(kMessageNoInformation);
             return;
         }
         s.before_page = s.previous_page;
@@ -369,7 +367,7 @@ void HELP(int code, int sub) {
         item_list.item_values[1] = kept_value;
         return;
     }
-    WRITS(kNoInformation);
+    WRITS(kMessageNoInformation);
 }
 
 }  // namespace gittron

@@ -48,7 +48,7 @@ std::string atom_heading() {
 void list_atoms() {
     const bool selection = command_reader.hide_mark != 0;
     const bool crystal = cell_corners_usable();
-    if (!crystal) WRITS(306);
+    if (!crystal) WRITS(kMessageNoInformation);
     Pager pager(atom_heading());
     TransformationReference& ref = view_block.reference;
     const int32_t n = atoms_in_use();

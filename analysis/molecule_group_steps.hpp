@@ -160,7 +160,7 @@ public:
         if (on_) hooks.SFINTA(start_code);
     }
     ~Progress() {
-        if (on_) hooks.SFINTA(39);
+        if (on_) hooks.SFINTA(PanelStatus::long_work_ends);
     }
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
@@ -168,8 +168,8 @@ public:
     bool at(double fraction) {
         if (on_) {
             panel_state.progress_fraction = static_cast<float>(fraction);
-            hooks.SFINTA(38);
-            WINFUN(1);
+            hooks.SFINTA(PanelStatus::progress);
+            WINFUN(WindowService::poll_escape);
             if (control_block.status != 0) return false;
         }
         KEYCHK(2);

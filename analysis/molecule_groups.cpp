@@ -28,8 +28,6 @@ namespace {
 using namespace molecule_steps;
 
 constexpr int32_t kNumberedMark = 10000;  // subtracted from the element codes of a numbered set
-constexpr int kMessageNamesNotUnique = 322;
-constexpr int kMessageTooManyGroups = 335;
 
 // Step 2: every connected set becomes one group, in the order of its first atom.
 // False when Esc stopped it.
@@ -98,7 +96,7 @@ void molecule_groups(int mode) {
         plain ? duplicate_copies_plain(mode, start) : duplicate_copies_hashed(mode, start);
         return;
     }
-    Progress progress(n, m == 7 ? -34 : 34);
+    Progress progress(n, m == 7 ? PanelStatus::building_starts : PanelStatus::grouping_starts);
     bool capped = false;
     if (!number_groups(mode, start, command_reader.integer_arguments[1] < -1, progress, capped) || m == 7) return;
     if (capped) {

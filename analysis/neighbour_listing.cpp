@@ -200,7 +200,7 @@ void contact_table(int32_t mode) {
             if (!pager.line_done()) return;
         }
     }
-    if (!any) WRITS(307);
+    if (!any) WRITS(kMessageNothingFound);
 }
 
 // Counts shown lines of the partner listing and pauses at every full page.

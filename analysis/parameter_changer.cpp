@@ -328,7 +328,7 @@ void bond_pass(int32_t sub, const Arguments& c) {
 
 void add_atom(const Arguments& c) {
     if (atom_table.atom_count + 1 > kAtomLimit) {
-        WRITS(308);
+        WRITS(kMessageTooManyAtoms);
         return;
     }
     int32_t group = 0;

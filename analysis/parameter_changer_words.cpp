@@ -368,7 +368,7 @@ void perspective(Arguments& c) {
 // was left with Esc.
 bool cursor_position(float& x, float& y) {
     TXTWDW(1);
-    hooks.SFINTA(3);
+    hooks.SFINTA(PanelStatus::command_waits);
     CURSOR(0);
     if (control_block.status == 1) return false;
     hooks.RENCUR(1);
@@ -447,7 +447,7 @@ void choose_device(Arguments& c) {
             back.resolution = 1;
         }
         select_device(back);
-        if (noted_status != kStatusDeviceNotInstalled) WRITS(323);
+        if (noted_status != kStatusDeviceNotInstalled) WRITS(kMessagePrinterFileNotOpened);
         return;
     }
     if (P().colour_mode >= 0) {
@@ -629,7 +629,7 @@ void labels_and_limits(Arguments& c) {
         }
         case 57:
             if (device_table.output_class != 2) {
-                WRITS(312);
+                WRITS(kMessageInappropriateDevice);
                 return;
             }
             if (c.n > 0) {
@@ -644,7 +644,7 @@ void labels_and_limits(Arguments& c) {
             return;
         case 58: {
             if (device_table.output_class != 2) {
-                if (!(c.n == 0 || (c.n == 2 && c.i1 == 0 && c.i2 == 1))) WRITS(312);
+                if (!(c.n == 0 || (c.n == 2 && c.i1 == 0 && c.i2 == 1))) WRITS(kMessageInappropriateDevice);
                 return;
             }
             if (c.r2 > 0.001f && c.r2 < 1.0f) c.i2 = static_cast<int32_t>(static_cast<float>(p.colour_steps) * c.r2) + 1;

@@ -208,7 +208,7 @@ void show_counts(int mode) {
     message_block.message_ints[2] = t - t / 3;
     message_block.message_ints[3] = S().selected_atoms;
     message_block.message_ints[4] = S().selected_bonds;
-    if (mode == 0) WRITS(202);
+    if (mode == 0) WRITS(kMessageSelectionCounts);
     if (state == 0) selection_stop_flag() = 1;
 }
 

@@ -24,7 +24,6 @@ namespace {
 SelectionWords& W() { return view_block.selection; }
 
 constexpr int32_t kSavedVisibilityFlag = 14;  // atom flag of saved slot 2
-constexpr int32_t kMessageNoInformation = 306;
 
 // The property tests of the stored masks, in the direction d of the kind word.
 struct MaskTest {

@@ -50,9 +50,4 @@ inline int32_t negation_flag() { return command_reader.negated_word_flag; }
 // '!' in the expression: matched atoms are also kept in the found-atom list.
 inline int32_t& command_form_flag() { return command_reader.command_variant_flag; }
 
-// Syntax errors of an expression (messages): more items than the item list holds once the
-// set keywords are expanded, and a range end ("-C6") with no range start before it.
-inline constexpr int kMessageSelectionTooLong = 328;
-inline constexpr int kMessageRangeWithoutStart = 329;
-
 }  // namespace gittron

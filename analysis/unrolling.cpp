@@ -179,7 +179,7 @@ void ABROLL() {
     if (!measuring || !about_z) return;
     const double mean = cone.report(R);
     if (atom_table.atom_count + 3 > kAtomLimit) {
-        WRITS(308);
+        WRITS(kMessageTooManyAtoms);
         return;
     }
     const double arc = mean / kDegrees * R;

@@ -172,7 +172,7 @@ void list_view_direction() {
     if (atoms_in_use() == 0) return;
     // Without the four cell corners, or with a flat cell, there is no lattice to refer to.
     if (!cell_corners_usable()) {
-        WRITS(306);
+        WRITS(kMessageNoInformation);
         return;
     }
     TransformationReference& ref = view_block.reference;

@@ -131,7 +131,7 @@ int GITTRON() {
         close_all_units();
         return kExitFailed;
     }
-    WRITS(106);
+    WRITS(kMessagePressReturn);
     shell_words.input_enable = 1;
 
     WSCALC(0);

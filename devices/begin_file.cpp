@@ -10,7 +10,6 @@ namespace gittron {
 
 namespace {
 
-constexpr int kMessageInappropriateFile = 319;
 constexpr std::size_t kBlockLineLimit = 1000;  // lines of one block kept at most
 
 bool is_text(std::string_view s, bool escape_allowed) {

@@ -28,7 +28,6 @@ GITTRON_BLOCK(BallShadingValues, ball_shading);
 
 namespace {
 
-constexpr int kMessageNotPossible = 312;
 
 // FARBE tables by shading type 1..24.
 constexpr float kBase[24] = {0.0f, 0.0f,  0.1f,  0.17f, 0.25f, 0.4f, 0.5f, 0.6f,  1.0f,  0.5f, 1.0f, 0.5f,
@@ -230,12 +229,12 @@ void GRAE(int& p, int& a, int& b) {
     const bool screen = device_table.output_class == 2;
     if (p <= 99) {
         if (device_table.palette_class == 2) parameters.shading_mode = std::min(std::abs(p), 2);
-        else WRITS(kMessageNotPossible);
+        else WRITS(kMessageInappropriateDevice);
         return;
     }
     if (command_reader.command_variant_flag != 0) {
         if (!screen) {
-            WRITS(kMessageNotPossible);
+            WRITS(kMessageInappropriateDevice);
             return;
         }
         if (command_reader.argument_count < 2 && a < 2) {
@@ -261,7 +260,7 @@ void GRAE(int& p, int& a, int& b) {
     } else {
         parameters.lighting_switch = 0;
         if (a >= 0 && !screen) {
-            if (device_table.palette_class == 2) WRITS(kMessageNotPossible);
+            if (device_table.palette_class == 2) WRITS(kMessageInappropriateDevice);
             else parameters.main_colour_count = std::max(b, 1);
             return;
         }
@@ -269,7 +268,7 @@ void GRAE(int& p, int& a, int& b) {
             const int steps = a == 0 ? 19 : a;
             // More steps than the palette can hold cannot be laid out.
             if (steps > kMaxPaletteSteps) {
-                WRITS(kMessageNotPossible);
+                WRITS(kMessageInappropriateDevice);
                 return;
             }
             parameters.rainbow_code = 0;
@@ -281,18 +280,18 @@ void GRAE(int& p, int& a, int& b) {
             colour_tables.palette_argument = 1;
         } else {
             if (!screen) {
-                WRITS(kMessageNotPossible);
+                WRITS(kMessageInappropriateDevice);
                 return;
             }
             // A rainbow longer than the palette allows, or one without entries, is refused; so
             // is one whose start or end hue does not fit the three digits of its packed code.
             if (a < -kMaxRainbowHue || b < -kMaxRainbowHue || b > kMaxRainbowHue) {
-                WRITS(kMessageNotPossible);
+                WRITS(kMessageInappropriateDevice);
                 return;
             }
             const int entries = rainbow_run(-a, b, true, 0).entries();
             if (entries < 1 || entries > kMaxRainbowEntries) {
-                WRITS(kMessageNotPossible);
+                WRITS(kMessageInappropriateDevice);
                 return;
             }
             colour_tables.palette_argument = a;

@@ -161,7 +161,7 @@ void run_interactively(int k, bool& read_out_shown) {
                 return;
             }
             status = 0;
-            WINFUN(4);
+            WINFUN(WindowService::clear_key_code);
             if (status != 0) return;
             MOUSEP(3);
             device_table.cursor_start_x = panel_state.mouse_x;

@@ -342,7 +342,7 @@ void select_device(const DeviceChoice& choice) {
     t.device_set = 1;
     t.selected_device = t.windows_printer != 0 ? kWindowsPrinterDevice : n;
     if (t.output_class == 1) t.previous_file_device = n;
-    hooks.SFINTA(12);
+    hooks.SFINTA(PanelStatus::device_selected);
     // 14. Without initialisation: show what the device holds.
     if (!initialised) {
         if (t.output_class == 1) {
@@ -354,7 +354,7 @@ void select_device(const DeviceChoice& choice) {
         }
     }
     // 15.
-    if (t.output_class == 1) WRITS(210);
+    if (t.output_class == 1) WRITS(kMessagePrinterFileName);
 }
 
 ScreenDeviceScope::ScreenDeviceScope()

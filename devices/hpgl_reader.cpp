@@ -217,7 +217,7 @@ struct Reader {
         last = line;
         if (k <= 0) {
             if (result.lines % 20 == 1) KEYCHK(key_check::escape_only);
-            if (result.lines % 100 == 1 && control_block.status == 0) WINFUN(1);
+            if (result.lines % 100 == 1 && control_block.status == 0) WINFUN(WindowService::poll_escape);
             if (control_block.status == 1) {
                 control_block.status = 0;
                 result.stopped = true;
@@ -363,7 +363,7 @@ void HPRED(int k) {
     if (kk == 0 && p.mark_count <= 0) return;
     if (!unit_is_open(unit)) return;
     const bool printer = k == 10 && device_table.windows_printer == 8;
-    if (kk <= 0 && !printer) hooks.SFINTA(-3);
+    if (kk <= 0 && !printer) hooks.SFINTA(PanelStatus::busy);
     const int32_t code = begin_read_back(kk, printer ? kCodePrinter : device_table.screen_device);
     hpgl.y_max = limit_max(device_table.entry[std::clamp(device_table.device_number, 1, kDeviceEntries)].y_limit);
     if (kk < 0) p.lines_since_mark = 0;

@@ -35,7 +35,6 @@ GITTRON_BLOCK(HpglWords, hpgl);
 
 namespace {
 
-constexpr int kMessageMarkNotFound = 317;
 constexpr int kFlushColumn = 68;  // the output line is written once it passes this column
 
 int plot_unit() { return control_block.plot_file_unit; }
@@ -473,7 +472,7 @@ void HPERS(int32_t& word) {
         const int32_t m = erase_target();
         const int64_t at = offset_of_mark(m);
         if (at < 0) {
-            WRITS(kMessageMarkNotFound);
+            WRITS(kMessagePrinterFileReadError);
             return;
         }
         cut_at(at);

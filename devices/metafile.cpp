@@ -343,7 +343,7 @@ void WMFRED(int k) {
     PlotFileState& p = plot_file;
     if (k == 0 && p.mark_count <= 0) return;
     if (!unit_is_open(plot_unit())) return;
-    if (k <= 0) hooks.SFINTA(-3);
+    if (k <= 0) hooks.SFINTA(PanelStatus::busy);
     const int32_t code = begin_read_back(k, device_table.screen_device);
     const int32_t stop_mark = k == 0 ? p.mark_count + 1 : 0;
     const int64_t start = k > 0 ? m.mark_offset : 0;

@@ -151,7 +151,7 @@ MetafileReadResult read_metafile(const RecordSource& source, int64_t start, bool
         ++records;
         if (k <= 0 && !quiet) {
             if (records % 1000 == 0) KEYCHK(key_check::escape_only);
-            if (records % 5000 == 0 && control_block.status == 0) WINFUN(1);
+            if (records % 5000 == 0 && control_block.status == 0) WINFUN(WindowService::poll_escape);
             if (control_block.status == 1) {
                 control_block.status = 0;
                 r.ended = End::stopped;

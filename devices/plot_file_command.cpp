@@ -16,7 +16,6 @@
 namespace gittron {
 
 namespace {
-constexpr int kMessageInappropriateDevice = 312;
 }  // namespace
 
 void plot_file_command(int32_t argument) {

@@ -23,7 +23,6 @@
 namespace gittron {
 
 namespace {
-constexpr int kMessageInappropriateFile = 319;
 }
 
 bool open_plot_file(int k, void (*finish)()) {
@@ -123,7 +122,7 @@ int32_t begin_read_back(int k, int32_t code) {
 void end_read_back(int k, int32_t saved_code, bool printer) {
     if (k <= 0) {
         GRAFTM(GraphicsService::off);
-        if (!printer) hooks.SFINTA(0);
+        if (!printer) hooks.SFINTA(PanelStatus::idle);
     } else {
         int32_t n = dot_raster.pen_colour;
         GRAJ(n);

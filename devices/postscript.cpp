@@ -42,7 +42,6 @@ GITTRON_BLOCK(PlotFileState, plot_file);
 
 namespace {
 
-constexpr int kMessageReadError = 317;
 
 int plot_unit() { return control_block.plot_file_unit; }
 int begin_unit() { return control_block.begin_file_unit; }
@@ -433,7 +432,7 @@ ReadBack read_file_back(int k) {
         ++rb.lines;
         if (k <= 0) {
             if (rb.lines % 20 == 1) KEYCHK(key_check::escape_only);
-            if (rb.lines % 100 == 1 && control_block.status == 0) WINFUN(1);
+            if (rb.lines % 100 == 1 && control_block.status == 0) WINFUN(WindowService::poll_escape);
             if (control_block.status == 1) {
                 control_block.status = 0;
                 break;
@@ -637,7 +636,7 @@ void PSERS(int32_t& word) {
             ++index;
         }
         if (!found) {
-            WRITS(kMessageReadError);
+            WRITS(kMessagePrinterFileReadError);
             position_at(index);
             return;
         }
@@ -664,7 +663,7 @@ void PSRED(int k) {
     if (k == 0 && p.mark_count <= 0) return;
     if (!unit_is_open(plot_unit())) return;
     if (k <= 0) {
-        hooks.SFINTA(-3);
+        hooks.SFINTA(PanelStatus::busy);
         flush_unit(plot_unit());
         rewind_unit(plot_unit());
     }

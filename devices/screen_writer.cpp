@@ -93,7 +93,7 @@ void ScreenWriter::colour() const { device_layer.colour_index = pen.pen_word; }
 void ScreenWriter::clear() const {
     if (panel_state.panel_active != 0) {
         TXTWDW(0);
-        hooks.SURFAC(19);  // only the picture area: the panel stays
+        hooks.SURFAC(PanelAction::picture_background);  // only the picture area: the panel stays
     } else {
         clear_drawing_area();
     }

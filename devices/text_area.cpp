@@ -121,7 +121,7 @@ void TXTSV(int k) {
     const int d = std::abs(k) % 100;
     if (23 - d >= text_lines.line_counter) return;
     if (k >= 100) WAITSL(-1.0f);
-    else WRITS(k >= 0 ? 106 : 107);
+    else WRITS(k >= 0 ? kMessagePressReturn : kMessageAskContinue);
     PCERS(0);
 }
 
@@ -218,12 +218,12 @@ void RGBTST() {
 
 void SBSOFT(int x0, int x1, int y0, int y1, int32_t c) {
     GRAFTM(GraphicsService::off);
-    hooks.SFINTA(-3);
+    hooks.SFINTA(PanelStatus::busy);
     const std::uint32_t background = background_rgb();
     int rows = 0;
     for (int y = y0; y <= y1; ++y) {
         if (++rows % 50 == 0) {
-            WINFUN(1);
+            WINFUN(WindowService::poll_escape);
             if (control_block.status != 0) break;
         }
         int run_start = -1;
@@ -238,7 +238,7 @@ void SBSOFT(int x0, int x1, int y0, int y1, int32_t c) {
         }
     }
     graphics_update();
-    hooks.SFINTA(0);
+    hooks.SFINTA(PanelStatus::idle);
     GRAFTM(GraphicsService::on);
 }
 
@@ -257,7 +257,7 @@ void REFORM(int k) {
         int steps = p.colour_steps == 0 ? 19 : p.colour_steps;
         // Layouts the palette cannot hold are refused before anything changes.
         if (steps < 1 || steps > kMaxPaletteSteps) {
-            WRITS(312);
+            WRITS(kMessageInappropriateDevice);
             return;
         }
         int mains = p.main_colours == 0 ? kMaxPaletteSteps / steps : p.main_colours;

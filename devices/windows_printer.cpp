@@ -75,18 +75,18 @@ void print() {
         }
     }
     PEMPTY(0);
-    WINFUN(-2);
+    WINFUN(WindowService::busy_cursor);
     TXTWDW(1);
-    hooks.SFINTA(-3);
+    hooks.SFINTA(PanelStatus::busy);
     select_region(printer_region);
     set_line_width(device_table.raster_step);
     HPRED(10);
-    WINFUN(2);
+    WINFUN(WindowService::normal_cursor);
     const PrintOutcome outcome = close_printer();
     w.printer_open = 0;
     select_region(kWindowRegion);
     set_line_width(1);
-    hooks.SFINTA(0);
+    hooks.SFINTA(PanelStatus::idle);
     plot_file.append_mark = 0;
     // A page that did not reach the spooler is said, never passed over in silence.
     switch (outcome) {

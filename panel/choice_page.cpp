@@ -187,13 +187,13 @@ void SURFNR(int32_t kind, int32_t slot) {
     const int32_t k = std::abs(kind), s = std::abs(slot);
     if (k < 1 || k > 6 || s < 1 || s > kSlots) return;
     const bool bracket = slot > 0 && panel_block.painting == 0;
-    if (bracket) SURFAC(1);
+    if (bracket) SURFAC(PanelAction::enter);
     char text[16];
     std::snprintf(text, sizeof text, "%3d", std::clamp(slot_value(s), -99, 999));
     value_fields.text = text;
     value_fields.current = value_fields.fields[k];
-    SURFAC(k > 3 ? -21 : -20);
-    if (bracket) SURFAC(2);
+    SURFAC(k > 3 ? PanelAction::slider_value_framed : PanelAction::slot_value_framed);
+    if (bracket) SURFAC(PanelAction::leave);
 }
 
 std::string choice_text(int32_t s) {
@@ -245,7 +245,7 @@ void open_item_page(char l1, char l2) {
     }
     if (d5 != 0) {
         s.mode[kModeSlotCount] = d5;
-        SURFAC(15);
+        SURFAC(PanelAction::slot_columns);
     }
 }
 
@@ -260,9 +260,9 @@ bool choice_click(int32_t row, int32_t quarter) {
     if (row == 3) {
         if ((d4 != 2 && d4 != 3) || p.choice_made == 0 || c < 1 || c >= 20) return true;
         page.slots[2].integer_value = c;
-        SURFAC(1);
+        SURFAC(PanelAction::enter);
         paint_shade_row(true);
-        SURFAC(2);
+        SURFAC(PanelAction::leave);
         s.changed[kChangedChoice] = 1;
         write_values(2);
         return true;
@@ -285,7 +285,7 @@ bool choice_click(int32_t row, int32_t quarter) {
     // A colour's detail needs a device that shows colours (the second device mode word 2);
     // asked before painting, which selects the screen.
     const bool colour_device = selected_entry().kind >= 2;
-    SURFAC(1);
+    SURFAC(PanelAction::enter);
     paint_choice_rows(false);
     if (d4 > 1 && colour_device) {
         if (v > 0 && v < colours + 2) {
@@ -303,7 +303,7 @@ bool choice_click(int32_t row, int32_t quarter) {
             paint_shade_row(false);
         }
     }
-    SURFAC(2);
+    SURFAC(PanelAction::leave);
     s.changed[kChangedChoice] = 1;
     write_values(d4 > 3 ? 3 : d4 > 1 ? 2 : 1, behind);
     return true;
@@ -324,11 +324,11 @@ bool slider_click(int32_t row, int32_t half, int32_t x) {
         const int32_t slot = 6 - d4;
         page.slots[slot].integer_value = angle;
         p.slider_hue = angle;
-        SURFAC(1);
+        SURFAC(PanelAction::enter);
         SURFNR(4, -slot);
         paint_slider_row(2);
         if (s.mode[kModeSliderPage] != 0 && d4 > 4) paint_slider_row(3);
-        SURFAC(2);
+        SURFAC(PanelAction::leave);
         s.mode[kModeSliderPage] = 1;
         s.changed[kChangedSlider] = 1;
         write_values(3);
@@ -338,7 +338,7 @@ bool slider_click(int32_t row, int32_t half, int32_t x) {
     if (row == 3 && (d4 != 5 || p.saturation_set == 0)) return true;
     const int32_t value = std::clamp(static_cast<int32_t>(f * 100.0f), 0, 100);
     s.changed[kChangedSlider] = 1;
-    SURFAC(1);
+    SURFAC(PanelAction::enter);
     if (row == 2) {
         const int32_t slot = 7 - d4;
         page.slots[slot].integer_value = value;
@@ -350,7 +350,7 @@ bool slider_click(int32_t row, int32_t half, int32_t x) {
         page.slots[3].integer_value = value;
         SURFNR(6, -3);
     }
-    SURFAC(2);
+    SURFAC(PanelAction::leave);
     write_values(3);
     return true;
 }

@@ -27,7 +27,6 @@ namespace gittron {
 
 namespace {
 
-constexpr int32_t kMessageNothingFound = 307;
 
 // clang-format off
 constexpr PageCommand kPageCommands[] = {

@@ -190,7 +190,7 @@ void SURFHL(int arg, const PanelClick& k) {
             b.help_lines_shown = shown;
         }
     }
-    WRITS(101);
+    WRITS(kMessagePrompt);
     message_block.message_line = keep;
 }
 

@@ -36,7 +36,6 @@ namespace {
 constexpr int kLineWidth = kMessageLineWidth;
 constexpr int32_t kLeft = 12;
 constexpr int32_t kRight = 13;
-constexpr int kMessageInappropriateDevice = 312;
 
 // State of one call of the input loop.
 struct Call {
@@ -95,10 +94,10 @@ void preview_typed_selection() {
     SFELPR(k);
     if (parameter_page.average_count > 0 && panel_state.mode[kModeSlotCount] != 0) {
         // Only the value fields the average wrote: slot 1, and slot 2 of a packed shade.
-        SURFAC(1);
+        SURFAC(PanelAction::enter);
         paint_slot_value(1);
         if (panel_state.mode[kModeSlotCount] > 1) paint_slot_value(2);
-        SURFAC(2);
+        SURFAC(PanelAction::leave);
     }
 }
 
@@ -152,9 +151,9 @@ bool group_row_click(const PanelClick& k) {
     }
     panel_state.mode[kModeCommandList] = 0;
     p.open_group = g;
-    SURFAC(1);
-    SURFAC(6);
-    SURFAC(2);
+    SURFAC(PanelAction::enter);
+    SURFAC(PanelAction::item_column);
+    SURFAC(PanelAction::leave);
     return false;
 }
 
@@ -181,7 +180,7 @@ bool control_word_click(const PanelClick& k, int32_t row) {
         }
         s.background_fill_flag = 1;
         s.background_fill_companion = 0;
-        SURFAC(29);
+        SURFAC(PanelAction::panel_off);
     }
     if (row == 3 && c == 2 && device_mode_1() == 1) set_line("KILL Xqt ");
     if (row == 3 && c == 3) set_line(s.background_fill_flag == 1 ? "KILL Scrn 3" : "KILL Scrn-1");
@@ -221,9 +220,9 @@ bool command_cell_click(const PanelClick& k, int32_t row, Call& call) {
     }
     m.wanted_section = 0;
     if (!read_command_file_menu(row, c, count)) return false;
-    SURFAC(1);
-    SURFAC(27);
-    SURFAC(2);
+    SURFAC(PanelAction::enter);
+    SURFAC(PanelAction::command_file_list);
+    SURFAC(PanelAction::leave);
     s.mode[kModeCommandList] = 1;
     return false;
 }
@@ -250,14 +249,14 @@ bool key_grid_click(const PanelClick& k, int32_t row) {
     const bool opens = (row == 2 && (c == 3 || c == 4)) || c > 5;
     if (opens && p.digits[3] < 7 && s.mode[kModeKeyGrid] < 2) {
         s.mode[kModeKeyGrid] = 2;
-        SURFAC(1);
-        SURFAC(-9);
-        SURFAC(2);
+        SURFAC(PanelAction::enter);
+        SURFAC(PanelAction::key_grid_digit_row);
+        SURFAC(PanelAction::leave);
     } else if (!opens && s.mode[kModeKeyGrid] == 2) {
         s.mode[kModeKeyGrid] = 1;
-        SURFAC(1);
-        SURFAC(-9);
-        SURFAC(2);
+        SURFAC(PanelAction::enter);
+        SURFAC(PanelAction::key_grid_digit_row);
+        SURFAC(PanelAction::leave);
     }
     p.key_grid_used = 1;
     append(std::string(1, label[0]));
@@ -375,15 +374,15 @@ bool item_click(const PanelClick& k, int32_t button, Call& call) {
     p.item_letter = item.letter;
     keep_line();
     p.command_part_length = length();
-    SURFAC(1);
+    SURFAC(PanelAction::enter);
     SFERAS(-1);
     if (p.digits[3] != 0) {
         panel_state.mode[kModeKeyGrid] = 1;
-        SURFAC(9);
+        SURFAC(PanelAction::key_grid);
     }
     open_item_page(l1, l2);
     p.slot_code = -100000;
-    SURFAC(2);
+    SURFAC(PanelAction::leave);
     SFPRWR(0);
     return false;
 }
@@ -409,9 +408,9 @@ bool list_click(const PanelClick& k, Call& call) {
             s.mode[kModeCommandList] = 2;
             SFERAS(1);
             if (!read_command_file_menu(m.row, m.column, value != 0 ? -27 : 27)) return false;
-            SURFAC(1);
-            SURFAC(27);
-            SURFAC(2);
+            SURFAC(PanelAction::enter);
+            SURFAC(PanelAction::command_file_list);
+            SURFAC(PanelAction::leave);
             s.mode[kModeCommandList] = std::max(s.mode[kModeCommandList], 1);
         }
         return false;
@@ -470,16 +469,16 @@ bool slot_click(int32_t code, Call& call) {
     for (;;) {
         length() = std::min(p.command_part_length, kLineWidth);
         for (int32_t i = length() + 1; i <= kLineWidth; ++i) line().at(i) = ' ';
-        SURFAC(1);
-        SURFAC(24);
+        SURFAC(PanelAction::enter);
+        SURFAC(PanelAction::slot_step);
         // Pages whose other slots follow slot 1 (digit 6 of the item code) are set up again
         // and their slots repainted; digit 6 = 4 leaves them once slot 2 was set by hand.
         const int32_t d6 = p.digits[6];
         if (slot == 1 && d6 > 0 && !(d6 == 4 && s.changed[kChangedSlotUp] != 0)) {
             SURFPR(1);
-            SURFAC(-16);
+            SURFAC(PanelAction::slot_columns_again);
         }
-        SURFAC(2);
+        SURFAC(PanelAction::leave);
         SFPRWR(0);
         s.cursor_mode_word = first ? -2 : -1;
         first = false;
@@ -646,7 +645,7 @@ void SURFSE() {
         set_line(p.saved_line.slice(1, std::min(p.command_part_length, kSavedLineWidth)));
     }
     s.file_request_flag = 0;
-    if (s.mode[kModeStatusState] == 3) SFINTA(0);
+    if (s.mode[kModeStatusState] == 3) SFINTA(PanelStatus::idle);
     // A colour slider page opened for the device choice does not outlive its line: the
     // device's set-up replaces the palette its strips borrowed.
     const ParameterPageBlock& page = parameter_page;
@@ -721,9 +720,9 @@ void SURFSE() {
     if (s.panel_active != 0) {
         if (s.mode[kModeKeyGrid] == 2) {
             s.mode[kModeKeyGrid] = 1;
-            SURFAC(1);
-            SURFAC(-9);
-            SURFAC(2);
+            SURFAC(PanelAction::enter);
+            SURFAC(PanelAction::key_grid_digit_row);
+            SURFAC(PanelAction::leave);
         }
     }
     s.answer_kind = 0;

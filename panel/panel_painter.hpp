@@ -7,13 +7,12 @@
 #include <cstdint>
 
 #include "panel/panel_geometry.hpp"
+#include "shell/panel_codes.hpp"
 
 namespace gittron {
 
-// Actions: 0 read and lay out, 1 enter, 2 leave, 3 group row, 4 control-word cells,
-// 5 "[OK]" fields, 6 item column of the open group (-6 only the rows under a command-file
-// list), 8 command-file cells, 9 key grid (-9 its digit row), 19 picture background,
-// 10-14 choice and slider page, 20-23 value fields, 24 apply a slot step, 27 command-file list, 29 panel off, 30 input-line field.
+// Actions: PanelAction (shell/panel_codes.hpp); besides them 10-14 paint the choice and
+// slider page and 20-23 the value fields, which their own routines also paint.
 void SURFAC(int action);
 
 // Action 0 and whether it succeeded (false: no usable menu file, the panel stays off).

@@ -22,23 +22,22 @@ namespace gittron {
 
 namespace {
 
-constexpr int kMessageInappropriateDevice = 312;
 
 bool screen_is_current() {
     return selected_device_kind() == DeviceKind::screen && current_device_kind() == DeviceKind::screen;
 }
 
 void paint_status() {
-    SURFAC(1);
-    SURFAC(28);
-    SURFAC(2);
+    SURFAC(PanelAction::enter);
+    SURFAC(PanelAction::status_row);
+    SURFAC(PanelAction::leave);
 }
 
 void reopen(int32_t group) {
     panel_block.open_group = group;
-    SURFAC(1);
-    SURFAC(6);
-    SURFAC(2);
+    SURFAC(PanelAction::enter);
+    SURFAC(PanelAction::item_column);
+    SURFAC(PanelAction::leave);
 }
 
 bool page_or_change_pending() {
@@ -54,30 +53,30 @@ bool page_or_change_pending() {
 void repaint_all(bool first) {
     PanelBlock& p = panel_block;
     PanelState& s = panel_state;
-    SURFAC(1);
+    SURFAC(PanelAction::enter);
     p.first_group = 1;
     p.last_group = p.layout.group_count;
-    SURFAC(3);
-    WINFUN(-1);
+    SURFAC(PanelAction::group_row);
+    WINFUN(WindowService::update);
     p.first_key_row = 1;
     p.last_key_row = 2;
     p.first_cell = 1;
     p.last_cell = 5;
     s.status_value = s.background_fill_companion != 0 ? -11 : 0;
-    SURFAC(4);
+    SURFAC(PanelAction::control_cells);
     s.status_value = 0;
-    SURFAC(5);
+    SURFAC(PanelAction::ok_fields);
     p.cell_range_first = 1;
     p.cell_range_last = 24;
     p.cell_range_x = 11;
-    SURFAC(8);
-    WINFUN(-1);
-    SURFAC(6);
+    SURFAC(PanelAction::command_file_cells);
+    WINFUN(WindowService::update);
+    SURFAC(PanelAction::item_column);
     s.mode[kModeStatusState] = 0;
     s.status_value = -1;
-    SURFAC(28);
-    WINFUN(-1);
-    SURFAC(2);
+    SURFAC(PanelAction::status_row);
+    WINFUN(WindowService::update);
+    SURFAC(PanelAction::leave);
     SFERAS(-2);
     p.digits = {};
     if (first) WRTEYW(0);
@@ -103,7 +102,7 @@ void SURFIN(int k) {
 void panel_resized() {
     if (panel_state.panel_active == 0) return;
     if (!lay_out_panel()) {
-        SURFAC(29);
+        SURFAC(PanelAction::panel_off);
         return;
     }
     repaint_all(false);
@@ -112,17 +111,17 @@ void panel_resized() {
 void SFREPA() {
     if (panel_state.panel_active == 0) return;
     PanelBlock& p = panel_block;
-    SURFAC(1);
+    SURFAC(PanelAction::enter);
     p.first_group = 1;
     p.last_group = 4;
-    SURFAC(3);
-    SURFAC(2);
+    SURFAC(PanelAction::group_row);
+    SURFAC(PanelAction::leave);
 }
 
 void SFERAS(int k) {
     PanelBlock& p = panel_block;
     PanelState& s = panel_state;
-    if (k >= 0) SURFAC(1);
+    if (k >= 0) SURFAC(PanelAction::enter);
     if (k == 0 || k == -2) {
         message_block.message_line.assign("");
         message_block.message_length = 0;
@@ -134,13 +133,13 @@ void SFERAS(int k) {
         if (s.mode[kModeKeyGrid] != 0) {
             const int32_t keep = s.status_value;
             s.status_value = -2;
-            SURFAC(28);
+            SURFAC(PanelAction::status_row);
             s.status_value = keep;
         }
         if (s.mode[kModeSliderPage] != 0) {
             p.first_group = 9;
             p.last_group = 15;
-            SURFAC(3);
+            SURFAC(PanelAction::group_row);
             p.first_group = 1;
             p.last_group = kMenuGroups;
             for (int row = 1; row <= 3; ++row) FIELD(5, -row);
@@ -149,14 +148,14 @@ void SFERAS(int k) {
             s.status_value = 0;
         } else if (s.mode[kModeStatusState] != 0) {
             s.status_value = 0;
-            SURFAC(28);
+            SURFAC(PanelAction::status_row);
             s.mode[kModeStatusState] = 0;
         }
         const bool page = s.mode[kModeKeyGrid] != 0 || s.mode[kModeChoicePage] != 0 || s.mode[kModeSliderPage] != 0 ||
                           s.mode[kModeSlotCount] != 0;
         if (page) {
-            SURFAC(8);
-            SURFAC(5);
+            SURFAC(PanelAction::command_file_cells);
+            SURFAC(PanelAction::ok_fields);
             p.input_mode = 0;
         }
         for (int i : {kModeKeyGrid, kModeChoicePage, kModeSliderPage, kModeSlotCount, kModeStatusState}) s.mode[i] = 0;
@@ -167,10 +166,10 @@ void SFERAS(int k) {
         return;
     }
     if (s.mode[kModeCommandList] != 0) {
-        SURFAC(-6);
+        SURFAC(PanelAction::item_column_below_list);
         s.mode[kModeCommandList] = s.mode[kModeCommandList] == 2 ? 1 : 0;
     }
-    if (k >= 0) SURFAC(2);
+    if (k >= 0) SURFAC(PanelAction::leave);
 }
 
 void SFINTA(int code) {
@@ -201,27 +200,27 @@ void SFINTA(int code) {
             p.first_key_row = sub == 2 ? 2 : 1;
             p.last_key_row = 2;
             p.first_cell = p.last_cell = sub == 2 ? 2 : 3;
-            SURFAC(1);
-            SURFAC(4);
-            SURFAC(2);
+            SURFAC(PanelAction::enter);
+            SURFAC(PanelAction::control_cells);
+            SURFAC(PanelAction::leave);
             return;
         case 2:
-            if (code == 22) {
+            if (code == PanelStatus::label_typing_starts) {
                 p.remembered_group = p.open_group;
                 if (!read_command_file_menu(-1, 0, 0)) return;
                 s.status_value = 0;
-                SURFAC(1);
-                SURFAC(27);
-                SURFAC(2);
+                SURFAC(PanelAction::enter);
+                SURFAC(PanelAction::command_file_list);
+                SURFAC(PanelAction::leave);
                 s.mode[kModeCommandList] = 1;
                 return;
             }
-            if (code == -22) {
+            if (code == PanelStatus::label_typing_ends) {
                 s.mode[kModeCommandList] = 0;
                 reopen(p.remembered_group);
                 return;
             }
-            if (code == 23 || code == -23) {
+            if (code == PanelStatus::rotation_starts || code == PanelStatus::rotation_ends) {
                 s.status_value = 0;
                 SURFOR(code > 0 ? 1 : 2);
                 return;
@@ -243,14 +242,14 @@ void SFINTA(int code) {
             paint_status();
             return;
         case 4:
-            SURFAC(1);
-            SURFAC(30);
-            SURFAC(2);
+            SURFAC(PanelAction::enter);
+            SURFAC(PanelAction::input_line_field);
+            SURFAC(PanelAction::leave);
             return;
         case 5:
-            SURFAC(1);
-            SURFAC(7);
-            SURFAC(2);
+            SURFAC(PanelAction::enter);
+            SURFAC(PanelAction::rotation_panel);
+            SURFAC(PanelAction::leave);
             return;
         default:
             return;
@@ -263,25 +262,25 @@ void SURFOR(int m) {
     if (s.panel_active == 0 || p.geometry_ready == 0) return;
     if (m == 2) {
         // The normal panel's strip over the rotation panel, on the background again.
-        SURFAC(1);
+        SURFAC(PanelAction::enter);
         clear_rotation_panel();
         p.first_group = 4;
         p.last_group = std::min(14, p.layout.group_count);
-        SURFAC(3);
+        SURFAC(PanelAction::group_row);
         p.cell_range_first = 1;
         p.cell_range_last = 24;
         p.cell_range_x = 11;
-        SURFAC(8);
+        SURFAC(PanelAction::command_file_cells);
         s.status_value = -2;
-        SURFAC(28);
-        SURFAC(2);
+        SURFAC(PanelAction::status_row);
+        SURFAC(PanelAction::leave);
         return;
     }
     s.status_value = 999;
     SFERAS(0);
-    SURFAC(1);
-    SURFAC(7);
-    SURFAC(2);
+    SURFAC(PanelAction::enter);
+    SURFAC(PanelAction::rotation_panel);
+    SURFAC(PanelAction::leave);
 }
 
 void panel_command(int argument) {
@@ -292,7 +291,7 @@ void panel_command(int argument) {
     }
     if (argument == 1) {
         if (s.panel_active == 0) return;
-        SURFAC(29);
+        SURFAC(PanelAction::panel_off);
     }
 }
 

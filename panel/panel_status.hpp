@@ -3,6 +3,8 @@
 // panel), SFREPA (repaint the first groups), SFERAS (reset the page and the line).
 #pragma once
 
+#include "shell/panel_codes.hpp"
+
 namespace gittron {
 
 void SFINTA(int code);

@@ -69,10 +69,10 @@ Next turn(int32_t code) {
     w.step_angle = static_cast<float>(d) * w.base_step + extra;
     w.shown_step = std::fabs(w.step_angle);
     if (w.continuous_mode == 0) {
-        WINFUN(7);
+        WINFUN(WindowService::suspend_sleeper);
         if (w.previous_action_code == 0) return Next::after;
     } else {
-        WINFUN(std::fabs(w.step_angle) <= 1.0e-6f ? -7 : 7);
+        WINFUN(std::fabs(w.step_angle) <= 1.0e-6f ? WindowService::arm_sleeper : WindowService::suspend_sleeper);
     }
     control_block.status = 141;
     panel_status_value() = 141;
@@ -104,7 +104,7 @@ Next act(int32_t code) {
             }
             w.step_angle = 0.0f;
             w.held_group = 0;
-            WINFUN(-7);
+            WINFUN(WindowService::arm_sleeper);
             if (w.continuous_mode == 0 && w.previous_action_code == 0) {
                 if (panel_status_value() != 119) return Next::wait;
                 st = 119;
@@ -160,7 +160,7 @@ Next act(int32_t code) {
             }
             if (w.continuous_mode == 2) ANIFIL(0);
             if (w.continuous_mode == 0) {
-                WINFUN(-7);
+                WINFUN(WindowService::arm_sleeper);
                 w.shown_step = w.base_step;
             } else if (step_mode) {
                 w.continuous_mode = 0;
@@ -259,7 +259,7 @@ bool rotation_input_ended() {
 void CHRMEN(int) {
     const int32_t kept = rotation_mode_state();
     rotation_mode_state() = -1;
-    hooks.SFINTA(51);
+    hooks.SFINTA(PanelStatus::rotation_panel_changed);
     rotation_mode_state() = kept;
 }
 

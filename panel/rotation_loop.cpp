@@ -601,7 +601,7 @@ void REALT(int axis) {
         GRAFTM(GraphicsService::clear);
         ANIBGR(0, 0);
     }
-    if (panel_state.panel_active == 0) WRITS(205);
+    if (panel_state.panel_active == 0) WRITS(kMessageRotationModeHint);
     w.last_step_time = CLOCK();
     for (;;) {
         one_run(g, n);

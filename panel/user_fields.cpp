@@ -17,8 +17,6 @@ GITTRON_BLOCK(UserFieldBlock, user_fields);
 
 namespace {
 
-constexpr int32_t kMessageEnterCommandLine = 115;
-constexpr int32_t kTextAnswer = 4;
 constexpr int32_t kAnswerColumns = 78;
 
 // Reads the field's label and text from the answer; false leaves the field empty.
@@ -71,7 +69,7 @@ void SFICON(int32_t k) {
     if (r.argument_count > 2) u.remembered_step = r.integer_arguments[3];
 
     if (control_block.command_input_unit == control_block.keyboard_unit) WRITS(kMessageEnterCommandLine);
-    WRITS(kTextAnswer);
+    WRITS(kMessageReadAnswer);
     // An answer cut to the answer line would run another command: it is refused whole.
     if (message_block.answer_length > kAnswerColumns) {
         WRITS(-kMessageUserFieldRefused);
@@ -88,9 +86,9 @@ void SFICON(int32_t k) {
     }
     if (panel_state.panel_active != 0) {
         panel_state.status_value = -99;
-        SURFAC(1);
-        SURFAC(28);
-        SURFAC(2);
+        SURFAC(PanelAction::enter);
+        SURFAC(PanelAction::status_row);
+        SURFAC(PanelAction::leave);
     }
 }
 

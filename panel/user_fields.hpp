@@ -32,10 +32,6 @@ struct UserFieldBlock {
 };
 extern UserFieldBlock user_fields;
 
-// Message 337: a field number outside 5-28 is refused; -337: an answer longer than the
-// answer line (78 columns) is refused, the field is left as it was.
-inline constexpr int kMessageUserFieldRefused = 337;
-
 // Defines user field k - 4 from the command's integer arguments 2 and 3 (colour and
 // lightness) and the text the user gives: a label in quote characters may come first,
 // else the label is the first letters of the first two words. k below 5 does nothing.

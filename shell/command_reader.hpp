@@ -89,9 +89,25 @@ void park_kept_rest();
 // True when the current statement came from the keyboard.
 bool line_was_typed();
 
-// Group result codes.
+// Results of the group handlers (an in/out word): done, or unrecognised (any positive value:
+// the reader shows message 303). Negative results, and the hand-over codes a handler is
+// entered with, belong to one group each.
 inline constexpr int32_t kGroupDone = 0;
 inline constexpr int32_t kGroupUnrecognised = 1;
+// A: a turning command has a selection while the selection switch is off (message 304).
+inline constexpr int32_t kGroupSelectionRefused = -1;
+// A: read more: the reader runs "USE INPTF" with the append marker on its second word.
+inline constexpr int32_t kGroupReadMore = 2;
+// W's text line with quoted text: the reader enters U with it, which sets the title text
+// and returns kGroupTitleTextSet; the reader then enters W with kGroupDrawTitleText.
+inline constexpr int32_t kGroupSetTitleText = -11;
+inline constexpr int32_t kGroupTitleTextSet = -1;
+inline constexpr int32_t kGroupDrawTitleText = -21;
+// K's screen switch on a file device enters U at the plot-file command, without the rule
+// that a U command ends its line.
+inline constexpr int32_t kGroupPlotFileFromScreenSwitch = -12;
+// Y: the current command file ends at once.
+inline constexpr int32_t kGroupEndCommandFile = -1;
 
 // Letter codes of the command letters.
 constexpr int32_t letter_code(char c) { return c == '#' ? 27 : c == '$' ? 28 : (c >= 'a' && c <= 'z') ? c - 'a' + 1 : c - 'A' + 1; }

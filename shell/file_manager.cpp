@@ -54,7 +54,7 @@ std::string trimmed(std::string_view name) {
 void report_system_file(const std::string& name, bool must_exist) {
     file_name_block.requested_file_name = name;
     status_word() = kStatusFailed;
-    WRITS(must_exist ? 301 : -301);
+    WRITS(must_exist ? kMessageMissingSystemFile : kMessageSystemFileNotCreated);
 }
 
 // First word of a record, upper case ("" when blank).
@@ -229,10 +229,10 @@ void open_category_file(int n) {
         for (;;) {
             const bool panel_hint =
                 control_block.command_input_unit == control_block.keyboard_unit && panel_state.system_echo_call_flag == 0;
-            if (panel_hint) hooks.SFINTA(2);
+            if (panel_hint) hooks.SFINTA(PanelStatus::file_name_prompt);
             const RememberedName before = remembered_name(k);
             DETFIL(k);
-            if (panel_hint) hooks.SFINTA(0);
+            if (panel_hint) hooks.SFINTA(PanelStatus::idle);
             if (answer_word() < 0) {
                 // A command was typed instead of a name: it runs next, the caller returns.
                 status_word() = kStatusCommandTyped;
@@ -260,7 +260,7 @@ void open_category_file(int n) {
                     stand_in_parameters.quoted_text_flag = 0;
                     continue;
                 }
-                WRITS(302);
+                WRITS(kMessageReadOrFileError);
                 status_word() = kStatusFailed;
                 return;
             }
@@ -268,7 +268,7 @@ void open_category_file(int n) {
                 if (control_block.file_question_state == 0 && (panel_hint || adaptation) &&
                     control_block.command_input_unit == control_block.keyboard_unit) {
                     const FixedText<kFileNameWidth> kept = names.requested_file_name;
-                    WRITS(114);
+                    WRITS(kMessageAskOverwrite);
                     names.requested_file_name = kept;
                     if (answer_word() == 1) {
                         stand_in_parameters.quoted_text_flag = 0;
@@ -308,7 +308,7 @@ void open_category_file(int n) {
         OPENF(kSequential, unit, name, status, result, keep);
     }
     if (result != 0) {
-        WRITS(302);
+        WRITS(kMessageReadOrFileError);
         if (keep == Keep::old_until_complete) report_unwritable_file(name, unit_open_error());
         status_word() = kStatusFailed;
     }
@@ -320,8 +320,8 @@ void set_category_name(int n) {
     if (k == 0) return;
     if (stand_in_parameters.quoted_text_flag <= 0) {
         file_name_block.requested_file_name = file_category(k).name;
-        WRITS(k == kPrinter && n < 0 ? -104 : 104);
-        WRITS(3);
+        WRITS(k == kPrinter && n < 0 ? kMessageAskPrinterPort : kMessageAskPrefixAndSuffix);
+        WRITS(kMessageReadFileName);
         if (answer_word() < 0) {
             int32_t moved = 0;
             SAFIP(1, moved);

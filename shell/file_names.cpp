@@ -25,7 +25,6 @@ namespace gittron {
 
 namespace {
 
-constexpr int kRefusedNameMessage = 319;  // " Inappropriate file !!"
 
 std::string trimmed_right(std::string_view s) {
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -98,7 +97,7 @@ int xtal_format_row() {
 
 // Refuses a name that does not fit its field: message and no name.
 void refuse_name() {
-    WRITS(kRefusedNameMessage);
+    WRITS(kMessageInappropriateFile);
     file_name_block.name_outcome = -1;
 }
 
@@ -433,7 +432,7 @@ void WINFLE(int k) {
     answer_word() = -1;
     const std::string chosen = GET_FILTERED_FILE(folder, folder, request, first, any, must_exist);
     if (chosen.empty() || chosen.size() >= static_cast<std::size_t>(kFileNameWidth)) {
-        if (!chosen.empty()) WRITS(kRefusedNameMessage);
+        if (!chosen.empty()) WRITS(kMessageInappropriateFile);
         names.requested_file_name = "n";
         if (control_block.recording_flag > 0) write_echo_line("n");
         return;
@@ -455,8 +454,8 @@ void DETFIL(int k) {
             names.requested_file_name.clear();
         } else {
             names.requested_file_name = file_category(k).name;
-            WRITS(103);
-            WRITS(3);
+            WRITS(kMessageAskFileName);
+            WRITS(kMessageReadFileName);
             if (answer_word() < 0) return;
         }
     }
@@ -464,7 +463,7 @@ void DETFIL(int k) {
     for (int round = 0; round < 100; ++round) {
         FNAME(k, 0);
         if (names.name_outcome < 0) return;
-        if (panel_state.panel_active == 0 || panel_state.system_echo_call_flag == 0) WRITS(208);
+        if (panel_state.panel_active == 0 || panel_state.system_echo_call_flag == 0) WRITS(kMessageRequestedName);
         if (names.name_outcome == 0) return;
         WINFLE(k);
         quoted = 0;

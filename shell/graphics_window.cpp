@@ -188,7 +188,7 @@ int CLBACK(const WindowEvent& event) {
         status_word() = status;
         s.resize_flag = 1;
         if (control_block.rotation_state != 0) control_block.last_interaction_code = 1;
-        WRITS(101);
+        WRITS(kMessagePrompt);
         hooks.panel_resized();
     }
     if (graphics_were_on) hooks.GRAFTM(GraphicsService::on);

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "common/device_modes.hpp"
+#include "shell/panel_codes.hpp"
 
 namespace gittron {
 
@@ -57,7 +58,7 @@ struct Hooks {
     // Control panel: status display and line input (never called while no panel is active).
     void (*SFINTA)(int code) = no_action;
     void (*SURFSE)() = no_action;
-    void (*SURFAC)(int action) = no_action;  // 19: the picture background while the panel is shown
+    void (*SURFAC)(int action) = no_action;  // lower layers: PanelAction::picture_background
     void (*panel_resized)() = no_action;     // lay the panel out again for the new window size
     // The on-screen rotation's current step (radians; 0 while it is at rest or not running).
     float (*rotation_step_word)() = at_rest;

@@ -30,7 +30,7 @@ int next_key() {
     int key = GET_WKEY1();
     if (key == 367 || key == 342) key = GET_WKEY1();
     if (key == 1110) key = GET_WKEY1() - 512;
-    if (key != 0) WINFUN(-7);  // a key resets the sleeper
+    if (key != 0) WINFUN(WindowService::arm_sleeper);  // a key resets the sleeper
     return key;
 }
 
@@ -40,7 +40,7 @@ void KEYCHK(int mode) {
     int32_t& status = control_block.status;
     status = 0;
     if (mode == 0) return;
-    if (mode > 0) WINFUN(12);
+    if (mode > 0) WINFUN(WindowService::sleeper_indicator);
     if (mode == key_check::typed_line) {
         // Every key as typed, special keys too (the line reader decides what they type); the
         // resize flag is used up also when the resize came in the same poll as the key, so
@@ -66,7 +66,7 @@ void KEYCHK(int mode) {
         // Polls during work look for Esc only: keys typed ahead stay queued, in order,
         // for the next line read.
         if (take_waiting_key(key_escape)) {
-            WINFUN(-7);
+            WINFUN(WindowService::arm_sleeper);
             shell_words.key_code = key_escape;
             status = 1;
             control_block.last_interaction_code = 1;
@@ -107,7 +107,7 @@ void MOUSEP(int mode) {
         k.mouse_y_max = limit_max(screen.y_limit);
         TIMCHK(0);
         shell_words.last_activity_time = control_block.clock;
-        WINFUN(-8);
+        WINFUN(WindowService::sleeper_polls_normal);
         return;
     }
     if (mode == 5) {
@@ -152,7 +152,7 @@ void check_sleeper_idle() {
     if (s.sleeper_state != 0) return;
     TIMCHK(0);
     if (control_block.clock - s.last_activity_time > s.idle_limit) {
-        WINFUN(6);
+        WINFUN(WindowService::sleep_window);
         TIMCHK(0);
         s.last_activity_time = control_block.clock;
     }
@@ -254,7 +254,7 @@ void CHRPOS(int32_t& col, int32_t& row) {
 void SOUNDG() { BEEP(); }
 
 void WAITSL(float s) {
-    if (std::fabs(s) > 0.4f) WINFUN(-1);
+    if (std::fabs(s) > 0.4f) WINFUN(WindowService::update);
     // Without a display nobody reads the screen during a pause: batch runs go straight on.
     if (window_system_is_headless()) return;
     if (s < 0.0f && control_block.machine_speed != 0) {

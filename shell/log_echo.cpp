@@ -206,7 +206,7 @@ void start_echo_recording() {
     write_echo_line(reset);
     park_kept_rest();
     echo_block.kept_text_window_mark = 1;
-    WRITS(326);
+    WRITS(kMessageReloadInputFile);
 }
 
 void stop_echo_recording() {
@@ -257,14 +257,14 @@ void start_replay_level(int32_t integer_argument_1) {
     if (control_block.current_input_unit == command_reader.base_replay_unit) {
         TIMCHK(0);
         e.replay_start_time = control_block.clock;
-        hooks.SFINTA(-3);
+        hooks.SFINTA(PanelStatus::busy);
     }
 }
 
 void end_command_file(bool end_of_file) {
     EchoBlock& e = echo_block;
     CommandReaderBlock& r = command_reader;
-    if (end_of_file) WRITS(302);
+    if (end_of_file) WRITS(kMessageReadOrFileError);
     if (control_block.current_input_unit != control_block.keyboard_unit) CLOSEF(control_block.current_input_unit);
     if (control_block.current_input_unit == control_block.work_data_set_unit) {
         control_block.next_replay_unit = e.data_file_saved_next_unit;
@@ -291,8 +291,8 @@ void end_command_file(bool end_of_file) {
         TIMCHK(0);
         message_block.message_reals[1] = static_cast<float>(control_block.clock - e.replay_start_time) / 1000.0f;
         if (e.timing_suppress_unit != control_block.next_replay_unit) {
-            WRITS(201);
-            hooks.SFINTA(0);
+            WRITS(kMessageComplete);
+            hooks.SFINTA(PanelStatus::idle);
         }
         e.timing_suppress_unit = 0;
         if (e.no_clear_flag == 0) hooks.PCERS(1);

@@ -122,9 +122,9 @@ void input_entry(int e) {
     line.clear();
     bool too_long = false;
     if (typed) {
-        if (e == 5) hooks.SFINTA(22);
+        if (e == 5) hooks.SFINTA(PanelStatus::label_typing_starts);
         line = read_typed_line();
-        if (e == 5) hooks.SFINTA(-22);
+        if (e == 5) hooks.SFINTA(PanelStatus::label_typing_ends);
         too_long = keyboard_block.line_overflow != 0;
         // Esc at a file-name prompt means no file, as the answer n does.
         if (e == 3 && keyboard_block.line_cancelled != 0) line = "n";
@@ -207,7 +207,7 @@ void input_entry(int e) {
 
 void yes_no_answer(int n, const RecordWriter& prompt, bool blank_line) {
     MessageBlock& m = message_block;
-    if (m.overwrite_hint != 0) hooks.SFINTA(4);
+    if (m.overwrite_hint != 0) hooks.SFINTA(PanelStatus::nested_prompt_starts);
     if (blank_line) WROUT(-1);
     show(prompt);
     std::string line = read_typed_line();
@@ -242,7 +242,7 @@ void yes_no_answer(int n, const RecordWriter& prompt, bool blank_line) {
     if (control_block.recording_flag > 0 && answer_word() != 0 && !taken_back) {
         write_echo_line(std::string_view(line).substr(0, static_cast<std::size_t>(last)));
     }
-    if (m.overwrite_hint != 0) hooks.SFINTA(-4);
+    if (m.overwrite_hint != 0) hooks.SFINTA(PanelStatus::nested_prompt_ends);
     if (n < 0 && word(2) >= 1) {
         for (int i = 0; i < 4; ++i) {
             const int col = word(2) + i;
@@ -323,7 +323,8 @@ void prompt_entry(int n, int e) {
             message_block.yes_no_mode = 1;
             message_block.overwrite_hint = 1;
             RecordWriter c;
-            yes_no_answer(n < 0 ? -107 : 107, c.x(1).lit("continue ? ").a(4, mt::kPrompt), true);
+            yes_no_answer(n < 0 ? kMessageAskContinueKeepingAnswer : kMessageAskContinue,
+                          c.x(1).lit("continue ? ").a(4, mt::kPrompt), true);
             return;
         }
         case 15:
@@ -355,11 +356,11 @@ void finish_message(int n, int c, int32_t level_on_entry) {
     }
     WROUT(0);
     if (panel_state.panel_active == 0 && m.pause_flag != 0) WAITSL(1.0f);
-    if ((level_on_entry != 0 && c == 3) || n == -305) {
+    if ((level_on_entry != 0 && c == 3) || n == kMessageIncreaseViewDistance) {
         if (m.message_pause > 0) {
             WAITSL(static_cast<float>(m.message_pause) / 10.0f);
         } else if (m.message_pause == -1) {
-            prompt_entry(106, 6);
+            prompt_entry(kMessagePressReturn, 6);
         }
     }
 }
@@ -388,7 +389,7 @@ void information_entry(int n, int e, int32_t level_on_entry) {
             }
             if (panel_state.panel_active != 0) {
                 set_message_line(w.str());
-                hooks.SFINTA(41);
+                hooks.SFINTA(PanelStatus::show_message_line);
                 m.message_line.clear();
                 return;
             }
@@ -397,7 +398,7 @@ void information_entry(int n, int e, int32_t level_on_entry) {
         case 3:
             if (panel_state.panel_active != 0) {
                 set_message_line("LPS was cleared");
-                hooks.SFINTA(41);
+                hooks.SFINTA(PanelStatus::show_message_line);
                 m.message_line.clear();
                 return;
             }
@@ -408,7 +409,7 @@ void information_entry(int n, int e, int32_t level_on_entry) {
             if (panel_state.panel_active != 0) {
                 w.i(5, word(1)).lit(" optim., ").i(5, word(2)).lit(" from LPS");
                 set_message_line(w.str());
-                hooks.SFINTA(41);
+                hooks.SFINTA(PanelStatus::show_message_line);
                 m.message_line.clear();
                 return;
             }
@@ -490,7 +491,7 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
                 write_log_line("### " + std::string(m.message_line.slice(1, 75)));
             }
             WROUT(0);
-            prompt_entry(106, 6);
+            prompt_entry(kMessagePressReturn, 6);
             return;
         }
         case 2:
@@ -608,7 +609,7 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
         case 26:
             pause(10);
             set_message_line("Please (re-)load Inputfile now");
-            hooks.SFINTA(41);
+            hooks.SFINTA(PanelStatus::show_message_line);
             m.message_line.clear();
             return;
         case 27:
@@ -730,7 +731,7 @@ void WRITS(int n) {
         input_entry(e);
         return;
     }
-    if (control_block.rotation_state != 0 && an != 305) {
+    if (control_block.rotation_state != 0 && an != kMessageIncreaseViewDistanceOrScale) {
         if (control_block.stepping_mode == 0 || control_block.rotation_state > 1) return;
     }
     if (c == 1) {

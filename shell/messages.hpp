@@ -48,9 +48,88 @@ inline int32_t& answer_word() { return message_block.message_ints[1]; }
 // Shows numbered message n or reads an input line (class 0). Never sets the status word.
 void WRITS(int n);
 
-// Message 327 (an addition): a command file called more than 10 levels deep.
-inline constexpr int kMessageNestingTooDeep = 327;
-// Further additions, each naming its file or line:
+// The message numbers, by class (|n| div 100): 0 reads an input line, 1 shows a prompt, 2 an
+// information line, 3 a warning or an error. A negative number is a variant of its entry;
+// where a variant is used it has a name of its own, or is written -kMessage... when it names
+// the same event (the texts are in messages.cpp).
+
+// Class 0: input lines.
+inline constexpr int kMessageReadCommandLine = 1;  // into the card line
+inline constexpr int kMessageReadDataLine = 2;     // a card line of a data set (typed empty: END)
+inline constexpr int kMessageReadFileName = 3;     // into the requested file name
+inline constexpr int kMessageReadAnswer = 4;       // into the quoted-text buffer
+inline constexpr int kMessageReadLabel = 5;        // into the label text (6 characters)
+inline constexpr int kMessageReadShortAnswer = 6;  // as 4, and columns 1-4 into the card line
+
+// Class 1: prompts.
+inline constexpr int kMessagePrompt = 101;               // ">>> "
+inline constexpr int kMessageEmptyPrompt = -101;         // an empty prompt line
+inline constexpr int kMessageAskFileName = 103;          // "<category> File = ? >>> "
+inline constexpr int kMessageAskPrefixAndSuffix = 104;   // "Prefix and Suffix for <category> File = ?"
+inline constexpr int kMessageAskPrinterPort = -104;      // "Printer port = ?"
+inline constexpr int kMessageAskTextLine = 105;          // "Enter text line"
+inline constexpr int kMessagePressReturn = 106;          // "Press RETURN to continue ..." (waits)
+inline constexpr int kMessageAskContinue = 107;          // "continue ?" (yes/no)
+inline constexpr int kMessageAskContinueKeepingAnswer = -107;  // the same; the answer's columns 1-4 into the card line
+inline constexpr int kMessageEnterMoreData = 108;        // "Enter more Data"
+inline constexpr int kMessageAskReadMoreData = 109;      // "Read more data ?" (yes/no)
+inline constexpr int kMessageAskConfirmData = 110;       // "- Confirm data ?" (yes/no)
+inline constexpr int kMessageAskAccepted = 111;          // "Accepted ?" (yes/no)
+inline constexpr int kMessageEnterFontLabel = 112;       // "Enter Font Label"
+inline constexpr int kMessageEnterAtomLabel = 113;       // "Enter Atom Label"
+inline constexpr int kMessageAskOverwrite = 114;         // "*** Existing file will be overridden !", then 107
+inline constexpr int kMessageEnterCommandLine = 115;     // "Enter Command Line"
+inline constexpr int kMessageEnterDataSetNumber = 116;   // "Enter Data Set Number"
+
+// Class 2: information.
+inline constexpr int kMessageComplete = 201;             // "Complete: <seconds> sec." or "Complete !!"
+inline constexpr int kMessageSelectionCounts = 202;      // the selected atoms and bonds (message words 1-4)
+inline constexpr int kMessageLabelPositionsCleared = 203;    // "Label Position Storage has been cleared !!"
+inline constexpr int kMessageLabelPositionsOptimized = 204;  // "Label Positions: <n> optimized, <m> read from LPS"
+inline constexpr int kMessageRotationModeHint = 205;     // "On-screen rotation mode; use arrow keys, X, or ESC"
+inline constexpr int kMessageAtomItem = 207;             // a picked atom: its label and number
+inline constexpr int kMessageBondItem = -207;            // a picked bond: "bond" and its number
+inline constexpr int kMessageRequestedName = 208;        // the requested file name's first 78 columns
+inline constexpr int kMessageParameterFactor = 209;      // "Some parameters will be multiplied by <f>"
+inline constexpr int kMessageParameterFactors = -209;    // "Some param.s will be multiplied by <f> or <g>"
+inline constexpr int kMessagePrinterFileName = 210;      // "Printer file: <name>"
+
+// Class 3: warnings and errors.
+inline constexpr int kMessageMissingSystemFile = 301;    // "Missing system file <name> !!" (waits)
+inline constexpr int kMessageSystemFileNotCreated = -301;  // "System file <name> cannot be created !!"
+inline constexpr int kMessageReadOrFileError = 302;      // "READ or File ERROR !!"
+inline constexpr int kMessageLabelError = 303;           // "Label ERROR !!": no such command
+inline constexpr int kMessageModelLocked = 304;          // "Model locked !!"
+inline constexpr int kMessageIncreaseViewDistanceOrScale = 305;  // "Increase view dist. or use fixed scale factor !!)"
+inline constexpr int kMessageIncreaseViewDistance = -305;  // "Increase view distance !!)" (every second time)
+inline constexpr int kMessageNoInformation = 306;        // "No information available !!"
+inline constexpr int kMessageNothingFound = 307;         // "Nothing found !!"
+inline constexpr int kMessageTooManyAtoms = 308;         // "Too many atoms !!"
+inline constexpr int kMessageTooManyBonds = -308;        // "Too many bonds !!"
+inline constexpr int kMessageTooManyBondsTaken = 309;    // "Too many bonds !! (only <n> taken from <m>)"
+inline constexpr int kMessageFitFailed = 310;            // "LSQPL failed !!"
+inline constexpr int kMessageAtomCodesNotUnique = 311;   // "Atom codes not unique !!" (no bond for the axis)
+inline constexpr int kMessageInappropriateDevice = 312;  // "Inappropriate device !!"
+// 313-315 "*** Warning: Perspective cup model may show faulty shadows ***", "... Positive
+// tapering paramet. for stereo drawing ***", "... Perspective or stereo switched on ***".
+inline constexpr int kMessagePerspectiveCupShadows = 313;
+inline constexpr int kMessagePositiveTaperingStereo = 314;
+inline constexpr int kMessagePerspectiveOrStereoOn = 315;
+inline constexpr int kMessageNotPossible = 316;          // "Action not possible right now !!"
+inline constexpr int kMessagePrinterFileReadError = 317;  // "Read ERROR on Printer file !!"
+inline constexpr int kMessageInappropriateFile = 319;    // "Inappropriate file !!"
+inline constexpr int kMessageEchoFromEchoFile = 320;     // "Use "U C 1" to call an Echo file from another Echo file !!"
+inline constexpr int kMessageResxFromEchoFile = 321;     // "resx.gtm must not be called from an Echo file !!"
+inline constexpr int kMessageNamesNotUnique = 322;       // "build.gtm: WARNING: atom names are not unique !!"
+inline constexpr int kMessagePrinterFileNotOpened = 323;  // "Printer file could not be opened !!" and the ini hint
+inline constexpr int kMessageNewColourPalette = 324;     // "New Colour Palette: <n> steps per <m> main colours !!"
+inline constexpr int kMessageEchoFileAlreadyOpen = 325;  // "An Echo file is already open !!"
+inline constexpr int kMessageNoEchoFileOpen = -325;      // "Echo file not closed, as no one was open !!"
+inline constexpr int kMessageReloadInputFile = 326;      // "Please (re-)load Inputfile now" (panel only)
+
+// Additions, each naming its file or line where it says <file>:
+// 327 a command file called more than 10 levels deep;
+// 328 "Selection too long: more than 60 items !!", 329 "Range end without a range start !!";
 // 330 "File not found: <file>", -330 "Not a regular file: <file>";
 // 331 "Write ERROR on file <file>: <reason>", -331 "Read stopped, lines too long: <file>";
 // 332 "Line longer than 80 columns: not run !!" (a command line, nothing of it runs),
@@ -75,12 +154,17 @@ inline constexpr int kMessageNestingTooDeep = 327;
 // restored !!" (rows wider than the row buffers), 346 "Raster palette does not fit: not
 // restored !!", -346 "Raster rows do not fit: not restored !!" (a raster file
 // refused before its picture is announced).
+inline constexpr int kMessageNestingTooDeep = 327;
+inline constexpr int kMessageSelectionTooLong = 328;
+inline constexpr int kMessageRangeWithoutStart = 329;
 inline constexpr int kMessageFileNotFound = 330;
 inline constexpr int kMessageWriteError = 331;
 inline constexpr int kMessageLineTooLong = 332;
 inline constexpr int kMessageSystemCommand = 333;
 inline constexpr int kMessageRecordingStopped = 334;
+inline constexpr int kMessageTooManyGroups = 335;
 inline constexpr int kMessageDataSetRefused = 336;
+inline constexpr int kMessageUserFieldRefused = 337;
 inline constexpr int kMessageNoPrinterPort = 338;
 inline constexpr int kMessageNotPrinted = 339;
 inline constexpr int kMessageNotPrintedWithoutDisplay = 340;

@@ -21,7 +21,6 @@ namespace gittron {
 
 namespace {
 
-constexpr int kMessageInappropriateDevice = 312;
 constexpr int64_t kProgressFromBytes = 20000;
 constexpr int kProgressSteps = 20;
 constexpr std::size_t kBlockBytes = 256;
@@ -51,7 +50,7 @@ void copy_to_printer_port() {
         WRITS(kMessageInappropriateDevice);
         return;
     }
-    WINFUN(-2);
+    WINFUN(WindowService::busy_cursor);
     c.progress_step = 0;
     c.progress_counter = 0;
     c.bytes_copied = 0;
@@ -65,7 +64,7 @@ void copy_to_printer_port() {
         if (port >= 0) CLOSEF(port, ignored);
         if (input >= 0) CLOSEF(input, ignored);
         write_log_line("# printer error: NERR, IERR = " + std::to_string(c.stage) + " " + std::to_string(c.error_code));
-        WINFUN(2);
+        WINFUN(WindowService::normal_cursor);
     };
 
     const std::string name = trimmed(file_name_block.requested_file_name.full());
@@ -92,9 +91,9 @@ void copy_to_printer_port() {
     c.progress_counter = 1;
     if (c.file_size > kProgressFromBytes) {
         c.progress_step = c.file_size / kProgressSteps;
-        hooks.SFINTA(3);
-        hooks.SFINTA(35);
-        WINFUN(-1);
+        hooks.SFINTA(PanelStatus::command_waits);
+        hooks.SFINTA(PanelStatus::printer_copy_starts);
+        WINFUN(WindowService::update);
     }
     c.stage = 3;
     // The whole file, however long, block by block.
@@ -111,8 +110,8 @@ void copy_to_printer_port() {
             c.progress_counter += 1;
             panel_state.progress_fraction =
                 static_cast<float>(static_cast<double>(c.bytes_copied) / static_cast<double>(c.file_size));
-            hooks.SFINTA(38);
-            WINFUN(1);
+            hooks.SFINTA(PanelStatus::progress);
+            WINFUN(WindowService::poll_escape);
             if (control_block.status != 0) break;  // Esc or a resize: cancelled
         }
         if (n < static_cast<int32_t>(kBlockBytes)) break;
@@ -120,8 +119,8 @@ void copy_to_printer_port() {
 
     c.stage = 5;
     if (c.progress_step != 0) {
-        hooks.SFINTA(39);
-        hooks.SFINTA(0);
+        hooks.SFINTA(PanelStatus::long_work_ends);
+        hooks.SFINTA(PanelStatus::idle);
     }
     CLOSEF(port, c.error_code);
     port = -1;
@@ -130,7 +129,7 @@ void copy_to_printer_port() {
     CLOSEF(input, c.error_code);
     input = -1;
     if (c.error_code != 0) return fail();
-    WINFUN(2);
+    WINFUN(WindowService::normal_cursor);
 }
 
 }  // namespace gittron

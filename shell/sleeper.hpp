@@ -12,7 +12,8 @@ int SETSLP();
 // (0 never, -1 indicator mode), t > 0 arms the sleeper; time and idle limit := t * 1000.
 void apply_sleeper_seconds(int32_t seconds);
 
-// The modal sleep window (WINFUN(6)) and the sleeper indicator (WINFUN(12)).
+// The modal sleep window (WindowService::sleep_window) and the sleeper indicator
+// (WindowService::sleeper_indicator).
 void show_sleep_window();
 void show_sleeper_indicator();
 void close_sleeper_indicator();

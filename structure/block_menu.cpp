@@ -43,7 +43,7 @@ void MLDATS(int kind, const std::vector<CifItem>& items, int32_t& skip) {
         w.x(1).i(4, k).lit("  ").a(blocks[static_cast<std::size_t>(k - 1)].name);
         show_line(w.str());
         if (k % 20 == 0 && k < count) {
-            WRITS(-107);
+            WRITS(kMessageAskContinueKeepingAnswer);
             if (answer_word() == 1) {
                 hooks.PCERS(0);
                 return;  // "n": the first block
@@ -56,8 +56,8 @@ void MLDATS(int kind, const std::vector<CifItem>& items, int32_t& skip) {
     }
     if (!answered) {
         WROUT(-1);
-        WRITS(116);
-        WRITS(6);
+        WRITS(kMessageEnterDataSetNumber);
+        WRITS(kMessageReadShortAnswer);
     }
     hooks.PCERS(0);
     // The digits among columns 1-4 of the answer, read from column 4 back.

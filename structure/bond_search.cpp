@@ -324,7 +324,7 @@ class SearchProgress {
 public:
     SearchProgress(int32_t first, int32_t last) : first_(first), range_(last - first + 1) {
         shows_ = range_ > 1000;
-        if (shows_) model_panel_status(33);
+        if (shows_) model_panel_status(PanelStatus::bond_search_starts);
     }
     void after_first_atom(int32_t i) {
         if (!shows_) return;
@@ -333,12 +333,12 @@ public:
         if (percent != last_percent_) {
             last_percent_ = percent;
             model_progress(static_cast<float>(done) / static_cast<float>(range_));
-            model_panel_status(38);
+            model_panel_status(PanelStatus::progress);
         }
     }
     ~SearchProgress() {
-        if (shows_) model_panel_status(39);
-        model_panel_status(0);
+        if (shows_) model_panel_status(PanelStatus::long_work_ends);
+        model_panel_status(PanelStatus::idle);
     }
 
 private:
@@ -381,7 +381,7 @@ void single_atom_scan(BondSearch& search, int32_t atom) {
 }  // namespace
 
 void bonds_plain_scan(int32_t argument) {
-    model_panel_status(-3);
+    model_panel_status(PanelStatus::busy);
     BondSearch search(argument);
     const Range range = first_atom_range(argument);
     SearchProgress progress(range.first, range.last);
@@ -407,7 +407,7 @@ void BONDS(int32_t& argument) {
         bonds_plain_scan(arg);
         return;
     }
-    model_panel_status(-3);
+    model_panel_status(PanelStatus::busy);
     BondSearch search(arg);
     const Range range = first_atom_range(arg);
     SearchProgress progress(range.first, range.last);

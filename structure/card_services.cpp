@@ -18,7 +18,7 @@
 namespace gittron {
 
 CardLineRead read_card_line() {
-    WRITS(2);
+    WRITS(kMessageReadDataLine);
     if (message_block.message_ints[4] != 0) return CardLineRead::read_error;
     if (message_block.message_ints[3] != 0) return CardLineRead::end_of_file;
     return CardLineRead::ok;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/panel_codes.hpp"
+
 namespace gittron {
 
 enum class CardLineRead { ok, end_of_file, read_error };

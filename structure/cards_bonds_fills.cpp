@@ -90,15 +90,15 @@ CardResult pause_card() {
     st.input_switch_mark = 1;
     if (card_input_is_keyboard()) {
         st.input_switch_mark = 2;
-        reader_panel_status(21);
+        reader_panel_status(PanelStatus::typed_data_starts);
     }
     reader_make_room(2);
-    reader_message(109);
+    reader_message(kMessageAskReadMoreData);
     if (answer_word() != 0) {
         show_end_of_file();
         return CardResult::end_of_input;
     }
-    reader_message(110);
+    reader_message(kMessageAskConfirmData);
     if (answer_word() != 1) st.step_mode = 1;
     return CardResult::next;
 }

@@ -232,7 +232,7 @@ Flow finish() {
         w.x(4).lit("(CPU-time used:").f(5, 1, data_set.elapsed_time).lit(" sec)");
         reader_show(w.str());
     }
-    if (st.input_switch_mark == 2) reader_panel_status(-21);
+    if (st.input_switch_mark == 2) reader_panel_status(PanelStatus::typed_data_ends);
     reader_show("");
     return Flow::leave;
 }
@@ -254,7 +254,7 @@ Flow end_of_input() {
     st.input_switch_mark = 1;
     if (card_input_is_keyboard()) {
         st.input_switch_mark = 2;
-        reader_panel_status(21);
+        reader_panel_status(PanelStatus::typed_data_starts);
     }
     return Flow::tail;
 }
@@ -276,7 +276,7 @@ Flow build_model() {
         if (d.running_atom_count == 0) {
             take_back_data_set();
             reader_make_room(1);
-            reader_message(302);
+            reader_message(kMessageReadOrFileError);
             status_word() = 0;
             return Flow::leave;
         }
@@ -510,7 +510,7 @@ void reading_loop() {
             cr.kept_rest_index = 0;
         } else {
             if (card_input_is_keyboard()) {
-                reader_message(108);
+                reader_message(kMessageEnterMoreData);
                 data_set.clear_text_switch += 1;
             }
             if (second_argument() < 0) {
@@ -526,14 +526,14 @@ void reading_loop() {
             }
             if (r == CardLineRead::read_error) {
                 reader_make_room(1);
-                reader_message(302);
+                reader_message(kMessageReadOrFileError);
                 status_word() = 0;
                 return;
             }
             if (st.step_mode != 0 && !card_input_is_keyboard() && !card_input_is_scratch()) {
                 reader_make_room(2);
                 reader_show(" " + std::string(cr.card_line.slice(1, 77)));
-                reader_message(111);
+                reader_message(kMessageAskAccepted);
                 if (answer_word() != 0) continue;
             }
             if (!card_input_is_scratch()) st.card_line_number += 1;
@@ -559,7 +559,7 @@ void READPD(int32_t& call_code) {
         if (!run_converter(st.input_format)) status_word() = 1;
         if (status_word() != 0) {
             reader_make_room(1);
-            reader_message(302);
+            reader_message(kMessageReadOrFileError);
             status_word() = 0;
             return;
         }

@@ -499,10 +499,10 @@ void packing() {
         too_many_atoms();
         return;
     }
-    model_panel_status(-3);
+    model_panel_status(PanelStatus::busy);
     int32_t argument = data_set.packing_argument;
     CELLS(argument);
-    model_panel_status(0);
+    model_panel_status(PanelStatus::idle);
     if (control_block.status != 0) {
         model_make_room(1);
         reject_data_set();

@@ -53,7 +53,7 @@ void model_clear_text() {
 void model_poll(bool window) {
     if (captured_lines.on) return;
     KEYCHK(key_check::events_then_escape);
-    if (window) WINFUN(1);
+    if (window) WINFUN(WindowService::poll_escape);
 }
 
 void model_panel_status(int code) {

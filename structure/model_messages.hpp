@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/panel_codes.hpp"
+
 namespace gittron {
 
 // Makes room in the text area (TXTSV with k).

@@ -140,7 +140,7 @@ bool progress(int32_t atoms) {
     if (w.progress_step > 0 && w.made / w.progress_step > w.last_progress) {
         w.last_progress = w.made / w.progress_step;
         model_progress(std::min(1.0f, static_cast<float>(w.made) / static_cast<float>(std::max(w.estimate, 1))));
-        model_panel_status(38);
+        model_panel_status(PanelStatus::progress);
         model_poll(true);
         if (control_block.status != 0) return false;
     }
@@ -370,7 +370,7 @@ void CELLS(int32_t& packing_argument) {
     pw.estimate = static_cast<int32_t>(std::clamp(estimate, 0.0, 2.0e9));
     if (pw.estimate > 1000) {
         pw.progress_step = pw.estimate / 20;
-        model_panel_status(32);
+        model_panel_status(PanelStatus::packing_starts);
     }
     if (pw.use_duplicate_grid != 0) open_duplicate_grid();
 
@@ -406,7 +406,7 @@ void CELLS(int32_t& packing_argument) {
     atom_table.atom_count = std::clamp(d.running_atom_count, 0, kAtomLimit);
     if (pw.stopped != 0) return;
     finish(unwidened_box);
-    if (pw.progress_step > 0) model_panel_status(39);
+    if (pw.progress_step > 0) model_panel_status(PanelStatus::long_work_ends);
 }
 
 }  // namespace gittron

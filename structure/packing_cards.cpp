@@ -208,7 +208,7 @@ CardResult run_packing_card(CardKind kind) {
     echo_card();
     if (st.packing_done != 0 || data_set.running_atom_count == 0) return CardResult::order_error;
     st.packing_done = 1;
-    if (card_input_is_keyboard()) reader_panel_status(21);
+    if (card_input_is_keyboard()) reader_panel_status(PanelStatus::typed_data_starts);
     st.automatic_packing = 0;
     st.pack_card_running = kind == CardKind::pack ? 1 : 0;
     const CardResult r = packing_body();

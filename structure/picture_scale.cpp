@@ -170,7 +170,7 @@ void SIZEXY() {
     }
     if (failed) {
         status_word() = kStatusFailed;
-        WRITS(scale_words.last_scale_mode == 3 ? -305 : 305);
+        WRITS(scale_words.last_scale_mode == 3 ? kMessageIncreaseViewDistance : kMessageIncreaseViewDistanceOrScale);
     }
 }
 

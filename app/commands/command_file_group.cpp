@@ -137,7 +137,7 @@ void window_line() {
     const int32_t unit = control_block.next_replay_unit;
     if (p.window_adaptation_mark != 0 && std::abs(p.window_adaptation_mark) != unit) {
         r.replay_error_state = 1;
-        WRITS(320);
+        WRITS(kMessageEchoFromEchoFile);
         return;
     }
     RecordReader in(r.card_line.full());
@@ -145,7 +145,7 @@ void window_line() {
     float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     in.x(9);
     if (!in.i(12, w) || !in.i(12, h) || !in.f(8, 3, x1) || !in.f(8, 3, x2) || !in.f(8, 3, y1) || !in.f(8, 3, y2)) {
-        WRITS(302);
+        WRITS(kMessageReadOrFileError);
         return;
     }
     float ex = x2 - x1, ey = y2 - y1;
@@ -155,7 +155,7 @@ void window_line() {
     const int32_t rec_w = packed_width(w), rec_h = packed_width(h);
     // A window line that cannot be a recorded window (no extent, no size) is refused.
     if (!(ex > 0.0f) || !(ey > 0.0f) || cur_w <= 0 || cur_h <= 0 || rec_w <= 0 || rec_h <= 0 || w < 0 || h < 0) {
-        WRITS(302);
+        WRITS(kMessageReadOrFileError);
         return;
     }
     p.window_adaptation_mark = -unit;
@@ -196,7 +196,7 @@ void window_line() {
     if (adapted) {
         message_block.message_reals[1] = sx;
         message_block.message_reals[2] = sy;
-        WRITS(echo_block.replay_level_argument == 2 ? -209 : 209);
+        WRITS(echo_block.replay_level_argument == 2 ? kMessageParameterFactors : kMessageParameterFactor);
     }
 }
 
@@ -221,7 +221,7 @@ void RDCO25(int32_t& result) {
             }
             const int32_t i1 = r.integer_arguments[1];
             if (i1 < -1 || (i1 == -1 && stand_in_parameters.window_adaptation_mark == 0)) {
-                WRITS(106);
+                WRITS(kMessagePressReturn);
             } else if (i1 >= 0) {
                 WAITSL(std::min(r.real_arguments[1], 100.0f));
             }
@@ -239,11 +239,11 @@ void RDCO25(int32_t& result) {
             return;
         case letter('R'):
             if (r.argument_count == 0) {
-                result = -1;
+                result = kGroupEndCommandFile;
             } else if (stand_in_parameters.window_adaptation_mark != 0) {
-                WRITS(321);
+                WRITS(kMessageResxFromEchoFile);
                 r.replay_error_state = 1;
-                result = -1;
+                result = kGroupEndCommandFile;
             }
             return;
         case letter('F'):

@@ -6,7 +6,8 @@
 
 namespace gittron {
 
-// Group handler: result in/out (0 done, 1 unrecognised, -1 end the current command file).
+// Group handler: result in/out (kGroupDone, kGroupUnrecognised, or kGroupEndCommandFile: end the
+// current command file).
 void RDCO25(int32_t& result);
 
 }  // namespace gittron

@@ -70,7 +70,7 @@ bool has_separator(int32_t type, int32_t s) {
 // A command of a group that is not built yet: 316 when the table knows it, else 303.
 void unbuilt_command() {
     const CommandEntry* entry = find_command(R().command_letters[1], R().command_letters[2]);
-    WRITS(entry != nullptr ? 316 : 303);
+    WRITS(entry != nullptr ? kMessageNotPossible : kMessageLabelError);
 }
 
 After comment_slot() {
@@ -90,7 +90,7 @@ After quit_slot() {
     const int32_t second = R().command_letters[2];
     if (second == 0) return R().line_source == kLineTyped ? After::quit : After::end_of_command;
     if (second == 'X' - 'A' + 1) return After::quit;
-    WRITS(303);
+    WRITS(kMessageLabelError);
     return After::end_of_command;
 }
 
@@ -103,31 +103,31 @@ After dispatch(int32_t slot) {
         case kSlotComment:
             return comment_slot();
         case kSlotDollar:
-            if (control_block.card_input_unit != control_block.work_data_set_unit) WRITS(303);
+            if (control_block.card_input_unit != control_block.work_data_set_unit) WRITS(kMessageLabelError);
             return After::end_of_command;
         case kSlotA: {
-            int32_t result = 0;
+            int32_t result = kGroupDone;
             RDCO01(result);
-            if (result == 2) {
+            if (result == kGroupReadMore) {
                 // Read more: "USE INPTF" with the append marker on its second word.
                 const int32_t second_word = r.first_argument_index - 1;
                 if (r.kept_letter_count == 0 && second_word >= 1 && second_word <= item_list.item_count) {
                     item_list.item_types[second_word] = -kSepPlus;
                 }
                 r.command_letters[2] = 'I' - 'A' + 1;
-                result = 0;
+                result = kGroupDone;
                 run_u_group(result);
             }
-            if (result > 0) WRITS(303);
-            if (result < 0) WRITS(304);
+            if (result >= kGroupUnrecognised) WRITS(kMessageLabelError);
+            if (result == kGroupSelectionRefused) WRITS(kMessageModelLocked);
             return After::end_of_command;
         }
         case kSlotB: run_b_group(); return After::end_of_command;
         case kSlotC: run_c_group(); return After::end_of_command;
         case kSlotD: {
-            int32_t result = 0;
+            int32_t result = kGroupDone;
             RDCO04(result);
-            if (result != 0) WRITS(303);
+            if (result != kGroupDone) WRITS(kMessageLabelError);
             return After::end_of_command;
         }
         case kSlotE: run_e_group(); return After::end_of_command;
@@ -139,9 +139,9 @@ After dispatch(int32_t slot) {
         case kSlotL: run_l_group(); return After::end_of_command;
         case kSlotM: run_m_group(); return After::end_of_command;
         case kSlotO: {
-            int32_t result = 0;
+            int32_t result = kGroupDone;
             run_o_group(result);
-            if (result > 0) WRITS(303);
+            if (result >= kGroupUnrecognised) WRITS(kMessageLabelError);
             return After::end_of_command;
         }
         case kSlotP: run_p_group(); return After::end_of_command;
@@ -149,39 +149,39 @@ After dispatch(int32_t slot) {
         case kSlotS: run_s_group(); return After::end_of_command;
         case kSlotT: run_t_group(); return After::end_of_command;
         case kSlotU: {
-            int32_t result = 0;
+            int32_t result = kGroupDone;
             run_u_group(result);
-            if (result > 0) WRITS(303);
-            if (result < 0) {
-                result = -21;
+            if (result >= kGroupUnrecognised) WRITS(kMessageLabelError);
+            if (result == kGroupTitleTextSet) {
+                result = kGroupDrawTitleText;
                 RDCO23(result);
             }
             return After::end_of_command;
         }
         case kSlotW: {
-            int32_t result = 0;
+            int32_t result = kGroupDone;
             RDCO23(result);
-            if (result == -11) {
+            if (result == kGroupSetTitleText) {
                 run_u_group(result);
-                if (result < 0) {
-                    result = -21;
+                if (result == kGroupTitleTextSet) {
+                    result = kGroupDrawTitleText;
                     RDCO23(result);
                 }
             }
-            if (result > 0) WRITS(303);
+            if (result >= kGroupUnrecognised) WRITS(kMessageLabelError);
             return After::end_of_command;
         }
         case kSlotX: {
-            int32_t result = 0;
+            int32_t result = kGroupDone;
             RDCO24(result);
-            if (result > 0) WRITS(303);
+            if (result >= kGroupUnrecognised) WRITS(kMessageLabelError);
             return After::end_of_command;
         }
         case kSlotY: {
-            int32_t result = 0;
+            int32_t result = kGroupDone;
             RDCO25(result);
-            if (result > 0) WRITS(303);
-            if (result < 0 && control_block.current_input_unit != control_block.keyboard_unit) {
+            if (result >= kGroupUnrecognised) WRITS(kMessageLabelError);
+            if (result == kGroupEndCommandFile && control_block.current_input_unit != control_block.keyboard_unit) {
                 const int32_t replay_error = r.replay_error_state;
                 end_command_file(false);
                 command_file_ended(replay_error);
@@ -192,12 +192,12 @@ After dispatch(int32_t slot) {
         case kSlotZ: {
             int32_t handled = 0;
             USERZ(r.command_letters[2], handled);
-            if (handled == 0) WRITS(303);
+            if (handled == 0) WRITS(kMessageLabelError);
             return After::end_of_command;
         }
         default:
             if (!group_exists(slot)) {
-                WRITS(303);
+                WRITS(kMessageLabelError);
             } else {
                 unbuilt_command();
             }
@@ -280,7 +280,7 @@ After run_statement() {
             return dispatch(kSlotDollar);
         }
         if (item_list.item_types[i] >= 0) {
-            WRITS(303);
+            WRITS(kMessageLabelError);
             return After::next_line;
         }
     }
@@ -339,7 +339,7 @@ bool run_line() {
 void prompt_for_line() {
     CommandReaderBlock& r = R();
     if (shell_words.text_area_switch != 0 && text_lines.text_restart_flag != 0) {
-        WRITS(-101);
+        WRITS(kMessageEmptyPrompt);
         return;
     }
     if (text_lines.text_page_mark < 0.5f) {
@@ -349,7 +349,7 @@ void prompt_for_line() {
     r.prompt_counter += 1;
     if (r.prompt_counter >= 4 && text_lines.line_counter == r.prompt_line_counter + 1) PCERS(0);
     r.prompt_line_counter = text_lines.line_counter;
-    WRITS(101);
+    WRITS(kMessagePrompt);
 }
 
 // Takes the next line into the card line buffer; false when there is none this pass.
@@ -388,9 +388,9 @@ bool take_line() {
     if (r.data_line_mode != 0) return draw_next_data_line();
     const bool keyboard = control_block.current_input_unit == control_block.keyboard_unit;
     if (keyboard) prompt_for_line();
-    WINFUN(-7);
-    WRITS(1);
-    WINFUN(7);
+    WINFUN(WindowService::arm_sleeper);
+    WRITS(kMessageReadCommandLine);
+    WINFUN(WindowService::suspend_sleeper);
     r.line_source = keyboard ? kLineTyped : kLineFromFile;
     // A typed line, or a line of the command file where the repeat was given, ends its chain.
     if (keyboard || control_block.next_replay_unit <= r.repeat_chain) r.repeat_chain = 0;

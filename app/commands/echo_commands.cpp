@@ -72,18 +72,18 @@ void echo_recording() {
         return;
     }
     if (control_block.command_input_unit != control_block.keyboard_unit) {
-        WRITS(316);
+        WRITS(kMessageNotPossible);
         return;
     }
     if (r.integer_arguments[1] == 0) {
         if (control_block.recording_flag != 0) {
-            WRITS(325);
+            WRITS(kMessageEchoFileAlreadyOpen);
             return;
         }
         start_echo_recording();
     } else {
         if (control_block.recording_flag == 0) {
-            WRITS(-325);
+            WRITS(kMessageNoEchoFileOpen);
             return;
         }
         stop_echo_recording();
@@ -94,7 +94,7 @@ void echo_recording() {
 void writing_file(int32_t previous_letter) {
     CommandReaderBlock& r = command_reader;
     if (device_table.output_class == 1 && r.argument_count == 0 && plot_file.mark_count == 0) {
-        WRITS(316);
+        WRITS(kMessageNotPossible);
         r.remembered_file_letter = previous_letter;
         return;
     }
@@ -113,7 +113,7 @@ void writing_file(int32_t previous_letter) {
     r.data_line_mode = 1;
     const bool positioned = std::fabs(r.real_arguments[1]) > 0.001f || std::fabs(r.real_arguments[2]) > 0.001f;
     r.data_line_position_mode = positioned ? 2 : 0;
-    if (!positioned) hooks.SFINTA(3);
+    if (!positioned) hooks.SFINTA(PanelStatus::command_waits);
 }
 
 }  // namespace
@@ -167,7 +167,7 @@ void RDCO21(int32_t& result) {
     } else if (second == letter('O')) {
         output_data_set_command();
     } else if (find_command(letter('U'), second) != nullptr) {
-        WRITS(316);  // the other file commands are not built yet
+        WRITS(kMessageNotPossible);  // the other file commands are not built yet
         r.remembered_file_letter = previous_letter;
     } else {
         r.remembered_file_letter = previous_letter;

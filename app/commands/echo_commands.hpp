@@ -8,7 +8,7 @@
 
 namespace gittron {
 
-// Group handler: result in/out (0 done, 1 unrecognised: the reader shows message 303).
+// Group handler: result in/out (kGroupDone, or kGroupUnrecognised: the reader shows message 303).
 void RDCO21(int32_t& result);
 
 }  // namespace gittron

@@ -58,14 +58,14 @@ void title_text(int32_t& result) {
     parameters.title_length = std::max(parameters.title_length, 0);
     if (parameters.title_length == 0) r.title_buffer.clear();
     if (stand_in_parameters.quoted_text_flag <= 0) {
-        WRITS(105);
-        WRITS(4);
+        WRITS(kMessageAskTextLine);
+        WRITS(kMessageReadAnswer);
     }
     const int32_t start = parameters.title_length + 1;
     const FixedText<kFileNameWidth>& text = file_name_block.quoted_text;
     for (int32_t c = start, i = 1; c <= kTitleWidth && i <= kFileNameWidth; ++c, ++i) r.title_buffer.at(c) = text.at(i);
     parameters.title_length = r.title_buffer.length();
-    if (r.command_letters[1] == code('W')) result = -1;
+    if (r.command_letters[1] == code('W')) result = kGroupTitleTextSet;
 }
 
 // U F: the font label.
@@ -74,8 +74,8 @@ void font_label() {
         group_words.font_label.assign(file_name_block.quoted_text.slice(1, 6));
         return;
     }
-    WRITS(112);
-    WRITS(5);
+    WRITS(kMessageEnterFontLabel);
+    WRITS(kMessageReadLabel);
     group_words.font_label = file_name_block.label_text;
 }
 
@@ -89,7 +89,7 @@ void plot_file(int32_t hand_over) {
     }
     note_group_call("plot_file_command", argument);
     plot_file_command(argument);
-    if (argument != 0 || hand_over != -12 || !file_device() || device_table.palette_class != 2) return;
+    if (argument != 0 || hand_over != kGroupPlotFileFromScreenSwitch || !file_device() || device_table.palette_class != 2) return;
     const int32_t word = parameters.repeat_word;
     const int32_t a = word % 1000;
     const int32_t b = (word / 1000) % 1000;
@@ -106,7 +106,7 @@ void plot_file(int32_t hand_over) {
 void plot_file_from_screen_switch() {
     R().integer_arguments[1] = 0;
     R().command_letters[2] = code('P');
-    int32_t result = -12;
+    int32_t result = kGroupPlotFileFromScreenSwitch;
     run_u_group(result);
 }
 
@@ -115,7 +115,7 @@ void run_u_group(int32_t& result) {
     const int32_t hand_over = result;
     result = kGroupDone;
     const int32_t second = r.command_letters[2];
-    if (hand_over == -11) {
+    if (hand_over == kGroupSetTitleText) {
         title_text(result);
         return;
     }
@@ -129,7 +129,7 @@ void run_u_group(int32_t& result) {
         return;
     }
     if (second == code('F') || second == code('P')) {
-        if (hand_over != -12 && not_last_statement()) {
+        if (hand_over != kGroupPlotFileFromScreenSwitch && not_last_statement()) {
             result = kGroupUnrecognised;
             return;
         }

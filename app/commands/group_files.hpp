@@ -8,10 +8,10 @@
 
 namespace gittron {
 
-// result on entry: the hand-over code (-11 from the W group's text line: title text only;
-// -12 from the K group's screen switch: plot file without the line-end rule; else 0).
-// On return: 0 done, 1 unrecognised or not allowed here (message 303), -1 the title text
-// was set for the W group.
+// result on entry: the hand-over code (kGroupSetTitleText from the W group's text line: title
+// text only; kGroupPlotFileFromScreenSwitch from the K group's screen switch: plot file without
+// the line-end rule; else kGroupDone). On return: kGroupDone, kGroupUnrecognised (also when not
+// allowed here: message 303), or kGroupTitleTextSet when the title text was set for the W group.
 void run_u_group(int32_t& result);
 
 // The plot-file command with argument 0 as the K group's screen switch runs it.

@@ -49,9 +49,9 @@ void run_as(char group_letter, char letter, void (*group)()) {
 // Runs the U group's command of the given letter (its common steps included).
 void run_u_command(char letter) {
     R().command_letters[2] = code(letter);
-    int32_t result = 0;
+    int32_t result = kGroupDone;
     run_u_group(result);
-    if (result > 0) WRITS(kMessageLabelError);
+    if (result >= kGroupUnrecognised) WRITS(kMessageLabelError);
 }
 
 // K R: queue the redraw sequence.
@@ -104,8 +104,8 @@ void screen_switch() {
         control_block.screen_mode_word = std::min(magnitude, 2) % 2;
         parameters.screen_hold_word = i1 > 2 ? 1 : 0;
         if (i1 < -1) echo_block.no_clear_flag = 1;
-        if (magnitude == 1) hooks.SFINTA(11);
-        if (magnitude == 3) hooks.SFINTA(-11);
+        if (magnitude == 1) hooks.SFINTA(PanelStatus::screen_mode_on);
+        if (magnitude == 3) hooks.SFINTA(PanelStatus::screen_mode_held);
         if (i1 != 1) return;
     }
     if (parameters.screen_hold_word != 0) return;
@@ -166,9 +166,9 @@ void run_e_group() {
         return;
     }
     const bool from_keyboard = control_block.command_input_unit == control_block.keyboard_unit;
-    if (from_keyboard) hooks.SFINTA(2);
+    if (from_keyboard) hooks.SFINTA(PanelStatus::file_name_prompt);
     DETFIL(category);
-    if (from_keyboard) hooks.SFINTA(0);
+    if (from_keyboard) hooks.SFINTA(PanelStatus::idle);
     if (file_name_block.name_outcome < 0 || answer_word() < 0) {
         int32_t moved = 0;
         SAFIP(1, moved);

@@ -49,8 +49,8 @@ int32_t separator_behind_second_word() {
 
 // Prompts for an atom label and a text (113, then the answer line 4).
 void ask_atom_label() {
-    WRITS(113);
-    WRITS(4);
+    WRITS(kMessageEnterAtomLabel);
+    WRITS(kMessageReadAnswer);
 }
 
 // G D: choose the output device; "$devini" then sets it up.
@@ -69,7 +69,7 @@ void device_choice() {
         queue_command("U C \"$devini\"");
         park_kept_rest();
         echo_block.kept_text_window_mark = 1;
-        if (panel_state.panel_active != 0) hooks.SFINTA(24);
+        if (panel_state.panel_active != 0) hooks.SFINTA(PanelStatus::device_chosen_by_command);
         WRTEYW(0);
     }
 }
@@ -111,7 +111,7 @@ void tile() {
 void complete_molecules() {
     CommandReaderBlock& r = R();
     if (atom_table.atom_count < 2 || r.replay_error_state != 0) return;
-    hooks.SFINTA(-3);
+    hooks.SFINTA(PanelStatus::busy);
     const int mode = 8 + r.integer_arguments[1];
     note_group_call("LSQPL", mode);
     LSQPL(mode);
@@ -123,7 +123,7 @@ void complete_molecules() {
         AUTBND(all);
         keep_replay_error();
     }
-    hooks.SFINTA(0);
+    hooks.SFINTA(PanelStatus::idle);
     control_block.status = 0;
 }
 

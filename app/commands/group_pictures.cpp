@@ -153,7 +153,7 @@ void draw_title_text() {
         return;
     }
     if (r.data_line_mode < 3 && e.w_text_window_mark == 0) TXTWDW(1);
-    if (r.argument_count == 0) hooks.SFINTA(3);
+    if (r.argument_count == 0) hooks.SFINTA(PanelStatus::command_waits);
     note_group_call("ADDPL", 10);
     ADDPL(10);
     if (replaying()) r.replay_error_state = control_block.status;
@@ -226,16 +226,18 @@ bool x_addition(char letter) {
     } else if (mode == 6 || mode == 7) {
         // The point-list form, and the region form with the cursor (which draws nothing in
         // this program); both are drawn negated during the K group's redraw sequence.
-        if (nothing_given) hooks.SFINTA(mode == 7 && r.command_variant_flag != 0 ? -3 : 3);
+        if (nothing_given) {
+            hooks.SFINTA(mode == 7 && r.command_variant_flag != 0 ? PanelStatus::busy : PanelStatus::command_waits);
+        }
         const int form = repeating ? -mode : mode;
         note_group_call("ADDPL", form);
         ADDPL(form);
-        hooks.SFINTA(0);
+        hooks.SFINTA(PanelStatus::idle);
         group_words.k_repeat_mark = 0;
     } else {
         note_group_call("ADDPL", mode);
         ADDPL(mode);
-        hooks.SFINTA(0);
+        hooks.SFINTA(PanelStatus::idle);
     }
     if (replaying()) r.replay_error_state = control_block.status;
     control_block.status = 0;
@@ -291,7 +293,7 @@ void RDCO23(int32_t& result) {
     CommandReaderBlock& r = R();
     const int32_t hand_over = result;
     result = kGroupDone;
-    if (hand_over == -21) {
+    if (hand_over == kGroupDrawTitleText) {
         draw_title_text();
         return;
     }
@@ -306,7 +308,7 @@ void RDCO23(int32_t& result) {
         // The text line: quoted text goes to the title text first.
         r.command_variant_flag = 0;
         if (stand_in_parameters.quoted_text_flag > 0) {
-            result = -11;
+            result = kGroupSetTitleText;
             return;
         }
         draw_title_text();
@@ -321,7 +323,7 @@ void RDCO23(int32_t& result) {
     if (parameters.label_reset != 0) {
         const int32_t n = atom_table.count();
         for (int32_t i = 1; i <= n; ++i) atom_table.label_position[i] = 0;
-        WRITS(203);
+        WRITS(kMessageLabelPositionsCleared);
     }
     TXTWDW(1);
     view_block.picture_position[3] = r.command_variant_flag != 0 ? 1.0f : 0.0f;
@@ -335,9 +337,9 @@ void RDCO23(int32_t& result) {
     picture_command.label_offset_y = view_block.picture_position[2];
     picture_command.label_request = view_block.picture_position[3];
     note_group_call("GRAFEX", k);
-    hooks.SFINTA(-3);
+    hooks.SFINTA(PanelStatus::busy);
     GRAFEX(k, -1);
-    hooks.SFINTA(0);
+    hooks.SFINTA(PanelStatus::idle);
     if (replaying()) r.replay_error_state = picture_report.saved_status;
 }
 
@@ -392,9 +394,9 @@ void RDCO24(int32_t& result) {
         TXTWDW(1);
     }
     note_group_call("GRAFEX", mode);
-    hooks.SFINTA(-3);
+    hooks.SFINTA(PanelStatus::busy);
     GRAFEX(mode, 1);
-    hooks.SFINTA(0);
+    hooks.SFINTA(PanelStatus::idle);
     if (replaying()) r.replay_error_state = picture_report.saved_status;
     r.hide_mark = 3;
     group_words.last_x_letter = r.command_letters[2];
@@ -428,7 +430,7 @@ void USERZ(int32_t letter, int32_t& handled) {
             break;
         case code('D'): {
             show_line(" Enter DOS command >> ");
-            WRITS(3);
+            WRITS(kMessageReadFileName);
             const std::string_view line = file_name_block.requested_file_name.slice(1, file_name_block.requested_file_name.length());
             // Only what is typed runs at once. A data set never starts a program; a command
             // file's line is shown and runs only when the user answers the question.
@@ -440,7 +442,7 @@ void USERZ(int32_t letter, int32_t& handled) {
             if (source != control_block.keyboard_unit && !line.empty()) {
                 const std::string kept(line);
                 show_file_message(-kMessageSystemCommand, kept);
-                WRITS(107);
+                WRITS(kMessageAskContinue);
                 const bool no = answer_word() == 1;  // n, no, Esc
                 answer_word() = 0;
                 if (no) break;

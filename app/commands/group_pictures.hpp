@@ -9,9 +9,9 @@
 
 namespace gittron {
 
-// result on entry: hand-over code (-21: the title text has just been set). On return:
-// 0 done, 1 unrecognised, -11 the text line has quoted text (the reader runs the U group's
-// title text with hand-over code -11).
+// result on entry: hand-over code (kGroupDrawTitleText: the title text has just been set). On
+// return: kGroupDone, kGroupUnrecognised, or kGroupSetTitleText when the text line has quoted
+// text (the reader runs the U group's title text with that hand-over code).
 void RDCO23(int32_t& result);
 void RDCO24(int32_t& result);
 // handled := 1 when the second letter is a user function.

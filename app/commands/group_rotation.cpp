@@ -80,8 +80,8 @@ void close_rotation() {
     float unused = 0.0f;
     ANIPAR(92, unused);
     SRCOOR(4);
-    WINFUN(-8);
-    WINFUN(9);
+    WINFUN(WindowService::sleeper_polls_normal);
+    WINFUN(WindowService::apply_palette_save_under_text);
     W().angle_per_step = 0.0f;
     // The rotation has ended: it is at rest (the sleeper indicator may show again).
     W().step_angle = 0.0f;
@@ -159,7 +159,7 @@ void one_step() {
         ANIFIL(1);
         if (w.continuous_mode == 2) {
             if (st == 0) {
-                WINFUN(9);
+                WINFUN(WindowService::apply_palette_save_under_text);
                 SAVRES(0, 2);
             }
             if (st != 0) {
@@ -192,7 +192,7 @@ void finish_stepping() {
     REALPR();
     rotation_mode_state() = 0;
     CURCHK(-1);
-    if (w.panel_return == 0) hooks.SFINTA(-23);
+    if (w.panel_return == 0) hooks.SFINTA(PanelStatus::rotation_ends);
     if (end >= 0) w.panel_return = 0;
     w.axis_given = 0;
     control_block.text_offset_x = 0.0f;
@@ -209,8 +209,8 @@ void finish_stepping() {
 void start_stepping() {
     RotationWords& w = W();
     if (w.panel_return == 0) {
-        hooks.SFINTA(3);
-        hooks.SFINTA(23);
+        hooks.SFINTA(PanelStatus::command_waits);
+        hooks.SFINTA(PanelStatus::rotation_starts);
     }
     w.panel_return = 0;
     rotation_mode_state() = 1;
@@ -266,24 +266,24 @@ void interactive_rotation(int32_t axis) {
     RotationWords& w = W();
     if (control_block.screen_mode_word == 0) TXTWDW(1);
     if (w.panel_return == 0) {
-        hooks.SFINTA(3);
-        hooks.SFINTA(23);
+        hooks.SFINTA(PanelStatus::command_waits);
+        hooks.SFINTA(PanelStatus::rotation_starts);
     } else {
-        hooks.SFINTA(51);
+        hooks.SFINTA(PanelStatus::rotation_panel_changed);
     }
     w.panel_return = 0;
     display_state() = 0;
     REALT(axis);
     if (display_state() != 0) {
-        hooks.SFINTA(51);
+        hooks.SFINTA(PanelStatus::rotation_panel_changed);
         w.panel_return = 1;
         start_stepping();
         return;
     }
     TXTWDW(0);
     const int32_t status = control_block.status;
-    hooks.SFINTA(-23);
-    hooks.SFINTA(0);
+    hooks.SFINTA(PanelStatus::rotation_ends);
+    hooks.SFINTA(PanelStatus::idle);
     control_block.status = status;
     close_rotation();
 }
@@ -341,8 +341,8 @@ void run_o_group(int32_t& result) {
         w.stepping_axis = second == letter('X') ? 1 : second == letter('Y') ? 2 : 3;
     }
     if (!next_step) {
-        WINFUN(-7);
-        WINFUN(8);
+        WINFUN(WindowService::arm_sleeper);
+        WINFUN(WindowService::sleeper_polls_for_rotation);
         w.explicit_step = r.real_arguments[1];
         if (display_state() == 0 && std::fabs(w.state0_speed_factor) > 1.0e-6f) w.explicit_step /= w.state0_speed_factor;
         w.step_count_request = r.real_arguments[2];
@@ -353,7 +353,7 @@ void run_o_group(int32_t& result) {
     w.panel_return = 0;
     take_line_back();
     if (device_table.output_class == 1 || panel_state.enhancement_factor > 1) {
-        WRITS(312);
+        WRITS(kMessageInappropriateDevice);
         w.axis_given = 0;
         return;
     }

@@ -6,7 +6,7 @@
 
 namespace gittron {
 
-// Result 0 done, 1 unrecognised (message 303).
+// Result kGroupDone or kGroupUnrecognised (message 303).
 void run_o_group(int32_t& result);
 // The line-drawing rotation about axis (0 free, 1-3 x, y, z, -1 zoom); goes on with the
 // stepped loop when a display state 1-4 is chosen in it.

@@ -30,12 +30,6 @@ using GroupCallObserver = std::function<void(std::string_view routine, int32_t c
 void set_group_call_observer(GroupCallObserver observer);
 void note_group_call(std::string_view routine, int32_t code);
 
-// Message numbers the groups show.
-inline constexpr int kMessageLabelError = 303;
-inline constexpr int kMessageModelLocked = 304;
-inline constexpr int kMessageInappropriateDevice = 312;
-inline constexpr int kMessageNotPossible = 316;
-
 // The command has a selection while the selection switch is off: message 304, true.
 bool selection_refused();
 

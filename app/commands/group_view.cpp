@@ -59,10 +59,10 @@ void bond_search() {
         if (r.hide_mark != 1) return;
         argument = -1;
     }
-    hooks.SFINTA(-3);
+    hooks.SFINTA(PanelStatus::busy);
     note_group_call("AUTBND", argument);
     AUTBND(argument);
-    hooks.SFINTA(0);
+    hooks.SFINTA(PanelStatus::idle);
     keep_replay_error();
     control_block.status = 0;
 }
@@ -99,7 +99,7 @@ void translate_to_depth() {
     // Without a visible ordinary atom there is no depth to go by: the start values would
     // throw the model 10000 A back.
     if (DETZSZ(r.integer_arguments[2], z) <= 0) {
-        WRITS(307);
+        WRITS(kMessageNothingFound);
         return;
     }
     note_group_call("CHAPOS", 2);
@@ -117,7 +117,7 @@ void text_position() {
     if (r.argument_count == 0) {
         // The position is picked with the cursor: the pattern file's text form places the
         // text line, whose first cursor takes no recorded line of the file running now.
-        hooks.SFINTA(3);
+        hooks.SFINTA(PanelStatus::command_waits);
         panel_state.text_pick_word = 1;
         r.integer_arguments[1] = kTextPickPattern;
         note_group_call("pattern", kTextPickPattern);
@@ -240,7 +240,7 @@ void RDCO01(int32_t& result) {
     const int32_t second = r.command_letters[2];
     const bool turning = second == code('P') || second == code('Q') || second == code('D') || second == code('F');
     if (turning && r.hide_mark != 0 && stand_in_parameters.selection_switch == 0) {
-        result = -1;
+        result = kGroupSelectionRefused;
         return;
     }
     switch (second) {
@@ -256,8 +256,8 @@ void RDCO01(int32_t& result) {
             break;
         case code('T'):
             if (stand_in_parameters.quoted_text_flag <= 0) {
-                WRITS(113);
-                WRITS(4);
+                WRITS(kMessageEnterAtomLabel);
+                WRITS(kMessageReadAnswer);
             }
             change_parameter(71);
             panel_changer_words.stale = 1;
@@ -270,7 +270,7 @@ void RDCO01(int32_t& result) {
             HADD();
             break;
         case code('R'):
-            result = 2;
+            result = kGroupReadMore;
             break;
         default:
             result = kGroupUnrecognised;

@@ -11,8 +11,9 @@ void run_i_group();
 void run_r_group();
 void run_t_group();
 
-// Group handlers: result 0 done, 1 unrecognised (message 303); RDCO01 also 2 (read more:
-// the reader runs "USE INPTF" with the append marker) and -1 (refused selection, 304).
+// Group handlers: result kGroupDone or kGroupUnrecognised (message 303); RDCO01 also
+// kGroupReadMore (the reader runs "USE INPTF" with the append marker) and
+// kGroupSelectionRefused (message 304).
 void RDCO01(int32_t& result);
 void RDCO04(int32_t& result);
 

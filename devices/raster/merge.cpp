@@ -168,7 +168,7 @@ bool SAVREX(std::string_view prefix, const std::string& target) {
         report_unwritable_file(target, why);
         return false;
     }
-    hooks.SFINTA(31);
+    hooks.SFINTA(PanelStatus::raster_save_starts);
     const int32_t h = m.tile_height;
     const int32_t total = h * n;
     const int32_t step = total / 20;
@@ -187,8 +187,8 @@ bool SAVREX(std::string_view prefix, const std::string& target) {
             const int32_t d = r + h * count;
             if (step >= 1 && d % step == step - 1) {
                 panel_state.progress_fraction = static_cast<float>(d) / static_cast<float>(total);
-                hooks.SFINTA(38);
-                WINFUN(1);
+                hooks.SFINTA(PanelStatus::progress);
+                WINFUN(WindowService::poll_escape);
                 if (control_block.status != 0) return false;
             }
             for (int i = 0; i < n; ++i) {
@@ -210,7 +210,7 @@ bool SAVREX(std::string_view prefix, const std::string& target) {
         finish_tiff(m.target, m.tiff_out);
     }
     if (m.target.failed != 0) {
-        WRITS(302);
+        WRITS(kMessageReadOrFileError);
         return false;
     }
     return true;
@@ -240,7 +240,7 @@ void MERGER(std::string_view prefix, std::string_view target_name, int32_t pcx_f
             }
             // The target must not be one of the tiles, which it would overwrite.
             if (same_file(name, target)) {
-                WRITS(319);
+                WRITS(kMessageInappropriateFile);
                 control_block.status = kStatusFailed;
                 return;
             }
@@ -252,7 +252,7 @@ void MERGER(std::string_view prefix, std::string_view target_name, int32_t pcx_f
     if (!complete) discard_unit(kTargetUnit);
     close_files();
     if (!complete) control_block.status = status != 0 ? status : kStatusFailed;
-    hooks.SFINTA(39);
+    hooks.SFINTA(PanelStatus::long_work_ends);
 }
 
 }  // namespace gittron

@@ -43,7 +43,7 @@ void transfer_command(int32_t argument, int mode) {
     const bool saving = mode == 2;
     const int category = saving ? kSaveImg : kRestImg;
     if (device_table.output_class == 1) {
-        WRITS(312);
+        WRITS(kMessageInappropriateDevice);
         return;
     }
     if (argument < 0) {
@@ -64,10 +64,10 @@ void transfer_command(int32_t argument, int mode) {
         return;
     }
     control_block.pixel_error_word = 0;
-    hooks.SFINTA(-3);
+    hooks.SFINTA(PanelStatus::busy);
     SAVRES(argument, mode);
-    hooks.SFINTA(0);
-    if (saving && control_block.pixel_error_word < 0 && std::abs(argument) < 10) WINFUN(5);
+    hooks.SFINTA(PanelStatus::idle);
+    if (saving && control_block.pixel_error_word < 0 && std::abs(argument) < 10) WINFUN(WindowService::pixel_warning);
     after_transfer();
 }
 
@@ -92,7 +92,7 @@ void merge_tiles_command() {
     control_block.pixel_error_word = 0;
     MERGER(names.stored_names[kSaveImg].view(), names.requested_file_name.view(), panel_state.pcx_default_flag,
            panel_state.enhancement_factor);
-    if (control_block.pixel_error_word < 0) WINFUN(5);
+    if (control_block.pixel_error_word < 0) WINFUN(WindowService::pixel_warning);
 }
 
 }  // namespace gittron

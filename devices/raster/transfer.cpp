@@ -64,15 +64,15 @@ void take_area(RasterTransfer& t) {
 void show_elapsed(int32_t start) {
     TIMCHK(0);
     message_block.message_reals[1] = static_cast<float>(control_block.clock - start) / 1000.0f;
-    WRITS(201);
+    WRITS(kMessageComplete);
 }
 
 // Progress step: the panel's bar and the window's events; true when the user interrupted.
 bool progress_interrupted(float fraction) {
     panel_state.progress_fraction = fraction;
     raster_transfer.progress = fraction;
-    if (rotation_off()) hooks.SFINTA(38);
-    WINFUN(1);
+    if (rotation_off()) hooks.SFINTA(PanelStatus::progress);
+    WINFUN(WindowService::poll_escape);
     return control_block.status != 0;
 }
 
@@ -106,7 +106,7 @@ void save_rows(RasterTransfer& t, int32_t& outcome) {
     const int32_t direction = bottom_first ? -1 : 1;
     const int32_t total = t.area_height;
     const int32_t step = total / 10;
-    if (rotation_off()) hooks.SFINTA(31);
+    if (rotation_off()) hooks.SFINTA(PanelStatus::raster_save_starts);
     const std::span<const int32_t> row(raster_rows.row_a.data(), static_cast<std::size_t>(t.area_width));
     for (int32_t done = 0; done < total; ++done) {
         const int32_t r = first + direction * done;
@@ -143,7 +143,7 @@ void save(int code, int32_t start) {
     RasterTransfer& t = raster_transfer;
     t.file_type = save_type(code);
     t.restore_code = t.file_type;
-    WINFUN(10);
+    WINFUN(WindowService::palette_test);
     TXTWDW(1);
     t.plain_rows = t.file_type == kRasterOwn ? 1 : 0;
     // The file is written from its start: nothing of an earlier file of the name is left
@@ -185,7 +185,7 @@ void save(int code, int32_t start) {
         // Nothing half-written carries the name: a file the save replaces is back as it
         // was, one it made is gone.
         discard_unit(raster_unit());
-        WRITS(302);
+        WRITS(kMessageReadOrFileError);
         control_block.status = kStatusFailed;
         return;
     }
@@ -314,7 +314,7 @@ void report_picture(const RasterTransfer& t, const char* type_text) {
         std::snprintf(line, sizeof line, " %s:%6d x%6d", type_text, static_cast<int>(t.file_width),
                       static_cast<int>(t.file_height));
         set_message_line(line);
-        hooks.SFINTA(41);
+        hooks.SFINTA(PanelStatus::show_message_line);
     }
 }
 
@@ -378,7 +378,7 @@ void restore(int code, int32_t start) {
     const int32_t last_row = t.top_row + t.file_height - 1;
     const int32_t h = t.file_height;
     const int32_t step = h / 20;
-    if (rotation_off()) hooks.SFINTA(-31);
+    if (rotation_off()) hooks.SFINTA(PanelStatus::raster_restore_starts);
     int32_t row_drops = 0;
     bool interrupted = false;
     for (int32_t r = first_row; r <= last_row; ++r) {
@@ -430,7 +430,7 @@ void restore(int code, int32_t start) {
         device_table.screen_colour_code = device_table.screen_colour_code < 0 ? -code_now : code_now;
         message_block.message_ints[1] = parameters.colour_steps;
         message_block.message_ints[2] = parameters.main_colour_count;
-        WRITS(324);
+        WRITS(kMessageNewColourPalette);
     }
     const int32_t status = control_block.status;
     show_elapsed(start);
@@ -471,10 +471,10 @@ void SAVRES(int code, int mode) {
     TIMCHK(0);
     const int32_t start = control_block.clock;
     take_area(t);
-    WINFUN(-2);
+    WINFUN(WindowService::busy_cursor);
     control_block.status = kStatusOk;
     if (t.area_width < 1 || t.area_height < 1) {
-        WRITS(316);  // no drawing area
+        WRITS(kMessageNotPossible);  // no drawing area
         if (mode == 2) discard_unit(raster_unit());  // nothing saved replaces nothing
         control_block.status = kStatusFailed;
     } else if (mode == 2) {
@@ -483,8 +483,8 @@ void SAVRES(int code, int mode) {
         restore(code, start);
     }
     const int32_t status = control_block.status;
-    if (rotation_off()) hooks.SFINTA(39);
-    WINFUN(2);
+    if (rotation_off()) hooks.SFINTA(PanelStatus::long_work_ends);
+    WINFUN(WindowService::normal_cursor);
     close_unit(raster_unit());
     control_block.status = status;
 }

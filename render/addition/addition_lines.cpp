@@ -254,7 +254,7 @@ void addition_point_list(const AdditionCall& call) {
     const Point q = argument_point();
     take_point(call, q, arrow && st.point_count > 0);
     if (st.point_count > 1) end_list(call, i3 == 0 ? ListEnd::open : i3 == 1 ? ListEnd::close : ListEnd::arrow, from, q);
-    WINFUN(1);
+    WINFUN(WindowService::poll_escape);
 }
 
 }  // namespace gittron

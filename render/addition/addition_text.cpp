@@ -222,7 +222,7 @@ bool draw_text(const AdditionCall& call, float x0, float y0) {
             previous_m11 = m11;
             first = false;
         }
-        WINFUN(1);
+        WINFUN(WindowService::poll_escape);
         if (status_word() != 0) return false;
     }
     if (!(r.integer_arguments[1] == -4 && !atoms_selected())) {
@@ -237,7 +237,7 @@ bool draw_text(const AdditionCall& call, float x0, float y0) {
             device_table.cursor_device_y = saturating_trunc(st.next_line_y);
         }
     }
-    if (panel_state.panel_active != 0) WINFUN(0);
+    if (panel_state.panel_active != 0) WINFUN(WindowService::update);
     return true;
 }
 

@@ -345,7 +345,7 @@ void FILL(int n, int variant) {
             KEYCHK(key_check::escape_only);
             if (status_word() != 0) break;
             if (r % 20 == 1 && panel_state.panel_active == 0) {
-                WINFUN(0);
+                WINFUN(WindowService::update);
                 if (status_word() != 0) break;
             }
         }

@@ -33,7 +33,6 @@ GITTRON_BLOCK(DottedPassWords, dotted_pass);
 
 namespace {
 
-constexpr int32_t kMessageInappropriateDevice = 312;
 
 int32_t atoms() { return std::clamp(projected_model.atom_count, 0, kAtomLimit); }
 int32_t bonds() { return std::clamp(projected_model.bond_count, 0, kAtomLimit); }
@@ -352,7 +351,7 @@ void fill_stick(int32_t b) {
 
 // Polls the window; true when the pass is to stop.
 bool stopped() {
-    WINFUN(1);
+    WINFUN(WindowService::poll_escape);
     return status_word() != 0;
 }
 

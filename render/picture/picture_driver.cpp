@@ -257,7 +257,7 @@ void GRAFEX(int mode, int origin) {
         const int32_t optimized = picture_report.labels_optimized - (picture_report.saved_status < 0 ? 1 : 0);
         message_block.message_ints[1] = optimized;
         message_block.message_ints[2] = picture_report.labels_total - picture_report.labels_optimized;
-        WRITS(204);
+        WRITS(kMessageLabelPositionsOptimized);
     }
     // The picture is on disk once it is drawn; a plot file that could not be written
     // makes the picture a failed one.
@@ -273,7 +273,7 @@ void GRAFEX(int mode, int origin) {
         show_line(line);
     } else {
         message_block.message_reals[1] = picture_report.drawing_time;
-        WRITS(201);
+        WRITS(kMessageComplete);
     }
 }
 
@@ -301,7 +301,7 @@ void KUSTA(int mode) {
         KUGEL(mode, i);
         if (status_word() != 0) return;
         // Esc and a resize are reported by a polling mode (mode 0 would only clear them).
-        WINFUN(1);
+        WINFUN(WindowService::poll_escape);
         if (status_word() != 0) return;
         if (mode >= 0 && renderer.stick_flag != 0) draw_sticks_of_atom(i);
         if (status_word() != 0) return;
@@ -313,14 +313,14 @@ void WARNNG() {
     bool warned = false;
     if (p.shading_switch != 0 && p.shading_switch >= -99 && p.perspective_flag != 0 && p.shading_code_flag == 0) {
         if (p.model_code == 1) {
-            WRITS(313);
+            WRITS(kMessagePerspectiveCupShadows);
             warned = true;
         } else if (p.model_code == 0 && p.stereo_code != 0 && p.taper_parameter > 0.0f) {
-            WRITS(314);
+            WRITS(kMessagePositiveTaperingStereo);
             warned = true;
         }
     } else if (p.shading_switch < -90 && (p.perspective_flag != 0 || p.stereo_code != 0)) {
-        WRITS(315);
+        WRITS(kMessagePerspectiveOrStereoOn);
         warned = true;
     }
     if (warned && p.pause_switch != 0) WAITSL(1.0f);

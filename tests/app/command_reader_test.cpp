@@ -35,7 +35,7 @@ protected:
         command_reader.integer_arguments.fill(0);
         command_reader.command_variant_flag = (std::abs(item_list.item_types[2]) % 100) == 19 ? 1 : 0;
         DECAST(0);
-        int32_t result = 0;
+        int32_t result = kGroupDone;
         RDCO25(result);
         return result;
     }
@@ -64,7 +64,7 @@ TEST_F(CommandFileGroupTest, DeviceConditions) {
         device_table.device_number = c.device;
         device_table.resolution_code = c.resolution;
         device_table.shading_units = c.shading_units;
-        EXPECT_EQ(run_y(c.line), 0);
+        EXPECT_EQ(run_y(c.line), kGroupDone);
         EXPECT_EQ(echo_block.device_skip, c.skip);
     }
 }
@@ -82,7 +82,7 @@ TEST_F(CommandFileGroupTest, ElseAndEndOfABlock) {
     EXPECT_EQ(echo_block.device_skip, 1);
     // Only the last statement of a line may be a condition.
     command_reader.card_line.assign("Y D 1:X");
-    EXPECT_EQ(run_y("Y D 1:X"), 1);
+    EXPECT_EQ(run_y("Y D 1:X"), kGroupUnrecognised);
 }
 
 TEST_F(CommandFileGroupTest, ParameterConditions) {
@@ -108,12 +108,12 @@ TEST_F(CommandFileGroupTest, ParameterConditions) {
 }
 
 TEST_F(CommandFileGroupTest, ReturnWaitAndKeyboard) {
-    EXPECT_EQ(run_y("Y R"), -1);
-    EXPECT_EQ(run_y("Y R 1"), 0);  // with arguments and no window adaptation: nothing
-    EXPECT_EQ(run_y("Y Q"), 1);
+    EXPECT_EQ(run_y("Y R"), kGroupEndCommandFile);
+    EXPECT_EQ(run_y("Y R 1"), kGroupDone);  // with arguments and no window adaptation: nothing
+    EXPECT_EQ(run_y("Y Q"), kGroupUnrecognised);
     control_block.current_input_unit = control_block.keyboard_unit;
-    EXPECT_EQ(run_y("Y R"), 0);  // from the keyboard Y commands do nothing
-    EXPECT_EQ(run_y("Y Q"), 0);
+    EXPECT_EQ(run_y("Y R"), kGroupDone);  // from the keyboard Y commands do nothing
+    EXPECT_EQ(run_y("Y Q"), kGroupDone);
 }
 
 TEST_F(CommandFileGroupTest, WindowLineAdaptsTheExtents) {

@@ -181,13 +181,13 @@ TEST_F(PanelSession, EnterAndLeavePaintingGiveBackEveryWordTheyChange) {
     const ParameterBlock before = parameters;
     const DeviceTable devices = device_table;
     const PenWords pens = pen;
-    SURFAC(1);
+    SURFAC(PanelAction::enter);
     EXPECT_EQ(panel_state.panel_active, -1);
     EXPECT_EQ(device_table.device_number, 1);
     EXPECT_EQ(parameters.dash_period, 0);
-    SURFAC(3);
-    SURFAC(6);
-    SURFAC(2);
+    SURFAC(PanelAction::group_row);
+    SURFAC(PanelAction::item_column);
+    SURFAC(PanelAction::leave);
     EXPECT_EQ(panel_state.panel_active, 1);
     EXPECT_EQ(std::memcmp(&parameters, &before, sizeof before), 0);
     EXPECT_EQ(device_table.device_number, devices.device_number);
@@ -471,27 +471,27 @@ TEST_F(PanelSession, TheLoggedLinesReplayedWithoutThePanelGiveTheSameParameters)
 TEST_F(PanelSession, StatusCodesOpenTheAnswerGroupAndComeBack) {
     ASSERT_TRUE(lay_out_panel());
     panel_block.open_group = 7;
-    SFINTA(21);  // a data line is asked for: the answer group
+    SFINTA(PanelStatus::typed_data_starts);  // a data line is asked for: the answer group
     EXPECT_EQ(panel_block.open_group, kAnswerGroup);
     EXPECT_EQ(panel_block.items.rows[1].name.view(), "Y");
-    SFINTA(21);  // again: the group to come back to stays 7
-    SFINTA(-21);
+    SFINTA(PanelStatus::typed_data_starts);  // again: the group to come back to stays 7
+    SFINTA(PanelStatus::typed_data_ends);
     EXPECT_EQ(panel_block.open_group, 7);
-    SFINTA(3);
+    SFINTA(PanelStatus::command_waits);
     EXPECT_EQ(panel_state.status_value, 3);
     panel_state.status_value = 99;
-    SFINTA(3);   // the same busy code again changes nothing
+    SFINTA(PanelStatus::command_waits);  // the same code again changes nothing
     EXPECT_EQ(panel_state.status_value, 99);
-    SFINTA(12);  // the device fields
+    SFINTA(PanelStatus::device_selected);  // the device fields
     EXPECT_EQ(panel_state.status_value, 12);
-    SFINTA(22);  // a label is asked for: the fonts menu in the item column
+    SFINTA(PanelStatus::label_typing_starts);  // a label is asked for: the fonts menu in the item column
     EXPECT_EQ(panel_state.mode[kModeCommandList], 1);
     EXPECT_EQ(panel_block.menu.names[1].view(), "fonts");
-    SFINTA(-22);
+    SFINTA(PanelStatus::label_typing_ends);
     EXPECT_EQ(panel_state.mode[kModeCommandList], 0);
     EXPECT_EQ(panel_block.open_group, 7);
     panel_state.panel_active = 0;
-    SFINTA(21);  // with the panel off nothing happens
+    SFINTA(PanelStatus::typed_data_starts);  // with the panel off nothing happens
     EXPECT_EQ(panel_block.open_group, 7);
 }
 
@@ -920,7 +920,7 @@ TEST_F(PanelSession, TheBondSearchOfALargeModelShowsItsPhaseAndProgressOnThePane
     panel_status = hooks.SFINTA;
     hooks.SFINTA = [](int code) {
         codes.push_back(code);
-        if (code == 38) fraction_at_end = panel_state.progress_fraction;
+        if (code == PanelStatus::progress) fraction_at_end = panel_state.progress_fraction;
         panel_status(code);
     };
     type("USE INPTF \"nacl.dat\"");
@@ -931,13 +931,13 @@ TEST_F(PanelSession, TheBondSearchOfALargeModelShowsItsPhaseAndProgressOnThePane
     EXPECT_EQ(ions, 39304);
     EXPECT_GT(bond_table.bond_count, 0);
     // The bonds phase (the packing before it shows its own), then its progress, then its end.
-    const auto bonds = std::find(codes.begin(), codes.end(), 33);
+    const auto bonds = std::find(codes.begin(), codes.end(), PanelStatus::bond_search_starts);
     ASSERT_NE(bonds, codes.end());
-    const auto progress = std::find(bonds, codes.end(), 38);
+    const auto progress = std::find(bonds, codes.end(), PanelStatus::progress);
     ASSERT_NE(progress, codes.end());
-    const auto end = std::find(progress, codes.end(), 39);
+    const auto end = std::find(progress, codes.end(), PanelStatus::long_work_ends);
     ASSERT_NE(end, codes.end());
-    EXPECT_GT(std::count(progress, end, 38), 10);
+    EXPECT_GT(std::count(progress, end, PanelStatus::progress), 10);
     EXPECT_FLOAT_EQ(fraction_at_end, 1.0f);
     EXPECT_EQ(panel_state.panel_active, 1);
 }
@@ -1036,24 +1036,24 @@ TEST_F(PanelSession, ColourStripsNeedRoomInThePaletteAndInTheField) {
     narrow.right = narrow.left + 5;
     for (const auto& [colour_code, box] : {std::pair{19001, wide}, std::pair{19013, narrow}, std::pair{5013, wide}}) {
         device_table.screen_colour_code = colour_code;
-        SURFAC(1);
+        SURFAC(PanelAction::enter);
         const std::uint32_t before = pixel(box.left + 1, (box.bottom + box.top) / 2);
         panel_block.box = box;
         FIELD(5, 3);
         EXPECT_EQ(pixel(box.left + 1, (box.bottom + box.top) / 2), before) << colour_code;
-        SURFAC(2);
+        SURFAC(PanelAction::leave);
         EXPECT_EQ(panel_state.strip_shown[3], 0) << colour_code;
         EXPECT_TRUE(palette.bytes == palette_before) << colour_code;
     }
     // With room the strip is drawn, and hiding it gives the palette back.
     device_table.screen_colour_code = 19013;
-    SURFAC(1);
+    SURFAC(PanelAction::enter);
     panel_block.box = wide;
     FIELD(5, 1);
     EXPECT_EQ(panel_state.strip_shown[1], 1);
     EXPECT_FALSE(palette.bytes == palette_before);
     FIELD(5, -1);
-    SURFAC(2);
+    SURFAC(PanelAction::leave);
     EXPECT_EQ(panel_state.strip_shown[1], 0);
     EXPECT_TRUE(palette.bytes == palette_before);
 }
@@ -1237,7 +1237,7 @@ test::RgbImage& half_bar() {
 }
 void sfinta_taking_the_half_bar(int code) {
     installed_sfinta(code);
-    if (code == 38 && half_bar().pixels.empty() && 2 * file_viewer.bytes_copied >= file_viewer.file_size) {
+    if (code == PanelStatus::progress && half_bar().pixels.empty() && 2 * file_viewer.bytes_copied >= file_viewer.file_size) {
         half_bar().width = graphics_width();
         half_bar().height = graphics_depth();
         const std::uint32_t* p = region_pixels(1);
@@ -1288,14 +1288,14 @@ TEST_F(PanelSession, PhasesShowAnEmptyBarThenHalfAFilledOneThenNothing) {
         const int32_t y = (row.bottom + row.top) / 2;
         const int32_t left = g.x0 + static_cast<int32_t>(6.25f * static_cast<float>(g.column_pixels));
         const int32_t right = g.x0 + static_cast<int32_t>(7.75f * static_cast<float>(g.column_pixels));
-        SFINTA(33);
+        SFINTA(PanelStatus::bond_search_starts);
         empty_left = pixel(left, y);
         empty_right = pixel(right, y);
         panel_state.progress_fraction = 0.5f;
-        SFINTA(38);
+        SFINTA(PanelStatus::progress);
         half_left = pixel(left, y);
         half_right = pixel(right, y);
-        SFINTA(39);
+        SFINTA(PanelStatus::long_work_ends);
         gone_left = pixel(left, y);
         gone_right = pixel(right, y);
         headless::type_line("Q");

@@ -126,20 +126,20 @@ TEST_F(GraphicsWindowTest, SleeperSecondsGiveTheStates) {
     EXPECT_EQ(shell_words.sleeper_state, 0);
     EXPECT_EQ(shell_words.sleeper_time, 5000);
     EXPECT_EQ(shell_words.idle_limit, 5000);
-    WINFUN(7);
+    WINFUN(WindowService::suspend_sleeper);
     EXPECT_EQ(shell_words.sleeper_state, 1);
-    WINFUN(-7);
+    WINFUN(WindowService::arm_sleeper);
     EXPECT_EQ(shell_words.sleeper_state, 0);
 }
 
 TEST_F(GraphicsWindowTest, SleeperIndicatorClosesAtTheNextKey) {
     WSCALC(0);
     GRAWIN();
-    WINFUN(12);
+    WINFUN(WindowService::sleeper_indicator);
     EXPECT_EQ(modeless_window_count(), 0);  // only in indicator mode
     apply_sleeper_seconds(-1);
-    WINFUN(12);
-    WINFUN(12);  // shown once
+    WINFUN(WindowService::sleeper_indicator);
+    WINFUN(WindowService::sleeper_indicator);  // shown once
     EXPECT_EQ(modeless_window_count(), 2);
     EXPECT_EQ(shell_words.indicator_control, 1);
     WindowEvent key;
@@ -177,9 +177,9 @@ TEST_F(GraphicsWindowTest, SleeperIndicatorShowsOnlyWhileTheRotationIsAtRest) {
 
 TEST_F(GraphicsWindowTest, PixelWarningIsSilencedByOhBeQuiet) {
     headless::script_dialog().expect_caption("GITTRON 99").press("Oh, be quiet!");
-    WINFUN(5);
+    WINFUN(WindowService::pixel_warning);
     EXPECT_EQ(shell_words.pixel_warning_count, -1);
-    WINFUN(5);  // no dialog any more (a second one would have no script)
+    WINFUN(WindowService::pixel_warning);  // no dialog any more (a second one would have no script)
     EXPECT_EQ(headless::pending_dialog_scripts(), 0u);
 }
 

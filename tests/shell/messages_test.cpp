@@ -65,8 +65,8 @@ TEST_F(MessagesTest, MessageTexts) {
 }
 
 TEST_F(MessagesTest, ViewDistanceWarningAlternates) {
-    WRITS(-305);
-    WRITS(-305);
+    WRITS(kMessageIncreaseViewDistance);
+    WRITS(kMessageIncreaseViewDistance);
     const auto lines = shown_lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "Increase view distance !!)");
@@ -76,8 +76,8 @@ TEST_F(MessagesTest, ViewDistanceWarningAlternates) {
 TEST_F(MessagesTest, PromptsAndTheirAnswers) {
     file_name_block.requested_file_name = "Command";
     headless::type_line("run a b");
-    WRITS(103);
-    WRITS(3);
+    WRITS(kMessageAskFileName);
+    WRITS(kMessageReadFileName);
     EXPECT_EQ(file_name_block.requested_file_name.str(), "run a b");
     const auto lines = shown_lines();
     ASSERT_EQ(lines.size(), 2u);
@@ -90,9 +90,9 @@ TEST_F(MessagesTest, PromptsAndTheirAnswers) {
 
 TEST_F(MessagesTest, ClassThreeFromCommandFileIsLogged) {
     control_block.current_input_unit = 25;
-    WRITS(303);
+    WRITS(kMessageLabelError);
     control_block.current_input_unit = control_block.keyboard_unit;
-    WRITS(316);
+    WRITS(kMessageNotPossible);
     const auto log = log_lines();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0], "###  Label ERROR !!");
@@ -114,7 +114,7 @@ TEST_F(MessagesTest, YesNoAnswers) {
         } else {
             headless::type_line(c.typed);
         }
-        WRITS(107);
+        WRITS(kMessageAskContinue);
         EXPECT_EQ(answer_word(), c.answer);
     }
     const auto log = log_lines();
@@ -125,11 +125,11 @@ TEST_F(MessagesTest, YesNoAnswers) {
     // In yes/no mode (the overwrite question) every answer but a no means yes.
     for (const char* typed : {"no", "NO", " No"}) {
         headless::type_line(typed);
-        WRITS(114);
+        WRITS(kMessageAskOverwrite);
         EXPECT_EQ(answer_word(), 1) << typed;
     }
     headless::type_line("yes");
-    WRITS(114);
+    WRITS(kMessageAskOverwrite);
     EXPECT_EQ(answer_word(), 0);
 }
 
@@ -138,10 +138,10 @@ TEST_F(MessagesTest, OverwriteQuestionTakesBackTheRecordedLine) {
     control_block.recording_flag = 1;
     write_record(control_block.echo_record_unit, "U S");
     headless::type_line("x");
-    WRITS(114);
+    WRITS(kMessageAskOverwrite);
     EXPECT_EQ(answer_word(), 0);
     headless::type_line("n");
-    WRITS(114);
+    WRITS(kMessageAskOverwrite);
     EXPECT_EQ(answer_word(), 1);
     // The next record replaces the line taken back.
     write_record(control_block.echo_record_unit, "U C");
@@ -156,10 +156,10 @@ TEST_F(MessagesTest, OverwriteQuestionTakesBackTheRecordedLine) {
 TEST_F(MessagesTest, DataLineEntry) {
     control_block.card_input_unit = control_block.keyboard_unit;
     headless::type_line("");
-    WRITS(2);
+    WRITS(kMessageReadDataLine);
     EXPECT_EQ(command_reader.card_line.str(), "END");
     headless::type_line("ATOM C1 1 2 3");
-    WRITS(2);
+    WRITS(kMessageReadDataLine);
     const auto log = log_lines();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0], "&END");
@@ -169,10 +169,10 @@ TEST_F(MessagesTest, DataLineEntry) {
     open_unit(25, path("cards.txt").string(), OpenMode::old_file);
     open_unit(11, path("cards.txt").string(), OpenMode::old_file);
     control_block.card_input_unit = 25;
-    WRITS(2);
+    WRITS(kMessageReadDataLine);
     EXPECT_EQ(command_reader.card_line.str(), "   CELL 1 2 3");
     control_block.card_input_unit = 11;
-    WRITS(2);
+    WRITS(kMessageReadDataLine);
     EXPECT_EQ(command_reader.card_line.str(), "  &CELL 1 2 3");
 }
 
@@ -180,29 +180,30 @@ TEST_F(MessagesTest, EndOfFileAndTypedBlankLine) {
     write("cmd.gtm", "X\n");
     open_unit(25, path("cmd.gtm").string(), OpenMode::old_file);
     control_block.current_input_unit = 25;
-    WRITS(1);
+    WRITS(kMessageReadCommandLine);
     EXPECT_EQ(command_reader.card_line.str(), "X");
     EXPECT_EQ(message_block.message_ints[3], 0);
     WRITS(0);  // entry 0 reads like entry 1
     EXPECT_EQ(message_block.message_ints[3], 1);
     control_block.current_input_unit = control_block.keyboard_unit;
     headless::type_line("   ");
-    WRITS(1);
+    WRITS(kMessageReadCommandLine);
     headless::type_line("Q");
-    WRITS(1);
+    WRITS(kMessageReadCommandLine);
     const auto log = log_lines();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0], "Q");
 }
 
 TEST_F(MessagesTest, ScreenOutputLevelFiltersClasses) {
+    // At level 1 only the completion note and the prompts that wait (entries 106-111) show.
     control_block.screen_output_level = 1;
     message_block.message_reals[1] = 0.0f;
-    WRITS(201);
-    WRITS(202);
-    WRITS(103);
+    WRITS(kMessageComplete);
+    WRITS(kMessageSelectionCounts);
+    WRITS(kMessageAskFileName);
     headless::type_line("");
-    WRITS(106);
+    WRITS(kMessagePressReturn);
     const auto lines = shown_lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "Complete !!");
