@@ -87,10 +87,10 @@ std::span<const int32_t> AtomGrid::near(int32_t i, int32_t after, float reach, f
         for (; m != end; ++m) {
             const float dx = m->x - xi, dy = m->y - yi, dz = m->z - zi;
             const float d2 = dx * dx + dy * dy + dz * dz;
-            const bool keep = (m->atom > after) & (std::fabs(dx) <= reach) & (std::fabs(dy) <= reach) &
-                              (std::fabs(dz) <= reach) & (d2 <= reach2);
+            const int keep = int(m->atom > after) & int(std::fabs(dx) <= reach) & int(std::fabs(dy) <= reach) &
+                             int(std::fabs(dz) <= reach) & int(d2 <= reach2);
             out[n] = m->atom;
-            n += keep ? 1 : 0;
+            n += static_cast<std::size_t>(keep);
         }
     };
     // The cells around atom i; none when it lies more than a cell off the grid (or is not

@@ -178,7 +178,7 @@ void build_grids(bool light) {
     std::thread other;
     if (light && !view.valid && worker_thread_count() > 1) {
         try {
-            other = std::thread([&view] { build(view, false); });
+            other = std::thread([&] { build(view, false); });
         } catch (const std::system_error&) {
             // built when the view stage asks for it
         }
