@@ -117,6 +117,18 @@ def undated(name, data):
     return data
 
 
+def source_of(build):
+    """The source folder a build was configured from: the program names its data files there."""
+    try:
+        with open(os.path.join(build, "CMakeCache.txt")) as f:
+            for line in f:
+                if line.startswith("CMAKE_HOME_DIRECTORY:INTERNAL="):
+                    return line.split("=", 1)[1].strip()
+    except OSError:
+        pass
+    return None
+
+
 def run_scene(build, name, threads, keep=None):
     structure, lines = SCENES[name]
     file_name, source, read_line = STRUCTURES[structure]
@@ -141,8 +153,12 @@ def run_scene(build, name, threads, keep=None):
             if os.path.isfile(path) and entry not in (file_name, "gtn99.ini"):
                 with open(path, "rb") as f:
                     files[entry] = undated(entry, f.read())
-        # The run's times and its temporary folder are the only words that change between runs.
+        # The run's times, its temporary folder and the build's source folder are the only
+        # words that change between runs.
         out = done.stdout.replace(folder.encode(), b"<folder>")
+        source = source_of(build)
+        if source:
+            out = out.replace(source.encode(), b"<source>")
         out = re.sub(rb"Complete(:\s+[0-9.]+ sec\.| !!)", b"Complete", out)
         out = re.sub(rb"Stopped :\s+[0-9.]+ sec\.", b"Stopped", out)
         out = re.sub(rb" *\(CPU-time used: *[0-9.]+ sec\)\n", b"", out)
