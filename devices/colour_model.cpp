@@ -13,6 +13,7 @@
 #include "common/palette.hpp"
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/depth_cue_words.hpp"
@@ -423,51 +424,52 @@ int fold(int c) {
 }
 
 void select_object_colour(int32_t code, float& cue) {
-    parameters.second_main_colour = 0;
-    parameters.two_colour_flag = 0;
+    colour_state.second_main_colour = 0;
+    colour_state.two_colour_flag = 0;
     const int32_t mode = parameters.colour_mode;
-    if (mode >= 0 && ((parameters.colour_step_switch == 0 && parameters.colour_cue_mode == 0) ||
+    if (mode >= 0 && ((colour_state.colour_step_switch == 0 && parameters.colour_cue_mode == 0) ||
                       parameters.object_colour_switch < 0))
         return;
     if (parameters.model_code / 10 == 0 && device_table.palette_class == 1 && mode != -2 &&
         parameters.shading_switch == 0)
         return;
-    parameters.main_colour_word = code / 1000;
-    int32_t current = parameters.main_colour_word;
+    colour_state.main_colour_word = code / 1000;
+    int32_t current = colour_state.main_colour_word;
     if (mode >= 0) current = mode;
-    if (device_table.shading_units != 0) current = std::min(parameters.main_colour_word, 1);
+    if (device_table.shading_units != 0) current = std::min(colour_state.main_colour_word, 1);
     if (device_table.palette_class == 2) {
         if (current != 0 && current != 100) current = fold(current);
     } else {
-        int32_t word = parameters.main_colour_word == 100 ? 1 : parameters.main_colour_word;
+        int32_t word = colour_state.main_colour_word == 100 ? 1 : colour_state.main_colour_word;
         if (parameters.two_colour_switch > 1) {
             current = word % 10;
-            parameters.second_main_colour = word / 10;
-            if (parameters.second_main_colour > 0) parameters.second_main_colour = fold(parameters.second_main_colour);
+            colour_state.second_main_colour = word / 10;
+            int32_t& second = colour_state.second_main_colour;
+            if (second > 0) second = fold(second);
         } else if (mode < 0) {
             current = word;
         }
         if (current > 0) current = fold(current);
     }
-    parameters.current_main_colour = current;
+    colour_state.current_main_colour = current;
     GRAA(cue);
 }
 
 void second_colour(int kind, int n, float& cue) {
-    if (parameters.two_colour_flag != 0) {
-        parameters.two_colour_flag = 0;
+    if (colour_state.two_colour_flag != 0) {
+        colour_state.two_colour_flag = 0;
         return;
     }
-    if (parameters.second_main_colour > 0 && parameters.main_colour_count >= 3) {
-        parameters.two_colour_flag = 1;
-        if (kind != 4 && parameters.second_main_colour <= parameters.current_main_colour) RANSTT(n);
-        parameters.current_main_colour = parameters.second_main_colour;
+    if (colour_state.second_main_colour > 0 && parameters.main_colour_count >= 3) {
+        colour_state.two_colour_flag = 1;
+        if (kind != 4 && colour_state.second_main_colour <= colour_state.current_main_colour) RANSTT(n);
+        colour_state.current_main_colour = colour_state.second_main_colour;
         GRAA(cue);
     }
 }
 
 void shading_parameters(int kind, int n, int32_t code, float cc) {
-    if (parameters.two_colour_flag != 0) return;
+    if (colour_state.two_colour_flag != 0) return;
     const bool bond = kind > 4;
     const int light_mode = panel_light.light_mode;
     const int c3 = code % 1000;
@@ -484,7 +486,7 @@ void shading_parameters(int kind, int n, int32_t code, float cc) {
     sp.d2 = o / 9;
     if (sp.d2 != 0) sp.d2 += 1;
     if (bond && parameters.bond_style_word % 2 == 0) sp.d2 = -1;
-    parameters.dither_flag = device_table.palette_class > 1 && parameters.dot_pattern > 1 ? 1 : 0;
+    colour_state.dither_flag = device_table.palette_class > 1 && parameters.dot_pattern > 1 ? 1 : 0;
     sp.dot_multiplicity = parameters.shading_mode == 0 ? 2 * sp.d1 : 1;
 
     float base = kBase[t - 1], diffuse = kDiffuse[t - 1];
@@ -599,7 +601,7 @@ void shading_parameters(int kind, int n, int32_t code, float cc) {
     ball_shading.rim_width = rim;
     ball_shading.rim_slope = (rim * 0.5f) / (0.07f * 0.07f);
     RANSTT(n);
-    if (parameters.second_main_colour > 0 && parameters.second_main_colour >= parameters.current_main_colour) {
+    if (colour_state.second_main_colour > 0 && colour_state.second_main_colour >= colour_state.current_main_colour) {
         sp.base_level *= 0.5f;
         sp.diffuse_level *= 0.5f;
         sp.peak_level *= 0.5f;

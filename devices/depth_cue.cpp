@@ -5,6 +5,7 @@
 
 #include "common/blocks.hpp"
 #include "common/parameter_block.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/depth_cue_words.hpp"
 #include "common/device_coordinates.hpp"
 
@@ -46,7 +47,7 @@ void BROADV(int k) {
                                       p.density_cue_b, c.density_low, c.density_high, depth);
         int32_t d = saturating_trunc(v + 0.1f);
         if (d % 2 == 0) d = d - 1 > 0 ? d - 1 : 0;
-        parameters.picture_shading_density = d;
+        colour_state.picture_shading_density = d;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "common/panel_state.hpp"
+#include "devices/colour_state.hpp"
 #include "render/addition/polygon_fill.hpp"
 
 #include <algorithm>
@@ -234,7 +235,7 @@ void FILL(int n, int variant) {
     RestoreOnExit<float> keep_scale(colour_tables.plot_scale);
     RestoreOnExit<float> keep_origin_x(colour_tables.plot_origin_x), keep_origin_y(colour_tables.plot_origin_y);
     RestoreOnExit<int32_t> keep_dither_mode(s.dither_mode), keep_pattern(pb.picture_dot_pattern);
-    RestoreOnExit<int32_t> keep_margin_flag(pb.hiding_margin_flag), keep_steps(pb.colour_step_switch);
+    RestoreOnExit<int32_t> keep_margin_flag(pb.hiding_margin_flag), keep_steps(colour_state.colour_step_switch);
     p.start_offset_x = p.start_offset_y = p.inner_offset_x = p.inner_offset_y = p.end_offset_x = p.end_offset_y = 0.0f;
 
     FillSettings f;
@@ -272,7 +273,7 @@ void FILL(int n, int variant) {
         float cue = 1.0f;
         GRAA(cue);
         pb.hiding_margin_flag = device_shading_code();
-        if (device_shading_code() != 0) pb.colour_step_switch = 1;
+        if (device_shading_code() != 0) colour_state.colour_step_switch = 1;
     }
 
     // Extent of the rows, and the polygon's stored vertices (a longer point list keeps only
@@ -373,7 +374,7 @@ void FILL(int n, int variant) {
     if (f.ramp.kind != 0 && f.ramp.colour && colour_class() != 0) {
         p.shade_value = 0.5f;
         GRAC();
-        pb.current_step = p.current_step;
+        colour_state.current_step = p.current_step;
         PLOTTD();
     }
 }

@@ -8,6 +8,7 @@
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
 #include "devices/colour_model.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/depth_cue_words.hpp"
 #include "common/atom_table.hpp"
 #include "render/hiding/atom_grid.hpp"
@@ -580,7 +581,7 @@ void KUGEL(int mode, int32_t atom) {
                 s.shaded_ball_drawn = 1;
             }
             FARBE(shaded_drawn ? 3 : 4, atom);
-            if (pb.two_colour_flag == 0) break;
+            if (colour_state.two_colour_flag == 0) break;
         }
     }
     if (occluders.count[3] > 0) s.stick_flag = 1;

@@ -9,6 +9,7 @@
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
 #include "devices/colour_model.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/pen_plot.hpp"
 #include "common/device_coordinates.hpp"
@@ -152,8 +153,8 @@ void UMKKS(int32_t atom) {
     }
     s.clip_or_dash = std::max(s.frame_crossing, parameters.dash_period);
     set_point_tolerance(3.0f);
-    RestoreOnExit<int32_t> step_switch_guard(parameters.colour_step_switch);
-    if (device_shading_code() < 0) parameters.colour_step_switch = 1;
+    RestoreOnExit<int32_t> step_switch_guard(colour_state.colour_step_switch);
+    if (device_shading_code() < 0) colour_state.colour_step_switch = 1;
     const float step = parameters.dot_step > 0.0f ? parameters.dot_step : 1.0f;
     int32_t n = saturating_trunc(kTwoPi * s.r / step);
     if (n < 9) n = 8;
@@ -384,8 +385,8 @@ void SHAKKS(int32_t atom) {
     s.row_axis = 2;
     // Colour-step shading changes the colour along a row: the plot layer does so only
     // while the colour-step switch is on.
-    RestoreOnExit<int32_t> step_switch_guard(pb.colour_step_switch);
-    if (device_shading_code() != 0) pb.colour_step_switch = 1;
+    RestoreOnExit<int32_t> step_switch_guard(colour_state.colour_step_switch);
+    if (device_shading_code() != 0) colour_state.colour_step_switch = 1;
     float dot_offset = picture_scale() * s.pen_offset;
     if (pb.hiding_margin_flag != 0) dot_offset = static_cast<float>(saturating_trunc(device_resolution() * picture_scale() + 0.234f));
     p.start_offset_x = 0.0f;
@@ -394,11 +395,11 @@ void SHAKKS(int32_t atom) {
     p.end_offset_x = dot_offset;
     p.inner_offset_y = p.end_offset_y = 0.0f;
     if (pb.hiding_margin_flag == 0) p.start_offset_x = dot_offset;
-    const bool position_jitter = colour_capability() == 1 && colour_class() == 2 && pb.picture_shading_density != 0 &&
-                                 ((pb.raster_jitter_code / 2) % 2) != 0;
+    const bool position_jitter = colour_capability() == 1 && colour_class() == 2 &&
+                                 colour_state.picture_shading_density != 0 && ((pb.raster_jitter_code / 2) % 2) != 0;
     const bool intensity_noise = pb.raster_jitter_code % 2 == 1;
     const float jitter_factor = dot_width() == 3 ? 0.34f : 0.23f;
-    if (pb.two_colour_flag == 0) {
+    if (colour_state.two_colour_flag == 0) {
         s.circle_ellipse = 1;
         s.stick_occluders = occluders.count[4] + occluders.count[3] + occluders.count[6];
         if (pb.shading_code_flag >= 0) {
@@ -422,7 +423,7 @@ void SHAKKS(int32_t atom) {
         y += s.row_step;
         if (pb.dot_pass_switch != 0) {
             const int32_t yd = saturating_trunc(y * plot_scale() + plot_origin_y());
-            if (pb.picture_shading_density < 0 && yd % (-pb.picture_shading_density) != 0) continue;
+            if (colour_state.picture_shading_density < 0 && yd % (-colour_state.picture_shading_density) != 0) continue;
             s.dither_row = ((dot_width() > 0 ? yd / dot_width() : yd) % 4 + 4) % 4;
         }
         float dy = 0.0f;
@@ -476,10 +477,10 @@ void SHAKKS(int32_t atom) {
                 dot_raster.dot_y = saturating_trunc(y * plot_scale() + plot_origin_y());
                 const int32_t entry = dither.values[s.dither_index];
                 if (!intensity_noise) {
-                    sampled = pb.picture_shading_density <= entry;
+                    sampled = colour_state.picture_shading_density <= entry;
                 } else {
                     RANDOM();
-                    sampled = pb.picture_shading_density - saturating_trunc(2.0f * p.random_value) <= entry;
+                    sampled = colour_state.picture_shading_density - saturating_trunc(2.0f * p.random_value) <= entry;
                 }
             }
             if (sampled) {

@@ -13,6 +13,7 @@
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
 #include "devices/colour_model.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/pen_plot.hpp"
 #include "devices/segment_clip.hpp"
@@ -197,7 +198,7 @@ void fill_row(const RowFill& f, const RadialMeasure& m, int32_t axis, float left
 }
 
 bool jitter_flag() {
-    return colour_capability() == 1 && colour_class() == 2 && parameters.picture_shading_density != 0 &&
+    return colour_capability() == 1 && colour_class() == 2 && colour_state.picture_shading_density != 0 &&
            (parameters.raster_jitter_code / 2) % 2 != 0;
 }
 
@@ -228,7 +229,7 @@ bool for_each_row(int32_t axis, float low, float high, Visit&& visit) {
 RowFill row_fill() {
     RowFill f;
     f.level = dotted_pass.dot_level;
-    f.density = parameters.picture_shading_density;
+    f.density = colour_state.picture_shading_density;
     f.jitter = jitter_flag();
     f.raster_printer = raster_printer_flag() != 0;
     if (f.level <= -10) f.exponent = static_cast<float>(-f.level - 10);
@@ -309,7 +310,7 @@ void fill_stick(int32_t b) {
     const float ext_x = *std::max_element(corner_x, corner_x + 4) - *std::min_element(corner_x, corner_x + 4);
     const float ext_y = *std::max_element(corner_y, corner_y + 4) - *std::min_element(corner_y, corner_y + 4);
     // Rows cross the stick: at constant x for a stick that runs mostly along x.
-    const int32_t axis = (pb.picture_shading_density >= 0 && ext_x > ext_y) ? 1 : 2;
+    const int32_t axis = (colour_state.picture_shading_density >= 0 && ext_x > ext_y) ? 1 : 2;
     const float* cu = axis == 2 ? corner_x : corner_y;
     const float* cv = axis == 2 ? corner_y : corner_x;
     const float u_lo = axis == 2 ? pb.window_x_lo : pb.window_y_lo, u_hi = axis == 2 ? pb.window_x_hi : pb.window_y_hi;
@@ -372,19 +373,19 @@ void fill_bond(int32_t b, int colour_kind, int fill_kind) {
 void list_order_fill(int m) {
     ParameterBlock& pb = parameters;
     dotted_pass.sliced = 0;
-    RestoreOnExit<int32_t> keep_main(pb.current_main_colour), keep_step(pb.current_step);
+    RestoreOnExit<int32_t> keep_main(colour_state.current_main_colour), keep_step(colour_state.current_step);
     if (device_shading_code() != 0) {
         const int32_t c = m - 2;
-        pb.current_main_colour = pb.colour_mode >= 0 ? pb.colour_mode : c % 1000;
+        colour_state.current_main_colour = pb.colour_mode >= 0 ? pb.colour_mode : c % 1000;
         int32_t step = c / 1000;
         if (step == 0) step = std::max(saturating_trunc(static_cast<float>(colour_step_count()) * 0.9f), 1);
         else if (step == 2) step = 3;
         else if (step >= 999) step = -1;
         if (c == 1000) step = 0;
-        pb.current_step = step;
+        colour_state.current_step = step;
     } else {
-        pb.current_main_colour = 0;
-        pb.current_step = raster_printer_flag() != 0 ? -10 : 0;
+        colour_state.current_main_colour = 0;
+        colour_state.current_step = raster_printer_flag() != 0 ? -10 : 0;
     }
     PLOTTD();
     const bool cue = pb.density_cue_mode != 0;

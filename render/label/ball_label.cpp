@@ -10,6 +10,7 @@
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
 #include "devices/colour_model.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/depth_cue.hpp"
 #include "devices/depth_cue_words.hpp"
 #include "devices/cursor.hpp"
@@ -171,7 +172,7 @@ bool place_label(int mode, int32_t atom) {
     // A second pen draws the label once more.
     for (int n = 0; n < 4; ++n) {
         FARBE(4, atom);
-        if (pb.two_colour_flag == 0) break;
+        if (colour_state.two_colour_flag == 0) break;
         INSCRB(mode, atom, 3);
     }
     return true;

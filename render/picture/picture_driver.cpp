@@ -13,6 +13,7 @@
 #include "common/projected_model.hpp"
 #include "common/scale_words.hpp"
 #include "common/work_lists.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/pen_plot.hpp"
@@ -130,14 +131,14 @@ void GRAFEX(int mode, int origin) {
     reset_needed_counters();
 
     p.shadow_only_switch = p.shading_switch == 0 ? 0 : p.shadow_only_setting;
-    p.picture_shading_density = p.shading_density_setting;
+    colour_state.picture_shading_density = p.shading_density_setting;
     p.picture_dot_pattern = p.dot_pattern;
     if (colour_capability() > 1 && device_shading_code() != 0 && p.shading_density_setting > 1) p.picture_dot_pattern = 0;
     p.outline_line_count = p.outline_line_count_setting;
-    p.dot_shading_word = (p.picture_shading_density != 0 || p.picture_dot_pattern != 0 || raster_printer_flag() != 0 ||
+    p.dot_shading_word = (p.shading_density_setting != 0 || p.picture_dot_pattern != 0 || raster_printer_flag() != 0 ||
                           p.depth_intensity_switch != 0) ? 1 : 0;
     p.dot_pass_switch = p.dot_shading_word;
-    p.dot_row_switch = (p.dot_pass_switch != 0 || p.picture_shading_density < 0) ? 1 : 0;
+    p.dot_row_switch = (p.dot_pass_switch != 0 || p.shading_density_setting < 0) ? 1 : 0;
     p.printer_shading_switch = (colour_capability() == 1 && raster_printer_flag() != 0 && p.shading_switch > 0) ? 1 : 0;
     renderer.dither_mode = std::abs(p.picture_dot_pattern);
     p.dot_pattern_sign = p.picture_dot_pattern < 0 ? 1 : 0;
@@ -186,14 +187,14 @@ void GRAFEX(int mode, int origin) {
     if (p.colour_mode < 0) {
         int32_t m = 1;
         GRAB(m, 0);
-        p.current_main_colour = 1;
+        colour_state.current_main_colour = 1;
         GRAFTM(1);
         PLOTTD();
         GRAFTM(2);
     } else if (colour_class() != 1) {
         int32_t m = p.line_main_colour;
         GRAB(m, p.line_step);
-        p.current_main_colour = p.line_main_colour;
+        colour_state.current_main_colour = p.line_main_colour;
         GRAFTM(1);
         PLOTTD();
         GRAFTM(2);

@@ -10,6 +10,7 @@
 #include "common/palette.hpp"
 #include "common/parameter_block.hpp"
 #include "devices/colour_model.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/pen_plot.hpp"
 #include "common/device_coordinates.hpp"
@@ -248,7 +249,7 @@ void shadow_point(Vec3 pt) {
 
 bool jitter_on() {
     const ParameterBlock& pb = parameters;
-    return colour_capability() == 1 && colour_class() == 2 && pb.picture_shading_density != 0 &&
+    return colour_capability() == 1 && colour_class() == 2 && colour_state.picture_shading_density != 0 &&
            ((pb.raster_jitter_code / 2) % 2) != 0;
 }
 
@@ -311,13 +312,13 @@ void UMSHHH(int mode) {
             p.depth = surface.z;
         }
         if (!drop && inside_hidden_span(i)) drop = true;
-        if (!drop && pb.dot_row_switch != 0 && pb.picture_shading_density != 0) {
+        if (!drop && pb.dot_row_switch != 0 && colour_state.picture_shading_density != 0) {
             const int32_t dw = dot_width() > 0 ? dot_width() : 1;
             const int32_t xd = saturating_trunc(pt.x * plot_scale() + plot_origin_x());
             const int32_t yd = saturating_trunc(pt.y * plot_scale() + plot_origin_y());
             const int32_t col = ((xd / dw) % 4 + 4) % 4, row = ((yd / dw) % 4 + 4) % 4;
             s.dither_index = 4 * row + col + 1;
-            int32_t d = pb.picture_shading_density;
+            int32_t d = colour_state.picture_shading_density;
             if (intensity_noise) {
                 RANDOM();
                 d -= saturating_trunc(2.0f * p.random_value);

@@ -13,6 +13,7 @@
 #include "common/projected_model.hpp"
 #include "common/view_block.hpp"
 #include "devices/colour_model.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/depth_cue_words.hpp"
 #include "render/hiding/atom_grid.hpp"
 #include "render/hiding/candidate_prefetch.hpp"
@@ -991,7 +992,7 @@ void STAEBE(int32_t atom) {
             UMSHAS(k);
             if (status_word() != 0) return;
             FARBE(7, rec.bond);
-            if (pb.two_colour_flag == 0) break;
+            if (colour_state.two_colour_flag == 0) break;
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "common/projected_model.hpp"
 #include "common/view_block.hpp"
 #include "devices/colour_model.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/depth_cue_words.hpp"
 #include "devices/device_layer.hpp"
@@ -401,8 +402,8 @@ void UMSHAS(int k) {
     s.circle_ellipse = 0;
     // Shaded lines change colour with the step along the line; the runs start and end at
     // their own samples.
-    RestoreOnExit<int32_t> keep_steps(pb.colour_step_switch);
-    if (device_shading_code() != 0 && pb.shading_switch != 0) pb.colour_step_switch = 1;
+    RestoreOnExit<int32_t> keep_steps(colour_state.colour_step_switch);
+    if (device_shading_code() != 0 && pb.shading_switch != 0) colour_state.colour_step_switch = 1;
     PlotLayer& pl = plot_layer;
     pl.start_offset_x = pl.start_offset_y = pl.inner_offset_x = pl.inner_offset_y = 0.0f;
     pl.end_offset_x = pl.end_offset_y = 0.0f;

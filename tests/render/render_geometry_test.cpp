@@ -7,6 +7,7 @@
 #include "common/blocks.hpp"
 #include "common/parameter_block.hpp"
 #include "common/work_lists.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/pen_plot.hpp"
 #include "devices/depth_cue_words.hpp"
 #include "render/ball/ball_surface.hpp"
@@ -194,7 +195,7 @@ TEST_F(RenderGeometry, DepthCueChannels) {
         parameters.density_cue_slope = 0.0f;
         parameters.density_cue_offset = d.value;
         BROADV(1);
-        EXPECT_EQ(parameters.picture_shading_density, d.density) << d.value;
+        EXPECT_EQ(colour_state.picture_shading_density, d.density) << d.value;
     }
 }
 
