@@ -166,10 +166,9 @@ struct ParameterBlock {
     int32_t stick_hiding_mode = 0;
     int32_t shading_code = 0;
     int32_t magnification_flag = 0;   // fixed-scale word
-    int32_t section_plane_flag = 0;
     float double_viewing_distance = 0.0f;
     float hiding_margin = 0.0f, halo_width = 0.0f, picture_line_width = 0.0f;
-    float half_line_width = 0.0f, dot_step = 0.0f, hatch_spacing = 0.0f;
+    float half_line_width = 0.0f, dot_step = 0.0f;
     int32_t hiding_margin_flag = 0;
     float line_width_cue_slope = 0.0f, line_width_cue_offset = 0.0f;
     float colour_cue_slope = 0.0f, colour_cue_offset = 0.0f;
@@ -183,7 +182,6 @@ struct ParameterBlock {
     FixedArray<float, 6> model_extent{};  // smallest x, y, z and largest x, y, z
     FixedArray<float, 5> model_extent_xy{};  // x min, y min, x max, y max, bounding radius
     FixedArray<float, 4> picture_extent{};   // left, right, bottom, top
-    float visible_row_low = 0.0f, visible_row_high = 0.0f;
     int32_t move_selected_switch = 0;
     int32_t axis_atom_1 = 0, axis_atom_2 = 0, axis_bond = 0;
     int32_t data_set_lock = 0, data_set_lock_2 = 0;

@@ -16,6 +16,7 @@
 #include "devices/pen_plot.hpp"
 #include "devices/segment_clip.hpp"
 #include "render/ball/dot_shading.hpp"
+#include "render/picture/ball_words.hpp"
 #include "render/picture/emit.hpp"
 #include "render/picture/model_slots.hpp"
 #include "render/ball/outline_polygon.hpp"
@@ -189,7 +190,7 @@ void dot_row(const FillSettings& f, float x_start, float x_end, float y, DotPlac
         if (s.dither_mode < 2) RANDOM();
         if (f.ramp.kind != 0 && f.ramp.colour) {
             p.shade_value = ramp_value(f.ramp, place);
-            if (device_shading_code() != 0) {
+            if (parameters.shading_mode != 0) {
                 GRAC();
                 p.pen_flag = 1;
             } else if (s.dither_mode >= 2) {
@@ -269,11 +270,11 @@ void FILL(int n, int variant) {
     f.random_thresholds = pb.raster_jitter_code % 2 == 1;
     f.ramp = ramp_of_fill_style();
     if (f.ramp.kind != 0 && f.ramp.colour) {
-        if (device_shading_code() == 0 && pb.dot_pattern == 0) s.dither_mode = 2;
+        if (pb.shading_mode == 0 && pb.dot_pattern == 0) s.dither_mode = 2;
         float cue = 1.0f;
         GRAA(cue);
-        pb.hiding_margin_flag = device_shading_code();
-        if (device_shading_code() != 0) colour_state.colour_step_switch = 1;
+        pb.hiding_margin_flag = pb.shading_mode;
+        if (pb.shading_mode != 0) colour_state.colour_step_switch = 1;
     }
 
     // Extent of the rows, and the polygon's stored vertices (a longer point list keeps only
@@ -292,8 +293,8 @@ void FILL(int n, int variant) {
             y_low = std::min(y_low, counted_y(outline_polygon.y[t]));
             y_high = std::max(y_high, counted_y(outline_polygon.y[t]));
         }
-        pb.visible_row_low = y_low;
-        pb.visible_row_high = y_high;
+        ball_words.visible_row_low = y_low;
+        ball_words.visible_row_high = y_high;
     } else {
         const bool cells = page_cells.cells_per_side > 1;
         const float scale = picture_scale();

@@ -21,6 +21,7 @@
 #include "render/ball/grid_ball.hpp"
 #include "devices/depth_cue.hpp"
 #include "common/device_coordinates.hpp"
+#include "render/picture/ball_words.hpp"
 #include "render/picture/float_order.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/picture_words.hpp"
@@ -106,10 +107,10 @@ void disc_test(Collection& c, int32_t j, float margin, float dx, float dy, float
             if (!((cc * dx - ss * dy) * (cc * dx + ss * dy) > 0.0f)) {
                 const float ya = s.y + cc * dy - ss * dx, yb = s.y + cc * dy + ss * dx;
                 const float y1 = min_of(ya, yb), y2 = max_of(ya, yb);
-                if (dy <= 0.0f) parameters.visible_row_high = min_of(parameters.visible_row_high, y2);
-                else parameters.visible_row_low = max_of(parameters.visible_row_low, y1);
+                if (dy <= 0.0f) ball_words.visible_row_high = min_of(ball_words.visible_row_high, y2);
+                else ball_words.visible_row_low = max_of(ball_words.visible_row_low, y1);
             }
-            if (parameters.visible_row_high <= parameters.visible_row_low && !label_pass(c)) {
+            if (ball_words.visible_row_high <= ball_words.visible_row_low && !label_pass(c)) {
                 hide_ball(c);
                 return;
             }
@@ -294,7 +295,7 @@ inline void visit_view_atom(Collection& c, int32_t j) {
         }
         return;
     }
-    if (pb.section_plane_flag != 0) {
+    if (ball_words.section_plane_flag != 0) {
         const FixedArray<float, 3>& n = pb.second_light_direction;
         if (d2 <= rs * rs && std::fabs(n[1] * xj + n[2] * yj + n[3] * zj - pb.section_offset) <= rj)
             append_ball(c, j, 1, rj, 1.0f);
@@ -355,15 +356,15 @@ int32_t run_collection(int32_t atom, bool light, int mode = 0) {
         c.quarter_turns = L.quarter_turns;
     }
     if (projected_model.element_code[atom] < 0) return 0;
-    if (!light && parameters.section_plane_flag != 0) {
+    if (!light && ball_words.section_plane_flag != 0) {
         const FixedArray<float, 3>& n = parameters.second_light_direction;
         if (std::fabs(n[1] * s.x + n[2] * s.y + n[3] * s.z - parameters.section_offset) > s.r) {
             s.nested = 1;  // the plane misses the ball: nothing is drawn
             return 0;
         }
     }
-    parameters.visible_row_low = max_of(s.y - s.r, parameters.window_y_lo);
-    parameters.visible_row_high = min_of(s.y + s.r, parameters.window_y_hi);
+    ball_words.visible_row_low = max_of(s.y - s.r, parameters.window_y_lo);
+    ball_words.visible_row_high = min_of(s.y + s.r, parameters.window_y_hi);
     const int32_t n = projected_model.atom_count;
     ensure_grids();  // also the light-frame radii that both scans read
     if (mode == 0) gather_candidates_ahead(atom);
@@ -497,8 +498,8 @@ void set_outline_copies(int32_t atom) {
     }
     const int32_t n = std::max(1, saturating_trunc(w + 0.8f));
     s.outline_copies = n;
-    pb.hatch_spacing = n > 1 ? (w - 1.0f) / static_cast<float>(n - 1) * pb.picture_line_width : pb.picture_line_width;
-    s.half_outline_thickness = static_cast<float>(n) * pb.hatch_spacing / 2.0f;
+    ball_words.hatch_spacing = n > 1 ? (w - 1.0f) / static_cast<float>(n - 1) * pb.picture_line_width : pb.picture_line_width;
+    s.half_outline_thickness = static_cast<float>(n) * ball_words.hatch_spacing / 2.0f;
 }
 
 void collect_label_occluders(int mode, int32_t atom) { run_collection(atom, false, mode); }
@@ -518,7 +519,7 @@ void KUGEL(int mode, int32_t atom) {
     s.stick_flag = 0;
     s.shaded_ball_drawn = 0;
     s.nested = 0;
-    pb.section_plane_flag = 0;
+    ball_words.section_plane_flag = 0;
     s.shaded = (pb.shading_switch != 0 && s.forced_shading_flag == 0) ? 1 : 0;
     if (is_cell_corner(atom) && pb.shading_switch < 0) return;
     int32_t kept_code = 0;
@@ -530,7 +531,7 @@ void KUGEL(int mode, int32_t atom) {
         if (occluders.count[3] > 0) s.stick_flag = 1;
         return;
     }
-    pb.section_plane_flag = pb.shading_switch < -90 ? 1 : 0;
+    ball_words.section_plane_flag = pb.shading_switch < -90 ? 1 : 0;
     s.outline_reduction = pb.width_parameter_1 >= 1.0f ? pb.hiding_margin : 0.0f;
     FARBE(1, atom);
     s.object_main_colour = std::abs(projected_model.colour_code[atom]) / 1000;

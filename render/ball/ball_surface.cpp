@@ -15,6 +15,7 @@
 #include "common/device_coordinates.hpp"
 #include "render/picture/axis_rotation.hpp"
 #include "render/ball/dot_shading.hpp"
+#include "render/picture/ball_words.hpp"
 #include "shell/keyboard.hpp"
 #include "render/picture/emit.hpp"
 #include "render/picture/float_order.hpp"
@@ -163,7 +164,7 @@ void UMKKS(int32_t atom) {
     const float delta = kTwoPi / static_cast<float>(n);
     const float cd = std::cos(delta), sd = std::sin(delta);
     for (int k = 1; k <= s.outline_copies; ++k) {
-        const float rho = s.r - static_cast<float>(k - 1) * parameters.hatch_spacing;
+        const float rho = s.r - static_cast<float>(k - 1) * ball_words.hatch_spacing;
         p.pen_flag = 0;
         p.polyline_control = 1;
         float px = rho, py = 0.0f;
@@ -309,7 +310,7 @@ void CHKVER(int32_t& result) {
     RendererState& s = renderer;
     PlotLayer& p = plot_layer;
     result = 1;
-    const float low = parameters.visible_row_low, high = parameters.visible_row_high;
+    const float low = ball_words.visible_row_low, high = ball_words.visible_row_high;
     if (low > high) return;
     s.circle_ellipse = 1;
     const float lw = parameters.picture_line_width > 0.0f ? parameters.picture_line_width : 1.0f;
@@ -380,7 +381,7 @@ void SHAKKS(int32_t atom) {
     RendererState& s = renderer;
     PlotLayer& p = plot_layer;
     ParameterBlock& pb = parameters;
-    const float low = pb.visible_row_low, high = pb.visible_row_high;
+    const float low = ball_words.visible_row_low, high = ball_words.visible_row_high;
     if (low >= high) return;
     s.row_axis = 2;
     // Colour-step shading changes the colour along a row: the plot layer does so only
@@ -670,7 +671,7 @@ void ELKKS(int kind) {
         float prev_x = pt[0], prev_y = pt[1], offset = 0.0f;
         if (m != 0) {
             const float u = symmetric != 0 ? static_cast<float>(k) - static_cast<float>(n + 1) / 2.0f : static_cast<float>(m);
-            offset = u * parameters.hatch_spacing;
+            offset = u * ball_words.hatch_spacing;
         }
         for (int i = 1; i <= steps; ++i) {
             turn.apply(centre, pt);
@@ -703,7 +704,7 @@ void ELKKS(int kind) {
             }
             if (p.hidden == 0 && s.gap1 != 0 && (i < s.gap1 || (i >= range_a_lo && i <= range_a_hi))) p.hidden = 1;
             if (p.hidden == 0) {
-                if (parameters.section_plane_flag != 0) {
+                if (ball_words.section_plane_flag != 0) {
                     VETKAL();
                 } else {
                     test_ring_point();

@@ -17,6 +17,7 @@
 #include "devices/device_layer.hpp"
 #include "common/device_table.hpp"
 #include "common/pen_words.hpp"
+#include "render/picture/ball_words.hpp"
 #include "render/picture/model_slots.hpp"
 #include "render/label/atom_labels.hpp"
 #include "render/ball/ball.hpp"
@@ -88,7 +89,7 @@ bool place_label(int mode, int32_t atom) {
     const ProjectedModel& m = projected_model;
     L.ring_flag = 0;
     L.search_stage = 1;
-    pb.section_plane_flag = pb.shading_switch < -90 ? 1 : 0;
+    ball_words.section_plane_flag = pb.shading_switch < -90 ? 1 : 0;
     s.outline_reduction = pb.width_parameter_1 >= 1.0f ? pb.hiding_margin : 0.0f;
     FARBE(1, atom);
     s.object_main_colour = std::abs(m.colour_code[atom]) / 1000;

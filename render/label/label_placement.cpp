@@ -15,6 +15,7 @@
 #include "render/picture/axis_rotation.hpp"
 #include "render/label/label_position_word.hpp"
 #include "render/label/label_sectors.hpp"
+#include "render/picture/ball_words.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/addition/stroke_font.hpp"
 #include "shell/keyboard.hpp"
@@ -167,7 +168,7 @@ void lay_out(int32_t kind, int32_t atom) {
     LabelInputs in;
     in.size = size;
     in.line_width_dots = std::max(1, s.outline_copies);
-    in.hatch_spacing = pb.hatch_spacing;
+    in.hatch_spacing = ball_words.hatch_spacing;
     in.value = kind >= 8 ? label_number(kind, atom) : 0;
     if (kind < 8) {
         float cx = 0.0f, cy = 0.0f, cz = 0.0f;
@@ -190,7 +191,7 @@ void lay_out(int32_t kind, int32_t atom) {
     }
     const int32_t lpw = std::abs(pb.label_placement_word);
     L.level = lpw % 10;
-    const float e = pb.hatch_spacing;
+    const float e = ball_words.hatch_spacing;
     L.margin = static_cast<float>(in.line_width_dots - 1) * e * 1.5f + pb.halo_width + pb.picture_line_width;
     L.best_hidden = 1000000;
     L.hidden_fraction = 1.0f;
@@ -387,7 +388,7 @@ bool ring_search_beside(int32_t kind, bool big) {
     LabelState& L = label_state;
     LabelRecord& r = label_record;
     StrokeText& t = stroke_text;
-    const float rf = s.r + 0.5f * static_cast<float>(t.line_width_dots) * pb.hatch_spacing +
+    const float rf = s.r + 0.5f * static_cast<float>(t.line_width_dots) * ball_words.hatch_spacing +
                      2.0f * pb.line1_gap * pb.label_distance_factor * r.unit1;
     L.r_fit = rf;
     t.fit_radius2 = rf * rf;

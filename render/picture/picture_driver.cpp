@@ -24,6 +24,7 @@
 #include "render/depth_order/dotted_pass.hpp"
 #include "render/label/label_placement.hpp"
 #include "render/hiding/occluder_list.hpp"
+#include "render/picture/ball_words.hpp"
 #include "render/picture/picture_setup.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
@@ -127,6 +128,9 @@ void GRAFEX(int mode, int origin) {
     const int32_t start_clock = control_block.clock;
     status_word() = 0;
     picture_report = PictureReport{};
+    // The balls begin with the device shading code and the hatch style of the picture.
+    ball_words.shading_code = p.shading_mode;
+    ball_words.hatch_style = p.hatch_style;
     // Overflow counters live for the whole picture: every eye and pen group adds to them.
     reset_needed_counters();
 

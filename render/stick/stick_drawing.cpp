@@ -21,6 +21,7 @@
 #include "common/device_coordinates.hpp"
 #include "render/ball/dot_shading.hpp"
 #include "devices/colour_steps.hpp"
+#include "render/picture/ball_words.hpp"
 #include "render/picture/emit.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/stick/passing_sticks.hpp"
@@ -930,10 +931,10 @@ void STAEBE(int32_t atom) {
     // Switches of the stick drawing, fixed for the atom.
     const int32_t shading = pb.shading_switch;
     s.stick_corner_atom = sd.corner ? 1 : 0;
-    s.stick_highlight_switch = (device_shading_code() != 0 && shading > 0 && pb.hatch_style > 1) ? 1 : 0;
+    s.stick_highlight_switch = (device_shading_code() != 0 && shading > 0 && ball_words.hatch_style > 1) ? 1 : 0;
     s.stick_raster_switch = 0;
     if (shading > 0 && s.forced_shading_flag == 0 && (!sd.corner || raster_printer_flag() != 0))
-        s.stick_raster_switch = (pb.hatch_style < 2 || pb.dot_pass_switch != 0) ? 1 : 0;
+        s.stick_raster_switch = (ball_words.hatch_style < 2 || pb.dot_pass_switch != 0) ? 1 : 0;
     const bool light_stage = pb.shading_code_flag >= 0 && shading != 0;
     const bool perspective = perspective_on();
     const int32_t count = std::min(o.count[3], slot_limit(3));

@@ -14,6 +14,7 @@
 #include "render/hiding/candidate_prefetch.hpp"
 #include "render/label/label_placement.hpp"
 #include "render/label/label_sectors.hpp"
+#include "render/picture/ball_words.hpp"
 #include "render/stick/passing_sticks.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/stick/stick_bond_grid.hpp"
@@ -213,7 +214,7 @@ BallStickPass begin_ball_sticks(int mode, int32_t atom) {
     const LabelState& L = label_state;
     const bool label_margin = mode > 0 && L.active_kind != 0;
     p.ring = mode > 0 && L.ring_switch != 0;
-    p.margin = label_margin ? static_cast<float>(s.outline_copies) * (pb.hatch_spacing / 2.0f) + pb.halo_width
+    p.margin = label_margin ? static_cast<float>(s.outline_copies) * (ball_words.hatch_spacing / 2.0f) + pb.halo_width
                             : pb.hiding_margin;
     p.box = p.margin + s.r;
     p.units = std::abs(pb.model_code) % 10;

@@ -15,6 +15,7 @@
 #include "devices/device_layer.hpp"
 #include "devices/depth_cue.hpp"
 #include "common/device_coordinates.hpp"
+#include "render/picture/ball_words.hpp"
 #include "render/picture/emit.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/picture_words.hpp"
@@ -387,10 +388,10 @@ void set_stick_switches(int32_t atom) {
     const bool corner = atom >= 1 && atom <= projected_model.atom_count &&
                         std::abs(projected_model.element_code[atom]) == kCellCornerCode;
     s.stick_corner_atom = corner ? 1 : 0;
-    s.stick_highlight_switch = (device_shading_code() != 0 && pb.shading_switch > 0 && pb.hatch_style > 1) ? 1 : 0;
+    s.stick_highlight_switch = (device_shading_code() != 0 && pb.shading_switch > 0 && ball_words.hatch_style > 1) ? 1 : 0;
     s.stick_raster_switch = 0;
     if (pb.shading_switch > 0 && s.forced_shading_flag == 0 && (!corner || raster_printer_flag() != 0))
-        s.stick_raster_switch = (pb.hatch_style < 2 || pb.dot_pass_switch != 0) ? 1 : 0;
+        s.stick_raster_switch = (ball_words.hatch_style < 2 || pb.dot_pass_switch != 0) ? 1 : 0;
 }
 
 void UMSHAS(int k) {
@@ -465,14 +466,14 @@ void UMSHAS(int k) {
             RestoreOnExit<int32_t> keep_light_raster(light.raster_switch, 1);
             RestoreOnExit<int32_t> keep_forced(s.forced_shading_flag);
             RestoreOnExit<int32_t> keep_highlight(s.stick_highlight_switch);
-            RestoreOnExit<int32_t> keep_hatch(pb.hatch_style);
+            RestoreOnExit<int32_t> keep_hatch(ball_words.hatch_style);
             RestoreOnExit<int32_t> keep_count(l.line_count);
             RasterMarkerGuard marker(pb.printer_shading_switch != 0 && raster_printer_flag() != 0);
             s.stick_raster_switch = -1;
             light.raster_switch = -1;
             s.forced_shading_flag = 1;
             s.stick_highlight_switch = 0;
-            pb.hatch_style = 2;
+            ball_words.hatch_style = 2;
             l.line_count = std::max(1, pb.outline_line_count);
             if (!draw_dash(rec, i, true)) return;
         }

@@ -14,6 +14,7 @@
 #include "common/work_lists.hpp"
 #include "render/hiding/atom_grid.hpp"
 #include "render/ball/ball.hpp"
+#include "render/picture/ball_words.hpp"
 #include "render/picture/picture_setup.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/renderer_state.hpp"
@@ -66,8 +67,8 @@ Snapshot snapshot(int32_t atom) {
     }
     s.codes.push_back(renderer.nested);
     s.codes.push_back(atom_table.element_code[atom]);
-    s.values.push_back(parameters.visible_row_low);
-    s.values.push_back(parameters.visible_row_high);
+    s.values.push_back(ball_words.visible_row_low);
+    s.values.push_back(ball_words.visible_row_high);
     for (int k = 1; k <= 8; ++k) s.codes.push_back(work_lists.needed[k]);
     return s;
 }

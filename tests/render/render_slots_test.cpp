@@ -15,6 +15,7 @@
 #include "common/parameter_block.hpp"
 #include "devices/pen_plot.hpp"
 #include "render/ball/ball_surface.hpp"
+#include "render/picture/ball_words.hpp"
 #include "render/picture/model_slots.hpp"
 #include "render/picture/picture_driver.hpp"
 #include "render/picture/picture_setup.hpp"
@@ -128,8 +129,8 @@ TEST_F(RenderSlots, RowPreTestEndsAtAnyMagnification) {
     renderer.r2 = 1.0f;
     parameters.window_x_lo = parameters.window_y_lo = -10.0f;
     parameters.window_x_hi = parameters.window_y_hi = 10.0f;
-    parameters.visible_row_low = -0.1f;
-    parameters.visible_row_high = 0.1f;
+    ball_words.visible_row_low = -0.1f;
+    ball_words.visible_row_high = 0.1f;
     parameters.picture_line_width = 1.0e-7f;  // a walk step below one unit
     occluders.count[1] = 1;
     occluders.ball_entry_flag = 1;
@@ -139,12 +140,12 @@ TEST_F(RenderSlots, RowPreTestEndsAtAnyMagnification) {
     occluders.ball_r2[1] = -0.25f;
     int32_t result = -1;
     // Only a few rows, each walked in steps of at least one unit: the test ends.
-    parameters.visible_row_low = -0.0000002f;
-    parameters.visible_row_high = 0.0000002f;
+    ball_words.visible_row_low = -0.0000002f;
+    ball_words.visible_row_high = 0.0000002f;
     CHKVER(result);
     EXPECT_EQ(result, 0);  // the row is visible beside the covering ball
-    parameters.visible_row_low = 1.0f;
-    parameters.visible_row_high = 0.0f;
+    ball_words.visible_row_low = 1.0f;
+    ball_words.visible_row_high = 0.0f;
     CHKVER(result);
     EXPECT_EQ(result, 1);  // empty row range: nothing tested
 }
