@@ -57,9 +57,9 @@ void quantise(bool dot_shading) {
 
 }  // namespace
 
-void GRAA(float& cue) {
+void GRAA(float& cue, const ParameterBlock& words) {
     if (device_table.output_class == 0) return;
-    const int steps = parameters.colour_steps;
+    const int steps = words.colour_steps;
     if (device_table.palette_class == 1) {
         colour_state.current_main_colour = std::max(colour_state.current_main_colour, 1);
     } else if (colour_state.current_main_colour == 100 || device_table.shading_units != 0) {
@@ -68,7 +68,7 @@ void GRAA(float& cue) {
         if (cue < 0.99f) colour_state.current_step = std::max(trunc_int(static_cast<float>(steps + 1) * cue), 1);
     } else {
         int step = steps / 2 + 1;
-        if (parameters.shading_mode == 0) {
+        if (words.shading_mode == 0) {
             if (colour_state.current_main_colour < 2) step = trunc_int(static_cast<float>(steps) * 0.667f + 1.0f);
         } else {
             if (std::fabs(cue - 1.0f) > 0.0001f) {
@@ -77,9 +77,9 @@ void GRAA(float& cue) {
             }
             if (colour_state.current_main_colour <= 0) {
                 float r = 1.0f - (cue - 2.0f) * 2.0f;
-                if (parameters.background_brightness > 200 && r > 2.0f) r *= 0.5f;
-                const bool keep = parameters.shading_switch > 0 && parameters.dot_shading_word >= 0 &&
-                                  parameters.model_code < 10;
+                if (words.background_brightness > 200 && r > 2.0f) r *= 0.5f;
+                const bool keep = words.shading_switch > 0 && words.dot_shading_word >= 0 &&
+                                  words.model_code < 10;
                 if (!keep && r != 0.0f) step = trunc_int(static_cast<float>(step) / r);
             }
         }

@@ -28,9 +28,8 @@ float channel_value(int32_t mode, float slope, float offset, float a, float b, f
 
 }  // namespace
 
-void BROADV(int k) {
+void BROADV(int k, const ParameterBlock& p) {
     DepthCueBlock& c = depth_cue_block;
-    const ParameterBlock& p = parameters;
     const float depth = depth_cue.input_depth;
     if (k == 0) {
         c.line_width = channel_value(c.line_width_mode == 0 ? 1 : c.line_width_mode, p.line_width_cue_slope,
@@ -51,9 +50,8 @@ void BROADV(int k) {
     }
 }
 
-void prepare_depth_cue_channel(int channel, int32_t mode, float lo, float hi) {
+void prepare_depth_cue_channel(int channel, int32_t mode, float lo, float hi, ParameterBlock& p) {
     DepthCueBlock& c = depth_cue_block;
-    ParameterBlock& p = parameters;
     // Equal limits would divide by zero: widen them as the automatic range is widened.
     if (hi - lo < 0.1f) {
         hi += 1.0f;

@@ -235,7 +235,8 @@ void FILL(int n, int variant) {
     RestoreOnExit<float> keep_random(p.random_value);
     RestoreOnExit<float> keep_scale(colour_tables.plot_scale);
     RestoreOnExit<float> keep_origin_x(colour_tables.plot_origin_x), keep_origin_y(colour_tables.plot_origin_y);
-    RestoreOnExit<int32_t> keep_dither_mode(s.dither_mode), keep_pattern(pb.picture_dot_pattern);
+    RestoreOnExit<int32_t> keep_dither_mode(s.dither_mode), keep_dither_sign(s.dither_sign);
+    RestoreOnExit<int32_t> keep_pattern(pb.picture_dot_pattern);
     RestoreOnExit<int32_t> keep_margin_flag(pb.hiding_margin_flag), keep_steps(colour_state.colour_step_switch);
     p.start_offset_x = p.start_offset_y = p.inner_offset_x = p.inner_offset_y = p.end_offset_x = p.end_offset_y = 0.0f;
 
@@ -250,6 +251,7 @@ void FILL(int n, int variant) {
     f.base = g.fill_style != 0 ? 1.0f : pb.darkness;
     pb.picture_dot_pattern = pb.dot_pattern;
     s.dither_mode = std::abs(pb.dot_pattern);
+    s.dither_sign = pb.dot_pattern_sign;
     if (f.density != 0 && f.raster_printer && pb.dot_pattern == 0) s.dither_mode = 6;
     int32_t pcl_page = 0;
     if (f.density != 0 || g.fill_style != 0) {
@@ -272,7 +274,7 @@ void FILL(int n, int variant) {
     if (f.ramp.kind != 0 && f.ramp.colour) {
         if (pb.shading_mode == 0 && pb.dot_pattern == 0) s.dither_mode = 2;
         float cue = 1.0f;
-        GRAA(cue);
+        GRAA(cue, parameters);
         pb.hiding_margin_flag = pb.shading_mode;
         if (pb.shading_mode != 0) colour_state.colour_step_switch = 1;
     }

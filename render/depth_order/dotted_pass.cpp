@@ -19,6 +19,7 @@
 #include "devices/segment_clip.hpp"
 #include "render/ball/dot_shading.hpp"
 #include "render/picture/emit.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/picture/scope_guard.hpp"
@@ -120,7 +121,7 @@ void solid_row(int32_t axis, float left, float right, float v) {
 void dot_row(const RowFill& f, const RadialMeasure& m, int32_t axis, float left, float right, float v) {
     PlotLayer& p = plot_layer;
     RendererState& s = renderer;
-    const float lw = std::max(parameters.picture_line_width, 1.0e-4f);
+    const float lw = std::max(picture_words().picture_line_width, 1.0e-4f);
     s.row_axis = axis;
     s.row_left = left;
     s.row_right = right;
@@ -163,7 +164,7 @@ void dot_row(const RowFill& f, const RadialMeasure& m, int32_t axis, float left,
                 if (rho <= 1.0f && shade >= 0.01f) {
                     if (f.jitter) RANPOS();
                     RANDOM();
-                    if (parameters.picture_dot_pattern < 2) {
+                    if (picture_words().picture_dot_pattern < 2) {
                         if (p.random_value < shade) p.pen_flag = 1;
                     } else {
                         p.shade_value = shade;
@@ -199,7 +200,7 @@ void fill_row(const RowFill& f, const RadialMeasure& m, int32_t axis, float left
 
 bool jitter_flag() {
     return colour_capability() == 1 && colour_class() == 2 && colour_state.picture_shading_density != 0 &&
-           (parameters.raster_jitter_code / 2) % 2 != 0;
+           (picture_words().raster_jitter_code / 2) % 2 != 0;
 }
 
 // Rows over [low, high] across the row axis: snapped to the raster in the dot pass, else
@@ -237,7 +238,7 @@ RowFill row_fill() {
 }
 
 void fill_ball(int32_t a) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const ProjectedModel& pm = projected_model;
     const float hw = pb.half_line_width;
     const float r = pm.radius[a] - hw;
@@ -268,7 +269,7 @@ void fill_ball(int32_t a) {
 }
 
 void fill_stick(int32_t b) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const ProjectedModel& pm = projected_model;
     int32_t a1 = dotted_pass.bond_atom_1, a2 = dotted_pass.bond_atom_2;
     if (a1 < 1 || a1 > atoms() || a2 < 1 || a2 > atoms()) return;
@@ -358,7 +359,7 @@ bool stopped() {
 }
 
 void fill_atom(int32_t a, int kind) {
-    FARBE(kind, a);
+    FARBE(kind, a, picture_words());
     BLAKHR(1, a);
 }
 
@@ -366,12 +367,12 @@ void fill_bond(int32_t b, int colour_kind, int fill_kind) {
     const int32_t code = projected_model.bond_code[b];
     dotted_pass.bond_atom_1 = bond_first_atom(code);
     dotted_pass.bond_atom_2 = bond_second_atom(code);
-    FARBE(colour_kind, b);
+    FARBE(colour_kind, b, picture_words());
     BLAKHR(fill_kind, b);
 }
 
 void list_order_fill(int m) {
-    ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     dotted_pass.sliced = 0;
     RestoreOnExit<int32_t> keep_main(colour_state.current_main_colour), keep_step(colour_state.current_step);
     if (device_shading_code() != 0) {
@@ -392,7 +393,7 @@ void list_order_fill(int m) {
     for (int32_t a = 1; a <= atoms(); ++a) {
         if (a % 10 == 1 && stopped()) break;
         if (!atom_shown(a)) continue;
-        if (cue) FARBE(-1, a);
+        if (cue) FARBE(-1, a, picture_words());
         BLAKHR(1, a);
         if (status_word() != 0) break;  // Esc within the ball
     }
@@ -403,7 +404,7 @@ void list_order_fill(int m) {
             const int32_t code = projected_model.bond_code[b];
             dotted_pass.bond_atom_1 = bond_first_atom(code);
             dotted_pass.bond_atom_2 = bond_second_atom(code);
-            if (cue) FARBE(-5, b);
+            if (cue) FARBE(-5, b, picture_words());
             BLAKHR(3, b);
             if (status_word() != 0) break;
         }
@@ -455,7 +456,8 @@ struct SliceBuckets {
 };
 
 void sliced_pass() {
-    ParameterBlock& pb = parameters;
+    // The pass draws with the picture's words, the shading switch off.
+    ParameterBlock& pb = settings_being_made().words;
     dotted_pass.sliced = 1;
     RestoreOnExit<int32_t> keep_shading(pb.shading_switch);
     pb.shading_switch = 0;
@@ -513,7 +515,7 @@ void BLAKHR(int kind, int32_t item) {
 }
 
 void BLAKUS(int m) {
-    ParameterBlock& pb = parameters;
+    ParameterBlock& pb = settings_being_made().words;
     RendererState& s = renderer;
     DottedPassWords& w = dotted_pass;
     if (colour_class() == 1 && !(w.dot_level < -10)) {

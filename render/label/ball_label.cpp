@@ -25,6 +25,7 @@
 #include "render/label/label_position_word.hpp"
 #include "render/label/label_sectors.hpp"
 #include "render/hiding/occluder_list.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/picture/setup_services.hpp"
@@ -39,7 +40,7 @@ constexpr int32_t kCellCorner = 1;
 
 // The side of the ball that faces the viewer (tilted towards the eye under perspective).
 void facing_vector() {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
     StrokeText& t = stroke_text;
     t.facing_x = t.facing_y = 0.0f;
@@ -55,22 +56,21 @@ void facing_vector() {
 
 // Decides what happens to the label of `atom` before any search; false: nothing to do.
 bool label_set_up(int32_t atom) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     LabelState& L = label_state;
-    ParameterBlock& counts = parameters;
     const int32_t word = atom_table.label_position[atom];
     const float request = picture_command.label_request;
     if (request < -0.001f && word == 0) return false;
-    if (L.cursor_count < 2) ++counts.label_count_total;
+    if (L.cursor_count < 2) ++L.label_count_total;
     const bool offset_given = std::fabs(L.interactive_x) > 0.001f || std::fabs(L.interactive_y) > 0.001f;
     L.label_flag = request > 0.001f ? 1 : 0;
     if (L.label_flag == 0) {
         if (word != 0 && !offset_given) L.label_flag = -1;
         if (L.label_flag == -1 || offset_given) L.active_kind = 0;
-        if (L.label_flag == 0 && L.cursor_count < 2) ++counts.label_count_optimized;
+        if (L.label_flag == 0 && L.cursor_count < 2) ++L.label_count_optimized;
     } else {
         if (word != 0 && !offset_given) return false;
-        ++counts.label_count_optimized;
+        ++L.label_count_optimized;
     }
     (void)pb;
     return true;
@@ -84,14 +84,14 @@ namespace {
 // storing and drawing. False when the picture is to stop.
 bool place_label(int mode, int32_t atom) {
     RendererState& s = renderer;
-    ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     LabelState& L = label_state;
     const ProjectedModel& m = projected_model;
     L.ring_flag = 0;
     L.search_stage = 1;
     ball_words.section_plane_flag = pb.shading_switch < -90 ? 1 : 0;
     s.outline_reduction = pb.width_parameter_1 >= 1.0f ? pb.hiding_margin : 0.0f;
-    FARBE(1, atom);
+    FARBE(1, atom, picture_words());
     s.object_main_colour = std::abs(m.colour_code[atom]) / 1000;
     set_outline_copies(atom);
     set_up_label_ball(atom);
@@ -172,7 +172,7 @@ bool place_label(int mode, int32_t atom) {
     }
     // A second pen draws the label once more.
     for (int n = 0; n < 4; ++n) {
-        FARBE(4, atom);
+        FARBE(4, atom, picture_words());
         if (colour_state.two_colour_flag == 0) break;
         INSCRB(mode, atom, 3);
     }
@@ -182,7 +182,7 @@ bool place_label(int mode, int32_t atom) {
 // The cursor form: the label goes where the user points, again and again, until the right
 // button or Esc; the previous placement is taken back each time.
 void cursor_labels(int mode, int32_t atom) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     LabelState& L = label_state;
     const ProjectedModel& m = projected_model;
     const int32_t q = pb.label_word_2 < 0 ? 0 : ((pb.label_word_2 % 100) / 10) % 4;
@@ -245,7 +245,7 @@ void cursor_labels(int mode, int32_t atom) {
 
 void label_of_ball(int mode, int32_t atom) {
     RendererState& s = renderer;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     LabelState& L = label_state;
     const ProjectedModel& m = projected_model;
     L.cursor_count = 0;

@@ -16,6 +16,7 @@
 #include "render/label/label_position_word.hpp"
 #include "render/label/label_sectors.hpp"
 #include "render/picture/ball_words.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/addition/stroke_font.hpp"
 #include "shell/keyboard.hpp"
@@ -55,7 +56,7 @@ void use_layout(int32_t layout) {
 // Label centre for the numbers of kinds 8 and above: the atom before perspective, turned
 // back for the eye of a stereo pair; also builds the stereo label turn matrix.
 void label_centre(int32_t atom, float& cx, float& cy, float& cz) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     StrokeText& t = stroke_text;
     const ProjectedModel& m = projected_model;
     const bool perspective = pb.perspective_flag != 0 && pb.viewing_distance != 0.0f;
@@ -151,7 +152,7 @@ int32_t label_number(int32_t kind, int32_t atom) {
 // ---- step 1 ---------------------------------------------------------------------------
 
 void lay_out(int32_t kind, int32_t atom) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
     LabelState& L = label_state;
     LabelRecord& r = label_record;
@@ -341,7 +342,7 @@ void add_sample(Ring& ring, int32_t q, float dx, float dy) {
     ring.y[ring.count] = static_cast<int32_t>(dy * 10000.0f);
 }
 
-float pen_width() { return std::max(parameters.picture_line_width, 1.0e-4f); }
+float pen_width() { return std::max(picture_words().picture_line_width, 1.0e-4f); }
 
 // Rings of candidate centres on the face; false when Esc stopped the search.
 bool ring_search_on_ball(int32_t kind, bool big, float big_half, float small_half) {
@@ -383,7 +384,7 @@ bool ring_search_on_ball(int32_t kind, bool big, float big_half, float small_hal
 
 // One ring of candidates around the ball, starting in the widest free direction.
 bool ring_search_beside(int32_t kind, bool big) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
     LabelState& L = label_state;
     LabelRecord& r = label_record;
@@ -528,11 +529,11 @@ int32_t face_search(int32_t kind) {
 bool can_try_other_layout(int32_t kind) {
     const LabelState& L = label_state;
     return two_line_label(kind) && L.forced_layout == 0 &&
-           (std::abs(parameters.label_placement_word) / 100) % 10 == 0 && L.other_layout_tried == 0;
+           (std::abs(picture_words().label_placement_word) / 100) % 10 == 0 && L.other_layout_tried == 0;
 }
 
 void search(int32_t kind) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
     LabelState& L = label_state;
     LabelRecord& r = label_record;
@@ -595,7 +596,7 @@ void search(int32_t kind) {
 // ---- step 3 ---------------------------------------------------------------------------
 
 void store_and_draw(int32_t kind, int32_t atom) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     LabelState& L = label_state;
     LabelRecord& r = label_record;
     StrokeText& t = stroke_text;

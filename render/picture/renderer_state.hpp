@@ -81,6 +81,7 @@ struct RendererState {
     float jitter_points[3][2] = {{0, 0}, {0, 0}, {0, 0}};
     int32_t dither_row = 0, dither_index = 1;
     int32_t dither_mode = 0;
+    int32_t dither_sign = 0;             // 1: DITHER's threshold offset is fixed (a negative dot pattern)
     // ---- wire model element request ------------------------------------------------------------
     int32_t element_first = 0, element_second = 0, element_kind = 0;
     // ---- switches ------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "render/ball/dot_shading.hpp"
 #include "render/picture/emit.hpp"
 #include "render/hiding/occluder_list.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/picture/scope_guard.hpp"
@@ -31,12 +32,12 @@ GITTRON_BLOCK(StickLines, stick_lines);
 
 
 bool outside_drawing_limits(float x, float y) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     return x < pb.window_x_lo || x > pb.window_x_hi || y < pb.window_y_lo || y > pb.window_y_hi;
 }
 
 float stick_depth_intensity(float z) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const float range = pb.depth_far - pb.depth_near;
     float v = (range != 0.0f ? (pb.depth_far - z) / range : 0.0f) + 0.01f;
     if (pb.depth_intensity_switch < 0) v = 1.01f - v;
@@ -133,7 +134,7 @@ bool stick_surface_point(float x, float y, Vec3& surface, Vec3& axis_point, floa
 
 void UMSHSZ() {
     StickLines& l = stick_lines;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     PlotLayer& p = plot_layer;
     p.hidden = 0;
     const float n = static_cast<float>(l.dots);
@@ -230,7 +231,7 @@ bool inside_hidden_span(int32_t i) {
 
 // Light-frame position of a view-frame point for the cast-shadow test (perspective undone).
 void shadow_point(Vec3 pt) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     RendererState& s = renderer;
     float x = pt.x, y = pt.y, z = pt.z;
     if (pb.perspective_flag > 0 && pb.viewing_distance != 0.0f) {
@@ -248,7 +249,7 @@ void shadow_point(Vec3 pt) {
 }
 
 bool jitter_on() {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     return colour_capability() == 1 && colour_class() == 2 && colour_state.picture_shading_density != 0 &&
            ((pb.raster_jitter_code / 2) % 2) != 0;
 }
@@ -278,7 +279,7 @@ bool in_ball_shadow(Vec3 pt) {
 
 void UMSHHH(int mode) {
     StickLines& l = stick_lines;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     PlotLayer& p = plot_layer;
     RendererState& s = renderer;
     const OccluderList& o = occluders;
@@ -429,7 +430,7 @@ void UMSHHR(int mode) {
         return;
     }
     StickLines& l = stick_lines;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
     const float dot_step = pb.dot_step > 0.0f ? pb.dot_step : 0.01f;
     const float len = std::hypot(l.end.x - l.start.x, l.end.y - l.start.y);

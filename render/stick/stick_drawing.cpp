@@ -24,6 +24,7 @@
 #include "render/picture/ball_words.hpp"
 #include "render/picture/emit.hpp"
 #include "render/hiding/occluder_list.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/stick/passing_sticks.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
@@ -71,12 +72,12 @@ StickShape shape_of(const StickRecord& rec) {
 float radius_fraction(float full_radius) { return std::fmod(std::fabs(full_radius), 1.0f); }
 
 float vertical_step_of_picture() {
-    const float step = parameters.picture_line_width / 100.0f;
+    const float step = picture_words().picture_line_width / 100.0f;
     return step <= 0.0f ? 1.0E-6f : step;
 }
 
 bool perspective_on() {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     return pb.perspective_flag > 0 && pb.viewing_distance != 0.0f;
 }
 
@@ -85,7 +86,7 @@ bool perspective_on() {
 PassFrame frame_of(const StickRecord& rec, const float corner_x[4], const float corner_y[4], Vec3 a, Vec3 b,
                    float vertical_step) {
     const float widen = rec.end_code > 1 ? rec.end_widening : 0.0f;
-    const float mm = parameters.hiding_margin + widen;
+    const float mm = picture_words().hiding_margin + widen;
     PassFrame f;
     float lo_x = corner_x[0], hi_x = corner_x[0], lo_y = corner_y[0], hi_y = corner_y[0], cx = 0, cy = 0;
     for (int i = 0; i < 4; ++i) {
@@ -128,7 +129,7 @@ PassFrame view_frame(const StickRecord& rec, int32_t atom, int32_t partner, floa
 
 // The frame of the light pass: the quadrilateral and ends in the light frame.
 PassFrame light_frame(const StickRecord& rec, int32_t atom, int32_t partner, float vertical_step) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const PictureScratch& ps = picture_scratch;
     const bool applied = pb.perspective_flag != 0 && pb.viewing_distance != 0.0f;
     const float D = pb.viewing_distance;
@@ -210,7 +211,7 @@ void replay(const CollectedBalls& r, bool light) {
 template <class Out>
 bool collect_balls(const PassFrame& f, const StickOwner& st, float w, bool light, const AtomGrid* grid,
                    const int32_t* elements, std::vector<int32_t>& cand, GridScratch* scratch, Out& out) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const ProjectedModel& at = projected_model;
     const PictureScratch& ps = picture_scratch;
     const float m = pb.hiding_margin;
@@ -316,7 +317,7 @@ bool collect_ball_occluders(bool light) {
 
 // The passes of the sticks of the atom: whether the light pass collects ball occluders.
 bool light_pass_collects(bool corner) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     return pb.shading_code_flag == 0 && pb.shading_switch != 0 && !corner;
 }
 
@@ -379,7 +380,7 @@ bool pass_of_stick(const StickRecord& rec, const StickAhead* a, int pass, bool c
 // The light tilt of perspective: the light seen from the middle of the stick instead of
 // from the axis of the picture.
 void tilt_light_for_stick() {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const ProjectedModel& at = projected_model;
     RendererState& s = renderer;
     ViewBlock& v = view_block;
@@ -418,7 +419,7 @@ void light_pass(const StickRecord& rec, const StickAhead* ahead) {
     RendererState& s = renderer;
     s.light_pass = 1;
     bool taken = false;
-    pass_of_stick(rec, ahead, 1, parameters.shading_code_flag == 0, taken);
+    pass_of_stick(rec, ahead, 1, picture_words().shading_code_flag == 0, taken);
     s.light_pass = 0;
 }
 
@@ -571,7 +572,7 @@ struct OwnStick {
 // thin; they carry the depths of points 3 and 4), then the short sides 3-4, 7-8.
 OwnStick own_stick_of(const StickRecord& rec, const PassFrame& f, const StickOwner& st, float step,
                       StickDraw& words) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     OwnStick own;
     own.frame = f;
     own.atom = st.atom;
@@ -612,7 +613,7 @@ struct OtherStick {
 // `words`, which takes the crossing words of the test), into out. With the line widths
 // depth-cued the radius is worked out with the depth-cue words (the drawer alone).
 void test_other_stick(const OwnStick& own, StickDraw& words, int32_t b, OtherStick& out) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const ProjectedModel& at = projected_model;
     const PassFrame& f = own.frame;
     const float m = own.margin, step = own.step, D = own.viewing_distance;
@@ -635,7 +636,7 @@ void test_other_stick(const OwnStick& own, StickDraw& words, int32_t b, OtherSti
     }
     if (pb.line_width_cue_mode != 0) {
         depth_cue.input_depth = P2.z;
-        BROADV(0);
+        BROADV(0, picture_words());
         rb = (depth_cue_block.line_width - 1.0f) * pb.half_line_width + rb;
     }
     rb = std::max(rb, 1.0E-4f);
@@ -781,7 +782,7 @@ StickWordsSeen words_seen(int32_t count5, int32_t count6) {
 // Other sticks in front of the current one (slot 5) and their thin-end ellipses (slot 6);
 // from the bonds taken ahead when given.
 void collect_stick_occluders(const StickAhead* ahead) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const ProjectedModel& at = projected_model;
     OccluderList& o = occluders;
     StickGeometry& g = stick_geometry;
@@ -900,7 +901,7 @@ void collect_sticks_ahead(const BallStickPass& p, const SticksAheadSource& sourc
         }
         const PassFrame& f = a.frame[0];
         const float box[4] = {f.box_lo_x, f.box_hi_x, f.box_lo_y, f.box_hi_y};
-        a.bonds_ready = grids[0] != nullptr && parameters.stick_hiding_mode == 0 &&
+        a.bonds_ready = grids[0] != nullptr && picture_words().stick_hiding_mode == 0 &&
                         built_grid_candidates(box, 0, false, a.bonds, scratch);
         if (a.bonds_ready) {
             StickDraw words;
@@ -912,7 +913,7 @@ void collect_sticks_ahead(const BallStickPass& p, const SticksAheadSource& sourc
 SticksAheadCheck& sticks_ahead_check() { return ahead_check; }
 
 void STAEBE(int32_t atom) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     RendererState& s = renderer;
     const ProjectedModel& at = projected_model;
     OccluderList& o = occluders;
@@ -953,7 +954,7 @@ void STAEBE(int32_t atom) {
         if (partner < 1 || partner > at.atom_count) continue;
         KEYCHK(key_check::escape_only);
         if (status_word() != 0) return;
-        FARBE(5, rec.bond);
+        FARBE(5, rec.bond, picture_words());
         o.count[1] = o.count[2] = o.count[5] = o.count[6] = 0;
         o.shadow_stick_count = o.shadow_ellipse_count = 0;
         o.ball_entry_flag = 0;
@@ -967,7 +968,7 @@ void STAEBE(int32_t atom) {
             for (int i = 1; i <= 3; ++i) s.second_light[i] = pb.second_light_direction[i];
             if (perspective) tilt_light_for_stick();
             if (!sd.corner) light_pass(rec, ahead);
-            FARBE(6, rec.bond);
+            FARBE(6, rec.bond, picture_words());
         }
         // View pass.
         s.own_x = at.x[atom];
@@ -992,7 +993,7 @@ void STAEBE(int32_t atom) {
         for (;;) {
             UMSHAS(k);
             if (status_word() != 0) return;
-            FARBE(7, rec.bond);
+            FARBE(7, rec.bond, picture_words());
             if (colour_state.two_colour_flag == 0) break;
         }
     }

@@ -18,6 +18,7 @@
 #include "render/picture/ball_words.hpp"
 #include "render/picture/emit.hpp"
 #include "render/hiding/occluder_list.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/picture/scope_guard.hpp"
@@ -57,7 +58,7 @@ void draw_generator(Vec3 start, Vec3 end, bool lit) {
 // Grid words of the stick: mode, period and the angles of the two outline lines.
 void set_up_grid(const StickRecord& rec) {
     StickLines& l = stick_lines;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const int32_t m = std::abs(pb.shading_switch) - 1;
     l.grid_mode = m / 10;
     l.grid_sub_mode = m % 10;
@@ -106,7 +107,7 @@ void set_up_grid(const StickRecord& rec) {
 // Escape.
 bool draw_side(int side, bool hatched, int32_t lines_per_side, float angle_step) {
     StickLines& l = stick_lines;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const StickRecord& rec = stick_list.record[renderer.stick_index];
     StickIllumination& light = stick_light;
     const float t1 = 1.0f - l.f1;
@@ -193,7 +194,7 @@ bool draw_side(int side, bool hatched, int32_t lines_per_side, float angle_step)
 // The caps of the dash. False on Escape.
 bool draw_caps(const StickRecord& rec, bool rims) {
     StickLines& l = stick_lines;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
     PlotLayer& p = plot_layer;
     const bool shaded = pb.shading_switch > 0 && s.forced_shading_flag == 0;
@@ -294,7 +295,7 @@ bool draw_caps(const StickRecord& rec, bool rims) {
 // One dash: raster shading, lines along the stick, caps. False on Escape.
 bool draw_dash(const StickRecord& rec, int i, bool rims) {
     StickLines& l = stick_lines;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
     StickIllumination& light = stick_light;
     dash_span(i, l.dash_count, l.f0, l.f1);
@@ -383,7 +384,7 @@ float stick_grid_start_angle(const float d[3], const float v[3], const float q[3
 }
 
 void set_stick_switches(int32_t atom) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     RendererState& s = renderer;
     const bool corner = atom >= 1 && atom <= projected_model.atom_count &&
                         std::abs(projected_model.element_code[atom]) == kCellCornerCode;
@@ -395,7 +396,7 @@ void set_stick_switches(int32_t atom) {
 }
 
 void UMSHAS(int k) {
-    ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     RendererState& s = renderer;
     const StickRecord& rec = stick_list.record[k];
     StickLines& l = stick_lines;
@@ -433,7 +434,7 @@ void UMSHAS(int k) {
         float wcue = pb.stick_line_width;
         if (pb.line_width_cue_mode != 0) {
             depth_cue.input_depth = saved_depth(partner);
-            BROADV(0);
+            BROADV(0, picture_words());
             wcue = depth_cue_block.line_width;
         }
         l.line_count = std::max(1, std::min(1000, saturating_trunc(wcue + 0.9f)));

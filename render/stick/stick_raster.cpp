@@ -13,6 +13,7 @@
 #include "common/device_coordinates.hpp"
 #include "render/ball/dot_shading.hpp"
 #include "render/picture/emit.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/stick/stick_entries.hpp"
@@ -75,7 +76,7 @@ int64_t first_step_reaching(float start, float step, float limit, int64_t last, 
 }
 
 bool jitter_on() {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     return colour_capability() == 1 && colour_class() == 2 && colour_state.picture_shading_density != 0 &&
            ((pb.raster_jitter_code / 2) % 2) != 0;
 }
@@ -83,7 +84,7 @@ bool jitter_on() {
 // Dot shading of the body of the dash, in rows along y (or along x for a steep stick).
 void shade_body() {
     StickLines& l = stick_lines;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     RendererState& s = renderer;
     Point2 q[4];
     dash_quadrilateral(q);
@@ -177,7 +178,7 @@ void shade_body() {
 // Dot shading of the cap ellipse at the dash's near end (its face towards the viewer).
 void shade_near_cap() {
     const StickLines& l = stick_lines;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     RendererState& s = renderer;
     PlotLayer& p = plot_layer;
     const Vec3 c = l.origin;

@@ -95,17 +95,17 @@ TEST_F(DeviceTest, PenDevicesSendAPenOnlyWhenItChanges) {
 TEST_F(DeviceTest, ObjectColourCodesDecodeIntoMainColourAndShading) {
     atom_table.colour_code[1] = 3045;  // main colour 3, shading part 45: type 5, options 2
     parameters.model_code = 10;
-    FARBE(1, 1);
+    FARBE(1, 1, parameters);
     EXPECT_EQ(colour_state.main_colour_word, 3);
     EXPECT_EQ(colour_state.current_main_colour, 3);
-    FARBE(2, 1);
+    FARBE(2, 1, parameters);
     EXPECT_EQ(shading.d0, 2);
     EXPECT_EQ(shading.d1, 0);
     EXPECT_EQ(shading.d2, 0);
     EXPECT_FLOAT_EQ(ball_shading.rim_level, 0.93f);
     // Main colours above the count fold back: 16 of 13 is 3.
     atom_table.colour_code[2] = 16001;
-    FARBE(1, 2);
+    FARBE(1, 2, parameters);
     EXPECT_EQ(colour_state.current_main_colour, 3);
 }
 

@@ -15,6 +15,7 @@
 #include "render/hiding/atom_grid.hpp"
 #include "render/ball/ball.hpp"
 #include "render/picture/ball_words.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_setup.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/renderer_state.hpp"
@@ -82,6 +83,7 @@ protected:
         parameters.picture_line_width = 0.02f;
         parameters.window_x_lo = parameters.window_y_lo = -1000.0f;
         parameters.window_x_hi = parameters.window_y_hi = 1000.0f;
+        begin_picture_settings();
     }
     void TearDown() override { invalidate_atom_grids(); }
 };
@@ -95,6 +97,7 @@ TEST_F(RenderOccluders, GridMatchesPlainScanOnRandomModels) {
         atom_table.y[3] = -2.0e5f;
         picture_scratch.light_x[4] = 3.0e5f;
         parameters.shading_switch = c.shading;
+        begin_picture_settings();
         renderer.shaded = c.shading;
         copy_model_for_picture();
         for (int atom = 1; atom <= 2000; atom += 1) {

@@ -18,6 +18,7 @@
 #include "render/picture/ball_words.hpp"
 #include "render/picture/model_slots.hpp"
 #include "render/picture/picture_driver.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_setup.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/renderer_state.hpp"
@@ -114,6 +115,7 @@ TEST_F(RenderSlots, OutlineCornerCounts) {
         parameters.dot_step = 6.2831853f / c.circumference_steps;
         parameters.dash_period = c.dash;
         parameters.dash_length = 100;
+        begin_picture_settings();
         seen.clear();
         UMKKS(1);
         EXPECT_EQ(static_cast<int32_t>(seen.size()), c.points) << c.circumference_steps;
@@ -132,6 +134,7 @@ TEST_F(RenderSlots, RowPreTestEndsAtAnyMagnification) {
     ball_words.visible_row_low = -0.1f;
     ball_words.visible_row_high = 0.1f;
     parameters.picture_line_width = 1.0e-7f;  // a walk step below one unit
+    begin_picture_settings();
     occluders.count[1] = 1;
     occluders.ball_entry_flag = 1;
     occluders.ball_atom[1] = 2;
