@@ -14,6 +14,7 @@
 #include "render/hiding/atom_grid.hpp"
 #include "render/hiding/candidate_prefetch.hpp"
 #include "render/label/label_placement.hpp"
+#include "render/label/label_overlay.hpp"
 #include "render/label/label_position_word.hpp"
 #include "render/label/label_sectors.hpp"
 #include "render/addition/stroke_font.hpp"
@@ -140,7 +141,7 @@ void add_sector_entry(int32_t value) {
     const LabelState& L = label_state;
     const float xj = projected_model.x[j], yj = projected_model.y[j], zj = projected_model.z[j];
     const bool active = L.active_kind != 0;
-    const int32_t w = atom_table.label_position[j];
+    const int32_t w = label_word(j);
     if (w > 0 && w / 200000000 != 1) {
         const LabelPosition p = unpack_label_position(w);
         float ox = p.offset_x, oy = p.offset_y;

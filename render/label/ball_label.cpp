@@ -22,6 +22,7 @@
 #include "render/label/atom_labels.hpp"
 #include "render/ball/ball.hpp"
 #include "render/label/label_placement.hpp"
+#include "render/label/label_overlay.hpp"
 #include "render/label/label_position_word.hpp"
 #include "render/label/label_sectors.hpp"
 #include "render/hiding/occluder_list.hpp"
@@ -58,7 +59,7 @@ void facing_vector() {
 bool label_set_up(int32_t atom) {
     const ParameterBlock& pb = picture_words();
     LabelState& L = label_state;
-    const int32_t word = atom_table.label_position[atom];
+    const int32_t word = label_word(atom);
     const float request = picture_command.label_request;
     if (request < -0.001f && word == 0) return false;
     if (L.cursor_count < 2) ++L.label_count_total;
@@ -98,7 +99,7 @@ bool place_label(int mode, int32_t atom) {
     INSCRB(mode, atom, 1);
     if (L.label_flag == -1) {
         // A redraw meets the occluders of the final stage of the placement.
-        const int32_t word = atom_table.label_position[atom];
+        const int32_t word = label_word(atom);
         L.ring_flag = word > 0 && unpack_label_position(word).fit_mode != 0 ? 1 : 0;
         L.search_stage = 2;
     }
@@ -140,14 +141,14 @@ bool place_label(int mode, int32_t atom) {
             s.r2 = s.r * s.r;
         }
         if (L.label_flag == -1) {
-            if (atom_table.label_position[atom] > 0) INSCRB(mode, atom, 3);
+            if (label_word(atom) > 0) INSCRB(mode, atom, 3);
             break;
         }
         if (L.active_kind != 0) {
             INSCRB(mode, atom, 2);
             if (status_word() != 0) return false;
             if (L.search_result < 0) {
-                atom_table.label_position[atom] = kLabelNotPlaced;
+                set_label_word(atom, kLabelNotPlaced);
                 return true;
             }
             if (L.search_result != 0 && (pb.model_code / 10) % 10 == 0) {
@@ -187,7 +188,7 @@ void cursor_labels(int mode, int32_t atom) {
     const ProjectedModel& m = projected_model;
     const int32_t q = pb.label_word_2 < 0 ? 0 : ((pb.label_word_2 % 100) / 10) % 4;
     const float x = m.x[atom], y = m.y[atom];
-    const int32_t word = atom_table.label_position[atom];
+    const int32_t word = label_word(atom);
     float dx = 0.0f, dy = 0.0f;
     if (word > 0) {
         const LabelPosition p = unpack_label_position(word);

@@ -13,6 +13,7 @@
 #include "common/view_block.hpp"
 #include "render/label/atom_labels.hpp"
 #include "render/picture/axis_rotation.hpp"
+#include "render/label/label_overlay.hpp"
 #include "render/label/label_position_word.hpp"
 #include "render/label/label_sectors.hpp"
 #include "render/picture/ball_words.hpp"
@@ -604,7 +605,7 @@ void store_and_draw(int32_t kind, int32_t atom) {
     r.offset_x = static_cast<float>(dx) / 100.0f;
     r.offset_y = static_cast<float>(dy) / 100.0f;
     t.quarter_turns = quarter_turns_of(pb.label_word_2);
-    int32_t& word = atom_table.label_position[atom];
+    int32_t word = label_word(atom);
     if (L.label_flag < 0) {
         if (word <= 0) return;
         const LabelPosition p = unpack_label_position(word);
@@ -614,6 +615,7 @@ void store_and_draw(int32_t kind, int32_t atom) {
         t.turn_switch = pb.stereo_code != 0 ? 1 - p.fit_mode : 0;
     } else {
         word = pack_label_position(L.storing_fit_mode, r.layout, L.half_diagonal, r.offset_x, r.offset_y);
+        set_label_word(atom, word);
         L.stored_word[atom] = word;
         L.exact_half_diagonal[atom] = L.half_diagonal;
         const LabelPosition p = unpack_label_position(word);
@@ -630,7 +632,7 @@ void store_and_draw(int32_t kind, int32_t atom) {
 
 float stored_half_diagonal(int32_t j) {
     const LabelState& L = label_state;
-    const int32_t w = atom_table.label_position[j];
+    const int32_t w = label_word(j);
     if (w > 0 && L.stored_word[j] == w) return L.exact_half_diagonal[j];
     return w > 0 ? static_cast<float>((w % 100000000) / 1000000) / 100.0f : 0.0f;
 }
@@ -640,7 +642,7 @@ void refresh_label_reach() {
     L.label_reach = 0.0f;
     const int32_t n = atom_table.count();
     for (int32_t j = 1; j <= n; ++j) {
-        const int32_t w = atom_table.label_position[j];
+        const int32_t w = label_word(j);
         if (w <= 0) continue;
         const LabelPosition p = unpack_label_position(w);
         L.label_reach = std::max(L.label_reach, std::max(std::fabs(p.offset_x), std::fabs(p.offset_y)) + stored_half_diagonal(j));

@@ -22,6 +22,7 @@
 #include "render/ball/ball.hpp"
 #include "render/hiding/candidate_prefetch.hpp"
 #include "render/depth_order/dotted_pass.hpp"
+#include "render/label/label_overlay.hpp"
 #include "render/label/label_placement.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/ball_words.hpp"
@@ -133,6 +134,7 @@ PictureResult draw_picture(int mode, int origin) {
     const int32_t start_clock = control_block.clock;
     status_word() = 0;
     drawn = PictureResult{};
+    clear_label_overlay();
     // Overflow counters live for the whole picture: every eye and pen group adds to them.
     reset_needed_counters();
 
@@ -301,6 +303,7 @@ void apply_picture_result(const PictureResult& r) {
     p.light_direction = r.light_direction;
     p.light_matrix = r.light_matrix;
     p.second_light_direction = r.second_light_direction;
+    apply_label_overlay();
 }
 
 void KUSTA(int mode) {

@@ -40,8 +40,8 @@ struct PictureResult {
     FixedArray2<float, 3, 3> light_matrix{};
 };
 // Puts a result where the commands after the picture find it: the report into
-// picture_report, the kept words into the parameter block. GRAFEX does so when the picture
-// ends.
+// picture_report, the kept words into the parameter block, and the label positions its label
+// passes placed (label_overlay.hpp) into the atom table. GRAFEX does so when the picture ends.
 void apply_picture_result(const PictureResult& result);
 
 }  // namespace gittron
