@@ -125,6 +125,12 @@ float saved_radius(int32_t i);
 using PointObserver = void (*)(int32_t atom, float x, float y, int32_t pen);
 extern PointObserver point_observer;
 
+// Optional call at the start of every ball of the ball pass, before the ball is drawn. Tests
+// garble the per-ball words there: a ball that read a word left by the ball before it would
+// change the picture.
+using BallStartHook = void (*)();
+extern BallStartHook ball_start_hook;
+
 // Candidate lists filled from the grids by the drawers, kept between calls so that their
 // memory is reused: atoms near a ball, atoms near a stick, bonds near a stick and bonds near
 // a ball.
