@@ -14,6 +14,7 @@
 #include "common/parameter_block.hpp"
 #include "common/scale_words.hpp"
 #include "devices/colour_model.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/cursor.hpp"
 #include "devices/device_layer.hpp"
@@ -325,7 +326,7 @@ void colours(Arguments& c) {
         p.line_step = c.i2;
         int m = c.i1;
         GRAB(m, c.i2);
-        p.current_main_colour = m;
+        colour_state.current_main_colour = m;
         GRAFTM(GraphicsService::on);
         PLOTTD();
         GRAFTM(GraphicsService::off);
@@ -453,7 +454,7 @@ void choose_device(Arguments& c) {
     if (P().colour_mode >= 0) {
         int m = P().colour_mode;
         GRAB(m, 0);
-        P().current_main_colour = m;
+        colour_state.current_main_colour = m;
         PLOTTD();
     }
 }

@@ -18,6 +18,7 @@
 #include "common/file_name_block.hpp"
 #include "common/palette.hpp"
 #include "common/parameter_block.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/device_selection.hpp"
 #include "devices/device_writer.hpp"
@@ -67,8 +68,8 @@ double segments() {
     float x = 100, y = 100;
     for (int i = 0; i < kCount; ++i) {
         if (i % 64 == 0) {
-            parameters.current_main_colour = i / 64 % 13 + 1;
-            parameters.current_step = i / 7 % 19 + 1;
+            colour_state.current_main_colour = i / 64 % 13 + 1;
+            colour_state.current_step = i / 7 % 19 + 1;
             PLOTTD();
         }
         plot_layer.x = x;
@@ -91,7 +92,7 @@ double dots() {
     for (int i = 0; i < kCount; ++i) {
         pen.draw_x = static_cast<float>(10 + i % 1000);
         pen.draw_y = static_cast<float>(10 + i / 1000);
-        parameters.current_step = i % 19 + 1;
+        colour_state.current_step = i % 19 + 1;
         PLOTTD();
         SDOTP();
     }

@@ -126,15 +126,8 @@ struct ParameterBlock {
     int32_t colour_steps = 19;
     int32_t real_step_count = 20;     // colour steps + 1
     int32_t palette_size = 249;       // index of black: steps * main colours + 2
-    int32_t colour_base = 0;          // palette index of step 0 of the current main colour
-    int32_t current_main_colour = 0;
-    int32_t current_step = 0;
-    int32_t main_colour_word = 0;     // object main colour
-    int32_t second_main_colour = 0;
-    int32_t two_colour_flag = 0;      // second-colour flag
     int32_t two_colour_switch = 0;
     int32_t object_colour_switch = 0;
-    int32_t colour_step_switch = 0;
     int32_t shading_mode = 0;         // device shading code: 0 dots/dither, 1-2 colour ramps
     int32_t background_colour_code = 0;  // packed H + 1000 L + 1000000 S
     int32_t background_by_code = 0;
@@ -152,7 +145,6 @@ struct ParameterBlock {
     int32_t lightness_margin = 10;    // b
     int32_t warm_tint = 28;           // d
     int32_t saturation_boost = 10;    // c
-    int32_t dither_flag = 0;          // colour-ramp dither flag
     int32_t bond_style_word = 0;
     int32_t dot_shading_word = 0;     // dot shading switch
     float highlight_size = 20.0f;
@@ -174,10 +166,9 @@ struct ParameterBlock {
     int32_t stick_hiding_mode = 0;
     int32_t shading_code = 0;
     int32_t magnification_flag = 0;   // fixed-scale word
-    int32_t section_plane_flag = 0;
     float double_viewing_distance = 0.0f;
     float hiding_margin = 0.0f, halo_width = 0.0f, picture_line_width = 0.0f;
-    float half_line_width = 0.0f, dot_step = 0.0f, hatch_spacing = 0.0f;
+    float half_line_width = 0.0f, dot_step = 0.0f;
     int32_t hiding_margin_flag = 0;
     float line_width_cue_slope = 0.0f, line_width_cue_offset = 0.0f;
     float colour_cue_slope = 0.0f, colour_cue_offset = 0.0f;
@@ -191,13 +182,11 @@ struct ParameterBlock {
     FixedArray<float, 6> model_extent{};  // smallest x, y, z and largest x, y, z
     FixedArray<float, 5> model_extent_xy{};  // x min, y min, x max, y max, bounding radius
     FixedArray<float, 4> picture_extent{};   // left, right, bottom, top
-    float visible_row_low = 0.0f, visible_row_high = 0.0f;
     int32_t move_selected_switch = 0;
     int32_t axis_atom_1 = 0, axis_atom_2 = 0, axis_bond = 0;
     int32_t data_set_lock = 0, data_set_lock_2 = 0;
     float depth_near = 0.0f, depth_far = 0.0f;
     int32_t shadow_only_switch = 0;
-    int32_t picture_shading_density = 0;
     int32_t outline_line_count = 1;
     int32_t picture_dot_pattern = 0;
     int32_t dot_pass_switch = 0, dot_row_switch = 0, printer_shading_switch = 0;

@@ -13,6 +13,7 @@
 #include "common/palette.hpp"
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/depth_cue_words.hpp"
@@ -416,57 +417,58 @@ float atom_depth(int a) {
     return projected_model.depth[a];
 }
 
-int fold(int c) {
-    const int mains = std::max(parameters.main_colour_count, 1);
+int fold(int c, const ParameterBlock& words) {
+    const int mains = std::max(words.main_colour_count, 1);
     return (c - 1) % mains + 1;
 }
 
-void select_object_colour(int32_t code, float& cue) {
-    parameters.second_main_colour = 0;
-    parameters.two_colour_flag = 0;
-    const int32_t mode = parameters.colour_mode;
-    if (mode >= 0 && ((parameters.colour_step_switch == 0 && parameters.colour_cue_mode == 0) ||
-                      parameters.object_colour_switch < 0))
+void select_object_colour(int32_t code, float& cue, const ParameterBlock& words) {
+    colour_state.second_main_colour = 0;
+    colour_state.two_colour_flag = 0;
+    const int32_t mode = words.colour_mode;
+    if (mode >= 0 && ((colour_state.colour_step_switch == 0 && words.colour_cue_mode == 0) ||
+                      words.object_colour_switch < 0))
         return;
-    if (parameters.model_code / 10 == 0 && device_table.palette_class == 1 && mode != -2 &&
-        parameters.shading_switch == 0)
+    if (words.model_code / 10 == 0 && device_table.palette_class == 1 && mode != -2 &&
+        words.shading_switch == 0)
         return;
-    parameters.main_colour_word = code / 1000;
-    int32_t current = parameters.main_colour_word;
+    colour_state.main_colour_word = code / 1000;
+    int32_t current = colour_state.main_colour_word;
     if (mode >= 0) current = mode;
-    if (device_table.shading_units != 0) current = std::min(parameters.main_colour_word, 1);
+    if (device_table.shading_units != 0) current = std::min(colour_state.main_colour_word, 1);
     if (device_table.palette_class == 2) {
-        if (current != 0 && current != 100) current = fold(current);
+        if (current != 0 && current != 100) current = fold(current, words);
     } else {
-        int32_t word = parameters.main_colour_word == 100 ? 1 : parameters.main_colour_word;
-        if (parameters.two_colour_switch > 1) {
+        int32_t word = colour_state.main_colour_word == 100 ? 1 : colour_state.main_colour_word;
+        if (words.two_colour_switch > 1) {
             current = word % 10;
-            parameters.second_main_colour = word / 10;
-            if (parameters.second_main_colour > 0) parameters.second_main_colour = fold(parameters.second_main_colour);
+            colour_state.second_main_colour = word / 10;
+            int32_t& second = colour_state.second_main_colour;
+            if (second > 0) second = fold(second, words);
         } else if (mode < 0) {
             current = word;
         }
-        if (current > 0) current = fold(current);
+        if (current > 0) current = fold(current, words);
     }
-    parameters.current_main_colour = current;
-    GRAA(cue);
+    colour_state.current_main_colour = current;
+    GRAA(cue, words);
 }
 
-void second_colour(int kind, int n, float& cue) {
-    if (parameters.two_colour_flag != 0) {
-        parameters.two_colour_flag = 0;
+void second_colour(int kind, int n, float& cue, const ParameterBlock& words) {
+    if (colour_state.two_colour_flag != 0) {
+        colour_state.two_colour_flag = 0;
         return;
     }
-    if (parameters.second_main_colour > 0 && parameters.main_colour_count >= 3) {
-        parameters.two_colour_flag = 1;
-        if (kind != 4 && parameters.second_main_colour <= parameters.current_main_colour) RANSTT(n);
-        parameters.current_main_colour = parameters.second_main_colour;
-        GRAA(cue);
+    if (colour_state.second_main_colour > 0 && words.main_colour_count >= 3) {
+        colour_state.two_colour_flag = 1;
+        if (kind != 4 && colour_state.second_main_colour <= colour_state.current_main_colour) RANSTT(n);
+        colour_state.current_main_colour = colour_state.second_main_colour;
+        GRAA(cue, words);
     }
 }
 
-void shading_parameters(int kind, int n, int32_t code, float cc) {
-    if (parameters.two_colour_flag != 0) return;
+void shading_parameters(int kind, int n, int32_t code, float cc, const ParameterBlock& words) {
+    if (colour_state.two_colour_flag != 0) return;
     const bool bond = kind > 4;
     const int light_mode = panel_light.light_mode;
     const int c3 = code % 1000;
@@ -475,16 +477,16 @@ void shading_parameters(int kind, int n, int32_t code, float cc) {
         if (t >= 6 && t <= 8) t += 1;
         else if (t >= 3 && t <= 5) t -= 1;
     }
-    if (parameters.shading_mode != 0) t += 12;
+    if (words.shading_mode != 0) t += 12;
     const int o = c3 / 20;
     ShadingParameters& sp = shading;
     sp.d0 = o % 3;
     sp.d1 = (o / 3) % 3;
     sp.d2 = o / 9;
     if (sp.d2 != 0) sp.d2 += 1;
-    if (bond && parameters.bond_style_word % 2 == 0) sp.d2 = -1;
-    parameters.dither_flag = device_table.palette_class > 1 && parameters.dot_pattern > 1 ? 1 : 0;
-    sp.dot_multiplicity = parameters.shading_mode == 0 ? 2 * sp.d1 : 1;
+    if (bond && words.bond_style_word % 2 == 0) sp.d2 = -1;
+    colour_state.dither_flag = device_table.palette_class > 1 && words.dot_pattern > 1 ? 1 : 0;
+    sp.dot_multiplicity = words.shading_mode == 0 ? 2 * sp.d1 : 1;
 
     float base = kBase[t - 1], diffuse = kDiffuse[t - 1];
     if (device_table.shading_units != 0) {
@@ -502,16 +504,16 @@ void shading_parameters(int kind, int n, int32_t code, float cc) {
         }
     }
     sp.base_level = base;
-    sp.diffuse_level = parameters.contrast * diffuse * 1.75f;
+    sp.diffuse_level = words.contrast * diffuse * 1.75f;
     if (bond) {
         sp.diffuse_level *= 1.3f;
-        if (parameters.shading_mode == 0) {
+        if (words.shading_mode == 0) {
             sp.base_level *= 0.9f;
             sp.diffuse_level *= 1.1f;
         }
     }
     float total = sp.diffuse_level + sp.base_level;
-    float e = std::max(parameters.code37_first, 0.0001f);
+    float e = std::max(words.code37_first, 0.0001f);
     const int tm = t % 12;
     if (light_mode == -2) {
         sp.base_level *= 1.15f;
@@ -519,7 +521,7 @@ void shading_parameters(int kind, int n, int32_t code, float cc) {
         else if (tm == 2) sp.base_level = 0.0f;
         total = sp.diffuse_level * 1.3f + sp.base_level - (tm == 1 ? 0.1f : 0.0f);
     }
-    if (parameters.shading_mode == 0) {
+    if (words.shading_mode == 0) {
         if (total < 1.0f) total = ((1.0f - total) * 0.18f + 1.05f) * total;
         if (t == 12) total = sp.base_level * 0.5f + 0.5f;
     } else {
@@ -532,12 +534,12 @@ void shading_parameters(int kind, int n, int32_t code, float cc) {
         sp.d1 = 0;
         if (panel_light.fixed_total < 0.0f) {
             sp.d1 = 1;
-            sp.dot_multiplicity = parameters.shading_mode == 0 ? 3 : 1;
+            sp.dot_multiplicity = words.shading_mode == 0 ? 3 : 1;
         }
     }
     if (bond) {
         if (tm == 11) total = 0.32f;
-        if (parameters.shading_mode == 0) e *= 1.2f;
+        if (words.shading_mode == 0) e *= 1.2f;
     }
     sp.peak_level = e > 1.0f ? total * e : total;
     sp.highlight_level = e * total;
@@ -560,18 +562,18 @@ void shading_parameters(int kind, int n, int32_t code, float cc) {
     sp.diffuse_level = sp.cue_factor * sp.diffuse_level;
     if (cc <= 1.0f) sp.highlight_level *= 0.95f;
 
-    const float denominator = sp.highlight_level * parameters.highlight_size;
+    const float denominator = sp.highlight_level * words.highlight_size;
     sp.cue_factor = denominator != 0.0f ? (sp.cue_offset - sp.highlight_level) / denominator : 0.0f;
     sp.cue_offset = 1.0f;
 
-    sp.highlight_width = parameters.code37_second * 0.12f;
+    sp.highlight_width = words.code37_second * 0.12f;
     float rim = 0.15f;
     if (sp.base_level > 0.5f) rim -= (sp.base_level - 0.5f) * 0.065f;
     if (t == 12 || t == 24 || light_mode != 0) rim = 0.0f;
-    if (parameters.shading_mode == 0) {
+    if (words.shading_mode == 0) {
         rim *= 2.0f;
         sp.highlight_width *= 0.7f;
-        if (parameters.shading_switch > 0) {
+        if (words.shading_switch > 0) {
             sp.highlight_width *= 1.25f;
             if (t > 4 && (light_mode == 0 || light_mode == -2)) {
                 const int tt = (t == 10 || t == 12) ? 6 : t;
@@ -582,23 +584,23 @@ void shading_parameters(int kind, int n, int32_t code, float cc) {
     ball_shading.rim_level = 0.93f;
     ball_shading.rim_level_squared = 0.8649f;
     sp.step_weight = kStepWeight[t - 1];
-    const float g = parameters.shading_mode == 0 ? 3.0f : 1.0f;
+    const float g = words.shading_mode == 0 ? 3.0f : 1.0f;
     float limit = sp.d0 == 1 ? 2.0f * g : sp.d0 == 2 ? 1.0f : 4.0f * g;
     if (cc > 1.0f) {
         limit = (limit - 1.0f) / std::pow(cc, 1.5f) + 1.0f;
         rim /= std::sqrt(cc);
     }
-    sp.density_limit = std::max(parameters.code35_value * limit, 1.0f);
+    sp.density_limit = std::max(words.code35_value * limit, 1.0f);
     sp.density_slope = 0.0f;
     if (sp.highlight_width > 0.001f) {
         float w = sp.highlight_width * sp.highlight_width;
-        if (!bond && parameters.shading_mode != 0) w *= sp.highlight_width;
+        if (!bond && words.shading_mode != 0) w *= sp.highlight_width;
         sp.density_slope = (sp.density_limit - 1.0f) / w;
     }
     ball_shading.rim_width = rim;
     ball_shading.rim_slope = (rim * 0.5f) / (0.07f * 0.07f);
     RANSTT(n);
-    if (parameters.second_main_colour > 0 && parameters.second_main_colour >= parameters.current_main_colour) {
+    if (colour_state.second_main_colour > 0 && colour_state.second_main_colour >= colour_state.current_main_colour) {
         sp.base_level *= 0.5f;
         sp.diffuse_level *= 0.5f;
         sp.peak_level *= 0.5f;
@@ -608,11 +610,11 @@ void shading_parameters(int kind, int n, int32_t code, float cc) {
 
 }  // namespace
 
-void FARBE(int kind, int n) {
+void FARBE(int kind, int n, const ParameterBlock& words) {
     const int k = std::abs(kind);
     const int32_t code = object_code(k, n);
-    depth_cue.colour_cue = parameters.darkness;
-    if (parameters.colour_cue_mode != 0 || parameters.density_cue_mode != 0) {
+    depth_cue.colour_cue = words.darkness;
+    if (words.colour_cue_mode != 0 || words.density_cue_mode != 0) {
         float z = 0.0f;
         if (k <= 4) {
             z = atom_depth(n);
@@ -622,16 +624,16 @@ void FARBE(int kind, int n) {
             z = kind < 0 ? std::min(z1, z2) : (z1 + z2) * 0.5f;
         }
         depth_cue.input_depth = z;
-        BROADV(1);
+        BROADV(1, words);
     }
     if (kind < 0) return;
     float cue = depth_cue.colour_cue;
     if (k == 1 || k == 5 || k > 8) {
-        select_object_colour(code, cue);
+        select_object_colour(code, cue, words);
     } else if (k == 2 || k == 6) {
-        shading_parameters(k, n, code, cue);
+        shading_parameters(k, n, code, cue, words);
     } else {
-        second_colour(k, n, cue);
+        second_colour(k, n, cue, words);
     }
     depth_cue.colour_cue = cue;
 }

@@ -6,6 +6,8 @@
 
 namespace gittron {
 
+struct ParameterBlock;
+
 // Converts the colour entry (index, H 0..359, L 0..100, S 0..100) in place to R, G, B.
 void HLSRGB();
 // Builds and sends the palette; k < 0 asks for the rainbow.
@@ -17,8 +19,8 @@ void GRAE(int& p, int& a, int& b);  // palette layout and lighting
 void GRAG(int& a, int& b, int& c);  // background
 void GRAH(int& m, int& h, int& s);  // one main colour or one lightness value
 // Colour (1, 5), shading parameters (2, 6) or second colour (3, 4, 7, 8) of atom or bond n;
-// a negative kind only sets the depth cue.
-void FARBE(int kind, int n);
+// a negative kind only sets the depth cue. The parameter words are the picture's.
+void FARBE(int kind, int n, const ParameterBlock& words);
 // Draws the colour disc.
 void HLSDMO();
 

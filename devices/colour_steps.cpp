@@ -8,6 +8,7 @@
 #include "common/device_table.hpp"
 #include "common/parameter_block.hpp"
 #include "devices/colour_model.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/pen_plot.hpp"
 #include "devices/depth_cue_words.hpp"
 
@@ -40,7 +41,7 @@ void quantise(bool dot_shading) {
     const bool stop = dot_shading ? d2 < 0 : panel_light.light_mode < 0;
     if (!stop) {
         const float random = plot_layer.random_value;
-        if (d2 == 0 && parameters.dither_flag == 0) {
+        if (d2 == 0 && colour_state.dither_flag == 0) {
             if (sv - static_cast<float>(k) > random) ++k;
         } else if (d2 == 0) {
             const int i = mod4(dot_raster.dot_x) + 4 * mod4(dot_raster.dot_y) + 1;
@@ -56,33 +57,33 @@ void quantise(bool dot_shading) {
 
 }  // namespace
 
-void GRAA(float& cue) {
+void GRAA(float& cue, const ParameterBlock& words) {
     if (device_table.output_class == 0) return;
-    const int steps = parameters.colour_steps;
+    const int steps = words.colour_steps;
     if (device_table.palette_class == 1) {
-        parameters.current_main_colour = std::max(parameters.current_main_colour, 1);
-    } else if (parameters.current_main_colour == 100 || device_table.shading_units != 0) {
-        parameters.current_main_colour = 0;
-        parameters.current_step = steps + 1;
-        if (cue < 0.99f) parameters.current_step = std::max(trunc_int(static_cast<float>(steps + 1) * cue), 1);
+        colour_state.current_main_colour = std::max(colour_state.current_main_colour, 1);
+    } else if (colour_state.current_main_colour == 100 || device_table.shading_units != 0) {
+        colour_state.current_main_colour = 0;
+        colour_state.current_step = steps + 1;
+        if (cue < 0.99f) colour_state.current_step = std::max(trunc_int(static_cast<float>(steps + 1) * cue), 1);
     } else {
         int step = steps / 2 + 1;
-        if (parameters.shading_mode == 0) {
-            if (parameters.current_main_colour < 2) step = trunc_int(static_cast<float>(steps) * 0.667f + 1.0f);
+        if (words.shading_mode == 0) {
+            if (colour_state.current_main_colour < 2) step = trunc_int(static_cast<float>(steps) * 0.667f + 1.0f);
         } else {
             if (std::fabs(cue - 1.0f) > 0.0001f) {
                 if (cue > 1.0f) cue = std::min(std::log10(cue) + 1.0f, 1.9f);
                 step = std::max(trunc_int(static_cast<float>(step) * cue), 1);
             }
-            if (parameters.current_main_colour <= 0) {
+            if (colour_state.current_main_colour <= 0) {
                 float r = 1.0f - (cue - 2.0f) * 2.0f;
-                if (parameters.background_brightness > 200 && r > 2.0f) r *= 0.5f;
-                const bool keep = parameters.shading_switch > 0 && parameters.dot_shading_word >= 0 &&
-                                  parameters.model_code < 10;
+                if (words.background_brightness > 200 && r > 2.0f) r *= 0.5f;
+                const bool keep = words.shading_switch > 0 && words.dot_shading_word >= 0 &&
+                                  words.model_code < 10;
                 if (!keep && r != 0.0f) step = trunc_int(static_cast<float>(step) / r);
             }
         }
-        parameters.current_step = step;
+        colour_state.current_step = step;
     }
     PLOTTD();
 }
@@ -93,13 +94,13 @@ void GRAB(int& m, int s) {
     if (device_table.palette_class == 2) {
         if (parameters.colour_mode >= 100) {
             m = 0;
-            parameters.current_step = steps + 1;
+            colour_state.current_step = steps + 1;
             return;
         }
         int step = std::min(s, steps);
         if (s == 0) step = steps / 2 + 1;
         if (m == 0 && step >= 0) step = 0;
-        parameters.current_step = step;
+        colour_state.current_step = step;
         if (m != 0) m = fold_main_colour(m);
     } else {
         if (parameters.colour_mode == 0 || parameters.colour_mode >= 100) m = 1;
@@ -114,7 +115,7 @@ void GRAX() { quantise(true); }
 void GRAD() {
     const int step = trunc_int(std::min(plot_layer.shade_value, 1.0f) * static_cast<float>(parameters.colour_steps + 1));
     plot_layer.current_step = step;
-    parameters.current_step = step;
+    colour_state.current_step = step;
 }
 
 void GRAJ(int& n) {

@@ -8,7 +8,10 @@
 
 namespace gittron {
 
-void GRAA(float& cue);     // step for a whole object from the colour cue; selects it
+struct ParameterBlock;
+
+// Step for a whole object from the colour cue, with the given parameter words; selects it.
+void GRAA(float& cue, const ParameterBlock& words);
 void GRAB(int& m, int s);  // normalise main colour m and step s; sets the current step
 void GRAC();               // quantise the shade value with dither
 void GRAX();               // as GRAC for dot shading

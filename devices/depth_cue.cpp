@@ -5,6 +5,7 @@
 
 #include "common/blocks.hpp"
 #include "common/parameter_block.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/depth_cue_words.hpp"
 #include "common/device_coordinates.hpp"
 
@@ -27,9 +28,8 @@ float channel_value(int32_t mode, float slope, float offset, float a, float b, f
 
 }  // namespace
 
-void BROADV(int k) {
+void BROADV(int k, const ParameterBlock& p) {
     DepthCueBlock& c = depth_cue_block;
-    const ParameterBlock& p = parameters;
     const float depth = depth_cue.input_depth;
     if (k == 0) {
         c.line_width = channel_value(c.line_width_mode == 0 ? 1 : c.line_width_mode, p.line_width_cue_slope,
@@ -46,13 +46,12 @@ void BROADV(int k) {
                                       p.density_cue_b, c.density_low, c.density_high, depth);
         int32_t d = saturating_trunc(v + 0.1f);
         if (d % 2 == 0) d = d - 1 > 0 ? d - 1 : 0;
-        parameters.picture_shading_density = d;
+        colour_state.picture_shading_density = d;
     }
 }
 
-void prepare_depth_cue_channel(int channel, int32_t mode, float lo, float hi) {
+void prepare_depth_cue_channel(int channel, int32_t mode, float lo, float hi, ParameterBlock& p) {
     DepthCueBlock& c = depth_cue_block;
-    ParameterBlock& p = parameters;
     // Equal limits would divide by zero: widen them as the automatic range is widened.
     if (hi - lo < 0.1f) {
         hi += 1.0f;

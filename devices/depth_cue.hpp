@@ -6,6 +6,8 @@
 
 namespace gittron {
 
+struct ParameterBlock;
+
 struct DepthCueBlock {
     int32_t line_width_mode = 0;  // channel modes (absolute values of the parameter modes)
     int32_t colour_mode = 0;
@@ -18,11 +20,13 @@ struct DepthCueBlock {
 extern DepthCueBlock depth_cue_block;
 
 // The depth-cue map: k = 0 the line width only, any other k the colour cue and the
-// density (each when its channel is on). The input depth is depth_cue.input_depth.
-void BROADV(int k);
+// density (each when its channel is on). The input depth is depth_cue.input_depth; the end
+// values and the maps are the picture's parameter words.
+void BROADV(int k, const ParameterBlock& words);
 
 // Prepares the slope, offset and thresholds of one channel (0 line width, 1 colour cue,
-// 2 density) for the depth range [lo, hi]; equal limits are widened first.
-void prepare_depth_cue_channel(int channel, int32_t mode, float lo, float hi);
+// 2 density) for the depth range [lo, hi]; equal limits are widened first. The slope and
+// offset go into the given (the picture's) parameter words.
+void prepare_depth_cue_channel(int channel, int32_t mode, float lo, float hi, ParameterBlock& words);
 
 }  // namespace gittron

@@ -1,4 +1,5 @@
 #include "common/panel_state.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/device_selection.hpp"
 
 #include <algorithm>
@@ -328,7 +329,7 @@ void select_device(const DeviceChoice& choice) {
         if (parameters.colour_mode < 0) {
             int m = 1;
             GRAB(m, 0);
-            parameters.current_main_colour = m;
+            colour_state.current_main_colour = m;
             GRAFTM(GraphicsService::on);
             PLOTTD();
             GRAFTM(GraphicsService::off);
@@ -604,7 +605,7 @@ void RESTCL(int k) {
     if (k == 0 && parameters.colour_mode < 0 && pen.device_code != kCodePcl5) return;
     int m = parameters.line_main_colour;
     GRAB(m, parameters.line_step);
-    parameters.current_main_colour = m;
+    colour_state.current_main_colour = m;
     if (device_table.palette_class == 1) pen.last_colour = -1;
     PLOTTD();
 }

@@ -9,6 +9,7 @@
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
 #include "common/parameter_block.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/device_selection.hpp"
@@ -140,7 +141,7 @@ void write_polyline() {
 void add_point(bool draw, int32_t x, int32_t y) {
     MetafileWords& m = metafile;
     const int32_t fy = file_y(y);
-    if (parameters.colour_step_switch != 0) {
+    if (colour_state.colour_step_switch != 0) {
         put_record(draw ? kWmfLine : kWmfMove, {fy, x});
         return;
     }
@@ -266,7 +267,7 @@ void WMFPLT() {
 void WMFCLR() {
     if (!file_open()) return;
     if (!plot_colour_changes()) return;
-    if (parameters.colour_step_switch == 0) write_polyline();
+    if (colour_state.colour_step_switch == 0) write_polyline();
     const int32_t index = pen.entry_index, r = pen.entry_r, g = pen.entry_g, b = pen.entry_b;
     pen.entry_index = std::clamp(pen.pen_word, 0, 255);
     GRAFTM(GraphicsService::read_back);
@@ -307,7 +308,7 @@ void WMFMRK() {
 
 void WMFEMP(int k) {
     if (!file_open()) return;
-    if (parameters.colour_step_switch == 0) write_polyline();
+    if (colour_state.colour_step_switch == 0) write_polyline();
     if (k == 0) return;
     if (k > 0) write_out();
     else finish_file();

@@ -7,6 +7,7 @@
 #include "common/device_table.hpp"
 #include "common/palette.hpp"
 #include "common/parameter_block.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/hpgl_writer.hpp"
 
@@ -30,7 +31,7 @@ int32_t trunc_int(float v) {
 int32_t step_colour(int32_t k, bool zero_only) {
     if (zero_only ? k == 0 : k <= 0) return 1;
     if (k > parameters.colour_steps) return parameters.palette_size;
-    return parameters.colour_base + k;
+    return plot_layer.colour_base + k;
 }
 
 void select_step(int32_t k, bool zero_only) {
@@ -87,7 +88,7 @@ void PLOTTA() {
 
 void PLOTTB() {
     PlotLayer& p = plot_layer;
-    const bool steps_on = parameters.colour_step_switch != 0;
+    const bool steps_on = colour_state.colour_step_switch != 0;
     if (p.previous_pen_flag != 0) {
         const float px = scaled_x(p.previous_x), py = scaled_y(p.previous_y);
         if (p.earlier_pen_flag == 0) {
@@ -117,7 +118,7 @@ void PLOTTB() {
 
 void PLOTTC() {
     PlotLayer& p = plot_layer;
-    const bool steps_on = parameters.colour_step_switch != 0;
+    const bool steps_on = colour_state.colour_step_switch != 0;
     if (p.polyline_control == -1) {
         DRAWP();
         p.polyline_control = 0;
@@ -159,7 +160,7 @@ void PLOTTC() {
 void PLOTTD() {
     if (device_table.output_class == 0) return;
     if (device_table.palette_class == 1) {
-        const int32_t word = parameters.current_step == -10 ? -10 : std::max(parameters.current_main_colour, 1);
+        const int32_t word = colour_state.current_step == -10 ? -10 : std::max(colour_state.current_main_colour, 1);
         if (word != pen.last_colour) {
             pen.last_colour = word;
             dot_raster.pen_colour = word;
@@ -168,16 +169,16 @@ void PLOTTD() {
         }
         return;
     }
-    int32_t c = parameters.current_main_colour == 100 ? 1 : parameters.current_main_colour;
+    int32_t c = colour_state.current_main_colour == 100 ? 1 : colour_state.current_main_colour;
     c = std::max(c, 1);
     // A main colour beyond the palette's colours folds back, so the base stays in the palette.
     const int32_t colours = std::max(parameters.main_colour_count, 1);
     if (c > colours) c = (c - 1) % colours + 1;
-    parameters.colour_base = (c - 1) * parameters.colour_steps + 1;
-    const int32_t step = parameters.current_step;
+    plot_layer.colour_base = (c - 1) * parameters.colour_steps + 1;
+    const int32_t step = colour_state.current_step;
     int32_t word = 1;
     if (step > parameters.colour_steps) word = parameters.palette_size;
-    else if (step > 0) word = parameters.colour_base + step;
+    else if (step > 0) word = plot_layer.colour_base + step;
     else if (step < 0) word = 0;
     dot_raster.dot_colour = word;
     pen.pen_word = word;

@@ -35,6 +35,9 @@ struct PlotLayer {
     int32_t run_count = 0;
     int32_t y_major = 0;
     float slope = 0.0f, intercept = 0.0f, norm = 1.0f;
+    // Palette index of step 0 of the main colour PLOTTD last selected: the colour steps of
+    // PLOTTB and PLOTTC count from it.
+    int32_t colour_base = 0;
 };
 extern PlotLayer plot_layer;
 

@@ -6,6 +6,7 @@
 
 #include "common/parameter_block.hpp"
 #include "common/pen_words.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/depth_cue_words.hpp"
 #include "devices/device_layer.hpp"
@@ -197,7 +198,7 @@ void SURCOL(int colour, float shade) {
     const int32_t step = std::max(1, static_cast<int32_t>(static_cast<float>(p.colour_steps) * shade));
     int m = colour;
     GRAB(m, step);
-    p.current_main_colour = m;
+    colour_state.current_main_colour = m;
     pen.last_colour = -1;
     PLOTTD();
 }

@@ -55,8 +55,8 @@ int area_asked_for(float x0) {
 }
 
 // Quarter turns of the picture layout: the tens digit of the orientation code, mod 4.
-int quarter_turns() {
-    const int32_t code = parameters.label_word_2;
+int quarter_turns(const ParameterBlock& p) {
+    const int32_t code = p.label_word_2;
     const int32_t digits = code == INT32_MIN ? 0 : std::abs(code) % 100;
     return (digits / 10) % 4;
 }
@@ -107,9 +107,10 @@ void TEMPRO(int k) {
     s.page_turn_applied = 0;
 }
 
-void SIZEXY() {
-    const ParameterBlock& p = parameters;
-    FixedArray<float, 5>& extent = parameters.model_extent_xy;
+void SIZEXY() { SIZEXY(parameters); }
+
+void SIZEXY(ParameterBlock& p) {
+    FixedArray<float, 5>& extent = p.model_extent_xy;
     const AtomTable& a = atom_table;
     status_word() = kStatusOk;
     const bool perspective = p.perspective_flag != 0;
@@ -174,9 +175,10 @@ void SIZEXY() {
     }
 }
 
-void ORGBER(int& n) {
+void ORGBER(int& n) { ORGBER(n, parameters); }
+
+void ORGBER(int& n, ParameterBlock& p) {
     ScaleWords& s = scale_words;
-    const ParameterBlock& p = parameters;
     const float lo[2] = {p.window_x_lo, p.window_y_lo};
     const float hi[2] = {p.window_x_hi, p.window_y_hi};
     if (n == 0) {
@@ -186,8 +188,8 @@ void ORGBER(int& n) {
         s.saved_origin_y = picture_origin_y();
         return;
     }
-    if (s.automatic_scale_flag == 0) SIZEXY();
-    const FixedArray<float, 5>& e = parameters.model_extent_xy;
+    if (s.automatic_scale_flag == 0) SIZEXY(p);
+    const FixedArray<float, 5>& e = p.model_extent_xy;
     const float f = scale_factor();
     const float low[2] = {e[1], e[2]};
     const float high[2] = {e[3], e[4]};
@@ -248,9 +250,10 @@ void ORGBER(int& n) {
     }
 }
 
-void FACBER(int mode) {
+void FACBER(int mode) { FACBER(mode, parameters); }
+
+void FACBER(int mode, ParameterBlock& p) {
     ScaleWords& s = scale_words;
-    const ParameterBlock& p = parameters;
     const int m = mode == INT32_MIN ? 1 : std::abs(mode);
     s.last_scale_mode = m;
     if (m == 2) {
@@ -269,7 +272,7 @@ void FACBER(int mode) {
     s.saved_origin_y = picture_origin_y();
     if (mode > 0) TEMPRO(1);
     if (m == 3) {
-        SIZEXY();
+        SIZEXY(p);
         if (status_word() != kStatusOk) return;
     }
     const float f = scale_factor();
@@ -288,7 +291,7 @@ void FACBER(int mode) {
             }
         } else {
             int area = area_asked_for(picture_origin_x());
-            ORGBER(area);
+            ORGBER(area, p);
             if (status_word() != kStatusOk) {
                 scale_factor() = s.saved_scale;
                 picture_origin_x() = s.saved_origin_x;
@@ -328,7 +331,7 @@ void FACBER(int mode) {
         // Fit at any orientation: the bounding sphere into the half widths of the window.
         const float x0 = (lower[0] + upper[0]) / 2.0f;
         const float y0 = (lower[1] + upper[1]) / 2.0f;
-        const float radius = parameters.model_extent_xy[5];
+        const float radius = p.model_extent_xy[5];
         if (!(radius > 0.0f)) {
             refuse_no_model_extent();
             return;
@@ -347,7 +350,7 @@ void FACBER(int mode) {
 
     // Halves of a stereo pair: the window is split across the layout's horizontal axis
     // (vertical axis after an odd number of quarter turns).
-    const int q = quarter_turns();
+    const int q = quarter_turns(p);
     const int k = q % 2 == 0 ? 0 : 1;
     const float middle = (lo[k] + hi[k]) / 2.0f;
     const int32_t stereo = p.stereo_code;
@@ -358,11 +361,11 @@ void FACBER(int mode) {
 
     bool about_origin = false;
     if (s.scale_lock >= 0) {
-        SIZEXY();
+        SIZEXY(p);
         if (status_word() != kStatusOk) return;
         about_origin = f < -kFixedScaleMinimum;
     }
-    const FixedArray<float, 5>& e = parameters.model_extent_xy;
+    const FixedArray<float, 5>& e = p.model_extent_xy;
     const float low[2] = {e[1], e[2]};
     const float high[2] = {e[3], e[4]};
     float fitted;

@@ -146,8 +146,7 @@ void CHAPOS(int mode) {
     }
 }
 
-void STEWIN() {
-    ParameterBlock& p = parameters;
+void STEWIN(ParameterBlock& p) {
     StereoWords& st = view_block.stereo;
     const int32_t s = p.stereo_code;
     const int32_t arrangement = (s < 0 ? -(s / 10) : s / 10) + 1;

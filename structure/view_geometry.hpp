@@ -9,6 +9,8 @@
 
 namespace gittron {
 
+struct ParameterBlock;
+
 // Angle in [0, 2 pi) of the work vector's (x, y) into its angle word; a |y| below 1e-6
 // is stored back as +1e-6.
 void PHIBER();
@@ -25,9 +27,10 @@ void ROTMAT(int accumulate);
 // (1 invert, 2/3/4 negate x/y/z, other negate x), any other mode turn by the rotation
 // matrix. With a positive move-selection word only atoms with element code <= 0 move.
 void CHAPOS(int mode);
-// Stereo words (turn angle, shift, sine, cosine) from the stereo code and angle of the
-// parameter block, the perspective words and the scale factor.
-void STEWIN();
+// Stereo words (turn angle, shift, sine, cosine) from the stereo code and angle of the given
+// parameter words (a picture's own: the code's sign is the eye), the perspective words and
+// the scale factor. A stereo angle below 0.0001 becomes 0.044 in the words.
+void STEWIN(ParameterBlock& words);
 
 // True when (x, y, z) cannot serve as a direction to turn about or towards (zero length
 // or not finite); then the refusal is shown and the status word is 1.

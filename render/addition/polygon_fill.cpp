@@ -1,5 +1,6 @@
 #include "common/device_kind.hpp"
 #include "common/panel_state.hpp"
+#include "devices/colour_state.hpp"
 #include "render/addition/polygon_fill.hpp"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "devices/pen_plot.hpp"
 #include "devices/segment_clip.hpp"
 #include "render/ball/dot_shading.hpp"
+#include "render/picture/ball_words.hpp"
 #include "render/picture/emit.hpp"
 #include "render/picture/model_slots.hpp"
 #include "render/ball/outline_polygon.hpp"
@@ -189,7 +191,7 @@ void dot_row(const FillSettings& f, float x_start, float x_end, float y, DotPlac
         if (s.dither_mode < 2) RANDOM();
         if (f.ramp.kind != 0 && f.ramp.colour) {
             p.shade_value = ramp_value(f.ramp, place);
-            if (device_shading_code() != 0) {
+            if (parameters.shading_mode != 0) {
                 GRAC();
                 p.pen_flag = 1;
             } else if (s.dither_mode >= 2) {
@@ -234,8 +236,9 @@ void FILL(int n, int variant) {
     RestoreOnExit<float> keep_random(p.random_value);
     RestoreOnExit<float> keep_scale(colour_tables.plot_scale);
     RestoreOnExit<float> keep_origin_x(colour_tables.plot_origin_x), keep_origin_y(colour_tables.plot_origin_y);
-    RestoreOnExit<int32_t> keep_dither_mode(s.dither_mode), keep_pattern(pb.picture_dot_pattern);
-    RestoreOnExit<int32_t> keep_margin_flag(pb.hiding_margin_flag), keep_steps(pb.colour_step_switch);
+    RestoreOnExit<int32_t> keep_dither_mode(s.dither_mode), keep_dither_sign(s.dither_sign);
+    RestoreOnExit<int32_t> keep_pattern(pb.picture_dot_pattern);
+    RestoreOnExit<int32_t> keep_margin_flag(pb.hiding_margin_flag), keep_steps(colour_state.colour_step_switch);
     p.start_offset_x = p.start_offset_y = p.inner_offset_x = p.inner_offset_y = p.end_offset_x = p.end_offset_y = 0.0f;
 
     FillSettings f;
@@ -249,6 +252,7 @@ void FILL(int n, int variant) {
     f.base = g.fill_style != 0 ? 1.0f : pb.darkness;
     pb.picture_dot_pattern = pb.dot_pattern;
     s.dither_mode = std::abs(pb.dot_pattern);
+    s.dither_sign = pb.dot_pattern_sign;
     if (f.density != 0 && f.raster_printer && pb.dot_pattern == 0) s.dither_mode = 6;
     int32_t pcl_page = 0;
     if (f.density != 0 || g.fill_style != 0) {
@@ -269,11 +273,11 @@ void FILL(int n, int variant) {
     f.random_thresholds = pb.raster_jitter_code % 2 == 1;
     f.ramp = ramp_of_fill_style();
     if (f.ramp.kind != 0 && f.ramp.colour) {
-        if (device_shading_code() == 0 && pb.dot_pattern == 0) s.dither_mode = 2;
+        if (pb.shading_mode == 0 && pb.dot_pattern == 0) s.dither_mode = 2;
         float cue = 1.0f;
-        GRAA(cue);
-        pb.hiding_margin_flag = device_shading_code();
-        if (device_shading_code() != 0) pb.colour_step_switch = 1;
+        GRAA(cue, parameters);
+        pb.hiding_margin_flag = pb.shading_mode;
+        if (pb.shading_mode != 0) colour_state.colour_step_switch = 1;
     }
 
     // Extent of the rows, and the polygon's stored vertices (a longer point list keeps only
@@ -292,8 +296,8 @@ void FILL(int n, int variant) {
             y_low = std::min(y_low, counted_y(outline_polygon.y[t]));
             y_high = std::max(y_high, counted_y(outline_polygon.y[t]));
         }
-        pb.visible_row_low = y_low;
-        pb.visible_row_high = y_high;
+        ball_words.visible_row_low = y_low;
+        ball_words.visible_row_high = y_high;
     } else {
         const bool cells = page_cells.cells_per_side > 1;
         const float scale = picture_scale();
@@ -374,7 +378,7 @@ void FILL(int n, int variant) {
     if (f.ramp.kind != 0 && f.ramp.colour && colour_class() != 0) {
         p.shade_value = 0.5f;
         GRAC();
-        pb.current_step = p.current_step;
+        colour_state.current_step = p.current_step;
         PLOTTD();
     }
 }

@@ -8,11 +8,13 @@
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
 #include "devices/colour_model.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/depth_cue_words.hpp"
 #include "common/atom_table.hpp"
 #include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/hiding/candidate_prefetch.hpp"
 #include "render/label/label_placement.hpp"
+#include "render/label/label_overlay.hpp"
 #include "render/label/label_position_word.hpp"
 #include "render/label/label_sectors.hpp"
 #include "render/addition/stroke_font.hpp"
@@ -20,8 +22,10 @@
 #include "render/ball/grid_ball.hpp"
 #include "devices/depth_cue.hpp"
 #include "common/device_coordinates.hpp"
+#include "render/picture/ball_words.hpp"
 #include "render/picture/float_order.hpp"
 #include "render/hiding/occluder_list.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/stick/stick_hooks.hpp"
@@ -42,10 +46,10 @@ void ensure_grids() {
     if (!v.valid()) v.build(m.x.data(), m.y.data(), m.radius.data(), m.colour_code.data(), n, false, m.element_code.data());
     OccluderCandidateGrid& l = light_grid();
     if (!l.valid()) {
-        const float d = parameters.viewing_distance;
+        const float d = picture_words().viewing_distance;
         for (int32_t i = 1; i <= n; ++i) {
             float r = m.radius[i];
-            if (parameters.perspective_flag != 0 && d != 0.0f) r *= 1.0f - saved_depth(i) / d;
+            if (picture_words().perspective_flag != 0 && d != 0.0f) r *= 1.0f - saved_depth(i) / d;
             picture_scratch.light_radius[i] = r;
         }
         l.build(picture_scratch.light_x.data(), picture_scratch.light_y.data(), picture_scratch.light_radius.data(),
@@ -105,10 +109,10 @@ void disc_test(Collection& c, int32_t j, float margin, float dx, float dy, float
             if (!((cc * dx - ss * dy) * (cc * dx + ss * dy) > 0.0f)) {
                 const float ya = s.y + cc * dy - ss * dx, yb = s.y + cc * dy + ss * dx;
                 const float y1 = min_of(ya, yb), y2 = max_of(ya, yb);
-                if (dy <= 0.0f) parameters.visible_row_high = min_of(parameters.visible_row_high, y2);
-                else parameters.visible_row_low = max_of(parameters.visible_row_low, y1);
+                if (dy <= 0.0f) ball_words.visible_row_high = min_of(ball_words.visible_row_high, y2);
+                else ball_words.visible_row_low = max_of(ball_words.visible_row_low, y1);
             }
-            if (parameters.visible_row_high <= parameters.visible_row_low && !label_pass(c)) {
+            if (ball_words.visible_row_high <= ball_words.visible_row_low && !label_pass(c)) {
                 hide_ball(c);
                 return;
             }
@@ -133,11 +137,11 @@ void add_sector_entry(int32_t value) {
 // labels of others become text occluders, the balls enter slot 1.
 [[gnu::noinline]] void visit_for_label_ring(Collection& c, int32_t j, float dx, float dy, float q2, float d, float lim, float rj) {
     RendererState& s = renderer;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const LabelState& L = label_state;
     const float xj = projected_model.x[j], yj = projected_model.y[j], zj = projected_model.z[j];
     const bool active = L.active_kind != 0;
-    const int32_t w = atom_table.label_position[j];
+    const int32_t w = label_word(j);
     if (w > 0 && w / 200000000 != 1) {
         const LabelPosition p = unpack_label_position(w);
         float ox = p.offset_x, oy = p.offset_y;
@@ -194,7 +198,7 @@ inline void visit_light_atom(Collection& c, int32_t j) {
     const float dx = s.x - xj, dy = s.y - yj;
     const float rs = s.r + rj, lim = rs + c.margin;
     if (std::fabs(dx) > lim || std::fabs(dy) > lim) return;
-    if (!(zj > s.z && zj - s.z <= parameters.shadow_depth_limit)) return;
+    if (!(zj > s.z && zj - s.z <= picture_words().shadow_depth_limit)) return;
     const float q2 = dx * dx + dy * dy, d = std::sqrt(q2);
     if (!(d < rs)) return;
     const float dz2 = (s.z - zj) * (s.z - zj);
@@ -212,7 +216,7 @@ inline void visit_light_atom(Collection& c, int32_t j) {
 // two spheres, or j as a ball entry.
 [[gnu::noinline]] void visit_cut_atom(Collection& c, int32_t j, float rj, float q2, float d, float d2, float dr2) {
     RendererState& s = renderer;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     s.cut_outline_switch = s.shaded == 0 ? 1 : 0;
     s.centre_distance = std::sqrt(d2);
     s.projected_distance = d;
@@ -250,7 +254,7 @@ inline void visit_light_atom(Collection& c, int32_t j) {
 [[gnu::noinline]] void visit_front_atom(Collection& c, int32_t j, float dx, float dy, float q2, float dz2, float d,
                                         float rj, float dr2) {
     const RendererState& s = renderer;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     if (label_pass(c)) {
         disc_test(c, j, c.margin, dx, dy, q2, dz2, d, rj);
         return;
@@ -273,7 +277,7 @@ inline void visit_light_atom(Collection& c, int32_t j) {
 // View stage: the quick rejections inline, the rarer outcomes in the functions above.
 inline void visit_view_atom(Collection& c, int32_t j) {
     RendererState& s = renderer;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const float xj = projected_model.x[j], yj = projected_model.y[j], zj = projected_model.z[j];
     const float rj = projected_model.radius[j];
     const float dx = s.x - xj, dy = s.y - yj;
@@ -293,7 +297,7 @@ inline void visit_view_atom(Collection& c, int32_t j) {
         }
         return;
     }
-    if (pb.section_plane_flag != 0) {
+    if (ball_words.section_plane_flag != 0) {
         const FixedArray<float, 3>& n = pb.second_light_direction;
         if (d2 <= rs * rs && std::fabs(n[1] * xj + n[2] * yj + n[3] * zj - pb.section_offset) <= rj)
             append_ball(c, j, 1, rj, 1.0f);
@@ -343,26 +347,26 @@ int32_t run_collection(int32_t atom, bool light, int mode = 0) {
     c.atom = atom;
     c.mode = mode;
     c.light = light;
-    c.margin = parameters.hiding_margin;
+    c.margin = picture_words().hiding_margin;
     c.ball_limit = slot_limit(1);
     if (light) c.shadow_limit = slot_limit(2);
     const LabelState& L = label_state;
     if (mode > 0) {
-        const ParameterBlock& pb = parameters;
+        const ParameterBlock& pb = picture_words();
         const float base = L.active_kind != 0 ? pb.halo_width : pb.hiding_margin;
         c.margin = base + (L.active_kind != 0 ? s.half_outline_thickness : 0.0f) + (L.ring_switch != 0 ? base : 0.0f);
         c.quarter_turns = L.quarter_turns;
     }
     if (projected_model.element_code[atom] < 0) return 0;
-    if (!light && parameters.section_plane_flag != 0) {
-        const FixedArray<float, 3>& n = parameters.second_light_direction;
-        if (std::fabs(n[1] * s.x + n[2] * s.y + n[3] * s.z - parameters.section_offset) > s.r) {
+    if (!light && ball_words.section_plane_flag != 0) {
+        const FixedArray<float, 3>& n = picture_words().second_light_direction;
+        if (std::fabs(n[1] * s.x + n[2] * s.y + n[3] * s.z - picture_words().section_offset) > s.r) {
             s.nested = 1;  // the plane misses the ball: nothing is drawn
             return 0;
         }
     }
-    parameters.visible_row_low = max_of(s.y - s.r, parameters.window_y_lo);
-    parameters.visible_row_high = min_of(s.y + s.r, parameters.window_y_hi);
+    ball_words.visible_row_low = max_of(s.y - s.r, picture_words().window_y_lo);
+    ball_words.visible_row_high = min_of(s.y + s.r, picture_words().window_y_hi);
     const int32_t n = projected_model.atom_count;
     ensure_grids();  // also the light-frame radii that both scans read
     if (mode == 0) gather_candidates_ahead(atom);
@@ -380,15 +384,15 @@ int32_t run_collection(int32_t atom, bool light, int mode = 0) {
         // Beside the ball the stored labels of others reach in as well.
         float reach = s.r + g.largest_radius() + c.margin;
         if (ring)
-            reach = std::max(reach, s.r + L.label_reach + parameters.halo_width + s.half_outline_thickness +
-                                        parameters.hiding_margin);
+            reach = std::max(reach, s.r + L.label_reach + picture_words().halo_width + s.half_outline_thickness +
+                                        picture_words().hiding_margin);
         const float query[4] = {s.x, s.y, reach, light ? s.z : 0.0f};
         if (!take_gathered(light ? CandidateKind::light_balls : CandidateKind::view_balls, atom, query, cand)) {
             // Beyond the square of the reach the box test of every pass but the ring skips;
             // the light stage also skips every ball not in front of this one within the
             // shadow depth.
             if (ring) g.candidates(s.x, s.y, reach, cand);
-            else if (light) g.candidates_in_front(s.x, s.y, reach, s.z, parameters.shadow_depth_limit, cand);
+            else if (light) g.candidates_in_front(s.x, s.y, reach, s.z, picture_words().shadow_depth_limit, cand);
             else g.candidates_near(s.x, s.y, reach, cand);
         }
         for (const int32_t j : cand) {
@@ -403,7 +407,7 @@ int32_t run_collection(int32_t atom, bool light, int mode = 0) {
 
 void tilt_light_frame(int32_t atom) {
     RendererState& s = renderer;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     for (int i = 1; i <= 3; ++i) {
         s.tilted_light[i] = pb.light_direction[i];
         s.second_light[i] = pb.second_light_direction[i];
@@ -462,8 +466,8 @@ void set_up_ball(int32_t atom) {
     s.light_centre[3] = picture_scratch.light_z[atom];
     s.light_pass = 0;
     s.perspective_factor = 1.0f;
-    if (parameters.perspective_flag != 0 && parameters.viewing_distance != 0.0f)
-        s.perspective_factor = 1.0f - saved_depth(atom) / parameters.viewing_distance;
+    if (picture_words().perspective_flag != 0 && picture_words().viewing_distance != 0.0f)
+        s.perspective_factor = 1.0f - saved_depth(atom) / picture_words().viewing_distance;
 }
 
 }  // namespace
@@ -487,24 +491,24 @@ void set_up_label_ball(int32_t atom) { set_up_ball(atom); }
 
 void set_outline_copies(int32_t atom) {
     RendererState& s = renderer;
-    ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     float w = pb.ball_line_width;
     if (pb.line_width_cue_mode != 0) {
         depth_cue.input_depth = saved_depth(atom);
-        BROADV(0);
+        BROADV(0, picture_words());
         w = pb.ball_line_width - pb.stick_line_width + depth_cue_block.line_width;
     }
     const int32_t n = std::max(1, saturating_trunc(w + 0.8f));
     s.outline_copies = n;
-    pb.hatch_spacing = n > 1 ? (w - 1.0f) / static_cast<float>(n - 1) * pb.picture_line_width : pb.picture_line_width;
-    s.half_outline_thickness = static_cast<float>(n) * pb.hatch_spacing / 2.0f;
+    ball_words.hatch_spacing = n > 1 ? (w - 1.0f) / static_cast<float>(n - 1) * pb.picture_line_width : pb.picture_line_width;
+    s.half_outline_thickness = static_cast<float>(n) * ball_words.hatch_spacing / 2.0f;
 }
 
 void collect_label_occluders(int mode, int32_t atom) { run_collection(atom, false, mode); }
 
 void KUGEL(int mode, int32_t atom) {
     RendererState& s = renderer;
-    ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     if (atom < 1 || atom > projected_model.atom_count) return;
     if (mode > 0) {
         s.drawing_atom = atom;
@@ -517,7 +521,7 @@ void KUGEL(int mode, int32_t atom) {
     s.stick_flag = 0;
     s.shaded_ball_drawn = 0;
     s.nested = 0;
-    pb.section_plane_flag = 0;
+    ball_words.section_plane_flag = 0;
     s.shaded = (pb.shading_switch != 0 && s.forced_shading_flag == 0) ? 1 : 0;
     if (is_cell_corner(atom) && pb.shading_switch < 0) return;
     int32_t kept_code = 0;
@@ -529,9 +533,9 @@ void KUGEL(int mode, int32_t atom) {
         if (occluders.count[3] > 0) s.stick_flag = 1;
         return;
     }
-    pb.section_plane_flag = pb.shading_switch < -90 ? 1 : 0;
+    ball_words.section_plane_flag = pb.shading_switch < -90 ? 1 : 0;
     s.outline_reduction = pb.width_parameter_1 >= 1.0f ? pb.hiding_margin : 0.0f;
-    FARBE(1, atom);
+    FARBE(1, atom, picture_words());
     s.object_main_colour = std::abs(projected_model.colour_code[atom]) / 1000;
     s.outline_copies = 1;
     if (!(pb.shading_switch >= 1 && s.forced_shading_flag == 0)) set_outline_copies(atom);
@@ -579,8 +583,8 @@ void KUGEL(int mode, int32_t atom) {
                 shaded_drawn = true;
                 s.shaded_ball_drawn = 1;
             }
-            FARBE(shaded_drawn ? 3 : 4, atom);
-            if (pb.two_colour_flag == 0) break;
+            FARBE(shaded_drawn ? 3 : 4, atom, picture_words());
+            if (colour_state.two_colour_flag == 0) break;
         }
     }
     if (occluders.count[3] > 0) s.stick_flag = 1;

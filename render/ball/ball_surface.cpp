@@ -9,11 +9,14 @@
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
 #include "devices/colour_model.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/pen_plot.hpp"
 #include "common/device_coordinates.hpp"
 #include "render/picture/axis_rotation.hpp"
 #include "render/ball/dot_shading.hpp"
+#include "render/picture/ball_words.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "shell/keyboard.hpp"
 #include "render/picture/emit.hpp"
 #include "render/picture/float_order.hpp"
@@ -38,7 +41,7 @@ float row_dot(const Mat3& m, int row, float x, float y, float z) { return m(row,
 
 void set_point_tolerance(float divisor) {
     float t = (device_resolution() / divisor) * picture_scale();
-    if (colour_capability() != 1) t *= parameters.line_width_scale;
+    if (colour_capability() != 1) t *= picture_words().line_width_scale;
     colour_tables.collinearity_tolerance = t;
 }
 
@@ -113,8 +116,8 @@ bool start_row(float y, float& dy) {
     dy = y - s.y;
     if (std::fabs(dy) < 1.0e-6f) dy = 1.0e-6f;
     const float w = std::sqrt(s.r2 - min_of(dy * dy, s.r2));
-    s.row_left = max_of(s.x - w, parameters.window_x_lo);
-    s.row_right = min_of(s.x + w, parameters.window_x_hi);
+    s.row_left = max_of(s.x - w, picture_words().window_x_lo);
+    s.row_right = min_of(s.x + w, picture_words().window_x_hi);
     if (s.row_left >= s.row_right) return false;
     plot_layer.y = y;
     s.own_x = s.x;
@@ -147,22 +150,22 @@ void UMKKS(int32_t atom) {
     if (device_shading_code() == 2) {
         PREJSW();
         device_shading_code() = -2;
-        FARBE(2, atom);
+        FARBE(2, atom, picture_words());
         load_object_shading();
     }
-    s.clip_or_dash = std::max(s.frame_crossing, parameters.dash_period);
+    s.clip_or_dash = std::max(s.frame_crossing, picture_words().dash_period);
     set_point_tolerance(3.0f);
-    RestoreOnExit<int32_t> step_switch_guard(parameters.colour_step_switch);
-    if (device_shading_code() < 0) parameters.colour_step_switch = 1;
-    const float step = parameters.dot_step > 0.0f ? parameters.dot_step : 1.0f;
+    RestoreOnExit<int32_t> step_switch_guard(colour_state.colour_step_switch);
+    if (device_shading_code() < 0) colour_state.colour_step_switch = 1;
+    const float step = picture_words().dot_step > 0.0f ? picture_words().dot_step : 1.0f;
     int32_t n = saturating_trunc(kTwoPi * s.r / step);
     if (n < 9) n = 8;
-    const int32_t period = parameters.dash_period;
+    const int32_t period = picture_words().dash_period;
     if (period > 0) n = (n / period + 1) * period;
     const float delta = kTwoPi / static_cast<float>(n);
     const float cd = std::cos(delta), sd = std::sin(delta);
     for (int k = 1; k <= s.outline_copies; ++k) {
-        const float rho = s.r - static_cast<float>(k - 1) * parameters.hatch_spacing;
+        const float rho = s.r - static_cast<float>(k - 1) * ball_words.hatch_spacing;
         p.pen_flag = 0;
         p.polyline_control = 1;
         float px = rho, py = 0.0f;
@@ -176,10 +179,10 @@ void UMKKS(int32_t atom) {
             p.depth = pz;
             p.hidden = 0;
             if (s.clip_or_dash != 0) {
-                if (s.frame_crossing != 0 && (p.x < parameters.window_x_lo || p.x > parameters.window_x_hi ||
-                                              p.y < parameters.window_y_lo || p.y > parameters.window_y_hi))
+                if (s.frame_crossing != 0 && (p.x < picture_words().window_x_lo || p.x > picture_words().window_x_hi ||
+                                              p.y < picture_words().window_y_lo || p.y > picture_words().window_y_hi))
                     p.hidden = 1;
-                if (period > 0 && (i % period) > parameters.dash_length) p.hidden = 1;
+                if (period > 0 && (i % period) > picture_words().dash_length) p.hidden = 1;
             }
             if (p.hidden == 0) test_ring_point();
             if (p.hidden == 0 && device_shading_code() < 0) {
@@ -207,10 +210,10 @@ void KUGOB() {
     RendererState& s = renderer;
     PlotLayer& p = plot_layer;
     const ObjectShading& sh = object_shading;
-    if (parameters.depth_intensity_switch != 0) {
-        const float range = parameters.depth_far - parameters.depth_near;
-        float v = (range != 0.0f ? (parameters.depth_far - p.depth) / range : 0.0f) + 0.01f;
-        if (parameters.depth_intensity_switch < 0) v = 1.01f - v;
+    if (picture_words().depth_intensity_switch != 0) {
+        const float range = picture_words().depth_far - picture_words().depth_near;
+        float v = (range != 0.0f ? (picture_words().depth_far - p.depth) / range : 0.0f) + 0.01f;
+        if (picture_words().depth_intensity_switch < 0) v = 1.01f - v;
         p.shade_value = v;
         p.hidden = 1;
         return;
@@ -236,7 +239,7 @@ void KUGOB() {
                 own = p.hidden != 0;
             }
             if (!own) {
-                const Mat3& m = parameters.light_matrix;
+                const Mat3& m = picture_words().light_matrix;
                 const float f = s.perspective_factor;
                 float px = 0, py = 0, pz = 0;
                 const int32_t v = s.perspective_variant;
@@ -249,16 +252,16 @@ void KUGOB() {
                     py = row_dot(m, 2, s.dx, s.dy, s.dz) * f + s.light_centre[2];
                     pz = row_dot(m, 3, s.dx, s.dy, s.dz) * f + s.light_centre[3];
                 } else if (v == -1) {
-                    const float dd = parameters.double_viewing_distance;
+                    const float dd = picture_words().double_viewing_distance;
                     const float zq = (p.depth + dd) != 0.0f ? p.depth * dd / (p.depth + dd) : 0.0f;
-                    const float ff = parameters.viewing_distance != 0.0f ? 1.0f - zq / parameters.viewing_distance : 1.0f;
+                    const float ff = picture_words().viewing_distance != 0.0f ? 1.0f - zq / picture_words().viewing_distance : 1.0f;
                     px = row_dot(m, 1, ff * p.x, ff * p.y, zq);
                     py = row_dot(m, 2, ff * p.x, ff * p.y, zq);
                     pz = row_dot(m, 3, ff * p.x, ff * p.y, zq);
                 } else {
-                    const float dd = parameters.double_viewing_distance;
-                    const float zq = (p.depth + dd) != 0.0f ? p.depth * parameters.viewing_distance / (p.depth + dd) : 0.0f;
-                    const float ff = parameters.viewing_distance != 0.0f ? 0.5f - zq / parameters.viewing_distance : 0.5f;
+                    const float dd = picture_words().double_viewing_distance;
+                    const float zq = (p.depth + dd) != 0.0f ? p.depth * picture_words().viewing_distance / (p.depth + dd) : 0.0f;
+                    const float ff = picture_words().viewing_distance != 0.0f ? 0.5f - zq / picture_words().viewing_distance : 0.5f;
                     const Mat3& h = s.half_light_matrix;
                     px = row_dot(h, 1, s.dx, s.dy, s.dz) + s.half_light_centre[1] + row_dot(m, 1, ff * p.x, ff * p.y, zq);
                     py = row_dot(h, 2, s.dx, s.dy, s.dz) + s.half_light_centre[2] + row_dot(m, 2, ff * p.x, ff * p.y, zq);
@@ -293,7 +296,7 @@ void KUGOB() {
         intensity = max_of(i0, intensity);
     }
     intensity = (t * sh.rim + 1.0f) * intensity;
-    if (parameters.outline_line_count != 0 && s.q > s.rim_radius2) intensity = (1.0f - intensity) * s.rim_factor + intensity;
+    if (picture_words().outline_line_count != 0 && s.q > s.rim_radius2) intensity = (1.0f - intensity) * s.rim_factor + intensity;
     if (t >= sh.rim_threshold) {
         const float u = std::sqrt(t) - sh.rim_offset;
         intensity = intensity / (u * u * sh.rim_fall_off + 1.0f);
@@ -308,10 +311,10 @@ void CHKVER(int32_t& result) {
     RendererState& s = renderer;
     PlotLayer& p = plot_layer;
     result = 1;
-    const float low = parameters.visible_row_low, high = parameters.visible_row_high;
+    const float low = ball_words.visible_row_low, high = ball_words.visible_row_high;
     if (low > high) return;
     s.circle_ellipse = 1;
-    const float lw = parameters.picture_line_width > 0.0f ? parameters.picture_line_width : 1.0f;
+    const float lw = picture_words().picture_line_width > 0.0f ? picture_words().picture_line_width : 1.0f;
     int32_t rows = saturating_trunc((high - low) / lw + 1.0f);
     if (rows < 1) rows = 1;
     const float step = (high - low) / static_cast<float>(rows);
@@ -354,22 +357,22 @@ void PREJSW() {
     RendererState& s = renderer;
     const OccluderList& o = occluders;
     s.shadow_occluders = o.shadow_stick_count + o.count[2];
-    s.perspective_or_stereo = (parameters.perspective_flag != 0 || parameters.stereo_code != 0) ? 1 : 0;
-    const int32_t pf = parameters.perspective_flag;
+    s.perspective_or_stereo = (picture_words().perspective_flag != 0 || picture_words().stereo_code != 0) ? 1 : 0;
+    const int32_t pf = picture_words().perspective_flag;
     s.perspective_variant = pf == 2 ? 1 : (pf > 2 ? 2 - pf : 0);
     if (s.perspective_variant == 1) {
         for (int i = 1; i <= 3; ++i) {
             s.half_light_centre[i] = s.light_centre[i] / 2.0f;
-            for (int j = 1; j <= 3; ++j) s.half_light_matrix(i, j) = parameters.light_matrix(i, j) * (s.perspective_factor / 2.0f);
+            for (int j = 1; j <= 3; ++j) s.half_light_matrix(i, j) = picture_words().light_matrix(i, j) * (s.perspective_factor / 2.0f);
         }
     }
     const float k = s.r2 > 0.0f ? 2.0f / s.r2 : 0.0f;
     for (int i = 1; i <= 3; ++i) s.highlight_vector[i] = k * s.second_light[i];
     s.highlight_offset = s.second_light[1] * s.tilted_light[1] + s.second_light[2] * s.tilted_light[2] +
                          s.second_light[3] * s.tilted_light[3] + 1.0f;
-    const float rr = s.r - (static_cast<float>(parameters.outline_line_count) - 0.5f) * parameters.picture_line_width;
+    const float rr = s.r - (static_cast<float>(picture_words().outline_line_count) - 0.5f) * picture_words().picture_line_width;
     s.rim_radius2 = rr * rr;
-    float rim = parameters.ball_outline_lightening;
+    float rim = picture_words().ball_outline_lightening;
     if (device_shading_code() == 0) rim *= 4.0f;
     if (device_shading_code() != 0 && colour_step_count() == 3) rim = 0.0f;
     s.rim_factor = rim;
@@ -378,14 +381,14 @@ void PREJSW() {
 void SHAKKS(int32_t atom) {
     RendererState& s = renderer;
     PlotLayer& p = plot_layer;
-    ParameterBlock& pb = parameters;
-    const float low = pb.visible_row_low, high = pb.visible_row_high;
+    const ParameterBlock& pb = picture_words();
+    const float low = ball_words.visible_row_low, high = ball_words.visible_row_high;
     if (low >= high) return;
     s.row_axis = 2;
     // Colour-step shading changes the colour along a row: the plot layer does so only
     // while the colour-step switch is on.
-    RestoreOnExit<int32_t> step_switch_guard(pb.colour_step_switch);
-    if (device_shading_code() != 0) pb.colour_step_switch = 1;
+    RestoreOnExit<int32_t> step_switch_guard(colour_state.colour_step_switch);
+    if (device_shading_code() != 0) colour_state.colour_step_switch = 1;
     float dot_offset = picture_scale() * s.pen_offset;
     if (pb.hiding_margin_flag != 0) dot_offset = static_cast<float>(saturating_trunc(device_resolution() * picture_scale() + 0.234f));
     p.start_offset_x = 0.0f;
@@ -394,16 +397,16 @@ void SHAKKS(int32_t atom) {
     p.end_offset_x = dot_offset;
     p.inner_offset_y = p.end_offset_y = 0.0f;
     if (pb.hiding_margin_flag == 0) p.start_offset_x = dot_offset;
-    const bool position_jitter = colour_capability() == 1 && colour_class() == 2 && pb.picture_shading_density != 0 &&
-                                 ((pb.raster_jitter_code / 2) % 2) != 0;
+    const bool position_jitter = colour_capability() == 1 && colour_class() == 2 &&
+                                 colour_state.picture_shading_density != 0 && ((pb.raster_jitter_code / 2) % 2) != 0;
     const bool intensity_noise = pb.raster_jitter_code % 2 == 1;
     const float jitter_factor = dot_width() == 3 ? 0.34f : 0.23f;
-    if (pb.two_colour_flag == 0) {
+    if (colour_state.two_colour_flag == 0) {
         s.circle_ellipse = 1;
         s.stick_occluders = occluders.count[4] + occluders.count[3] + occluders.count[6];
         if (pb.shading_code_flag >= 0) {
             PREJSW();
-            FARBE(2, atom);
+            FARBE(2, atom, picture_words());
             load_object_shading();
         }
     }
@@ -422,7 +425,7 @@ void SHAKKS(int32_t atom) {
         y += s.row_step;
         if (pb.dot_pass_switch != 0) {
             const int32_t yd = saturating_trunc(y * plot_scale() + plot_origin_y());
-            if (pb.picture_shading_density < 0 && yd % (-pb.picture_shading_density) != 0) continue;
+            if (colour_state.picture_shading_density < 0 && yd % (-colour_state.picture_shading_density) != 0) continue;
             s.dither_row = ((dot_width() > 0 ? yd / dot_width() : yd) % 4 + 4) % 4;
         }
         float dy = 0.0f;
@@ -476,10 +479,10 @@ void SHAKKS(int32_t atom) {
                 dot_raster.dot_y = saturating_trunc(y * plot_scale() + plot_origin_y());
                 const int32_t entry = dither.values[s.dither_index];
                 if (!intensity_noise) {
-                    sampled = pb.picture_shading_density <= entry;
+                    sampled = colour_state.picture_shading_density <= entry;
                 } else {
                     RANDOM();
-                    sampled = pb.picture_shading_density - saturating_trunc(2.0f * p.random_value) <= entry;
+                    sampled = colour_state.picture_shading_density - saturating_trunc(2.0f * p.random_value) <= entry;
                 }
             }
             if (sampled) {
@@ -613,7 +616,7 @@ void UMKAL() {
         PREJSW();
         device_shading_code() = -2;
     }
-    const float step = parameters.dot_step > 0.0f ? parameters.dot_step : 1.0f;
+    const float step = picture_words().dot_step > 0.0f ? picture_words().dot_step : 1.0f;
     for (int n = 1; n <= o.count[8]; ++n) {
         o.current_cut = n;
         const SphereCut& c = o.cuts[n];
@@ -639,7 +642,7 @@ void ELKKS(int kind) {
     RendererState& s = renderer;
     PlotLayer& p = plot_layer;
     s.circle_ellipse = 1;
-    s.clip_or_dash = std::max(s.frame_crossing, parameters.dash_period);
+    s.clip_or_dash = std::max(s.frame_crossing, picture_words().dash_period);
     set_point_tolerance(2.0f);
     const int32_t n = s.outline_copies;
     const int symmetric = (n > 1 && kind == 2) ? 1 : 0;
@@ -669,7 +672,7 @@ void ELKKS(int kind) {
         float prev_x = pt[0], prev_y = pt[1], offset = 0.0f;
         if (m != 0) {
             const float u = symmetric != 0 ? static_cast<float>(k) - static_cast<float>(n + 1) / 2.0f : static_cast<float>(m);
-            offset = u * parameters.hatch_spacing;
+            offset = u * ball_words.hatch_spacing;
         }
         for (int i = 1; i <= steps; ++i) {
             turn.apply(centre, pt);
@@ -695,14 +698,14 @@ void ELKKS(int kind) {
             p.y = y;
             p.depth = depth;
             if (p.hidden == 0 && s.clip_or_dash != 0) {
-                if (s.frame_crossing != 0 && (x < parameters.window_x_lo || x > parameters.window_x_hi ||
-                                              y < parameters.window_y_lo || y > parameters.window_y_hi))
+                if (s.frame_crossing != 0 && (x < picture_words().window_x_lo || x > picture_words().window_x_hi ||
+                                              y < picture_words().window_y_lo || y > picture_words().window_y_hi))
                     p.hidden = 1;
-                if (parameters.dash_period > 0 && (i % parameters.dash_period) > parameters.dash_length) p.hidden = 1;
+                if (picture_words().dash_period > 0 && (i % picture_words().dash_period) > picture_words().dash_length) p.hidden = 1;
             }
             if (p.hidden == 0 && s.gap1 != 0 && (i < s.gap1 || (i >= range_a_lo && i <= range_a_hi))) p.hidden = 1;
             if (p.hidden == 0) {
-                if (parameters.section_plane_flag != 0) {
+                if (ball_words.section_plane_flag != 0) {
                     VETKAL();
                 } else {
                     test_ring_point();
@@ -718,7 +721,7 @@ void ELKKS(int kind) {
                         s.q = min_of(s.dx * s.dx + s.dy * s.dy, s.r2);
                         KUGOB();
                         const bool lit = p.hidden == 0;
-                        p.hidden = (parameters.shadow_only_switch != 0 && lit) ? 1 : 0;
+                        p.hidden = (picture_words().shadow_only_switch != 0 && lit) ? 1 : 0;
                         if (p.hidden == 0) GRAD();
                     }
                 }

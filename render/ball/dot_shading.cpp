@@ -9,6 +9,7 @@
 #include "devices/pen_plot.hpp"
 #include "devices/depth_cue_words.hpp"
 #include "common/device_coordinates.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
 
@@ -51,13 +52,13 @@ void RANDOM() {
 
 void ADPBRY() {
     RendererState& s = renderer;
-    const float lw = parameters.picture_line_width > 0.0f ? parameters.picture_line_width : 1.0f;
+    const float lw = picture_words().picture_line_width > 0.0f ? picture_words().picture_line_width : 1.0f;
     float ylo = s.row_low, yhi = s.row_high;
     int32_t n = saturating_trunc((yhi - ylo) / lw + 1.0f);
     if (n < 1) n = 1;
     s.row_count = n;
     s.row_step = (yhi - ylo) / static_cast<float>(n);
-    if (parameters.dot_pass_switch == 0) return;
+    if (picture_words().dot_pass_switch == 0) return;
     const float scale = plot_scale();
     const int32_t dw = dot_width() > 0 ? dot_width() : 1;
     if (scale <= 0.0f) return;
@@ -72,7 +73,7 @@ void ADPBRY() {
 
 void ADPBRX() {
     RendererState& s = renderer;
-    if (parameters.dot_pass_switch == 0) return;
+    if (picture_words().dot_pass_switch == 0) return;
     const float scale = plot_scale();
     const int32_t dw = dot_width() > 0 ? dot_width() : 1;
     if (scale <= 0.0f) return;
@@ -107,7 +108,7 @@ void RANPOS() {
 
 void DITHER() {
     const float shade = plot_layer.shade_value;
-    const float c = parameters.dot_pattern_sign != 0 ? 1.0f : plot_layer.random_value + 0.9f;
+    const float c = renderer.dither_sign != 0 ? 1.0f : plot_layer.random_value + 0.9f;
     const int32_t x0 = dot_raster.dot_x, y0 = dot_raster.dot_y;
     const int32_t dw = dot_width() > 0 ? dot_width() : 1;
     int32_t level = 0, entry = 0;

@@ -13,6 +13,7 @@
 #include "devices/device_layer.hpp"
 #include "render/picture/axis_rotation.hpp"
 #include "render/ball/ball_surface.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/picture/scope_guard.hpp"
@@ -27,7 +28,7 @@ constexpr float kTwoPi = 6.28318531f;
 
 // Steps of one circle of radius rho at the outline's dot step: at least 8.
 int32_t circle_steps(float rho) {
-    const float step = parameters.dot_step > 0.0f ? parameters.dot_step : 1.0f;
+    const float step = picture_words().dot_step > 0.0f ? picture_words().dot_step : 1.0f;
     const int32_t m = saturating_trunc(kTwoPi * rho / step);
     return m < 9 ? 8 : m;
 }
@@ -54,7 +55,7 @@ void turn_about(float v[3], int axis, float angle) {
 // The grid axis of the atom: the second light direction, turned per atom with the offset
 // switch, for the stereo half and for the perspective. The view block is left alone.
 void grid_axis(int32_t atom, bool offset_switch, bool section, float a[3]) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
     for (int i = 0; i < 3; ++i) a[i] = pb.second_light_direction[i + 1];
     if (offset_switch) {
@@ -121,7 +122,7 @@ GridLines grid_line_count(int32_t n0, int32_t m, bool longitudes, bool coloured)
 
 void GRIDS(int32_t atom) {
     RendererState& s = renderer;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const bool section = pb.shading_switch < -90;
     if (pb.model_code % 10 != 0 && pb.shading_switch >= -99) {
         int32_t hidden = 0;
@@ -147,7 +148,7 @@ void GRIDS(int32_t atom) {
         const int32_t spacing_mode = (code / 10000) % 10;
         offset_switch = code / 100000 != 0;
         float factor = static_cast<float>(code % 10000) / 100.0f;
-        FARBE(2, atom);
+        FARBE(2, atom, picture_words());
         load_object_shading();
         const float radius = saved_radius(atom);
         int32_t n0 = 0;

@@ -13,11 +13,13 @@
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
 #include "devices/colour_model.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/pen_plot.hpp"
 #include "devices/segment_clip.hpp"
 #include "render/ball/dot_shading.hpp"
 #include "render/picture/emit.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/picture/scope_guard.hpp"
@@ -118,7 +120,7 @@ void solid_row(int32_t axis, float left, float right, float v) {
 void dot_row(const RowFill& f, const RadialMeasure& m, int32_t axis, float left, float right, float v) {
     PlotLayer& p = plot_layer;
     RendererState& s = renderer;
-    const float lw = std::max(parameters.picture_line_width, 1.0e-4f);
+    const float lw = std::max(picture_words().picture_line_width, 1.0e-4f);
     s.row_axis = axis;
     s.row_left = left;
     s.row_right = right;
@@ -161,7 +163,7 @@ void dot_row(const RowFill& f, const RadialMeasure& m, int32_t axis, float left,
                 if (rho <= 1.0f && shade >= 0.01f) {
                     if (f.jitter) RANPOS();
                     RANDOM();
-                    if (parameters.picture_dot_pattern < 2) {
+                    if (picture_words().picture_dot_pattern < 2) {
                         if (p.random_value < shade) p.pen_flag = 1;
                     } else {
                         p.shade_value = shade;
@@ -196,8 +198,8 @@ void fill_row(const RowFill& f, const RadialMeasure& m, int32_t axis, float left
 }
 
 bool jitter_flag() {
-    return colour_capability() == 1 && colour_class() == 2 && parameters.picture_shading_density != 0 &&
-           (parameters.raster_jitter_code / 2) % 2 != 0;
+    return colour_capability() == 1 && colour_class() == 2 && colour_state.picture_shading_density != 0 &&
+           (picture_words().raster_jitter_code / 2) % 2 != 0;
 }
 
 // Rows over [low, high] across the row axis: snapped to the raster in the dot pass, else
@@ -227,7 +229,7 @@ bool for_each_row(int32_t axis, float low, float high, Visit&& visit) {
 RowFill row_fill() {
     RowFill f;
     f.level = dotted_pass.dot_level;
-    f.density = parameters.picture_shading_density;
+    f.density = colour_state.picture_shading_density;
     f.jitter = jitter_flag();
     f.raster_printer = raster_printer_flag() != 0;
     if (f.level <= -10) f.exponent = static_cast<float>(-f.level - 10);
@@ -235,7 +237,7 @@ RowFill row_fill() {
 }
 
 void fill_ball(int32_t a) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const ProjectedModel& pm = projected_model;
     const float hw = pb.half_line_width;
     const float r = pm.radius[a] - hw;
@@ -266,7 +268,7 @@ void fill_ball(int32_t a) {
 }
 
 void fill_stick(int32_t b) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const ProjectedModel& pm = projected_model;
     int32_t a1 = dotted_pass.bond_atom_1, a2 = dotted_pass.bond_atom_2;
     if (a1 < 1 || a1 > atoms() || a2 < 1 || a2 > atoms()) return;
@@ -308,7 +310,7 @@ void fill_stick(int32_t b) {
     const float ext_x = *std::max_element(corner_x, corner_x + 4) - *std::min_element(corner_x, corner_x + 4);
     const float ext_y = *std::max_element(corner_y, corner_y + 4) - *std::min_element(corner_y, corner_y + 4);
     // Rows cross the stick: at constant x for a stick that runs mostly along x.
-    const int32_t axis = (pb.picture_shading_density >= 0 && ext_x > ext_y) ? 1 : 2;
+    const int32_t axis = (colour_state.picture_shading_density >= 0 && ext_x > ext_y) ? 1 : 2;
     const float* cu = axis == 2 ? corner_x : corner_y;
     const float* cv = axis == 2 ? corner_y : corner_x;
     const float u_lo = axis == 2 ? pb.window_x_lo : pb.window_y_lo, u_hi = axis == 2 ? pb.window_x_hi : pb.window_y_hi;
@@ -356,7 +358,7 @@ bool stopped() {
 }
 
 void fill_atom(int32_t a, int kind) {
-    FARBE(kind, a);
+    FARBE(kind, a, picture_words());
     BLAKHR(1, a);
 }
 
@@ -364,33 +366,33 @@ void fill_bond(int32_t b, int colour_kind, int fill_kind) {
     const int32_t code = projected_model.bond_code[b];
     dotted_pass.bond_atom_1 = bond_first_atom(code);
     dotted_pass.bond_atom_2 = bond_second_atom(code);
-    FARBE(colour_kind, b);
+    FARBE(colour_kind, b, picture_words());
     BLAKHR(fill_kind, b);
 }
 
 void list_order_fill(int m) {
-    ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     dotted_pass.sliced = 0;
-    RestoreOnExit<int32_t> keep_main(pb.current_main_colour), keep_step(pb.current_step);
+    RestoreOnExit<int32_t> keep_main(colour_state.current_main_colour), keep_step(colour_state.current_step);
     if (device_shading_code() != 0) {
         const int32_t c = m - 2;
-        pb.current_main_colour = pb.colour_mode >= 0 ? pb.colour_mode : c % 1000;
+        colour_state.current_main_colour = pb.colour_mode >= 0 ? pb.colour_mode : c % 1000;
         int32_t step = c / 1000;
         if (step == 0) step = std::max(saturating_trunc(static_cast<float>(colour_step_count()) * 0.9f), 1);
         else if (step == 2) step = 3;
         else if (step >= 999) step = -1;
         if (c == 1000) step = 0;
-        pb.current_step = step;
+        colour_state.current_step = step;
     } else {
-        pb.current_main_colour = 0;
-        pb.current_step = raster_printer_flag() != 0 ? -10 : 0;
+        colour_state.current_main_colour = 0;
+        colour_state.current_step = raster_printer_flag() != 0 ? -10 : 0;
     }
     PLOTTD();
     const bool cue = pb.density_cue_mode != 0;
     for (int32_t a = 1; a <= atoms(); ++a) {
         if (a % 10 == 1 && stopped()) break;
         if (!atom_shown(a)) continue;
-        if (cue) FARBE(-1, a);
+        if (cue) FARBE(-1, a, picture_words());
         BLAKHR(1, a);
         if (status_word() != 0) break;  // Esc within the ball
     }
@@ -401,7 +403,7 @@ void list_order_fill(int m) {
             const int32_t code = projected_model.bond_code[b];
             dotted_pass.bond_atom_1 = bond_first_atom(code);
             dotted_pass.bond_atom_2 = bond_second_atom(code);
-            if (cue) FARBE(-5, b);
+            if (cue) FARBE(-5, b, picture_words());
             BLAKHR(3, b);
             if (status_word() != 0) break;
         }
@@ -453,7 +455,8 @@ struct SliceBuckets {
 };
 
 void sliced_pass() {
-    ParameterBlock& pb = parameters;
+    // The pass draws with the picture's words, the shading switch off.
+    ParameterBlock& pb = settings_being_made().words;
     dotted_pass.sliced = 1;
     RestoreOnExit<int32_t> keep_shading(pb.shading_switch);
     pb.shading_switch = 0;
@@ -511,7 +514,7 @@ void BLAKHR(int kind, int32_t item) {
 }
 
 void BLAKUS(int m) {
-    ParameterBlock& pb = parameters;
+    ParameterBlock& pb = settings_being_made().words;
     RendererState& s = renderer;
     DottedPassWords& w = dotted_pass;
     if (colour_class() == 1 && !(w.dot_level < -10)) {

@@ -15,6 +15,7 @@
 #include "devices/depth_cue.hpp"
 #include "common/device_coordinates.hpp"
 #include "render/picture/emit.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/renderer_state.hpp"
 
 namespace gittron {
@@ -42,7 +43,7 @@ void draw_to(float x, float y) {
 
 // Clips the piece to the drawing limits; false when it lies wholly outside.
 bool clip_piece(float& x1, float& y1, float& x2, float& y2) {
-    const ParameterBlock& p = parameters;
+    const ParameterBlock& p = picture_words();
     if (std::fabs(x2 - x1) < 0.001f) x2 = x1 + 0.002f;
     if (std::fabs(y2 - y1) < 0.001f) y2 = y1 + 0.002f;
     float t0 = 0.0f, t1 = 1.0f;
@@ -68,11 +69,11 @@ bool clip_piece(float& x1, float& y1, float& x2, float& y2) {
 }
 
 void draw_bond(int32_t a, int32_t b) {
-    const ParameterBlock& p = parameters;
+    const ParameterBlock& p = picture_words();
     float w = p.stick_line_width;
     if (p.line_width_cue_mode != 0) {
         depth_cue.input_depth = (saved_depth(a) + saved_depth(b)) / 2.0f;
-        BROADV(0);
+        BROADV(0, picture_words());
         w = depth_cue_block.line_width;
     }
     const int32_t n = std::max(saturating_trunc(w + 0.9f), 1);
@@ -106,7 +107,7 @@ void draw_bond(int32_t a, int32_t b) {
         pc.x2 -= ox * back;
         pc.y2 -= oy * back;
         renderer.drawing_atom = pc.atom;
-        FARBE(1, pc.atom);
+        FARBE(1, pc.atom, picture_words());
         if (may_clip && !clip_piece(pc.x1, pc.y1, pc.x2, pc.y2)) continue;
         for (int i = 1; i <= n; ++i) {
             const float fi = static_cast<float>(i);
@@ -117,9 +118,9 @@ void draw_bond(int32_t a, int32_t b) {
 }
 
 void draw_rings(int32_t m, int kind) {
-    const ParameterBlock& p = parameters;
+    const ParameterBlock& p = picture_words();
     renderer.drawing_atom = m;
-    FARBE(1, m);
+    FARBE(1, m, picture_words());
     float w = p.ball_line_width;
     if (p.line_width_cue_mode != 0)
         w = p.ball_line_width - p.stick_line_width + p.line_width_cue_slope * saved_depth(m) + p.line_width_cue_offset;
@@ -164,7 +165,7 @@ void WIREHR() {
 void WIRE() {
     RendererState& s = renderer;
     const ProjectedModel& m = projected_model;
-    const int32_t k = parameters.model_code / 10;
+    const int32_t k = picture_words().model_code / 10;
     if (k == 2) {
         for_each_projected_bond([&](int32_t b) {
             int32_t a1, a2;

@@ -13,6 +13,7 @@
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
 #include "render/hiding/occluder_candidate_grid.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/stick/passing_sticks.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/stick/stick_bond_grid.hpp"
@@ -210,7 +211,7 @@ void work(Gathering* g) {
 // What the workers read, taken on the drawing thread; the ball grids of the sticks are
 // built here when the pass draws sticks.
 void take_inputs(Inputs& in) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     in.margin = pb.hiding_margin;
     in.perspective = pb.perspective_flag != 0 && pb.viewing_distance != 0.0f;
     in.viewing_distance = pb.viewing_distance;

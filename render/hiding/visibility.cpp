@@ -10,6 +10,7 @@
 #include "common/device_coordinates.hpp"
 #include "render/picture/float_order.hpp"
 #include "render/hiding/occluder_list.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/renderer_state.hpp"
 
 namespace gittron {
@@ -145,7 +146,7 @@ void VEVKUS() {
 void VESKUS() {
     RendererState& s = renderer;
     const OccluderList& o = occluders;
-    float nearest = parameters.shadow_depth_limit;
+    float nearest = picture_words().shadow_depth_limit;
     int32_t hidden = 0;
     for (int k = 1; k <= o.count[2]; ++k) {
         const int32_t a = o.shadow_atom[k];

@@ -7,6 +7,7 @@
 #include "common/atom_table.hpp"
 #include "common/blocks.hpp"
 #include "common/parameter_block.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/addition/stroke_font.hpp"
 
@@ -73,7 +74,7 @@ int append_number_glyphs(int32_t number, int32_t suffix, int32_t group, int32_t*
 
 void lay_out_label(int32_t kind, int32_t atom, const LabelInputs& in) {
     LabelRecord& r = label_record;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     StrokeText& t = stroke_text;
     r = LabelRecord{};
     r.unit1 = pb.line1_glyph_scale * in.size;

@@ -10,19 +10,23 @@
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
 #include "devices/colour_model.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/depth_cue.hpp"
 #include "devices/depth_cue_words.hpp"
 #include "devices/cursor.hpp"
 #include "devices/device_layer.hpp"
 #include "common/device_table.hpp"
 #include "common/pen_words.hpp"
+#include "render/picture/ball_words.hpp"
 #include "render/picture/model_slots.hpp"
 #include "render/label/atom_labels.hpp"
 #include "render/ball/ball.hpp"
 #include "render/label/label_placement.hpp"
+#include "render/label/label_overlay.hpp"
 #include "render/label/label_position_word.hpp"
 #include "render/label/label_sectors.hpp"
 #include "render/hiding/occluder_list.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/picture/setup_services.hpp"
@@ -37,7 +41,7 @@ constexpr int32_t kCellCorner = 1;
 
 // The side of the ball that faces the viewer (tilted towards the eye under perspective).
 void facing_vector() {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
     StrokeText& t = stroke_text;
     t.facing_x = t.facing_y = 0.0f;
@@ -53,22 +57,21 @@ void facing_vector() {
 
 // Decides what happens to the label of `atom` before any search; false: nothing to do.
 bool label_set_up(int32_t atom) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     LabelState& L = label_state;
-    ParameterBlock& counts = parameters;
-    const int32_t word = atom_table.label_position[atom];
+    const int32_t word = label_word(atom);
     const float request = picture_command.label_request;
     if (request < -0.001f && word == 0) return false;
-    if (L.cursor_count < 2) ++counts.label_count_total;
+    if (L.cursor_count < 2) ++L.label_count_total;
     const bool offset_given = std::fabs(L.interactive_x) > 0.001f || std::fabs(L.interactive_y) > 0.001f;
     L.label_flag = request > 0.001f ? 1 : 0;
     if (L.label_flag == 0) {
         if (word != 0 && !offset_given) L.label_flag = -1;
         if (L.label_flag == -1 || offset_given) L.active_kind = 0;
-        if (L.label_flag == 0 && L.cursor_count < 2) ++counts.label_count_optimized;
+        if (L.label_flag == 0 && L.cursor_count < 2) ++L.label_count_optimized;
     } else {
         if (word != 0 && !offset_given) return false;
-        ++counts.label_count_optimized;
+        ++L.label_count_optimized;
     }
     (void)pb;
     return true;
@@ -82,21 +85,21 @@ namespace {
 // storing and drawing. False when the picture is to stop.
 bool place_label(int mode, int32_t atom) {
     RendererState& s = renderer;
-    ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     LabelState& L = label_state;
     const ProjectedModel& m = projected_model;
     L.ring_flag = 0;
     L.search_stage = 1;
-    pb.section_plane_flag = pb.shading_switch < -90 ? 1 : 0;
+    ball_words.section_plane_flag = pb.shading_switch < -90 ? 1 : 0;
     s.outline_reduction = pb.width_parameter_1 >= 1.0f ? pb.hiding_margin : 0.0f;
-    FARBE(1, atom);
+    FARBE(1, atom, picture_words());
     s.object_main_colour = std::abs(m.colour_code[atom]) / 1000;
     set_outline_copies(atom);
     set_up_label_ball(atom);
     INSCRB(mode, atom, 1);
     if (L.label_flag == -1) {
         // A redraw meets the occluders of the final stage of the placement.
-        const int32_t word = atom_table.label_position[atom];
+        const int32_t word = label_word(atom);
         L.ring_flag = word > 0 && unpack_label_position(word).fit_mode != 0 ? 1 : 0;
         L.search_stage = 2;
     }
@@ -138,14 +141,14 @@ bool place_label(int mode, int32_t atom) {
             s.r2 = s.r * s.r;
         }
         if (L.label_flag == -1) {
-            if (atom_table.label_position[atom] > 0) INSCRB(mode, atom, 3);
+            if (label_word(atom) > 0) INSCRB(mode, atom, 3);
             break;
         }
         if (L.active_kind != 0) {
             INSCRB(mode, atom, 2);
             if (status_word() != 0) return false;
             if (L.search_result < 0) {
-                atom_table.label_position[atom] = kLabelNotPlaced;
+                set_label_word(atom, kLabelNotPlaced);
                 return true;
             }
             if (L.search_result != 0 && (pb.model_code / 10) % 10 == 0) {
@@ -170,8 +173,8 @@ bool place_label(int mode, int32_t atom) {
     }
     // A second pen draws the label once more.
     for (int n = 0; n < 4; ++n) {
-        FARBE(4, atom);
-        if (pb.two_colour_flag == 0) break;
+        FARBE(4, atom, picture_words());
+        if (colour_state.two_colour_flag == 0) break;
         INSCRB(mode, atom, 3);
     }
     return true;
@@ -180,12 +183,12 @@ bool place_label(int mode, int32_t atom) {
 // The cursor form: the label goes where the user points, again and again, until the right
 // button or Esc; the previous placement is taken back each time.
 void cursor_labels(int mode, int32_t atom) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     LabelState& L = label_state;
     const ProjectedModel& m = projected_model;
     const int32_t q = pb.label_word_2 < 0 ? 0 : ((pb.label_word_2 % 100) / 10) % 4;
     const float x = m.x[atom], y = m.y[atom];
-    const int32_t word = atom_table.label_position[atom];
+    const int32_t word = label_word(atom);
     float dx = 0.0f, dy = 0.0f;
     if (word > 0) {
         const LabelPosition p = unpack_label_position(word);
@@ -243,7 +246,7 @@ void cursor_labels(int mode, int32_t atom) {
 
 void label_of_ball(int mode, int32_t atom) {
     RendererState& s = renderer;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     LabelState& L = label_state;
     const ProjectedModel& m = projected_model;
     L.cursor_count = 0;

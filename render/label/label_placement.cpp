@@ -13,8 +13,11 @@
 #include "common/view_block.hpp"
 #include "render/label/atom_labels.hpp"
 #include "render/picture/axis_rotation.hpp"
+#include "render/label/label_overlay.hpp"
 #include "render/label/label_position_word.hpp"
 #include "render/label/label_sectors.hpp"
+#include "render/picture/ball_words.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/addition/stroke_font.hpp"
 #include "shell/keyboard.hpp"
@@ -54,7 +57,7 @@ void use_layout(int32_t layout) {
 // Label centre for the numbers of kinds 8 and above: the atom before perspective, turned
 // back for the eye of a stereo pair; also builds the stereo label turn matrix.
 void label_centre(int32_t atom, float& cx, float& cy, float& cz) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     StrokeText& t = stroke_text;
     const ProjectedModel& m = projected_model;
     const bool perspective = pb.perspective_flag != 0 && pb.viewing_distance != 0.0f;
@@ -150,7 +153,7 @@ int32_t label_number(int32_t kind, int32_t atom) {
 // ---- step 1 ---------------------------------------------------------------------------
 
 void lay_out(int32_t kind, int32_t atom) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
     LabelState& L = label_state;
     LabelRecord& r = label_record;
@@ -167,7 +170,7 @@ void lay_out(int32_t kind, int32_t atom) {
     LabelInputs in;
     in.size = size;
     in.line_width_dots = std::max(1, s.outline_copies);
-    in.hatch_spacing = pb.hatch_spacing;
+    in.hatch_spacing = ball_words.hatch_spacing;
     in.value = kind >= 8 ? label_number(kind, atom) : 0;
     if (kind < 8) {
         float cx = 0.0f, cy = 0.0f, cz = 0.0f;
@@ -190,7 +193,7 @@ void lay_out(int32_t kind, int32_t atom) {
     }
     const int32_t lpw = std::abs(pb.label_placement_word);
     L.level = lpw % 10;
-    const float e = pb.hatch_spacing;
+    const float e = ball_words.hatch_spacing;
     L.margin = static_cast<float>(in.line_width_dots - 1) * e * 1.5f + pb.halo_width + pb.picture_line_width;
     L.best_hidden = 1000000;
     L.hidden_fraction = 1.0f;
@@ -340,7 +343,7 @@ void add_sample(Ring& ring, int32_t q, float dx, float dy) {
     ring.y[ring.count] = static_cast<int32_t>(dy * 10000.0f);
 }
 
-float pen_width() { return std::max(parameters.picture_line_width, 1.0e-4f); }
+float pen_width() { return std::max(picture_words().picture_line_width, 1.0e-4f); }
 
 // Rings of candidate centres on the face; false when Esc stopped the search.
 bool ring_search_on_ball(int32_t kind, bool big, float big_half, float small_half) {
@@ -382,12 +385,12 @@ bool ring_search_on_ball(int32_t kind, bool big, float big_half, float small_hal
 
 // One ring of candidates around the ball, starting in the widest free direction.
 bool ring_search_beside(int32_t kind, bool big) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
     LabelState& L = label_state;
     LabelRecord& r = label_record;
     StrokeText& t = stroke_text;
-    const float rf = s.r + 0.5f * static_cast<float>(t.line_width_dots) * pb.hatch_spacing +
+    const float rf = s.r + 0.5f * static_cast<float>(t.line_width_dots) * ball_words.hatch_spacing +
                      2.0f * pb.line1_gap * pb.label_distance_factor * r.unit1;
     L.r_fit = rf;
     t.fit_radius2 = rf * rf;
@@ -527,11 +530,11 @@ int32_t face_search(int32_t kind) {
 bool can_try_other_layout(int32_t kind) {
     const LabelState& L = label_state;
     return two_line_label(kind) && L.forced_layout == 0 &&
-           (std::abs(parameters.label_placement_word) / 100) % 10 == 0 && L.other_layout_tried == 0;
+           (std::abs(picture_words().label_placement_word) / 100) % 10 == 0 && L.other_layout_tried == 0;
 }
 
 void search(int32_t kind) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
     LabelState& L = label_state;
     LabelRecord& r = label_record;
@@ -594,7 +597,7 @@ void search(int32_t kind) {
 // ---- step 3 ---------------------------------------------------------------------------
 
 void store_and_draw(int32_t kind, int32_t atom) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     LabelState& L = label_state;
     LabelRecord& r = label_record;
     StrokeText& t = stroke_text;
@@ -602,7 +605,7 @@ void store_and_draw(int32_t kind, int32_t atom) {
     r.offset_x = static_cast<float>(dx) / 100.0f;
     r.offset_y = static_cast<float>(dy) / 100.0f;
     t.quarter_turns = quarter_turns_of(pb.label_word_2);
-    int32_t& word = atom_table.label_position[atom];
+    int32_t word = label_word(atom);
     if (L.label_flag < 0) {
         if (word <= 0) return;
         const LabelPosition p = unpack_label_position(word);
@@ -612,6 +615,7 @@ void store_and_draw(int32_t kind, int32_t atom) {
         t.turn_switch = pb.stereo_code != 0 ? 1 - p.fit_mode : 0;
     } else {
         word = pack_label_position(L.storing_fit_mode, r.layout, L.half_diagonal, r.offset_x, r.offset_y);
+        set_label_word(atom, word);
         L.stored_word[atom] = word;
         L.exact_half_diagonal[atom] = L.half_diagonal;
         const LabelPosition p = unpack_label_position(word);
@@ -628,7 +632,7 @@ void store_and_draw(int32_t kind, int32_t atom) {
 
 float stored_half_diagonal(int32_t j) {
     const LabelState& L = label_state;
-    const int32_t w = atom_table.label_position[j];
+    const int32_t w = label_word(j);
     if (w > 0 && L.stored_word[j] == w) return L.exact_half_diagonal[j];
     return w > 0 ? static_cast<float>((w % 100000000) / 1000000) / 100.0f : 0.0f;
 }
@@ -638,7 +642,7 @@ void refresh_label_reach() {
     L.label_reach = 0.0f;
     const int32_t n = atom_table.count();
     for (int32_t j = 1; j <= n; ++j) {
-        const int32_t w = atom_table.label_position[j];
+        const int32_t w = label_word(j);
         if (w <= 0) continue;
         const LabelPosition p = unpack_label_position(w);
         L.label_reach = std::max(L.label_reach, std::max(std::fabs(p.offset_x), std::fabs(p.offset_y)) + stored_half_diagonal(j));

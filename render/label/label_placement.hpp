@@ -55,6 +55,8 @@ struct LabelState {
     FixedArray<int32_t, kAtomLimit> stored_word{};
     FixedArray<float, kAtomLimit> exact_half_diagonal{};
     float label_reach = 0.0f;        // largest |offset| + D of the stored words of the pass
+    // Labels placed in the pass, and of these the ones whose position was optimized.
+    int32_t label_count_total = 0, label_count_optimized = 0;
 };
 extern LabelState label_state;
 

@@ -14,6 +14,7 @@
 #include "common/projected_model.hpp"
 #include "common/scale_words.hpp"
 #include "common/work_lists.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/pen_plot.hpp"
@@ -22,8 +23,11 @@
 #include "render/ball/ball.hpp"
 #include "render/hiding/candidate_prefetch.hpp"
 #include "render/depth_order/dotted_pass.hpp"
+#include "render/label/label_overlay.hpp"
 #include "render/label/label_placement.hpp"
 #include "render/hiding/occluder_list.hpp"
+#include "render/picture/ball_words.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_setup.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
@@ -41,6 +45,9 @@ namespace gittron {
 GITTRON_BLOCK(PictureReport, picture_report);
 
 namespace {
+
+// The result of the picture being drawn, filled as it is drawn.
+GITTRON_BLOCK(PictureResult, drawn);
 
 int32_t atoms() { return atom_table.count(); }
 
@@ -119,38 +126,35 @@ std::string format_counters(const char* head, const FixedArray<int32_t, kWorkLis
     return s;
 }
 
-}  // namespace
-
-void GRAFEX(int mode, int origin) {
-    ParameterBlock& p = parameters;
+// The whole picture, drawn with the picture's own words: the parameter block is only read.
+// Returns what the picture leaves behind.
+PictureResult draw_picture(int mode, int origin) {
+    ParameterBlock& p = begin_picture_settings().words;
+    PictureReport& report = drawn.report;
     TIMCHK(0);
     const int32_t start_clock = control_block.clock;
     status_word() = 0;
-    picture_report = PictureReport{};
+    drawn = PictureResult{};
+    clear_label_overlay();
     // Overflow counters live for the whole picture: every eye and pen group adds to them.
     reset_needed_counters();
 
     p.shadow_only_switch = p.shading_switch == 0 ? 0 : p.shadow_only_setting;
-    p.picture_shading_density = p.shading_density_setting;
+    colour_state.picture_shading_density = p.shading_density_setting;
     p.picture_dot_pattern = p.dot_pattern;
     if (colour_capability() > 1 && device_shading_code() != 0 && p.shading_density_setting > 1) p.picture_dot_pattern = 0;
     p.outline_line_count = p.outline_line_count_setting;
-    p.dot_shading_word = (p.picture_shading_density != 0 || p.picture_dot_pattern != 0 || raster_printer_flag() != 0 ||
+    p.dot_shading_word = (p.shading_density_setting != 0 || p.picture_dot_pattern != 0 || raster_printer_flag() != 0 ||
                           p.depth_intensity_switch != 0) ? 1 : 0;
     p.dot_pass_switch = p.dot_shading_word;
-    p.dot_row_switch = (p.dot_pass_switch != 0 || p.picture_shading_density < 0) ? 1 : 0;
+    p.dot_row_switch = (p.dot_pass_switch != 0 || p.shading_density_setting < 0) ? 1 : 0;
     p.printer_shading_switch = (colour_capability() == 1 && raster_printer_flag() != 0 && p.shading_switch > 0) ? 1 : 0;
     renderer.dither_mode = std::abs(p.picture_dot_pattern);
-    p.dot_pattern_sign = p.picture_dot_pattern < 0 ? 1 : 0;
+    renderer.dither_sign = p.picture_dot_pattern < 0 ? 1 : 0;
 
-    // Every word changed for the picture comes back on every way out.
-    RestoreOnExit<int32_t> keep_shading(p.shading_switch);
+    // The device words changed for the picture come back on every way out.
     RestoreOnExit<float> keep_resolution(device_resolution());
     RestoreOnExit<int32_t> keep_dot_width(dot_width());
-    RestoreOnExit<float> keep_w1(p.ball_line_width), keep_w2(p.stick_line_width);
-    RestoreOnExit<float> keep_w3(p.line_width_cue_a), keep_w4(p.line_width_cue_b);
-    RestoreOnExit<int32_t> keep_label(p.label_placement_word);
-    RestoreOnExit<int32_t> keep_stereo(p.stereo_code);
 
     renderer.picture_shading_switch = p.shading_switch;
     renderer.forced_shading_flag = 0;
@@ -180,21 +184,21 @@ void GRAFEX(int mode, int origin) {
         p.line_width_cue_a *= p.frame_fit_x;
         p.line_width_cue_b *= p.frame_fit_x;
     }
-    DETJWO();
+    DETJWO(p);
     const int32_t kept_stereo = p.stereo_code;
     const int32_t passes = (kept_stereo != 0 && (scale_factor() < 0.001f || scale_words.scale_lock != 0)) ? 2 : 1;
 
     if (p.colour_mode < 0) {
         int32_t m = 1;
         GRAB(m, 0);
-        p.current_main_colour = 1;
+        colour_state.current_main_colour = 1;
         GRAFTM(GraphicsService::on);
         PLOTTD();
         GRAFTM(GraphicsService::off);
     } else if (colour_class() != 1) {
         int32_t m = p.line_main_colour;
         GRAB(m, p.line_step);
-        p.current_main_colour = p.line_main_colour;
+        colour_state.current_main_colour = p.line_main_colour;
         GRAFTM(GraphicsService::on);
         PLOTTD();
         GRAFTM(GraphicsService::off);
@@ -221,25 +225,34 @@ void GRAFEX(int mode, int origin) {
             p.stereo_code = -p.stereo_code;
             if (scale_words.scale_lock != 0) scale_words.scale_lock = -1;
         }
-        p.label_count_total = 0;
-        p.label_count_optimized = 0;
+        LabelState& labels = label_state;
+        labels.label_count_total = 0;
+        labels.label_count_optimized = 0;
         if (grouped_nothing) continue;
         if (grouping) pen_group_sub_passes(mode, origin);
         else one_sub_pass(mode, origin);
         // A stereo pair reports no labels: its two halves count them twice over.
         if (passes == 1) {
-            picture_report.labels_total = p.label_count_total;
-            picture_report.labels_optimized = p.label_count_optimized;
+            report.labels_total = labels.label_count_total;
+            report.labels_optimized = labels.label_count_optimized;
         }
-        p.label_count_total = 0;
+        labels.label_count_total = 0;
     }
     if (pcl_page != 0) INTEP(PictureControl::raster_off);
     scale_words.scale_lock = std::abs(scale_words.scale_lock);
-    picture_report.saved_status = status_word();
+    report.saved_status = status_word();
     status_word() = 0;
+    // What the parameter block keeps of the picture: the label counts of the last pass, the
+    // model extent of the scale fit and the light of the last set-up.
+    drawn.label_count_total = label_state.label_count_total;
+    drawn.label_count_optimized = label_state.label_count_optimized;
+    drawn.model_extent_xy = p.model_extent_xy;
+    drawn.light_direction = p.light_direction;
+    drawn.light_matrix = p.light_matrix;
+    drawn.second_light_direction = p.second_light_direction;
 
     TIMCHK(0);
-    picture_report.drawing_time = static_cast<float>(control_block.clock - start_clock) / 1000.0f;
+    report.drawing_time = static_cast<float>(control_block.clock - start_clock) / 1000.0f;
     TXTWDW(0);
     bool overflow = false;
     for (int i = 1; i <= kWorkLists; ++i) overflow = overflow || work_lists.needed[i] != 0;
@@ -253,10 +266,10 @@ void GRAFEX(int mode, int origin) {
     }
     // The label report: labels whose position was optimized, and those read back from the
     // stored label positions.
-    if (picture_report.labels_total != 0) {
-        const int32_t optimized = picture_report.labels_optimized - (picture_report.saved_status < 0 ? 1 : 0);
+    if (report.labels_total != 0) {
+        const int32_t optimized = report.labels_optimized - (report.saved_status < 0 ? 1 : 0);
         message_block.message_ints[1] = optimized;
-        message_block.message_ints[2] = picture_report.labels_total - picture_report.labels_optimized;
+        message_block.message_ints[2] = report.labels_total - report.labels_optimized;
         WRITS(kMessageLabelPositionsOptimized);
     }
     // The picture is on disk once it is drawn; a plot file that could not be written
@@ -265,20 +278,37 @@ void GRAFEX(int mode, int origin) {
     if (unit_is_open(plot)) flush_unit(plot);
     const bool file_failed = unit_is_open(plot) && unit_write_failed(plot);
     if (file_failed) report_write_failures();
-    if (picture_report.saved_status != 0 || file_failed) {
+    if (report.saved_status != 0 || file_failed) {
         // An interrupted or unsaved picture says so instead of "Complete".
         char line[80];
         std::snprintf(line, sizeof line, " %-8s: %7.2f sec.%s", file_failed ? "Failed" : "Stopped",
-                      static_cast<double>(picture_report.drawing_time), file_failed ? "  (picture file not written)" : "");
+                      static_cast<double>(report.drawing_time), file_failed ? "  (picture file not written)" : "");
         show_line(line);
     } else {
-        message_block.message_reals[1] = picture_report.drawing_time;
+        message_block.message_reals[1] = report.drawing_time;
         WRITS(kMessageComplete);
     }
+    return drawn;
+}
+
+}  // namespace
+
+void GRAFEX(int mode, int origin) { apply_picture_result(draw_picture(mode, origin)); }
+
+void apply_picture_result(const PictureResult& r) {
+    ParameterBlock& p = parameters;
+    picture_report = r.report;
+    p.label_count_total = r.label_count_total;
+    p.label_count_optimized = r.label_count_optimized;
+    p.model_extent_xy = r.model_extent_xy;
+    p.light_direction = r.light_direction;
+    p.light_matrix = r.light_matrix;
+    p.second_light_direction = r.second_light_direction;
+    apply_label_overlay();
 }
 
 void KUSTA(int mode) {
-    ParameterBlock& p = parameters;
+    const ParameterBlock& p = picture_words();
     if (mode < 0) {
         BLAKUS(std::abs(mode));
         return;
@@ -297,7 +327,8 @@ void KUSTA(int mode) {
     const BallPassGathering gathering(mode == 0);  // lists gathered ahead on worker threads
     for (int32_t i = 1; i <= m.atom_count; ++i) {
         if (m.colour_code[i] < 0) continue;
-        ++picture_report.balls_visited;
+        ++drawn.report.balls_visited;
+        if (mode == 0 && ball_start_hook != nullptr) ball_start_hook();
         KUGEL(mode, i);
         if (status_word() != 0) return;
         // Esc and a resize are reported by a polling mode (mode 0 would only clear them).
@@ -326,8 +357,9 @@ void WARNNG() {
     if (warned && p.pause_switch != 0) WAITSL(1.0f);
 }
 
-void DETJWO() {
-    ParameterBlock& p = parameters;
+void DETJWO() { DETJWO(parameters); }
+
+void DETJWO(ParameterBlock& p) {
     const int32_t w = std::abs(p.label_placement_word);
     if (w % 100 != 0) return;
     const int32_t tens = p.model_code % 10 != 0 ? 2 : 1;

@@ -16,6 +16,7 @@
 #include "render/hiding/occluder_candidate_grid.hpp"
 #include "devices/depth_cue.hpp"
 #include "devices/segment_clip.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/picture/setup_services.hpp"
@@ -61,7 +62,7 @@ void turn_about_z(float angle, float v[3]) {
 }
 
 int32_t quarter_turns() {
-    const int32_t w = parameters.label_word_2;
+    const int32_t w = picture_words().label_word_2;
     return ((w % 100) / 10) % 4;  // remainders keep the sign: a negative word gives no turn
 }
 
@@ -89,7 +90,7 @@ bool segment_meets_rectangle(float x1, float y1, float x2, float y2, float lx, f
 
 // Picture words of the set-up: line widths, dot step, hiding margin and halo width.
 void set_line_widths(float f) {
-    ParameterBlock& p = parameters;
+    ParameterBlock& p = settings_being_made().words;
     p.hiding_margin_flag = 0;
     depth_cue_block.line_width_mode = std::abs(p.line_width_cue_mode);
     depth_cue_block.colour_mode = std::abs(p.colour_cue_mode);
@@ -109,7 +110,7 @@ void set_line_widths(float f) {
 }
 
 void keep_pass_words() {
-    const ParameterBlock& p = parameters;
+    const ParameterBlock& p = picture_words();
     saves = PassSaves{};
     saves.active = 1;
     saves.shading_code_flag = p.shading_code_flag;
@@ -152,7 +153,7 @@ void hide_for_pass() {
 }
 
 void adapt_pass_words(int k, int mode) {
-    ParameterBlock& p = parameters;
+    ParameterBlock& p = settings_being_made().words;
     RendererState& s = renderer;
     if (p.perspective_flag < 0 && p.shading_code_flag == 0) p.shading_code_flag = 1;
     if (p.perspective_flag >= 1 && p.model_code < 10 && p.perspective_flag < 3)
@@ -179,7 +180,7 @@ void adapt_pass_words(int k, int mode) {
 
 // Depth range and depth-cue maps; the line-width channel enlarges the balls.
 void prepare_depth_cues() {
-    ParameterBlock& p = parameters;
+    ParameterBlock& p = settings_being_made().words;
     ProjectedModel& m = projected_model;
     const int32_t n = m.atom_count;
     bool automatic = true;
@@ -228,19 +229,19 @@ void prepare_depth_cues() {
     float l = 0, h = 0;
     if (p.colour_cue_mode != 0) {
         range_of(p.colour_cue_mode, l, h);
-        prepare_depth_cue_channel(1, p.colour_cue_mode, l, h);
+        prepare_depth_cue_channel(1, p.colour_cue_mode, l, h, p);
     }
     if (p.density_cue_mode != 0) {
         range_of(p.density_cue_mode, l, h);
-        prepare_depth_cue_channel(2, p.density_cue_mode, l, h);
+        prepare_depth_cue_channel(2, p.density_cue_mode, l, h, p);
     }
     if (p.line_width_cue_mode != 0) {
         range_of(p.line_width_cue_mode, l, h);
-        prepare_depth_cue_channel(0, p.line_width_cue_mode, l, h);
+        prepare_depth_cue_channel(0, p.line_width_cue_mode, l, h, p);
         for (int32_t i = 1; i <= n; ++i) {
             if (m.radius[i] <= 0.01f) continue;
             depth_cue.input_depth = m.z[i];
-            BROADV(0);
+            BROADV(0, p);
             m.radius[i] += std::fmax(depth_cue_block.line_width - 1.0f, 0.0f) * p.half_line_width;
         }
     }
@@ -260,7 +261,7 @@ void turn_copy(const FixedArray<float, 9>& r) {
 // The copy turned for the current eye of a stereo pair (and moved by the perspective
 // shift); returns the stereo angle, 0 without stereo.
 float turn_for_stereo(int32_t qt) {
-    const ParameterBlock& p = parameters;
+    const ParameterBlock& p = picture_words();
     RendererState& s = renderer;
     ProjectedModel& m = projected_model;
     const bool vertical_axis = qt == 0 || qt == 2;
@@ -268,7 +269,7 @@ float turn_for_stereo(int32_t qt) {
     s.light_reference[2] = 0.0f;
     s.light_reference[3] = 1.0f;
     if (p.stereo_code == 0) return 0.0f;
-    STEWIN();
+    STEWIN(settings_being_made().words);
     float stereo_angle = view_block.stereo.turn_angle;
     if (qt == 1 || qt == 2) stereo_angle = -stereo_angle;
     view_block.rotation_axis_selector = vertical_axis ? 2 : 1;
@@ -297,7 +298,7 @@ float turn_for_stereo(int32_t qt) {
 
 // Light direction, light matrix and the light-frame coordinates of the atoms.
 void prepare_light(int k, int32_t qt, float stereo_angle) {
-    ParameterBlock& p = parameters;
+    ParameterBlock& p = settings_being_made().words;
     const ProjectedModel& m = projected_model;
     if (p.shading_switch == 0 && k >= 1) return;
     const bool vertical_axis = qt == 0 || qt == 2;
@@ -338,7 +339,7 @@ void prepare_light(int k, int32_t qt, float stereo_angle) {
 // Perspective: an atom too close to the eye is not drawn; the others are enlarged and
 // moved outwards. The depth and radius before it stay in the copy.
 void apply_perspective() {
-    const ParameterBlock& p = parameters;
+    const ParameterBlock& p = picture_words();
     RendererState& s = renderer;
     ProjectedModel& m = projected_model;
     const int32_t n = m.atom_count;
@@ -369,7 +370,7 @@ void apply_perspective() {
 
 // The x and y drawing limits in model units, for the duration of the picture.
 void limits_in_model_units(float f) {
-    ParameterBlock& p = parameters;
+    ParameterBlock& p = settings_being_made().words;
     RendererState& s = renderer;
     saves.window[0] = p.window_x_lo;
     saves.window[1] = p.window_y_lo;
@@ -404,7 +405,7 @@ void bound_huge_balls() {
 
 // Atoms and bonds outside the drawing limits (and balls too small to see) are hidden.
 void hide_outside_limits(int k) {
-    const ParameterBlock& p = parameters;
+    const ParameterBlock& p = picture_words();
     const RendererState& s = renderer;
     const ClipRectangle& c = clip_rectangle;
     ProjectedModel& m = projected_model;
@@ -452,7 +453,7 @@ void hide_outside_limits(int k) {
 }
 
 void set_up(int k, int mode) {
-    FACBER(1);
+    FACBER(1, settings_being_made().words);
     if (status_word() != 0) return;
     request_positive_codes_after_command();
     copy_model_for_picture();
@@ -480,7 +481,7 @@ void set_up(int k, int mode) {
 }
 
 void finish() {
-    ParameterBlock& p = parameters;
+    ParameterBlock& p = settings_being_made().words;
     if (saves.active == 0) return;
     const int32_t n = std::min(saves.atoms_flagged, kAtomLimit);
     for (int32_t i = 1; i <= n; ++i) picture_scratch.picture_flags[i] &= ~(kPictureLimitHidden | kPictureEyeHidden);
@@ -508,7 +509,7 @@ void finish() {
     p.hiding_margin_flag = 0;
     saves.active = 0;
     invalidate_picture_grids();
-    FACBER(2);
+    FACBER(2, p);
 }
 
 }  // namespace
@@ -516,7 +517,7 @@ void finish() {
 int32_t pen_group_of(int32_t code) {
     int32_t g = std::abs(code) / 1000;
     if (g == 100) g = 1;
-    if (colour_class() == 1 && parameters.pen_group_mode > 1) g %= 10;
+    if (colour_class() == 1 && picture_words().pen_group_mode > 1) g %= 10;
     g = std::max(g, 1);
     const int32_t count = std::max(main_colour_count(), 1);
     return (g - 1) % count + 1;

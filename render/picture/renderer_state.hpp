@@ -81,6 +81,7 @@ struct RendererState {
     float jitter_points[3][2] = {{0, 0}, {0, 0}, {0, 0}};
     int32_t dither_row = 0, dither_index = 1;
     int32_t dither_mode = 0;
+    int32_t dither_sign = 0;             // 1: DITHER's threshold offset is fixed (a negative dot pattern)
     // ---- wire model element request ------------------------------------------------------------
     int32_t element_first = 0, element_second = 0, element_kind = 0;
     // ---- switches ------------------------------------------------------------------------------
@@ -123,6 +124,12 @@ float saved_radius(int32_t i);
 // (1 draw/dot, 0 move). Tests install it as a recording device.
 using PointObserver = void (*)(int32_t atom, float x, float y, int32_t pen);
 extern PointObserver point_observer;
+
+// Optional call at the start of every ball of the ball pass, before the ball is drawn. Tests
+// garble the per-ball words there: a ball that read a word left by the ball before it would
+// change the picture.
+using BallStartHook = void (*)();
+extern BallStartHook ball_start_hook;
 
 // Candidate lists filled from the grids by the drawers, kept between calls so that their
 // memory is reused: atoms near a ball, atoms near a stick, bonds near a stick and bonds near

@@ -5,6 +5,7 @@
 
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/stick/stick_entries.hpp"
 #include "render/stick/stick_geometry.hpp"
@@ -214,11 +215,11 @@ bool passing_stick_misses(const BallCentre& ball, const BallStickPass& p, const 
 }
 
 bool passing_sticks_enter(const BallStickPass& p) {
-    return p.element >= 0 && renderer.nested == 0 && (parameters.stick_hiding_mode < 1 || p.light);
+    return p.element >= 0 && renderer.nested == 0 && (picture_words().stick_hiding_mode < 1 || p.light);
 }
 
 void enter_passing_stick(const BallStickPass& p, const BallCentre& ball, const VisitedStick& v) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     stick_geometry.radius_correction = 0.0f;
     StickEnds f = stick_ends(p, v);
     if (!near_the_ball(ball, p, v, f)) return;

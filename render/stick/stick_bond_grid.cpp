@@ -12,6 +12,7 @@
 #include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/hiding/candidate_prefetch.hpp"
 #include "devices/depth_cue.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/renderer_state.hpp"
 
 namespace gittron {
@@ -55,7 +56,7 @@ int32_t cell_index(float v, float v0, float cell, int32_t n) {
 // Largest working stick radius any collector can use in this picture pass, over the bonds
 // placed in the grid (placed[b] set).
 float largest_working_radius(const std::vector<char>& placed) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const bool perspective = pb.perspective_flag > 0 && pb.viewing_distance != 0.0f;
     const float cue = std::max({depth_cue_block.line_width_high, depth_cue_block.line_width_low, 1.0f}) - 1.0f;
     float widest = std::max(0.0f, (pb.stick_line_width - 1.0f) * pb.half_line_width);

@@ -7,6 +7,7 @@
 #include "devices/colour_steps.hpp"
 #include "devices/pen_plot.hpp"
 #include "render/picture/emit.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/stick/stick_illumination.hpp"
@@ -20,7 +21,7 @@ namespace {
 // Colour of a cap ring from its light factor.
 void cap_ring_colour() {
     const StickLines& l = stick_lines;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     PlotLayer& p = plot_layer;
     float value = shading.diffuse_level * l.light_factor + shading.base_level;
     if (l.dark != 0) value = shading.peak_level;
@@ -35,7 +36,7 @@ void cap_ring_colour() {
 // its half-axes b and a from its centre: the ring misses the limits when they lie wholly
 // beyond a, or wholly within b, of that centre (with room for the rounding of the points).
 bool ring_misses_limits(Vec3 s0, Vec3 centre, Vec3 u) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const Vec3 w = s0 - centre;
     const float along = dot(w, u);
     const Vec3 across = w - along * u;
@@ -55,7 +56,7 @@ bool ring_misses_limits(Vec3 s0, Vec3 centre, Vec3 u) {
 
 void stick_cap_ellipse() {
     const StickLines& l = stick_lines;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
     PlotLayer& p = plot_layer;
     const Vec3 centre = l.cap_centre;

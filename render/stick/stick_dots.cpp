@@ -10,12 +10,14 @@
 #include "common/palette.hpp"
 #include "common/parameter_block.hpp"
 #include "devices/colour_model.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/pen_plot.hpp"
 #include "common/device_coordinates.hpp"
 #include "render/ball/dot_shading.hpp"
 #include "render/picture/emit.hpp"
 #include "render/hiding/occluder_list.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/picture/scope_guard.hpp"
@@ -30,12 +32,12 @@ GITTRON_BLOCK(StickLines, stick_lines);
 
 
 bool outside_drawing_limits(float x, float y) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     return x < pb.window_x_lo || x > pb.window_x_hi || y < pb.window_y_lo || y > pb.window_y_hi;
 }
 
 float stick_depth_intensity(float z) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const float range = pb.depth_far - pb.depth_near;
     float v = (range != 0.0f ? (pb.depth_far - z) / range : 0.0f) + 0.01f;
     if (pb.depth_intensity_switch < 0) v = 1.01f - v;
@@ -132,7 +134,7 @@ bool stick_surface_point(float x, float y, Vec3& surface, Vec3& axis_point, floa
 
 void UMSHSZ() {
     StickLines& l = stick_lines;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     PlotLayer& p = plot_layer;
     p.hidden = 0;
     const float n = static_cast<float>(l.dots);
@@ -229,7 +231,7 @@ bool inside_hidden_span(int32_t i) {
 
 // Light-frame position of a view-frame point for the cast-shadow test (perspective undone).
 void shadow_point(Vec3 pt) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     RendererState& s = renderer;
     float x = pt.x, y = pt.y, z = pt.z;
     if (pb.perspective_flag > 0 && pb.viewing_distance != 0.0f) {
@@ -247,8 +249,8 @@ void shadow_point(Vec3 pt) {
 }
 
 bool jitter_on() {
-    const ParameterBlock& pb = parameters;
-    return colour_capability() == 1 && colour_class() == 2 && pb.picture_shading_density != 0 &&
+    const ParameterBlock& pb = picture_words();
+    return colour_capability() == 1 && colour_class() == 2 && colour_state.picture_shading_density != 0 &&
            ((pb.raster_jitter_code / 2) % 2) != 0;
 }
 
@@ -277,7 +279,7 @@ bool in_ball_shadow(Vec3 pt) {
 
 void UMSHHH(int mode) {
     StickLines& l = stick_lines;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     PlotLayer& p = plot_layer;
     RendererState& s = renderer;
     const OccluderList& o = occluders;
@@ -311,13 +313,13 @@ void UMSHHH(int mode) {
             p.depth = surface.z;
         }
         if (!drop && inside_hidden_span(i)) drop = true;
-        if (!drop && pb.dot_row_switch != 0 && pb.picture_shading_density != 0) {
+        if (!drop && pb.dot_row_switch != 0 && colour_state.picture_shading_density != 0) {
             const int32_t dw = dot_width() > 0 ? dot_width() : 1;
             const int32_t xd = saturating_trunc(pt.x * plot_scale() + plot_origin_x());
             const int32_t yd = saturating_trunc(pt.y * plot_scale() + plot_origin_y());
             const int32_t col = ((xd / dw) % 4 + 4) % 4, row = ((yd / dw) % 4 + 4) % 4;
             s.dither_index = 4 * row + col + 1;
-            int32_t d = pb.picture_shading_density;
+            int32_t d = colour_state.picture_shading_density;
             if (intensity_noise) {
                 RANDOM();
                 d -= saturating_trunc(2.0f * p.random_value);
@@ -428,7 +430,7 @@ void UMSHHR(int mode) {
         return;
     }
     StickLines& l = stick_lines;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
     const float dot_step = pb.dot_step > 0.0f ? pb.dot_step : 0.01f;
     const float len = std::hypot(l.end.x - l.start.x, l.end.y - l.start.y);

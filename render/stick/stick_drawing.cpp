@@ -13,6 +13,7 @@
 #include "common/projected_model.hpp"
 #include "common/view_block.hpp"
 #include "devices/colour_model.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/depth_cue_words.hpp"
 #include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/hiding/candidate_prefetch.hpp"
@@ -20,8 +21,10 @@
 #include "common/device_coordinates.hpp"
 #include "render/ball/dot_shading.hpp"
 #include "devices/colour_steps.hpp"
+#include "render/picture/ball_words.hpp"
 #include "render/picture/emit.hpp"
 #include "render/hiding/occluder_list.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/stick/passing_sticks.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
@@ -69,12 +72,12 @@ StickShape shape_of(const StickRecord& rec) {
 float radius_fraction(float full_radius) { return std::fmod(std::fabs(full_radius), 1.0f); }
 
 float vertical_step_of_picture() {
-    const float step = parameters.picture_line_width / 100.0f;
+    const float step = picture_words().picture_line_width / 100.0f;
     return step <= 0.0f ? 1.0E-6f : step;
 }
 
 bool perspective_on() {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     return pb.perspective_flag > 0 && pb.viewing_distance != 0.0f;
 }
 
@@ -83,7 +86,7 @@ bool perspective_on() {
 PassFrame frame_of(const StickRecord& rec, const float corner_x[4], const float corner_y[4], Vec3 a, Vec3 b,
                    float vertical_step) {
     const float widen = rec.end_code > 1 ? rec.end_widening : 0.0f;
-    const float mm = parameters.hiding_margin + widen;
+    const float mm = picture_words().hiding_margin + widen;
     PassFrame f;
     float lo_x = corner_x[0], hi_x = corner_x[0], lo_y = corner_y[0], hi_y = corner_y[0], cx = 0, cy = 0;
     for (int i = 0; i < 4; ++i) {
@@ -126,7 +129,7 @@ PassFrame view_frame(const StickRecord& rec, int32_t atom, int32_t partner, floa
 
 // The frame of the light pass: the quadrilateral and ends in the light frame.
 PassFrame light_frame(const StickRecord& rec, int32_t atom, int32_t partner, float vertical_step) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const PictureScratch& ps = picture_scratch;
     const bool applied = pb.perspective_flag != 0 && pb.viewing_distance != 0.0f;
     const float D = pb.viewing_distance;
@@ -208,7 +211,7 @@ void replay(const CollectedBalls& r, bool light) {
 template <class Out>
 bool collect_balls(const PassFrame& f, const StickOwner& st, float w, bool light, const OccluderCandidateGrid* grid,
                    const int32_t* elements, std::vector<int32_t>& cand, GridScratch* scratch, Out& out) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const ProjectedModel& at = projected_model;
     const PictureScratch& ps = picture_scratch;
     const float m = pb.hiding_margin;
@@ -314,7 +317,7 @@ bool collect_ball_occluders(bool light) {
 
 // The passes of the sticks of the atom: whether the light pass collects ball occluders.
 bool light_pass_collects(bool corner) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     return pb.shading_code_flag == 0 && pb.shading_switch != 0 && !corner;
 }
 
@@ -377,7 +380,7 @@ bool pass_of_stick(const StickRecord& rec, const StickAhead* a, int pass, bool c
 // The light tilt of perspective: the light seen from the middle of the stick instead of
 // from the axis of the picture.
 void tilt_light_for_stick() {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const ProjectedModel& at = projected_model;
     RendererState& s = renderer;
     ViewBlock& v = view_block;
@@ -416,7 +419,7 @@ void light_pass(const StickRecord& rec, const StickAhead* ahead) {
     RendererState& s = renderer;
     s.light_pass = 1;
     bool taken = false;
-    pass_of_stick(rec, ahead, 1, parameters.shading_code_flag == 0, taken);
+    pass_of_stick(rec, ahead, 1, picture_words().shading_code_flag == 0, taken);
     s.light_pass = 0;
 }
 
@@ -569,7 +572,7 @@ struct OwnStick {
 // thin; they carry the depths of points 3 and 4), then the short sides 3-4, 7-8.
 OwnStick own_stick_of(const StickRecord& rec, const PassFrame& f, const StickOwner& st, float step,
                       StickDraw& words) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     OwnStick own;
     own.frame = f;
     own.atom = st.atom;
@@ -610,7 +613,7 @@ struct OtherStick {
 // `words`, which takes the crossing words of the test), into out. With the line widths
 // depth-cued the radius is worked out with the depth-cue words (the drawer alone).
 void test_other_stick(const OwnStick& own, StickDraw& words, int32_t b, OtherStick& out) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const ProjectedModel& at = projected_model;
     const PassFrame& f = own.frame;
     const float m = own.margin, step = own.step, D = own.viewing_distance;
@@ -633,7 +636,7 @@ void test_other_stick(const OwnStick& own, StickDraw& words, int32_t b, OtherSti
     }
     if (pb.line_width_cue_mode != 0) {
         depth_cue.input_depth = P2.z;
-        BROADV(0);
+        BROADV(0, picture_words());
         rb = (depth_cue_block.line_width - 1.0f) * pb.half_line_width + rb;
     }
     rb = std::max(rb, 1.0E-4f);
@@ -779,7 +782,7 @@ StickWordsSeen words_seen(int32_t count5, int32_t count6) {
 // Other sticks in front of the current one (slot 5) and their thin-end ellipses (slot 6);
 // from the bonds taken ahead when given.
 void collect_stick_occluders(const StickAhead* ahead) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const ProjectedModel& at = projected_model;
     OccluderList& o = occluders;
     StickGeometry& g = stick_geometry;
@@ -898,7 +901,7 @@ void collect_sticks_ahead(const BallStickPass& p, const SticksAheadSource& sourc
         }
         const PassFrame& f = a.frame[0];
         const float box[4] = {f.box_lo_x, f.box_hi_x, f.box_lo_y, f.box_hi_y};
-        a.bonds_ready = grids[0] != nullptr && parameters.stick_hiding_mode == 0 &&
+        a.bonds_ready = grids[0] != nullptr && picture_words().stick_hiding_mode == 0 &&
                         built_grid_candidates(box, 0, false, a.bonds, scratch);
         if (a.bonds_ready) {
             StickDraw words;
@@ -910,7 +913,7 @@ void collect_sticks_ahead(const BallStickPass& p, const SticksAheadSource& sourc
 SticksAheadCheck& sticks_ahead_check() { return ahead_check; }
 
 void STAEBE(int32_t atom) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     RendererState& s = renderer;
     const ProjectedModel& at = projected_model;
     OccluderList& o = occluders;
@@ -929,10 +932,10 @@ void STAEBE(int32_t atom) {
     // Switches of the stick drawing, fixed for the atom.
     const int32_t shading = pb.shading_switch;
     s.stick_corner_atom = sd.corner ? 1 : 0;
-    s.stick_highlight_switch = (device_shading_code() != 0 && shading > 0 && pb.hatch_style > 1) ? 1 : 0;
+    s.stick_highlight_switch = (device_shading_code() != 0 && shading > 0 && ball_words.hatch_style > 1) ? 1 : 0;
     s.stick_raster_switch = 0;
     if (shading > 0 && s.forced_shading_flag == 0 && (!sd.corner || raster_printer_flag() != 0))
-        s.stick_raster_switch = (pb.hatch_style < 2 || pb.dot_pass_switch != 0) ? 1 : 0;
+        s.stick_raster_switch = (ball_words.hatch_style < 2 || pb.dot_pass_switch != 0) ? 1 : 0;
     const bool light_stage = pb.shading_code_flag >= 0 && shading != 0;
     const bool perspective = perspective_on();
     const int32_t count = std::min(o.count[3], slot_limit(3));
@@ -951,7 +954,7 @@ void STAEBE(int32_t atom) {
         if (partner < 1 || partner > at.atom_count) continue;
         KEYCHK(key_check::escape_only);
         if (status_word() != 0) return;
-        FARBE(5, rec.bond);
+        FARBE(5, rec.bond, picture_words());
         o.count[1] = o.count[2] = o.count[5] = o.count[6] = 0;
         o.shadow_stick_count = o.shadow_ellipse_count = 0;
         o.ball_entry_flag = 0;
@@ -965,7 +968,7 @@ void STAEBE(int32_t atom) {
             for (int i = 1; i <= 3; ++i) s.second_light[i] = pb.second_light_direction[i];
             if (perspective) tilt_light_for_stick();
             if (!sd.corner) light_pass(rec, ahead);
-            FARBE(6, rec.bond);
+            FARBE(6, rec.bond, picture_words());
         }
         // View pass.
         s.own_x = at.x[atom];
@@ -990,8 +993,8 @@ void STAEBE(int32_t atom) {
         for (;;) {
             UMSHAS(k);
             if (status_word() != 0) return;
-            FARBE(7, rec.bond);
-            if (pb.two_colour_flag == 0) break;
+            FARBE(7, rec.bond, picture_words());
+            if (colour_state.two_colour_flag == 0) break;
         }
     }
 }

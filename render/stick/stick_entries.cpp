@@ -14,6 +14,8 @@
 #include "render/hiding/candidate_prefetch.hpp"
 #include "render/label/label_placement.hpp"
 #include "render/label/label_sectors.hpp"
+#include "render/picture/ball_words.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/stick/passing_sticks.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/stick/stick_bond_grid.hpp"
@@ -193,7 +195,7 @@ void add_stick_sector(int32_t atom, int32_t other) {
 
 // What the bonds visited for this ball share; also sets the stick words of the picture.
 BallStickPass begin_ball_sticks(int mode, int32_t atom) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
     StickGeometry& g = stick_geometry;
     BallStickPass p;
@@ -213,7 +215,7 @@ BallStickPass begin_ball_sticks(int mode, int32_t atom) {
     const LabelState& L = label_state;
     const bool label_margin = mode > 0 && L.active_kind != 0;
     p.ring = mode > 0 && L.ring_switch != 0;
-    p.margin = label_margin ? static_cast<float>(s.outline_copies) * (pb.hatch_spacing / 2.0f) + pb.halo_width
+    p.margin = label_margin ? static_cast<float>(s.outline_copies) * (ball_words.hatch_spacing / 2.0f) + pb.halo_width
                             : pb.hiding_margin;
     p.box = p.margin + s.r;
     p.units = std::abs(pb.model_code) % 10;
@@ -257,7 +259,7 @@ BallStickPass begin_ball_sticks(int mode, int32_t atom) {
 }
 
 [[gnu::always_inline]] inline float cell_corner_radius(const BallStickPass& p, float rs) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     if (p.element == kCellCornerCode) rs = std::max(rs, (pb.stick_line_width - 1.0f) * pb.half_line_width);
     return rs;
 }
@@ -265,13 +267,13 @@ BallStickPass begin_ball_sticks(int mode, int32_t atom) {
 // Stick radius of the bond: narrowed by perspective, widened by the line width (depth-cued
 // or that of the picture); the stick words of the geometry to match.
 void set_stick_radius(const BallStickPass& p, VisitedStick& v, StickGeometry& g) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const float rho = v.plain_radius;
     float rs = perspective_radius(p, v, g.taper_ratio);
     g.radius_correction = (pb.stick_line_width - 1.0f) * pb.picture_line_width;
     if (pb.line_width_cue_mode != 0) {
         depth_cue.input_depth = saved_depth(v.near_atom);
-        BROADV(0);
+        BROADV(0, picture_words());
         const float c = depth_cue_block.line_width - 1.0f;
         rs = std::max(pb.half_line_width * c + rs, 0.0001f);
         g.radius_correction = pb.picture_line_width * c;
@@ -303,7 +305,7 @@ float own_stick_margin(const BallStickPass& p, int32_t E, int32_t F) {
 bool take_bond(const BallStickPass& p, int32_t b, VisitedStick& v) { return take_bond_inline(p, b, v); }
 
 bool own_stick_record_ahead(const BallStickPass& p, int32_t b, StickGeometry& g, StickRecord& r) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     VisitedStick v;
     if (pb.line_width_cue_mode != 0 || p.light || p.ring || !take_bond_inline(p, b, v) || v.far_atom != p.atom)
         return false;
@@ -319,7 +321,7 @@ bool own_stick_record_ahead(const BallStickPass& p, int32_t b, StickGeometry& g,
 }
 
 bool stick_radius_ahead(const BallStickPass& p, VisitedStick& v) {
-    if (parameters.line_width_cue_mode != 0) return false;
+    if (picture_words().line_width_cue_mode != 0) return false;
     float taper = 1.0f;
     v.radius = cell_corner_radius(p, perspective_radius(p, v, taper));
     return true;
@@ -352,7 +354,7 @@ bool enter_own_stick(const BallStickPass& p, const VisitedStick& v) {
     BINKR(0, E, atom);
     if (g.hidden_code == 1 || g.hidden_code == 2) return true;
     store_stick_record(atom, E, v.bond, m, v.radius);
-    if (parameters.stick_hiding_mode < 1) {
+    if (picture_words().stick_hiding_mode < 1) {
         if (g.end_code != 4 && g.end_code != 8) append_front_stick(g);
         offer_end_ellipse(g, m);
     }

@@ -10,6 +10,7 @@
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
 #include "render/hiding/occluder_list.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/renderer_state.hpp"
 
 namespace gittron {
@@ -53,7 +54,7 @@ void finish_side_code(StickGeometry& g) {
 
 // Rectangle of the light-frame segment between points 1 and 2 (modes -2 and -3).
 void light_rectangle(StickGeometry& g) {
-    const float half_line = parameters.half_line_width;
+    const float half_line = picture_words().half_line_width;
     const double ddx = g.point[2].x - g.point[1].x, ddy = g.point[2].y - g.point[1].y;
     const double len = std::max(1.0E-6, std::hypot(ddx, ddy));
     const double radius[3] = {0.0, g.near_radius, g.far_radius};
@@ -94,7 +95,7 @@ void light_frame_segment(StickGeometry& g, int32_t p, int32_t q, double far) {
     const double factor = 1.1;
     g.near_radius = static_cast<float>(factor * g.plain_stick_radius);
     g.far_radius = static_cast<float>(far * factor);
-    const double w = parameters.picture_line_width;
+    const double w = picture_words().picture_line_width;
     const double lx = picture_scratch.light_x[q] - picture_scratch.light_x[p];
     const double ly = picture_scratch.light_y[q] - picture_scratch.light_y[p];
     const double lz = picture_scratch.light_z[q] - picture_scratch.light_z[p];
@@ -443,8 +444,8 @@ OutlineKey outline_key(int mode, int32_t p, int32_t q) {
         if (g.clip_override != 0) k[18] = bits(g.clip_abscissa);
     } else {
         k[19] = bits(g.plain_stick_radius);
-        k[20] = bits(parameters.picture_line_width);
-        k[21] = bits(parameters.half_line_width);
+        k[20] = bits(picture_words().picture_line_width);
+        k[21] = bits(picture_words().half_line_width);
         const int32_t ends[2] = {p, q};
         for (int i = 0; i < 2; ++i) {
             const int32_t j = ends[i];

@@ -6,6 +6,7 @@
 #include "common/blocks.hpp"
 #include "common/parameter_block.hpp"
 #include "devices/colour_model.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
 
@@ -16,7 +17,7 @@ GITTRON_BLOCK(StickIllumination, stick_light);
 void STABOB(const float p[3], const float origin[3]) {
     StickIllumination& l = stick_light;
     const ShadingParameters& sp = shading;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
     float n[3];
     for (int i = 0; i < 3; ++i) n[i] = l.axial_normal[i] + p[i] - origin[i];

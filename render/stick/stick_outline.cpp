@@ -9,13 +9,16 @@
 #include "common/projected_model.hpp"
 #include "common/view_block.hpp"
 #include "devices/colour_model.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/depth_cue_words.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/depth_cue.hpp"
 #include "common/device_coordinates.hpp"
+#include "render/picture/ball_words.hpp"
 #include "render/picture/emit.hpp"
 #include "render/hiding/occluder_list.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/picture/scope_guard.hpp"
@@ -55,7 +58,7 @@ void draw_generator(Vec3 start, Vec3 end, bool lit) {
 // Grid words of the stick: mode, period and the angles of the two outline lines.
 void set_up_grid(const StickRecord& rec) {
     StickLines& l = stick_lines;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const int32_t m = std::abs(pb.shading_switch) - 1;
     l.grid_mode = m / 10;
     l.grid_sub_mode = m % 10;
@@ -104,7 +107,7 @@ void set_up_grid(const StickRecord& rec) {
 // Escape.
 bool draw_side(int side, bool hatched, int32_t lines_per_side, float angle_step) {
     StickLines& l = stick_lines;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const StickRecord& rec = stick_list.record[renderer.stick_index];
     StickIllumination& light = stick_light;
     const float t1 = 1.0f - l.f1;
@@ -191,7 +194,7 @@ bool draw_side(int side, bool hatched, int32_t lines_per_side, float angle_step)
 // The caps of the dash. False on Escape.
 bool draw_caps(const StickRecord& rec, bool rims) {
     StickLines& l = stick_lines;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
     PlotLayer& p = plot_layer;
     const bool shaded = pb.shading_switch > 0 && s.forced_shading_flag == 0;
@@ -292,7 +295,7 @@ bool draw_caps(const StickRecord& rec, bool rims) {
 // One dash: raster shading, lines along the stick, caps. False on Escape.
 bool draw_dash(const StickRecord& rec, int i, bool rims) {
     StickLines& l = stick_lines;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
     StickIllumination& light = stick_light;
     dash_span(i, l.dash_count, l.f0, l.f1);
@@ -381,19 +384,19 @@ float stick_grid_start_angle(const float d[3], const float v[3], const float q[3
 }
 
 void set_stick_switches(int32_t atom) {
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     RendererState& s = renderer;
     const bool corner = atom >= 1 && atom <= projected_model.atom_count &&
                         std::abs(projected_model.element_code[atom]) == kCellCornerCode;
     s.stick_corner_atom = corner ? 1 : 0;
-    s.stick_highlight_switch = (device_shading_code() != 0 && pb.shading_switch > 0 && pb.hatch_style > 1) ? 1 : 0;
+    s.stick_highlight_switch = (device_shading_code() != 0 && pb.shading_switch > 0 && ball_words.hatch_style > 1) ? 1 : 0;
     s.stick_raster_switch = 0;
     if (pb.shading_switch > 0 && s.forced_shading_flag == 0 && (!corner || raster_printer_flag() != 0))
-        s.stick_raster_switch = (pb.hatch_style < 2 || pb.dot_pass_switch != 0) ? 1 : 0;
+        s.stick_raster_switch = (ball_words.hatch_style < 2 || pb.dot_pass_switch != 0) ? 1 : 0;
 }
 
 void UMSHAS(int k) {
-    ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     RendererState& s = renderer;
     const StickRecord& rec = stick_list.record[k];
     StickLines& l = stick_lines;
@@ -401,8 +404,8 @@ void UMSHAS(int k) {
     s.circle_ellipse = 0;
     // Shaded lines change colour with the step along the line; the runs start and end at
     // their own samples.
-    RestoreOnExit<int32_t> keep_steps(pb.colour_step_switch);
-    if (device_shading_code() != 0 && pb.shading_switch != 0) pb.colour_step_switch = 1;
+    RestoreOnExit<int32_t> keep_steps(colour_state.colour_step_switch);
+    if (device_shading_code() != 0 && pb.shading_switch != 0) colour_state.colour_step_switch = 1;
     PlotLayer& pl = plot_layer;
     pl.start_offset_x = pl.start_offset_y = pl.inner_offset_x = pl.inner_offset_y = 0.0f;
     pl.end_offset_x = pl.end_offset_y = 0.0f;
@@ -431,7 +434,7 @@ void UMSHAS(int k) {
         float wcue = pb.stick_line_width;
         if (pb.line_width_cue_mode != 0) {
             depth_cue.input_depth = saved_depth(partner);
-            BROADV(0);
+            BROADV(0, picture_words());
             wcue = depth_cue_block.line_width;
         }
         l.line_count = std::max(1, std::min(1000, saturating_trunc(wcue + 0.9f)));
@@ -464,14 +467,14 @@ void UMSHAS(int k) {
             RestoreOnExit<int32_t> keep_light_raster(light.raster_switch, 1);
             RestoreOnExit<int32_t> keep_forced(s.forced_shading_flag);
             RestoreOnExit<int32_t> keep_highlight(s.stick_highlight_switch);
-            RestoreOnExit<int32_t> keep_hatch(pb.hatch_style);
+            RestoreOnExit<int32_t> keep_hatch(ball_words.hatch_style);
             RestoreOnExit<int32_t> keep_count(l.line_count);
             RasterMarkerGuard marker(pb.printer_shading_switch != 0 && raster_printer_flag() != 0);
             s.stick_raster_switch = -1;
             light.raster_switch = -1;
             s.forced_shading_flag = 1;
             s.stick_highlight_switch = 0;
-            pb.hatch_style = 2;
+            ball_words.hatch_style = 2;
             l.line_count = std::max(1, pb.outline_line_count);
             if (!draw_dash(rec, i, true)) return;
         }

@@ -7,11 +7,13 @@
 #include "common/control_block.hpp"
 #include "common/parameter_block.hpp"
 #include "devices/colour_model.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/pen_plot.hpp"
 #include "common/device_coordinates.hpp"
 #include "render/ball/dot_shading.hpp"
 #include "render/picture/emit.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/stick/stick_entries.hpp"
@@ -74,20 +76,20 @@ int64_t first_step_reaching(float start, float step, float limit, int64_t last, 
 }
 
 bool jitter_on() {
-    const ParameterBlock& pb = parameters;
-    return colour_capability() == 1 && colour_class() == 2 && pb.picture_shading_density != 0 &&
+    const ParameterBlock& pb = picture_words();
+    return colour_capability() == 1 && colour_class() == 2 && colour_state.picture_shading_density != 0 &&
            ((pb.raster_jitter_code / 2) % 2) != 0;
 }
 
 // Dot shading of the body of the dash, in rows along y (or along x for a steep stick).
 void shade_body() {
     StickLines& l = stick_lines;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     RendererState& s = renderer;
     Point2 q[4];
     dash_quadrilateral(q);
     const float dxs = std::fabs(q[1].x - q[0].x), dys = std::fabs(q[1].y - q[0].y);
-    const bool along_x = dys > dxs && raster_printer_flag() == 0 && pb.picture_shading_density >= 0;
+    const bool along_x = dys > dxs && raster_printer_flag() == 0 && colour_state.picture_shading_density >= 0;
     // Row frame: rows at constant v, dots along u.
     float qu[4], qv[4];
     for (int e = 0; e < 4; ++e) {
@@ -123,10 +125,10 @@ void shade_body() {
         }
         v += row_step;
         if (v < v_lo_limit || v > v_hi_limit) continue;
-        if (pb.picture_shading_density < 0 && pb.dot_pass_switch != 0) {
+        if (colour_state.picture_shading_density < 0 && pb.dot_pass_switch != 0) {
             const float o = axis == 2 ? plot_origin_y() : plot_origin_x();
             const int32_t vd = saturating_trunc(v * plot_scale() + o);
-            if (vd % (-pb.picture_shading_density) != 0) continue;
+            if (vd % (-colour_state.picture_shading_density) != 0) continue;
         }
         // Crossings of the row with the four sides.
         int crossings = 0;
@@ -176,7 +178,7 @@ void shade_body() {
 // Dot shading of the cap ellipse at the dash's near end (its face towards the viewer).
 void shade_near_cap() {
     const StickLines& l = stick_lines;
-    const ParameterBlock& pb = parameters;
+    const ParameterBlock& pb = picture_words();
     RendererState& s = renderer;
     PlotLayer& p = plot_layer;
     const Vec3 c = l.origin;
@@ -291,14 +293,14 @@ void shade_near_cap() {
                 const float d1 = std::hypot(x - f1x, y - f1y), d2 = std::hypot(x - f2x, y - f2y);
                 if (d1 + d2 > limit) set = false;
             }
-            if (set && pb.dot_row_switch != 0 && pb.picture_shading_density != 0) {
+            if (set && pb.dot_row_switch != 0 && colour_state.picture_shading_density != 0) {
                 const int32_t dw = dot_width() > 0 ? dot_width() : 1;
                 const int32_t xd = saturating_trunc(x * plot_scale() + plot_origin_x());
                 const int32_t yd = saturating_trunc(y * plot_scale() + plot_origin_y());
                 s.dither_index = 4 * (((yd / dw) % 4 + 4) % 4) + ((xd / dw) % 4 + 4) % 4 + 1;
                 dot_raster.dot_x = xd;
                 dot_raster.dot_y = yd;
-                int32_t d = pb.picture_shading_density;
+                int32_t d = colour_state.picture_shading_density;
                 if (noise) {
                     RANDOM();
                     d -= saturating_trunc(2.0f * p.random_value);

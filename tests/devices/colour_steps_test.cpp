@@ -3,6 +3,7 @@
 
 #include "device_fixture.hpp"
 #include "devices/colour_model.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/pen_plot.hpp"
 #include "common/atom_table.hpp"
@@ -34,7 +35,7 @@ TEST_F(DeviceTest, ShadeValuesQuantiseWithRandomOrderedAndCoarseDither) {
         plot_layer.shade_value = c.shade;
         plot_layer.random_value = c.random;
         shading.d2 = c.d2;
-        parameters.dither_flag = c.dither_flag;
+        colour_state.dither_flag = c.dither_flag;
         dot_raster.dot_x = c.dot_x;
         dot_raster.dot_y = c.dot_y;
         GRAC();
@@ -47,7 +48,7 @@ TEST_F(DeviceTest, StepsWithoutDitherAndPenNumbers) {
     plot_layer.shade_value = 1.3f;
     GRAD();
     EXPECT_EQ(plot_layer.current_step, 20);
-    EXPECT_EQ(parameters.current_step, 20);
+    EXPECT_EQ(colour_state.current_step, 20);
     int pen_number = 3;
     GRAJ(pen_number);
     EXPECT_EQ(pen_number, 49);
@@ -57,19 +58,19 @@ TEST_F(DeviceTest, StepsWithoutDitherAndPenNumbers) {
     int m = 4;
     GRAB(m, 0);
     EXPECT_EQ(m, 4);
-    EXPECT_EQ(parameters.current_step, 10);
+    EXPECT_EQ(colour_state.current_step, 10);
     m = 17;
     GRAB(m, 25);
     EXPECT_EQ(m, 4);
-    EXPECT_EQ(parameters.current_step, 19);
+    EXPECT_EQ(colour_state.current_step, 19);
 }
 
 TEST_F(DeviceTest, PlottdSelectsThePaletteIndexOfMainColourAndStep) {
     struct Case { int main, step, index; };
     const Case cases[] = {{1, 1, 2}, {3, 5, 2 * 19 + 1 + 5}, {100, 4, 5}, {2, 25, 249}, {2, -1, 0}, {2, 0, 1}};
     for (const Case& c : cases) {
-        parameters.current_main_colour = c.main;
-        parameters.current_step = c.step;
+        colour_state.current_main_colour = c.main;
+        colour_state.current_step = c.step;
         PLOTTD();
         EXPECT_EQ(device_layer.colour_index, c.index) << c.main << " " << c.step;
     }
@@ -79,14 +80,14 @@ TEST_F(DeviceTest, PenDevicesSendAPenOnlyWhenItChanges) {
     select_device(3, 1, 2);
     ASSERT_EQ(device_table.palette_class, 1);
     pen.last_colour = -1;
-    parameters.current_main_colour = 2;
-    parameters.current_step = 0;
+    colour_state.current_main_colour = 2;
+    colour_state.current_step = 0;
     PLOTTD();
     EXPECT_EQ(pen.last_colour, 2);
     pen.pen_word = 77;
     PLOTTD();  // same pen: nothing sent, the pen word untouched
     EXPECT_EQ(pen.pen_word, 77);
-    parameters.current_step = -10;
+    colour_state.current_step = -10;
     PLOTTD();
     EXPECT_EQ(pen.last_colour, -10);
 }
@@ -94,18 +95,18 @@ TEST_F(DeviceTest, PenDevicesSendAPenOnlyWhenItChanges) {
 TEST_F(DeviceTest, ObjectColourCodesDecodeIntoMainColourAndShading) {
     atom_table.colour_code[1] = 3045;  // main colour 3, shading part 45: type 5, options 2
     parameters.model_code = 10;
-    FARBE(1, 1);
-    EXPECT_EQ(parameters.main_colour_word, 3);
-    EXPECT_EQ(parameters.current_main_colour, 3);
-    FARBE(2, 1);
+    FARBE(1, 1, parameters);
+    EXPECT_EQ(colour_state.main_colour_word, 3);
+    EXPECT_EQ(colour_state.current_main_colour, 3);
+    FARBE(2, 1, parameters);
     EXPECT_EQ(shading.d0, 2);
     EXPECT_EQ(shading.d1, 0);
     EXPECT_EQ(shading.d2, 0);
     EXPECT_FLOAT_EQ(ball_shading.rim_level, 0.93f);
     // Main colours above the count fold back: 16 of 13 is 3.
     atom_table.colour_code[2] = 16001;
-    FARBE(1, 2);
-    EXPECT_EQ(parameters.current_main_colour, 3);
+    FARBE(1, 2, parameters);
+    EXPECT_EQ(colour_state.current_main_colour, 3);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/colour_state.hpp"
 #include "devices/metafile.hpp"
 #include "plot_file_fixture.hpp"
 
@@ -125,7 +126,7 @@ TEST_F(MetafileTest, ConnectedSegmentsBecomePolylinesOfTwoHundredPoints) {
 TEST_F(MetafileTest, SingleRecordsAndMovesToTheCornerAreNoMarks) {
     shell_words.text_area_switch = 0;
     select(7);
-    parameters.colour_step_switch = 1;
+    colour_state.colour_step_switch = 1;
     pictures(1, 1);
     move(0, static_cast<float>(device_table.area.y_max));  // file point (0, 0)
     draw(500, 3000);
@@ -144,7 +145,7 @@ TEST_F(MetafileTest, SingleRecordsAndMovesToTheCornerAreNoMarks) {
 // The end record is three words long wherever the file ends, also across a record end.
 TEST_F(MetafileTest, FinishedFilesEndWithAThreeWordEndRecordAndZeros) {
     REQUIRE_PROGRAM("wmf2svg", wmf2svg);
-    parameters.colour_step_switch = 1;
+    colour_state.colour_step_switch = 1;
     bool across = false;
     select(7);
     for (int lines = 80; lines <= 96; ++lines) {

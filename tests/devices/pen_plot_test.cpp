@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "device_fixture.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/pen_plot.hpp"
 
 namespace gittron::test {
@@ -109,8 +110,8 @@ TEST_F(PenPlotTest, ScanLineRunsDrawOnePointLate) {
 }
 
 TEST_F(PenPlotTest, ScanLineRunsChangeColourWithTheStep) {
-    parameters.colour_step_switch = 1;
-    parameters.colour_base = 20;  // main colour 2
+    colour_state.colour_step_switch = 1;
+    plot_layer.colour_base = 20;  // main colour 2
     plot_layer.previous_y = 50;
     const int steps[] = {4, 4, 9, 9, 9};
     float x = 0;

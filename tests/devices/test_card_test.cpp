@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "device_fixture.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/pen_plot.hpp"
 #include "devices/text_area.hpp"
 #include "support/golden_picture.hpp"
@@ -38,8 +39,8 @@ void to(float x, float y, int pen_flag) {
 }
 
 void select_colour(int main_colour, int step) {
-    parameters.current_main_colour = main_colour;
-    parameters.current_step = step;
+    colour_state.current_main_colour = main_colour;
+    colour_state.current_step = step;
     PLOTTD();
 }
 
@@ -69,7 +70,7 @@ void draw_test_card() {
     plot_layer.polyline_control = -1;
     PLOTTC();
     // Shaded bars: scan-line runs whose step follows x, one bar per main colour 2 to 6.
-    parameters.colour_step_switch = 1;
+    colour_state.colour_step_switch = 1;
     for (int m = 2; m <= 6; ++m) {
         select_colour(m, 1);
         for (int row = 0; row < 14; ++row) {
@@ -84,7 +85,7 @@ void draw_test_card() {
             PLOTTB();
         }
     }
-    parameters.colour_step_switch = 0;
+    colour_state.colour_step_switch = 0;
     // A filled box (main colour 4, step 8) and a background box inside it.
     pen.move_x = 170, pen.move_y = 60;
     pen.draw_x = 290, pen.draw_y = 150;
@@ -101,7 +102,7 @@ void draw_test_card() {
             if ((x + y) % 3 != 0) continue;
             pen.draw_x = static_cast<float>(x);
             pen.draw_y = static_cast<float>(y);
-            parameters.current_step = (x - 20) / 15 + 1;
+            colour_state.current_step = (x - 20) / 15 + 1;
             PLOTTD();
             SDOTP();
         }

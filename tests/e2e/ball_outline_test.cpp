@@ -15,6 +15,7 @@
 #include "common/projected_model.hpp"
 #include "devices/device_layer.hpp"
 #include "platform/runtime_units.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "stick_pictures_support.hpp"
 #include "support/postscript_drawing.hpp"
 
@@ -35,7 +36,7 @@ void record_outline(int32_t atom, float x, float y, int32_t) {
     o.scale = colour_tables.plot_scale;
     o.origin_x = colour_tables.plot_origin_x;
     o.origin_y = colour_tables.plot_origin_y;
-    o.step = parameters.dot_step;
+    o.step = picture_words().dot_step;  // the dot step of the picture being drawn
     const long fx = std::lround(std::trunc(x * o.scale + o.origin_x));
     const long fy = std::lround(std::trunc(y * o.scale + o.origin_y));
     o.balls_at[{fx, fy}].push_back(atom);

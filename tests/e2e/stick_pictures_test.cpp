@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/parameter_block.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "stick_pictures_support.hpp"
 
 namespace gittron::e2e {
@@ -116,7 +117,7 @@ TEST_F(StickPictureSession, NoStickShowsThroughANearerBallAndEachBondIsDrawnOnce
                     EXPECT_GT(unique.size() * 4, static_cast<size_t>(drawn[b]) * 3) << at << " bond " << b << " drawn twice";
                 }
                 // In grid style a stick narrower than the line width (a cell edge) is not drawn.
-                const bool too_thin = parameters.shading_switch < 0 && s.radius < parameters.picture_line_width;
+                const bool too_thin = parameters.shading_switch < 0 && s.radius < picture_words().picture_line_width;
                 if (!middle_is_covered(s) && !too_thin) {
                     EXPECT_GT(drawn[b], 0) << at << " bond " << b << " not drawn";
                 }

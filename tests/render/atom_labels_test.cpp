@@ -9,6 +9,7 @@
 #include "common/blocks.hpp"
 #include "common/parameter_block.hpp"
 #include "render/label/atom_labels.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/addition/stroke_font.hpp"
 
@@ -33,6 +34,7 @@ protected:
         in.size = 1.0f / parameters.line1_glyph_scale;  // unit 1 = 1
         in.line_width_dots = 0;
         in.value = value;
+        begin_picture_settings();
         lay_out_label(kind, 1, in);
     }
 };

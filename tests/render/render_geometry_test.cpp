@@ -7,6 +7,7 @@
 #include "common/blocks.hpp"
 #include "common/parameter_block.hpp"
 #include "common/work_lists.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/pen_plot.hpp"
 #include "devices/depth_cue_words.hpp"
 #include "render/ball/ball_surface.hpp"
@@ -162,28 +163,28 @@ TEST_F(RenderGeometry, DepthCueChannels) {
     parameters.colour_cue_a = 1.0f;
     parameters.colour_cue_b = 0.2f;
     depth_cue_block.colour_mode = 2;
-    prepare_depth_cue_channel(1, 2, -5.0f, 5.0f);
+    prepare_depth_cue_channel(1, 2, -5.0f, 5.0f, parameters);
     depth_cue.input_depth = -5.0f;
-    BROADV(1);
+    BROADV(1, parameters);
     EXPECT_NEAR(depth_cue.colour_cue, 0.2f, 1e-5);
     depth_cue.input_depth = 5.0f;
-    BROADV(1);
+    BROADV(1, parameters);
     EXPECT_NEAR(depth_cue.colour_cue, 1.0f, 1e-5);
     // Line width untouched by k != 0, colour cue untouched by k = 0.
     depth_cue_block.line_width = 7.0f;
-    BROADV(1);
+    BROADV(1, parameters);
     EXPECT_EQ(depth_cue_block.line_width, 7.0f);
     depth_cue.colour_cue = 0.5f;
-    BROADV(0);
+    BROADV(0, parameters);
     EXPECT_EQ(depth_cue.colour_cue, 0.5f);
     // Mode 3 clamps beyond the thresholds; mode 2 swings back.
     depth_cue_block.colour_mode = 3;
-    prepare_depth_cue_channel(1, 3, -5.0f, 5.0f);
+    prepare_depth_cue_channel(1, 3, -5.0f, 5.0f, parameters);
     depth_cue.input_depth = 4.9f;
-    BROADV(1);
+    BROADV(1, parameters);
     EXPECT_NEAR(depth_cue.colour_cue, 1.0f, 1e-5);
     // Equal user limits are widened, never divided by zero.
-    prepare_depth_cue_channel(1, 1, 2.0f, 2.0f);
+    prepare_depth_cue_channel(1, 1, 2.0f, 2.0f, parameters);
     EXPECT_TRUE(std::isfinite(parameters.colour_cue_slope));
     // Density: linear map, truncation and odd values.
     struct D { float value; int32_t density; };
@@ -193,8 +194,8 @@ TEST_F(RenderGeometry, DepthCueChannels) {
     for (const D& d : ds) {
         parameters.density_cue_slope = 0.0f;
         parameters.density_cue_offset = d.value;
-        BROADV(1);
-        EXPECT_EQ(parameters.picture_shading_density, d.density) << d.value;
+        BROADV(1, parameters);
+        EXPECT_EQ(colour_state.picture_shading_density, d.density) << d.value;
     }
 }
 
@@ -206,7 +207,7 @@ TEST_F(RenderGeometry, RandomSequenceAndDither) {
         EXPECT_EQ(depth_cue.random_seed, s);
         EXPECT_FLOAT_EQ(plot_layer.random_value, static_cast<float>(s) / 40000.0f);
     }
-    parameters.dot_pattern_sign = 1;
+    renderer.dither_sign = 1;
     renderer.dither_mode = 3;
     for (int x = 0; x < 6; ++x) {
         plot_layer.pen_flag = 0;

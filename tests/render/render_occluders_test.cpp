@@ -14,6 +14,8 @@
 #include "common/work_lists.hpp"
 #include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/ball/ball.hpp"
+#include "render/picture/ball_words.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_setup.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/renderer_state.hpp"
@@ -66,8 +68,8 @@ Snapshot snapshot(int32_t atom) {
     }
     s.codes.push_back(renderer.nested);
     s.codes.push_back(atom_table.element_code[atom]);
-    s.values.push_back(parameters.visible_row_low);
-    s.values.push_back(parameters.visible_row_high);
+    s.values.push_back(ball_words.visible_row_low);
+    s.values.push_back(ball_words.visible_row_high);
     for (int k = 1; k <= 8; ++k) s.codes.push_back(work_lists.needed[k]);
     return s;
 }
@@ -81,6 +83,7 @@ protected:
         parameters.picture_line_width = 0.02f;
         parameters.window_x_lo = parameters.window_y_lo = -1000.0f;
         parameters.window_x_hi = parameters.window_y_hi = 1000.0f;
+        begin_picture_settings();
     }
     void TearDown() override { invalidate_picture_grids(); }
 };
@@ -94,6 +97,7 @@ TEST_F(RenderOccluders, GridMatchesPlainScanOnRandomModels) {
         atom_table.y[3] = -2.0e5f;
         picture_scratch.light_x[4] = 3.0e5f;
         parameters.shading_switch = c.shading;
+        begin_picture_settings();
         renderer.shaded = c.shading;
         copy_model_for_picture();
         for (int atom = 1; atom <= 2000; atom += 1) {

@@ -15,8 +15,10 @@
 #include "common/parameter_block.hpp"
 #include "devices/pen_plot.hpp"
 #include "render/ball/ball_surface.hpp"
+#include "render/picture/ball_words.hpp"
 #include "render/picture/model_slots.hpp"
 #include "render/picture/picture_driver.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_setup.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/renderer_state.hpp"
@@ -113,6 +115,7 @@ TEST_F(RenderSlots, OutlineCornerCounts) {
         parameters.dot_step = 6.2831853f / c.circumference_steps;
         parameters.dash_period = c.dash;
         parameters.dash_length = 100;
+        begin_picture_settings();
         seen.clear();
         UMKKS(1);
         EXPECT_EQ(static_cast<int32_t>(seen.size()), c.points) << c.circumference_steps;
@@ -128,9 +131,10 @@ TEST_F(RenderSlots, RowPreTestEndsAtAnyMagnification) {
     renderer.r2 = 1.0f;
     parameters.window_x_lo = parameters.window_y_lo = -10.0f;
     parameters.window_x_hi = parameters.window_y_hi = 10.0f;
-    parameters.visible_row_low = -0.1f;
-    parameters.visible_row_high = 0.1f;
+    ball_words.visible_row_low = -0.1f;
+    ball_words.visible_row_high = 0.1f;
     parameters.picture_line_width = 1.0e-7f;  // a walk step below one unit
+    begin_picture_settings();
     occluders.count[1] = 1;
     occluders.ball_entry_flag = 1;
     occluders.ball_atom[1] = 2;
@@ -139,12 +143,12 @@ TEST_F(RenderSlots, RowPreTestEndsAtAnyMagnification) {
     occluders.ball_r2[1] = -0.25f;
     int32_t result = -1;
     // Only a few rows, each walked in steps of at least one unit: the test ends.
-    parameters.visible_row_low = -0.0000002f;
-    parameters.visible_row_high = 0.0000002f;
+    ball_words.visible_row_low = -0.0000002f;
+    ball_words.visible_row_high = 0.0000002f;
     CHKVER(result);
     EXPECT_EQ(result, 0);  // the row is visible beside the covering ball
-    parameters.visible_row_low = 1.0f;
-    parameters.visible_row_high = 0.0f;
+    ball_words.visible_row_low = 1.0f;
+    ball_words.visible_row_high = 0.0f;
     CHKVER(result);
     EXPECT_EQ(result, 1);  // empty row range: nothing tested
 }

@@ -13,6 +13,7 @@
 #include "common/blocks.hpp"
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_setup.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/stick/stick_geometry.hpp"
@@ -217,8 +218,9 @@ TEST_F(StickGeometryTest, RepeatedOutlinesEqualOutlinesMadeAfresh) {
     }
     StickGeometry& g = stick_geometry;
     g.plain_stick_radius = 0.2f;
-    parameters.picture_line_width = 0.02f;
-    parameters.half_line_width = 0.01f;
+    ParameterBlock& words = begin_picture_settings().words;  // the picture's words the outlines read
+    words.picture_line_width = 0.02f;
+    words.half_line_width = 0.01f;
     // Each value an outline of some mode reads, and a change of it.
     const std::vector<std::function<void(int)>> changes = {
         [&](int i) { m.x[i] = coordinate(random); },
@@ -238,8 +240,8 @@ TEST_F(StickGeometryTest, RepeatedOutlinesEqualOutlinesMadeAfresh) {
         [&](int) { g.hiding_margin = pick({0.0f, 0.03f, 0.1f}); },
         [&](int) { g.clip_override = static_cast<int32_t>(pick({-1.0f, 0.0f, 0.0f, 1.0f})); },
         [&](int) { g.clip_abscissa = pick({0.5f, 1.0f, 2.0f}); },
-        [&](int) { parameters.picture_line_width = pick({0.01f, 0.02f}); },
-        [&](int) { parameters.half_line_width = pick({0.005f, 0.01f}); },
+        [&](int) { words.picture_line_width = pick({0.01f, 0.02f}); },
+        [&](int) { words.half_line_width = pick({0.005f, 0.01f}); },
         [&](int i) { renderer.tilted_light_matrix(1 + i % 3, 1 + i / 2 % 3) = pick({0.0f, 0.6f, 0.8f, 1.0f}); },
     };
     auto leftovers = [&](StickGeometry& b) {

@@ -6,6 +6,7 @@
 #include "common/blocks.hpp"
 #include "common/parameter_block.hpp"
 #include "devices/colour_model.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/stick/stick_illumination.hpp"
@@ -35,6 +36,9 @@ protected:
     }
     static float light_point(float nx, float ny, float nz) {
         const float p[3] = {nx, ny, nz}, o[3] = {0, 0, 0};
+        const int32_t code = device_shading_code();
+        begin_picture_settings();
+        device_shading_code() = code;
         STABOB(p, o);
         return stick_light.intensity;
     }

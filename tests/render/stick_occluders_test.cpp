@@ -28,6 +28,7 @@
 #include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/picture_driver.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_setup.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
@@ -409,6 +410,7 @@ protected:
         parameters.picture_line_width = 0.02f;
         parameters.half_line_width = 0.01f;
         parameters.stick_line_width = 1.0f;
+        begin_picture_settings();
     }
     void TearDown() override {
         renderer.use_plain_scan = 0;

@@ -21,6 +21,7 @@
 #include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/picture_driver.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_setup.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/stick/stick_drawing.hpp"
@@ -367,7 +368,7 @@ TEST_F(StickOutline, NoStickPointShowsThroughAHidingBall) {
 TEST_F(StickOutline, CapFarLargerThanTheLimitsIsScannedWithinThem) {
     for (const int32_t dot_pass : {0, 1}) {
         points_.clear();
-        ParameterBlock& pb = parameters;
+        ParameterBlock& pb = begin_picture_settings().words;  // the words the cap reads
         pb.window_x_lo = -1.0f;
         pb.window_y_lo = -0.5f;
         pb.window_x_hi = 1.0f;
@@ -405,6 +406,7 @@ TEST(StickClipping, LineIsCutToTheDrawingLimits) {
     parameters.window_x_hi = 10.0f;
     parameters.window_y_lo = 0.0f;
     parameters.window_y_hi = 10.0f;
+    begin_picture_settings();
     struct Case {
         Vec3 s, e;
         int32_t first, last, hidden;

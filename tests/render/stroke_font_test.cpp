@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/colour_state.hpp"
 #include "postscript_fixture.hpp"
 #include "common/blocks.hpp"
 #include "common/palette.hpp"
@@ -313,8 +314,8 @@ TEST_F(StrokeFontSheet, GlyphSheetMatchesTheReviewedPicture) {
     colour_tables.plot_origin_x = 0.0f;
     colour_tables.plot_origin_y = 0.0f;
     INTEP(PictureControl::mark);
-    parameters.current_main_colour = 1;
-    parameters.current_step = parameters.colour_steps;  // black
+    colour_state.current_main_colour = 1;
+    colour_state.current_step = parameters.colour_steps;  // black
     PLOTTD();
     StrokeText& t = stroke_text;
     t.m11 = t.m22 = 1.2f;

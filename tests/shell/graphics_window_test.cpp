@@ -168,7 +168,7 @@ TEST_F(GraphicsWindowTest, SleeperIndicatorShowsOnlyWhileTheRotationIsAtRest) {
                          Case{-0.0175f, 0, false}, Case{0.5f, 2, false}}) {
         step = c.step;
         control_block.rotation_state = c.rotation_state;
-        WINFUN(12);
+        WINFUN(WindowService::sleeper_indicator);
         EXPECT_EQ(shell_words.indicator_control, c.shown ? 1 : 0) << "step " << c.step << ", state " << c.rotation_state;
         close_sleeper_indicator();
     }

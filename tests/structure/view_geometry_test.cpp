@@ -251,7 +251,7 @@ TEST_F(ViewGeometryTest, StereoWordsAndHalves) {
         parameters.perspective_flag = c.perspective;
         parameters.viewing_distance = c.distance;
         scale_factor() = c.scale;
-        STEWIN();
+        STEWIN(parameters);
         const double alpha = c.angle < 0.0001f ? 0.044 : c.angle;
         EXPECT_FLOAT_EQ(parameters.stereo_angle, static_cast<float>(alpha));
         const int k = std::abs(c.code) / 10 + 1;
@@ -308,7 +308,7 @@ TEST_F(ViewGeometryTest, StereoShiftWithoutScaleStaysFinite) {
     parameters.perspective_flag = 1;
     parameters.viewing_distance = 30.0f;
     scale_factor() = 0.0f;
-    STEWIN();
+    STEWIN(parameters);
     EXPECT_EQ(view_block.stereo.shift, 0.0f);
     EXPECT_NEAR(view_block.stereo.turn_angle, 0.025f, 1e-7);
 }

@@ -1,0 +1,206 @@
+// Nothing carries from one ball of the ball pass to the next but the words listed below: at
+// the start of every ball the words a ball sets for itself (its scratch: stick records and
+// geometry, occluder counts, the current-ball words of the renderer, the plot layer's run,
+// pen targets, colour, depth-cue, dot-raster and dither words) are garbled, and every file
+// the pictures write must stay the same bytes. Carried on purpose, and so left alone: the
+// colour base and the last colour PLOTTD selected, PLOTTC's collinearity tolerance (output
+// state of the pen-plot layer), and the picture's stick edge-shading switch.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "common/pen_words.hpp"
+#include "devices/colour_state.hpp"
+#include "devices/colour_steps.hpp"
+#include "devices/depth_cue.hpp"
+#include "devices/depth_cue_words.hpp"
+#include "devices/pen_plot.hpp"
+#include "render/addition/stroke_font.hpp"
+#include "render/hiding/occluder_list.hpp"
+#include "render/label/label_sectors.hpp"
+#include "render/picture/ball_words.hpp"
+#include "render/picture/renderer_state.hpp"
+#include "render/stick/stick_entries.hpp"
+#include "render/stick/stick_geometry.hpp"
+#include "render/stick/stick_illumination.hpp"
+#include "render/stick/stick_raster.hpp"
+#include "render/stick/stick_state.hpp"
+#include "tests/app/selection_fixture.hpp"
+
+namespace gittron {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::read_text;
+using testing_support::source_tests_folder;
+
+template <class T>
+void garble(T& block) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    auto* p = reinterpret_cast<unsigned char*>(&block);
+    for (std::size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<unsigned char>(0x5A ^ (i * 37));
+}
+
+void garble_ball_start() {
+    PlotLayer& p = plot_layer;
+    p.pen_flag = p.previous_pen_flag = p.earlier_pen_flag = 1;
+    p.previous_x = 123.0f;
+    p.previous_y = 321.0f;
+    p.shade_value = 0.37f;
+    p.random_value = 0.77f;
+    p.current_step = 3;
+    p.previous_step = 2;
+    p.polyline_control = 0;
+    p.hidden = 1;
+    p.x = 55.0f;
+    p.y = 66.0f;
+    p.depth = 77.0f;
+    p.run_count = 5;
+    p.y_major = 1;
+    p.slope = 0.3f;
+    p.intercept = 9.0f;
+    p.norm = 2.0f;
+    pen.draw_x = 1111.0f;
+    pen.draw_y = 2222.0f;
+    pen.move_x = 3333.0f;
+    pen.move_y = 4444.0f;
+
+    RendererState& s = renderer;
+    s.x = s.y = s.z = s.r = s.r2 = 9.0f;
+    s.radius_test = 9.0f;
+    s.perspective_factor = 0.5f;
+    s.light_pass = 1;
+    s.shadow_stage_done = 1;
+    s.nested = 1;
+    s.shaded = 1;
+    s.stick_flag = 1;
+    s.shaded_ball_drawn = 1;
+    s.frame_crossing = 1;
+    s.outline_copies = 3;
+    s.half_outline_thickness = 2.0f;
+    s.outline_reduction = 1.0f;
+    s.object_main_colour = 7;
+    s.shadow_x = s.shadow_y = s.shadow_depth = 4.0f;
+    s.row_left = s.row_right = 2.0f;
+    s.dx = s.dy = s.dz = s.q = 0.25f;
+    s.cut_code = 2;
+    s.cut_outline_switch = 1;
+    s.centre_distance = s.projected_distance = 3.0f;
+    s.dither_row = 2;
+    s.dither_index = 5;
+    s.polyline_pen_up = 1;
+
+    garble(stick_geometry);
+    garble(sd);
+    garble(stick_lines);
+    garble(stick_list);
+    const int32_t edge_shading = stick_light.edge_shading_switch;
+    garble(stick_light);
+    stick_light.edge_shading_switch = edge_shading;
+
+    ball_words.visible_row_low = -3.0f;
+    ball_words.visible_row_high = 3.0f;
+    ball_words.hatch_spacing = 0.77f;
+    ball_words.section_plane_flag = 1;
+    colour_state.current_step = 2;
+    colour_state.current_main_colour = 3;
+    colour_state.main_colour_word = 4;
+    colour_state.second_main_colour = 2;
+    colour_state.two_colour_flag = 1;
+    depth_cue.input_depth = 5.0f;
+    depth_cue.colour_cue = 0.3f;
+    depth_cue.random_seed = 12345;
+    depth_cue_block.line_width = 2.5f;
+    dither.last_index = 7;
+
+    DotRaster& r = dot_raster;
+    r.raster_column = 3;
+    r.row_start_column = 2;
+    r.row_end_column = 9;
+    r.row_byte_count = 4;
+    r.dot_x = 11;
+    r.dot_y = 12;
+    r.mask = 8;
+    r.byte = 3;
+    r.dot_set = 1;
+    r.preview_phase = 1;
+    r.pen_colour = 4;
+    r.dot_colour = 5;
+
+    OccluderList& o = occluders;
+    for (int k = 1; k <= 8; ++k) o.count[k] = 0;
+    o.shadow_stick_count = o.shadow_ellipse_count = 0;
+    o.ball_entry_flag = 0;
+    o.stick_entry_count = 0;
+    o.current_cut = 3;
+    o.text_count = 0;
+    o.row_sin = o.row_cos = 0.5f;
+    label_sectors.count = 5;
+    stroke_text.occluder_count = 3;
+}
+
+struct Scene {
+    const char* name;
+    std::vector<std::string> lines;
+};
+
+class BallStateTest : public testing_support::SelectionSession {
+protected:
+    void TearDown() override {
+        ball_start_hook = nullptr;
+        SelectionSession::TearDown();
+    }
+    // Every file the scene leaves in the user folder (the PostScript date blanked).
+    std::map<std::string, std::string> run(const Scene& scene, bool garbled) {
+        TearDown();
+        SetUp();
+        write("b.dat", read_text(source_tests_folder() / "e2e/fixtures/benzene.dat"));
+        write("q.cif", read_text(source_tests_folder().parent_path() / "data/samples/SiO2-Quartz-alpha.cif"));
+        ball_start_hook = garbled ? garble_ball_start : nullptr;
+        session(scene.lines);
+        ball_start_hook = nullptr;
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(path("")))
+            if (entry.is_regular_file() && entry.path().filename().string().rfind("o.", 0) == 0)
+                files[entry.path().filename().string()] =
+                    std::regex_replace(read_text(entry.path()), std::regex("%%CreationDate:[^\n]*"), "");
+        return files;
+    }
+};
+
+TEST_F(BallStateTest, GarbledPerBallWordsLeaveEveryPictureTheSame) {
+    const std::string benzene = "USE INPTF \"b.dat\"", quartz = "USE XTALDATAF 6 \"q.cif\"";
+    const std::string turn = "ROT Y 25: ROT X 15", ps = "G D 6 \"o.ps\"";
+    const Scene scenes[] = {
+        {"shaded", {quartz, turn, ps, "G S", "X"}},
+        {"outline", {benzene, turn, ps, "G O", "X"}},
+        {"cups", {quartz, turn, ps, "G C", "G S", "X"}},
+        {"grid", {quartz, turn, ps, "G G", "X"}},
+        {"section", {quartz, turn, ps, "G H 0.2", "X"}},
+        {"taper", {benzene, turn, ps, "G S", "S T 0.3", "X"}},
+        {"hatched", {benzene, turn, ps, "C T 2", "G S", "X"}},
+        {"colours", {quartz, ps, "S C 3", "G S", "X", "S C -1", "X"}},
+        {"depth_cue", {quartz, turn, ps, "G S", "M E 2", "X"}},
+        {"stereo_perspective", {benzene, turn, ps, "G S", "MGN Modl 1.5", "SET View 1 60", "GEN View 1", "X"}},
+        {"labels", {benzene, turn, ps, "G S", "X", "W A"}},
+        {"hpgl", {quartz, turn, "G D 3 \"o.hgl\"", "G S", "X"}},
+        {"pcl", {quartz, turn, "G D 4 \"o.pcl\"", "G S", "X"}},
+        {"metafile", {quartz, turn, "G D 7 \"o.wmf\"", "G S", "X"}},
+    };
+    for (const Scene& scene : scenes) {
+        const auto plain = run(scene, false);
+        ASSERT_FALSE(plain.empty()) << scene.name;
+        for (const auto& [name, bytes] : plain) EXPECT_GT(bytes.size(), 1000u) << scene.name << " " << name;
+        const auto garbled = run(scene, true);
+        EXPECT_TRUE(plain == garbled) << scene.name << ": a ball read a word the ball before it left";
+    }
+}
+
+}  // namespace
+}  // namespace gittron
