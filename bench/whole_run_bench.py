@@ -4,6 +4,7 @@
 Two jobs, typed into the headless program on standard input:
   4jsv  the 22,194-atom protein 4JSV read as a PDB file
   nacl  a 39,304-atom NaCl supercell (a 16.5-cell box of rock salt)
+  nacl-turned  the same block turned (ROT Y 25: ROT X 15), asked for by --jobs
 Each job runs with one thread and with all cores (GITTRON_THREADS), interleaved, and the
 median and range of the wall times and the peak memory are printed, with a checksum of
 the PostScript file (it must not depend on the number of threads). When RasMol is
@@ -48,6 +49,11 @@ JOBS = {
     "nacl": {
         "files": {"nacl.dat": ("text", NACL)},
         "input": ['USE INPTF "nacl.dat"', 'G D 6 "o.ps"', "G S", "X", "Q"],
+    },
+    # The same block turned, so that balls hide one another in depth.
+    "nacl-turned": {
+        "files": {"nacl.dat": ("text", NACL)},
+        "input": ['USE INPTF "nacl.dat"', 'G D 6 "o.ps"', "G S", "ROT Y 25: ROT X 15", "X", "Q"],
     },
 }
 
