@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "common/atom_table.hpp"
@@ -27,6 +28,7 @@
 #include "render/label/label_placement.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/ball_words.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_setup.hpp"
 #include "render/picture/picture_words.hpp"
@@ -48,6 +50,13 @@ namespace {
 
 // The result of the picture being drawn, filled as it is drawn.
 GITTRON_BLOCK(PictureResult, drawn);
+
+// The drawing context the ball pass draws with: one for every picture, kept so that its
+// lists keep their memory.
+DrawingContext& pass_context() {
+    static const std::unique_ptr<DrawingContext> cx = std::make_unique<DrawingContext>();
+    return *cx;
+}
 
 int32_t atoms() { return atom_table.count(); }
 
@@ -325,16 +334,17 @@ void KUSTA(int mode) {
     if (mode > 0) refresh_label_reach();
     const ProjectedModel& m = projected_model;
     const BallPassGathering gathering(mode == 0);  // lists gathered ahead on worker threads
+    DrawingContext& cx = pass_context();
     for (int32_t i = 1; i <= m.atom_count; ++i) {
         if (m.colour_code[i] < 0) continue;
         ++drawn.report.balls_visited;
         if (mode == 0 && ball_start_hook != nullptr) ball_start_hook();
-        KUGEL(mode, i);
+        KUGEL(cx, mode, i);
         if (status_word() != 0) return;
         // Esc and a resize are reported by a polling mode (mode 0 would only clear them).
         WINFUN(WindowService::poll_escape);
         if (status_word() != 0) return;
-        if (mode >= 0 && renderer.stick_flag != 0) draw_sticks_of_atom(i);
+        if (mode >= 0 && renderer.stick_flag != 0) draw_sticks_of_atom(cx, i);
         if (status_word() != 0) return;
     }
 }

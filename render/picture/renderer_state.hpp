@@ -131,12 +131,4 @@ extern PointObserver point_observer;
 using BallStartHook = void (*)();
 extern BallStartHook ball_start_hook;
 
-// Candidate lists filled from the grids by the drawers, kept between calls so that their
-// memory is reused: atoms near a ball, atoms near a stick, bonds near a stick and bonds near
-// a ball.
-struct CandidateLists {
-    std::vector<int32_t> ball_atoms, stick_atoms, stick_bonds, ball_bonds;
-};
-extern CandidateLists candidate_lists;
-
 }  // namespace gittron

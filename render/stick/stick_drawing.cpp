@@ -22,6 +22,7 @@
 #include "render/ball/dot_shading.hpp"
 #include "devices/colour_steps.hpp"
 #include "render/picture/ball_words.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/emit.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/picture_settings.hpp"
@@ -306,12 +307,12 @@ bool collect_balls(const PassFrame& f, const StickOwner& st, float w, bool light
 
 // Ball occluders of the current stick in the frame of the pass prepared last, straight into
 // the occluder list.
-bool collect_ball_occluders(bool light) {
+bool collect_ball_occluders(DrawingContext& cx, bool light) {
     const StickRecord& rec = stick_list.record[renderer.stick_index];
     const PassFrame& f = sd.frame;
     OccluderOut out;
     return collect_balls(f, StickOwner{sd.atom, sd.partner, sd.corner}, radius_fraction(rec.full_radius), light,
-                         stick_atom_grid(light), projected_model.element_code.data(), candidate_lists.stick_atoms,
+                         stick_atom_grid(light), projected_model.element_code.data(), cx.candidates.stick_atoms,
                          nullptr, out);
 }
 
@@ -346,7 +347,7 @@ bool same_balls(const CollectedBalls& a, const CollectedBalls& b) {
 
 // Test of the sticks collected ahead: for a stick whose ahead results are taken, its own
 // frame and collection (the oracle) must give the same frame and occluders.
-void check_against_own(const StickAhead& a, int pass, const PassFrame& own_frame) {
+void check_against_own(DrawingContext& cx, const StickAhead& a, int pass, const PassFrame& own_frame) {
     SticksAheadCheck& c = ahead_check;
     ++c.taken;
     CollectedBalls own;
@@ -355,23 +356,24 @@ void check_against_own(const StickAhead& a, int pass, const PassFrame& own_frame
     const PassFrame& f = own_frame;
     own.covered = !collect_balls(f, StickOwner{sd.atom, sd.partner, sd.corner}, radius_fraction(a.shape.full_radius),
                                  light, stick_atom_grid(light), projected_model.element_code.data(),
-                                 candidate_lists.stick_atoms, nullptr, out);
+                                 cx.candidates.stick_atoms, nullptr, out);
     if (!same_frame(f, a.frame[pass]) || !same_balls(own, a.balls[pass])) ++c.differing;
 }
 
 // The frame of one pass of the current stick (0 view, 1 light) into the stick words, and its
 // ball occluders into the occluder list when the pass collects them: taken from what was
 // collected ahead for the stick when there is such. Returns false when a ball covers it.
-bool pass_of_stick(const StickRecord& rec, const StickAhead* a, int pass, bool collect, bool& taken) {
+bool pass_of_stick(DrawingContext& cx, const StickRecord& rec, const StickAhead* a, int pass, bool collect,
+                   bool& taken) {
     taken = collect && a != nullptr && a->balls[pass].ready;
     if (!taken) {
         sd.frame = pass == 0 ? view_frame(rec, sd.atom, sd.partner, sd.vertical_step)
                              : light_frame(rec, sd.atom, sd.partner, sd.vertical_step);
-        return !collect || collect_ball_occluders(pass == 1);
+        return !collect || collect_ball_occluders(cx, pass == 1);
     }
     if (ahead_check.on)
-        check_against_own(*a, pass, pass == 0 ? view_frame(rec, sd.atom, sd.partner, sd.vertical_step)
-                                              : light_frame(rec, sd.atom, sd.partner, sd.vertical_step));
+        check_against_own(cx, *a, pass, pass == 0 ? view_frame(rec, sd.atom, sd.partner, sd.vertical_step)
+                                                  : light_frame(rec, sd.atom, sd.partner, sd.vertical_step));
     sd.frame = a->frame[pass];
     replay(a->balls[pass], pass == 1);
     return !a->balls[pass].covered;
@@ -415,11 +417,11 @@ void tilt_light_for_stick() {
 
 // The light pass of the current stick: its quadrilateral and ends in the light frame, the
 // end ball towards the light and the balls that cast shadows on it (collected ahead when given).
-void light_pass(const StickRecord& rec, const StickAhead* ahead) {
+void light_pass(DrawingContext& cx, const StickRecord& rec, const StickAhead* ahead) {
     RendererState& s = renderer;
     s.light_pass = 1;
     bool taken = false;
-    pass_of_stick(rec, ahead, 1, picture_words().shading_code_flag == 0, taken);
+    pass_of_stick(cx, rec, ahead, 1, picture_words().shading_code_flag == 0, taken);
     s.light_pass = 0;
 }
 
@@ -781,7 +783,7 @@ StickWordsSeen words_seen(int32_t count5, int32_t count6) {
 
 // Other sticks in front of the current one (slot 5) and their thin-end ellipses (slot 6);
 // from the bonds taken ahead when given.
-void collect_stick_occluders(const StickAhead* ahead) {
+void collect_stick_occluders(DrawingContext& cx, const StickAhead* ahead) {
     const ParameterBlock& pb = picture_words();
     const ProjectedModel& at = projected_model;
     OccluderList& o = occluders;
@@ -825,7 +827,7 @@ void collect_stick_occluders(const StickAhead* ahead) {
         for (const int32_t b : list)
             if (projected_model.bond_code[b] != 0) visit(b);
     };
-    std::vector<int32_t>& cand = candidate_lists.stick_bonds;
+    std::vector<int32_t>& cand = cx.candidates.stick_bonds;
     if (ahead != nullptr) {
         if (ahead_check.on && stick_candidates(f.box_lo_x, f.box_hi_x, f.box_lo_y, f.box_hi_y, 0, cand)) {
             // The oracle: all bonds near the stick, then from the same words those taken ahead.
@@ -912,7 +914,7 @@ void collect_sticks_ahead(const BallStickPass& p, const SticksAheadSource& sourc
 
 SticksAheadCheck& sticks_ahead_check() { return ahead_check; }
 
-void STAEBE(int32_t atom) {
+void STAEBE(DrawingContext& cx, int32_t atom) {
     const ParameterBlock& pb = picture_words();
     RendererState& s = renderer;
     const ProjectedModel& at = projected_model;
@@ -967,20 +969,20 @@ void STAEBE(int32_t atom) {
         if (light_stage) {
             for (int i = 1; i <= 3; ++i) s.second_light[i] = pb.second_light_direction[i];
             if (perspective) tilt_light_for_stick();
-            if (!sd.corner) light_pass(rec, ahead);
+            if (!sd.corner) light_pass(cx, rec, ahead);
             FARBE(6, rec.bond, picture_words());
         }
         // View pass.
         s.own_x = at.x[atom];
         s.own_depth = at.z[atom];
         bool view_taken = false;
-        const bool visible = pass_of_stick(rec, ahead, 0, true, view_taken);
+        const bool visible = pass_of_stick(cx, rec, ahead, 0, true, view_taken);
         clamp_work_list(1, o.count[1]);
         clamp_work_list(2, o.count[2]);
         o.ball_entry_flag = std::min(o.ball_entry_flag, o.count[1]);
         if (!visible) continue;  // a ball in front hides the whole stick
         if (pb.stick_hiding_mode == 0)
-            collect_stick_occluders(view_taken && ahead->bonds_ready ? ahead : nullptr);
+            collect_stick_occluders(cx, view_taken && ahead->bonds_ready ? ahead : nullptr);
         o.stick_entry_count = o.count[5] + o.count[6];
         // Near-end exclusion: the partner's ball.
         float excl = at.radius[partner] - (device_shading_code() == 0 ? pb.half_line_width : 0.0f);

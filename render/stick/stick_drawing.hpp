@@ -9,7 +9,9 @@
 
 namespace gittron {
 
-void STAEBE(int32_t atom);
+struct DrawingContext;
+
+void STAEBE(DrawingContext& cx, int32_t atom);
 
 struct BallOccluderEntry {
     int32_t atom = 0;

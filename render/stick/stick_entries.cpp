@@ -15,6 +15,7 @@
 #include "render/label/label_placement.hpp"
 #include "render/label/label_sectors.hpp"
 #include "render/picture/ball_words.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/stick/passing_sticks.hpp"
 #include "render/picture/renderer_state.hpp"
@@ -381,7 +382,7 @@ void visit_bond(const BallVisit& w, int32_t b) {
 
 }  // namespace
 
-void KUBIN(int mode, int32_t atom) {
+void KUBIN(DrawingContext& cx, int mode, int32_t atom) {
     const RendererState& s = renderer;
     BallVisit w;
     w.p = begin_ball_sticks(mode, atom);
@@ -390,7 +391,7 @@ void KUBIN(int mode, int32_t atom) {
     const BallStickPass& p = w.p;
     // Both stages visit the bonds of the grid near the ball (view frame or light frame) and
     // the atom's own bonds, in table order, so the entries equal those of the plain scan.
-    std::vector<int32_t>& cand = candidate_lists.ball_bonds;
+    std::vector<int32_t>& cand = cx.candidates.ball_bonds;
     // Gathered ahead on a worker thread: the same list less bonds that would enter nothing.
     const bool ahead = mode == 0 && take_filtered_sticks(p, w.ball, cand);
     if (ahead || stick_candidates(s.x - p.box, s.x + p.box, s.y - p.box, s.y + p.box, atom, cand, p.light)) {

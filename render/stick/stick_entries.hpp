@@ -13,6 +13,8 @@
 
 namespace gittron {
 
+struct DrawingContext;
+
 // One stick leaving the current atom (its far end) towards a nearer partner.
 struct StickRecord {
     int32_t partner = 0;  // nearer atom; negative: the bond is not drawn
@@ -36,7 +38,7 @@ struct StickListBlock {
 };
 extern StickListBlock stick_list;
 
-void KUBIN(int mode, int32_t atom);
+void KUBIN(DrawingContext& cx, int mode, int32_t atom);
 
 // Adds the outline of the stick just computed by BINKR to the sticks in front (slot 5).
 void append_front_stick(const StickGeometry& g);

@@ -27,6 +27,7 @@
 #include "platform/headless.hpp"
 #include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/hiding/occluder_list.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/picture_driver.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_setup.hpp"
@@ -397,7 +398,8 @@ void view_entries(int32_t atom) {
     s.shadow_stage_done = 1;
     OccluderList& o = occluders;
     o.count[3] = o.count[4] = o.count[5] = o.count[6] = 0;
-    KUBIN(0, atom);
+    DrawingContext cx;
+    KUBIN(cx, 0, atom);
 }
 
 class StickEntries : public ::testing::Test {

@@ -1,0 +1,22 @@
+// The drawing context of the ball pass: what a drawer writes while it draws a ball with its
+// sticks (or places a label), passed by reference from the atom loop (KUSTA) down to the
+// drawers. The picture pass owns the one it draws with; nothing in it is reachable as a global.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace gittron {
+
+// Candidate lists filled from the grids by the drawers, kept between calls so that their
+// memory is reused: atoms near a ball, atoms near a stick, bonds near a stick and bonds near
+// a ball.
+struct CandidateLists {
+    std::vector<int32_t> ball_atoms, stick_atoms, stick_bonds, ball_bonds;
+};
+
+struct DrawingContext {
+    CandidateLists candidates;
+};
+
+}  // namespace gittron
