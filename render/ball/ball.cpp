@@ -573,13 +573,13 @@ void KUGEL(DrawingContext& cx, int mode, int32_t atom) {
         bool shaded_drawn = false;
         for (;;) {
             if (pb.shading_switch == 0 || s.forced_shading_flag != 0) {
-                UMKKS(atom);
-                if (occluders.count[8] > 0) UMKAL();
+                UMKKS(cx, atom);
+                if (occluders.count[8] > 0) UMKAL(cx);
             } else if (pb.shading_switch < 0) {
-                GRIDS(atom);
+                GRIDS(cx, atom);
                 if (status_word() != 0) break;
             } else {
-                SHAKKS(atom);
+                SHAKKS(cx, atom);
                 if (status_word() != 0) break;
                 shaded_drawn = true;
                 s.shaded_ball_drawn = 1;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/picture/picture_words.hpp"
+
 namespace gittron {
 
 // Candidate lists filled from the grids by the drawers, kept between calls so that their
@@ -17,6 +19,7 @@ struct CandidateLists {
 
 struct DrawingContext {
     CandidateLists candidates;
+    ObjectShading object_shading;  // shading values of the object being drawn
 };
 
 }  // namespace gittron
