@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/picture/picture_words.hpp"
+#include "render/stick/stick_geometry.hpp"
 
 namespace gittron {
 
@@ -20,6 +21,7 @@ struct CandidateLists {
 struct DrawingContext {
     CandidateLists candidates;
     ObjectShading object_shading;  // shading values of the object being drawn
+    RecentOutlines recent_outlines;
 };
 
 }  // namespace gittron

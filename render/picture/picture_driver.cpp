@@ -318,8 +318,9 @@ void apply_picture_result(const PictureResult& r) {
 
 void KUSTA(int mode) {
     const ParameterBlock& p = picture_words();
+    DrawingContext& cx = pass_context();
     if (mode < 0) {
-        BLAKUS(std::abs(mode));
+        BLAKUS(cx, std::abs(mode));
         return;
     }
     if (p.model_code >= 10 && mode <= 0) {
@@ -334,7 +335,6 @@ void KUSTA(int mode) {
     if (mode > 0) refresh_label_reach();
     const ProjectedModel& m = projected_model;
     const BallPassGathering gathering(mode == 0);  // lists gathered ahead on worker threads
-    DrawingContext& cx = pass_context();
     for (int32_t i = 1; i <= m.atom_count; ++i) {
         if (m.colour_code[i] < 0) continue;
         ++drawn.report.balls_visited;

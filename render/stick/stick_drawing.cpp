@@ -803,7 +803,7 @@ void collect_stick_occluders(DrawingContext& cx, const StickAhead* ahead) {
         g.radius_correction = 0.0f;
         g.stick_radius = os.rb;
         g.hiding_margin = m;
-        BINKR((a1 == sd.atom || a1 == sd.partner) ? 0 : 1, a2, a1);
+        BINKR(cx.recent_outlines, (a1 == sd.atom || a1 == sd.partner) ? 0 : 1, a2, a1);
         if (g.hidden_code < 1) append_front_stick(g);
         // The thin end's ellipse, when the outline was made and has that end point.
         const bool outline_made = g.hidden_code != 1 && g.hidden_code != 2;

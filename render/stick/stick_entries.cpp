@@ -333,7 +333,7 @@ namespace {
 // View stage, a stick of the atom itself: a label sector in the ring pass, the circle where
 // a stick leaves the ball towards the back, or a stick towards the viewer for the stick list
 // (with its occluder outline and end ellipse). False for any other stick.
-bool enter_own_stick(const BallStickPass& p, const VisitedStick& v) {
+bool enter_own_stick(DrawingContext& cx, const BallStickPass& p, const VisitedStick& v) {
     StickGeometry& g = stick_geometry;
     const int32_t atom = p.atom, E = v.near_atom, F = v.far_atom;
     if (atom != E && atom != F) return false;
@@ -345,14 +345,14 @@ bool enter_own_stick(const BallStickPass& p, const VisitedStick& v) {
     if (atom == E) {
         // The stick runs from this atom to the back: the circle where it leaves the ball.
         g.hiding_margin = p.margin;
-        BINKR(-1, atom, F);
+        BINKR(cx.recent_outlines, -1, atom, F);
         if (g.hidden_code != 1 && g.end_code != 1) store_sphere(F);
         return true;
     }
     // The stick runs from this atom towards the viewer: drawn by this atom.
     const float m = own_stick_margin(p, E, F);
     g.hiding_margin = m;
-    BINKR(0, E, atom);
+    BINKR(cx.recent_outlines, 0, E, atom);
     if (g.hidden_code == 1 || g.hidden_code == 2) return true;
     store_stick_record(atom, E, v.bond, m, v.radius);
     if (picture_words().stick_hiding_mode < 1) {
@@ -370,14 +370,14 @@ struct BallVisit {
     bool passing = false;
 };
 
-void visit_bond(const BallVisit& w, int32_t b) {
+void visit_bond(DrawingContext& cx, const BallVisit& w, int32_t b) {
     const BallStickPass& p = w.p;
     VisitedStick v;
     if (!take_bond_inline(p, b, v)) return;
     set_stick_radius(p, v, stick_geometry);
-    if (!p.light && enter_own_stick(p, v)) return;
+    if (!p.light && enter_own_stick(cx, p, v)) return;
     // Any other stick, and the atom's own sticks in the light stage.
-    if (w.passing) enter_passing_stick(p, w.ball, v);
+    if (w.passing) enter_passing_stick(cx, p, w.ball, v);
 }
 
 }  // namespace
@@ -396,9 +396,9 @@ void KUBIN(DrawingContext& cx, int mode, int32_t atom) {
     const bool ahead = mode == 0 && take_filtered_sticks(p, w.ball, cand);
     if (ahead || stick_candidates(s.x - p.box, s.x + p.box, s.y - p.box, s.y + p.box, atom, cand, p.light)) {
         for (const int32_t b : cand)
-            if (projected_model.bond_code[b] != 0) visit_bond(w, b);
+            if (projected_model.bond_code[b] != 0) visit_bond(cx, w, b);
     } else {
-        for_each_projected_bond([&w](int32_t b) { visit_bond(w, b); });
+        for_each_projected_bond([&cx, &w](int32_t b) { visit_bond(cx, w, b); });
     }
     clamp_work_list(3, occluders.count[3]);
     clamp_work_list(4, occluders.count[4]);

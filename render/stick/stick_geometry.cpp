@@ -401,12 +401,18 @@ struct RecentCore {
     StickCore core{};
 };
 
-struct RecentOutlines {
+}  // namespace
+
+struct RecentOutlines::Tables {
     std::array<RecentOutline, kRecentOutlines> outline{};
     std::array<RecentCore, kRecentCores> core{};
 };
 
-GITTRON_BLOCK(RecentOutlines, recent_outlines);
+RecentOutlines::RecentOutlines() : tables_(std::make_unique<Tables>()) {}
+
+RecentOutlines::~RecentOutlines() = default;
+
+namespace {
 
 uint32_t bits(float v) { return std::bit_cast<uint32_t>(v); }
 
@@ -540,9 +546,9 @@ bool outline_can_be_kept(int mode, const StickGeometry& g) {
 // BINKR for modes -1, 0, 1 and -3, the core taken from the table when it was
 // made from the same values. A core the taper hides is not kept: what follows it depends on
 // the mode.
-void make_with_recent_core(int mode, int32_t p, int32_t q) {
+void make_with_recent_core(RecentOutlines& recent, int mode, int32_t p, int32_t q) {
     const CoreKey key = core_key(p, q);
-    RecentCore& e = recent_outlines.core[pair_hash(p, q) % kRecentCores];
+    RecentCore& e = recent.tables().core[pair_hash(p, q) % kRecentCores];
     if (e.key == key) {
         replay_core(e.made, stick_geometry);
         if (e.made.hidden_code != 1) finish_outline(stick_geometry, mode, p, e.core);
@@ -562,19 +568,19 @@ void make_with_recent_core(int mode, int32_t p, int32_t q) {
 
 }  // namespace
 
-void BINKR(int mode, int32_t p, int32_t q) {
+void BINKR(RecentOutlines& recent, int mode, int32_t p, int32_t q) {
     if (mode != 1 && mode != -2) {
-        make_with_recent_core(mode, p, q);
+        make_with_recent_core(recent, mode, p, q);
         return;
     }
     const OutlineKey key = outline_key(mode, p, q);
-    RecentOutline& e = recent_outlines.outline[(pair_hash(p, q) ^ static_cast<uint32_t>(mode)) % kRecentOutlines];
+    RecentOutline& e = recent.tables().outline[(pair_hash(p, q) ^ static_cast<uint32_t>(mode)) % kRecentOutlines];
     if (e.key == key) {
         replay_outline(mode, e.made, stick_geometry);
         return;
     }
     if (mode == 1) {
-        make_with_recent_core(mode, p, q);
+        make_with_recent_core(recent, mode, p, q);
     } else {
         BINKR(stick_geometry, mode, p, q);
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "common/fixed_array.hpp"
 
@@ -43,11 +44,26 @@ struct StickGeometry {
 
 extern StickGeometry stick_geometry;
 
+// The outlines and cores BINKR made last, kept by the values they were made from: a cache,
+// what it gives back is all that making them afresh writes. One per drawing context.
+class RecentOutlines {
+public:
+    RecentOutlines();
+    ~RecentOutlines();
+    RecentOutlines(const RecentOutlines&) = delete;
+    RecentOutlines& operator=(const RecentOutlines&) = delete;
+    struct Tables;
+    Tables& tables() { return *tables_; }
+
+private:
+    std::unique_ptr<Tables> tables_;
+};
+
 // mode 0 / 1: outline in the view frame (1: only corners 9-12 turned, far corners on the
 // far ball); -1: entry point and circle only; -2: light-frame rectangle of another stick;
 // -3: light-frame rectangle of a stick of the current atom. p is the nearer atom.
-// Outlines and cores made recently from the same values are taken from tables (drawer only).
-void BINKR(int mode, int32_t p, int32_t q);
+// Outlines and cores made recently from the same values are taken from the given tables.
+void BINKR(RecentOutlines& recent, int mode, int32_t p, int32_t q);
 // The same into g instead of the stick words, always made afresh (mode -3 also reads the
 // tilted light matrix); threads call it.
 void BINKR(StickGeometry& g, int mode, int32_t p, int32_t q);
