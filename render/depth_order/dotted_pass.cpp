@@ -277,7 +277,7 @@ void fill_stick(DrawingContext& cx, int32_t b) {
     if (pm.z[a2] < pm.z[a1]) std::swap(a1, a2);  // a1 the farther atom
     const float lw = pb.picture_line_width;
     float rho = stick_fraction(pm.bond_radius[b]);
-    StickGeometry& g = stick_geometry;
+    StickGeometry& g = cx.stick_geometry;
     g.taper_ratio = 1.0f;
     const float D = pb.viewing_distance;
     if (pb.perspective_flag > 0 && D != 0.0f) {
@@ -298,7 +298,7 @@ void fill_stick(DrawingContext& cx, int32_t b) {
     g.clip_override = 0;
     g.taper_parameter = pb.taper_parameter;
     g.hiding_mode = pb.stick_hiding_mode;
-    BINKR(cx.recent_outlines, 0, a2, a1);
+    BINKR(cx, 0, a2, a1);
     if (g.hidden_code >= 1) return;
     // Corners 9 and 10 end the stick at the nearer ball, 11 and 12 at the farther one.
     const StickPoint c9 = g.point[9], c10 = g.point[10], c11 = g.point[11], c12 = g.point[12];

@@ -21,6 +21,7 @@ struct CandidateLists {
 struct DrawingContext {
     CandidateLists candidates;
     ObjectShading object_shading;  // shading values of the object being drawn
+    StickGeometry stick_geometry;  // the stick outline BINKR made last
     RecentOutlines recent_outlines;
 };
 

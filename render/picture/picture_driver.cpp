@@ -338,7 +338,7 @@ void KUSTA(int mode) {
     for (int32_t i = 1; i <= m.atom_count; ++i) {
         if (m.colour_code[i] < 0) continue;
         ++drawn.report.balls_visited;
-        if (mode == 0 && ball_start_hook != nullptr) ball_start_hook();
+        if (mode == 0 && ball_start_hook != nullptr) ball_start_hook(cx);
         KUGEL(cx, mode, i);
         if (status_word() != 0) return;
         // Esc and a resize are reported by a polling mode (mode 0 would only clear them).

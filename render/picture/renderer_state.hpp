@@ -125,10 +125,11 @@ float saved_radius(int32_t i);
 using PointObserver = void (*)(int32_t atom, float x, float y, int32_t pen);
 extern PointObserver point_observer;
 
-// Optional call at the start of every ball of the ball pass, before the ball is drawn. Tests
-// garble the per-ball words there: a ball that read a word left by the ball before it would
-// change the picture.
-using BallStartHook = void (*)();
+// Optional call at the start of every ball of the ball pass, before the ball is drawn, with
+// the drawing context. Tests garble the per-ball words there: a ball that read a word left by
+// the ball before it would change the picture.
+struct DrawingContext;
+using BallStartHook = void (*)(DrawingContext& cx);
 extern BallStartHook ball_start_hook;
 
 }  // namespace gittron

@@ -129,9 +129,9 @@ bool own_shadow_depth(const BallStickPass& p, const VisitedStick& v, const Stick
 // The outline of the stick (BINKR mode 1, clipped as stick_geometry says) as an occluder
 // in front of the ball, with its end ellipse.
 void occlude_section_part(DrawingContext& cx, const VisitedStick& v, float margin) {
-    StickGeometry& g = stick_geometry;
+    StickGeometry& g = cx.stick_geometry;
     g.hiding_margin = margin;
-    BINKR(cx.recent_outlines, 1, v.near_atom, v.far_atom);
+    BINKR(cx, 1, v.near_atom, v.far_atom);
     if (g.hidden_code > 0) return;
     append_front_stick(g);
     offer_end_ellipse(g, margin);
@@ -141,7 +141,7 @@ void occlude_section_part(DrawingContext& cx, const VisitedStick& v, float margi
 void clip_section_stick(DrawingContext& cx, const BallStickPass& p, const VisitedStick& v, const StickEnds& f,
                         float dz) {
     const RendererState& s = renderer;
-    StickGeometry& g = stick_geometry;
+    StickGeometry& g = cx.stick_geometry;
     const float m = p.margin, vx = f.vx, vy = f.vy, vz = f.vz;
     const float ra = projected_model.radius[p.atom];
     const float wz = std::fabs(vz) < 1.0E-5f ? (vz < 0.0f ? -1.0E-5f : 1.0E-5f) : vz;
@@ -191,17 +191,17 @@ void clip_section_stick(DrawingContext& cx, const BallStickPass& p, const Visite
 // stick (light stage).
 void enter_occluder(DrawingContext& cx, const BallStickPass& p, const VisitedStick& v, int32_t own_flag,
                     int32_t sign_flag, float dz) {
-    StickGeometry& g = stick_geometry;
+    StickGeometry& g = cx.stick_geometry;
     const int code_mode = 1 - 3 * (p.light ? 1 : 0) - own_flag;
     g.hiding_margin = p.margin;
-    BINKR(cx.recent_outlines, code_mode, v.near_atom, v.far_atom);
+    BINKR(cx, code_mode, v.near_atom, v.far_atom);
     if (g.hidden_code == 1) return;
     if (!p.light) {
         if (g.hidden_code > 0) return;
         append_front_stick(g);
         offer_end_ellipse(g, p.margin);
     } else {
-        store_shadow_stick(dz, sign_flag);
+        store_shadow_stick(g, dz, sign_flag);
     }
 }
 
@@ -223,7 +223,7 @@ bool passing_sticks_enter(const BallStickPass& p) {
 
 void enter_passing_stick(DrawingContext& cx, const BallStickPass& p, const BallCentre& ball, const VisitedStick& v) {
     const ParameterBlock& pb = picture_words();
-    stick_geometry.radius_correction = 0.0f;
+    cx.stick_geometry.radius_correction = 0.0f;
     StickEnds f = stick_ends(p, v);
     if (!near_the_ball(ball, p, v, f)) return;
     set_direction(f, p.eps);

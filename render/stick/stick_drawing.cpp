@@ -739,8 +739,8 @@ void keep_tested_sticks(const OwnStick& own, StickDraw& words, std::vector<int32
 }
 
 // The words the tests of the bonds near the stick left, into the stick words.
-void leave_tested_words(const TestedWords& left) {
-    if (left.taper_set) stick_geometry.taper_ratio = left.taper;
+void leave_tested_words(StickGeometry& g, const TestedWords& left) {
+    if (left.taper_set) g.taper_ratio = left.taper;
     if (!left.crossing_set) return;
     sd.crossing_mode = left.crossing_mode;
     sd.other_p1 = left.other_p1;
@@ -758,7 +758,7 @@ struct StickWordsSeen {
     bool operator==(const StickWordsSeen&) const = default;
 };
 
-StickWordsSeen words_seen(int32_t count5, int32_t count6) {
+StickWordsSeen words_seen(const StickGeometry& g, int32_t count5, int32_t count6) {
     const OccluderList& o = occluders;
     StickWordsSeen seen;
     auto add = [&seen](const void* p, size_t n) {
@@ -770,7 +770,7 @@ StickWordsSeen words_seen(int32_t count5, int32_t count6) {
     for (int32_t k = count5 + 1; k <= std::min(o.count[5], slot_limit(5)); ++k)
         add(&o.sticks[k], sizeof(Quadrilateral));
     for (int32_t k = count6 + 1; k <= std::min(o.count[6], slot_limit(6)); ++k) add(&o.ellipses[k], sizeof(Ellipse));
-    add(&stick_geometry, sizeof(StickGeometry));
+    add(&g, sizeof(StickGeometry));
     add(&sd.crossing_mode, sizeof sd.crossing_mode);
     add(&sd.other_p1, sizeof sd.other_p1);
     add(&sd.other_p2, sizeof sd.other_p2);
@@ -787,7 +787,7 @@ void collect_stick_occluders(DrawingContext& cx, const StickAhead* ahead) {
     const ParameterBlock& pb = picture_words();
     const ProjectedModel& at = projected_model;
     OccluderList& o = occluders;
-    StickGeometry& g = stick_geometry;
+    StickGeometry& g = cx.stick_geometry;
     const StickRecord& rec = stick_list.record[renderer.stick_index];
     const float m = pb.hiding_margin;
     const PassFrame& f = sd.frame;
@@ -803,7 +803,7 @@ void collect_stick_occluders(DrawingContext& cx, const StickAhead* ahead) {
         g.radius_correction = 0.0f;
         g.stick_radius = os.rb;
         g.hiding_margin = m;
-        BINKR(cx.recent_outlines, (a1 == sd.atom || a1 == sd.partner) ? 0 : 1, a2, a1);
+        BINKR(cx, (a1 == sd.atom || a1 == sd.partner) ? 0 : 1, a2, a1);
         if (g.hidden_code < 1) append_front_stick(g);
         // The thin end's ellipse, when the outline was made and has that end point.
         const bool outline_made = g.hidden_code != 1 && g.hidden_code != 2;
@@ -835,17 +835,17 @@ void collect_stick_occluders(DrawingContext& cx, const StickAhead* ahead) {
             const StickDraw sd_before = sd;
             const int32_t count5 = o.count[5], count6 = o.count[6];
             visit_all(cand);
-            const StickWordsSeen whole = words_seen(count5, count6);
+            const StickWordsSeen whole = words_seen(g, count5, count6);
             g = g_before;
             sd = sd_before;
             o.count[5] = count5;
             o.count[6] = count6;
             visit_all(ahead->bonds);
-            leave_tested_words(ahead->left);
-            if (!(words_seen(count5, count6) == whole)) ++ahead_check.differing;
+            leave_tested_words(g, ahead->left);
+            if (!(words_seen(g, count5, count6) == whole)) ++ahead_check.differing;
         } else {
             visit_all(ahead->bonds);
-            leave_tested_words(ahead->left);
+            leave_tested_words(g, ahead->left);
         }
     } else if (stick_candidates(f.box_lo_x, f.box_hi_x, f.box_lo_y, f.box_hi_y, 0, cand)) {
         visit_all(cand);
@@ -919,7 +919,7 @@ void STAEBE(DrawingContext& cx, int32_t atom) {
     RendererState& s = renderer;
     const ProjectedModel& at = projected_model;
     OccluderList& o = occluders;
-    StickGeometry& g = stick_geometry;
+    StickGeometry& g = cx.stick_geometry;
     if (atom < 1 || atom > at.atom_count) return;
     if (status_word() != 0) return;
     g.clip_override = 0;

@@ -53,7 +53,7 @@ void offer_end_ellipse(const StickGeometry& g, float margin);
 
 // The stick just computed as a shadow stick on the ball (light frame, at depth), with the
 // ellipse of its end when the end code asks for one; sign_flag marks an own stick's shadow.
-void store_shadow_stick(float depth, int32_t sign_flag);
+void store_shadow_stick(const StickGeometry& g, float depth, int32_t sign_flag);
 
 struct BallStickPass;
 struct VisitedStick;
