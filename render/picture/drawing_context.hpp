@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/picture/picture_words.hpp"
+#include "render/stick/stick_entries.hpp"
 #include "render/stick/stick_geometry.hpp"
 
 namespace gittron {
@@ -23,6 +24,7 @@ struct DrawingContext {
     ObjectShading object_shading;  // shading values of the object being drawn
     StickGeometry stick_geometry;  // the stick outline BINKR made last
     RecentOutlines recent_outlines;
+    StickListBlock stick_list;  // the sticks the current atom draws (KUBIN for STAEBE)
 };
 
 }  // namespace gittron

@@ -308,7 +308,7 @@ bool collect_balls(const PassFrame& f, const StickOwner& st, float w, bool light
 // Ball occluders of the current stick in the frame of the pass prepared last, straight into
 // the occluder list.
 bool collect_ball_occluders(DrawingContext& cx, bool light) {
-    const StickRecord& rec = stick_list.record[renderer.stick_index];
+    const StickRecord& rec = cx.stick_list.record[renderer.stick_index];
     const PassFrame& f = sd.frame;
     OccluderOut out;
     return collect_balls(f, StickOwner{sd.atom, sd.partner, sd.corner}, radius_fraction(rec.full_radius), light,
@@ -551,9 +551,9 @@ StickCrossing crossing_of(const StickDraw& words, float this_half) {
 
 }  // namespace
 
-StickCrossing GERGER(int k) {
+StickCrossing GERGER(const DrawingContext& cx, int k) {
     if (k < 1 || k > kStickListCapacity) return StickCrossing{};
-    const StickRecord& rec = stick_list.record[k];
+    const StickRecord& rec = cx.stick_list.record[k];
     return crossing_of(sd, std::fabs(rec.end_radius * rec.radius_ratio));
 }
 
@@ -788,7 +788,7 @@ void collect_stick_occluders(DrawingContext& cx, const StickAhead* ahead) {
     const ProjectedModel& at = projected_model;
     OccluderList& o = occluders;
     StickGeometry& g = cx.stick_geometry;
-    const StickRecord& rec = stick_list.record[renderer.stick_index];
+    const StickRecord& rec = cx.stick_list.record[renderer.stick_index];
     const float m = pb.hiding_margin;
     const PassFrame& f = sd.frame;
     const float w_own = std::fmod(std::fabs(rec.full_radius), 1.0f);
@@ -950,7 +950,7 @@ void STAEBE(DrawingContext& cx, int32_t atom) {
     const AtomSticksAhead* all_ahead = sticks_collected_ahead(atom);
     if (ahead_check.on && all_ahead == nullptr) all_ahead = collect_sticks_now(atom);
     for (int k = 1; k <= count; ++k) {
-        const StickRecord& rec = stick_list.record[k];
+        const StickRecord& rec = cx.stick_list.record[k];
         if (rec.partner < 0) continue;
         const int32_t partner = rec.partner;
         if (partner < 1 || partner > at.atom_count) continue;
@@ -993,7 +993,7 @@ void STAEBE(DrawingContext& cx, int32_t atom) {
         s.drawing_atom = atom;
         s.drawing_bond = rec.bond;
         for (;;) {
-            UMSHAS(k);
+            UMSHAS(cx, k);
             if (status_word() != 0) return;
             FARBE(7, rec.bond, picture_words());
             if (colour_state.two_colour_flag == 0) break;

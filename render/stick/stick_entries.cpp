@@ -24,7 +24,6 @@
 
 namespace gittron {
 
-GITTRON_BLOCK(StickListBlock, stick_list);
 
 namespace {
 
@@ -94,11 +93,12 @@ void fill_stick_record(StickRecord& r, const StickGeometry& g, int32_t atom, int
     for (int i = 1; i <= 4; ++i) r.corner[i] = g.point[8 + i];
 }
 
-void store_stick_record(const StickGeometry& g, int32_t atom, int32_t near_atom, int32_t b, float margin, float rs) {
+void store_stick_record(DrawingContext& cx, int32_t atom, int32_t near_atom, int32_t b, float margin, float rs) {
+    const StickGeometry& g = cx.stick_geometry;
     OccluderList& o = occluders;
     const int32_t k = ++o.count[3];
     if (k > slot_limit(3)) return;
-    fill_stick_record(stick_list.record[k], g, atom, near_atom, b, margin, rs);
+    fill_stick_record(cx.stick_list.record[k], g, atom, near_atom, b, margin, rs);
     // Entry ellipse of the stick on this ball, for the ball's own point tests: the far-end
     // section (far radius across, far half-axis along the stick) about point 2.
     Ellipse& e = o.stick_list[k];
@@ -350,7 +350,7 @@ bool enter_own_stick(DrawingContext& cx, const BallStickPass& p, const VisitedSt
     g.hiding_margin = m;
     BINKR(cx, 0, E, atom);
     if (g.hidden_code == 1 || g.hidden_code == 2) return true;
-    store_stick_record(g, atom, E, v.bond, m, v.radius);
+    store_stick_record(cx, atom, E, v.bond, m, v.radius);
     if (picture_words().stick_hiding_mode < 1) {
         if (g.end_code != 4 && g.end_code != 8) append_front_stick(g);
         offer_end_ellipse(g, m);

@@ -36,7 +36,6 @@ struct StickRecord {
 struct StickListBlock {
     FixedArray<StickRecord, kStickListCapacity> record{};
 };
-extern StickListBlock stick_list;
 
 void KUBIN(DrawingContext& cx, int mode, int32_t atom);
 

@@ -16,6 +16,7 @@
 #include "devices/depth_cue.hpp"
 #include "common/device_coordinates.hpp"
 #include "render/picture/ball_words.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/emit.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/picture_settings.hpp"
@@ -105,10 +106,10 @@ void set_up_grid(const StickRecord& rec) {
 
 // Lines of one side of the dash (vector hatching, outline lines or grid lines). False on
 // Escape.
-bool draw_side(int side, bool hatched, int32_t lines_per_side, float angle_step) {
+bool draw_side(DrawingContext& cx, int side, bool hatched, int32_t lines_per_side, float angle_step) {
     StickLines& l = stick_lines;
     const ParameterBlock& pb = picture_words();
-    const StickRecord& rec = stick_list.record[renderer.stick_index];
+    const StickRecord& rec = cx.stick_list.record[renderer.stick_index];
     StickIllumination& light = stick_light;
     const float t1 = 1.0f - l.f1;
     const Vec3 a0 = from(rec.point[side == 1 ? 3 : 4]), a1 = from(rec.point[side == 1 ? 5 : 6]);
@@ -192,7 +193,7 @@ bool draw_side(int side, bool hatched, int32_t lines_per_side, float angle_step)
 }
 
 // The caps of the dash. False on Escape.
-bool draw_caps(const StickRecord& rec, bool rims) {
+bool draw_caps(DrawingContext& cx, const StickRecord& rec, bool rims) {
     StickLines& l = stick_lines;
     const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
@@ -276,7 +277,7 @@ bool draw_caps(const StickRecord& rec, bool rims) {
                 l.light_factor = 2.0f;
                 l.dark = 1;
             }
-            UMSHR2(2);
+            UMSHR2(cx, 2);
             if (status_word() != 0) return false;
         }
         bool crossing = false;
@@ -293,7 +294,7 @@ bool draw_caps(const StickRecord& rec, bool rims) {
 }
 
 // One dash: raster shading, lines along the stick, caps. False on Escape.
-bool draw_dash(const StickRecord& rec, int i, bool rims) {
+bool draw_dash(DrawingContext& cx, const StickRecord& rec, int i, bool rims) {
     StickLines& l = stick_lines;
     const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
@@ -327,7 +328,7 @@ bool draw_dash(const StickRecord& rec, int i, bool rims) {
         }
         light.reflection_offset = offset;
         if (s.stick_raster_switch > 0) {
-            UMSHR2(1);
+            UMSHR2(cx, 1);
             if (status_word() != 0) return false;
         }
     }
@@ -335,10 +336,10 @@ bool draw_dash(const StickRecord& rec, int i, bool rims) {
         !(pb.shading_switch < 0 && l.grid_sub_mode == 2)) {
         const bool hatched = pb.shading_switch > 0 && s.forced_shading_flag == 0;
         for (int side = 1; side <= 2; ++side)
-            if (!draw_side(side, hatched, lines_per_side, angle_step)) return false;
+            if (!draw_side(cx, side, hatched, lines_per_side, angle_step)) return false;
     }
     if (pb.stick_hiding_mode < 2 && l.near_radius >= pb.half_line_width) {
-        if (!draw_caps(rec, rims)) return false;
+        if (!draw_caps(cx, rec, rims)) return false;
     }
     return true;
 }
@@ -395,10 +396,10 @@ void set_stick_switches(int32_t atom) {
         s.stick_raster_switch = (ball_words.hatch_style < 2 || pb.dot_pass_switch != 0) ? 1 : 0;
 }
 
-void UMSHAS(int k) {
+void UMSHAS(DrawingContext& cx, int k) {
     const ParameterBlock& pb = picture_words();
     RendererState& s = renderer;
-    const StickRecord& rec = stick_list.record[k];
+    const StickRecord& rec = cx.stick_list.record[k];
     StickLines& l = stick_lines;
     RestoreOnExit<int32_t> keep_circle(s.circle_ellipse);
     s.circle_ellipse = 0;
@@ -460,7 +461,7 @@ void UMSHAS(int k) {
     if (pb.shading_switch < 0) set_up_grid(rec);
     const bool outline_pass = s.stick_raster_switch > 0 && pb.dot_pass_switch == 0;
     for (int i = l.dash_count; i >= 1; --i) {
-        if (!draw_dash(rec, i, !outline_pass)) return;
+        if (!draw_dash(cx, rec, i, !outline_pass)) return;
         if (outline_pass) {
             // Outline pass over the dot-shaded dash; every switch comes back on every exit.
             RestoreOnExit<int32_t> keep_raster(s.stick_raster_switch, 1);
@@ -476,7 +477,7 @@ void UMSHAS(int k) {
             s.stick_highlight_switch = 0;
             ball_words.hatch_style = 2;
             l.line_count = std::max(1, pb.outline_line_count);
-            if (!draw_dash(rec, i, true)) return;
+            if (!draw_dash(cx, rec, i, true)) return;
         }
         if (escape_pressed()) return;
     }

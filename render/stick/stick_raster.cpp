@@ -12,6 +12,7 @@
 #include "devices/pen_plot.hpp"
 #include "common/device_coordinates.hpp"
 #include "render/ball/dot_shading.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/emit.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
@@ -32,9 +33,9 @@ struct Point2 {
 
 // Body of the current dash: the outline lines cut to the dash span, its far side pushed out
 // by the projected half-axis of the dash's far end ellipse.
-void dash_quadrilateral(Point2 q[4]) {
+void dash_quadrilateral(const DrawingContext& cx, Point2 q[4]) {
     const StickLines& l = stick_lines;
-    const StickRecord& rec = stick_list.record[renderer.stick_index];
+    const StickRecord& rec = cx.stick_list.record[renderer.stick_index];
     const float t1 = 1.0f - l.f1;
     const Vec3 a3 = from(rec.point[3]), a5 = from(rec.point[5]);
     const Vec3 a4 = from(rec.point[4]), a6 = from(rec.point[6]);
@@ -82,12 +83,12 @@ bool jitter_on() {
 }
 
 // Dot shading of the body of the dash, in rows along y (or along x for a steep stick).
-void shade_body() {
+void shade_body(const DrawingContext& cx) {
     StickLines& l = stick_lines;
     const ParameterBlock& pb = picture_words();
     RendererState& s = renderer;
     Point2 q[4];
-    dash_quadrilateral(q);
+    dash_quadrilateral(cx, q);
     const float dxs = std::fabs(q[1].x - q[0].x), dys = std::fabs(q[1].y - q[0].y);
     const bool along_x = dys > dxs && raster_printer_flag() == 0 && colour_state.picture_shading_density >= 0;
     // Row frame: rows at constant v, dots along u.
@@ -334,8 +335,8 @@ void shade_near_cap() {
 
 }  // namespace
 
-void UMSHR2(int mode) {
-    if (mode == 1) shade_body();
+void UMSHR2(const DrawingContext& cx, int mode) {
+    if (mode == 1) shade_body(cx);
     else shade_near_cap();
 }
 

@@ -10,6 +10,8 @@
 
 namespace gittron {
 
+struct DrawingContext;
+
 struct StickLines {
     // ---- the stick ---------------------------------------------------------------------
     float near_radius = 0.0f, far_radius = 0.0f;
@@ -76,7 +78,7 @@ void set_stick_switches(int32_t atom);
 void UMSHSZ();            // clips the current line to the drawing limits
 void UMSHHR(int mode);    // 1: one line as dots; 2: the cap ellipse
 void UMSHHH(int mode);    // dots of the current dot range; 0 linear depth, 1 stick surface
-void UMSHR2(int mode);    // 1: raster shading of the dash body; 2: of the near cap
+void UMSHR2(const DrawingContext& cx, int mode);  // 1: raster shading of the dash body; 2: of the near cap
 
 // Solves the front point of the stick surface seen at (x, y): its depth, its axis point,
 // and the across-position. False when the point lies outside the dash.

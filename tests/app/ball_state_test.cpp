@@ -101,7 +101,7 @@ void garble_ball_start(DrawingContext& cx) {
     garble(cx.object_shading);
     garble(sd);
     garble(stick_lines);
-    garble(stick_list);
+    garble(cx.stick_list);
     const int32_t edge_shading = stick_light.edge_shading_switch;
     garble(stick_light);
     stick_light.edge_shading_switch = edge_shading;

@@ -20,6 +20,7 @@
 #include "platform/headless.hpp"
 #include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/hiding/occluder_list.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/picture_driver.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_setup.hpp"
@@ -100,7 +101,7 @@ protected:
         occluders.count[1] = occluders.count[2] = occluders.count[5] = occluders.count[6] = 0;
         occluders.ball_entry_flag = 0;
         occluders.stick_entry_count = 0;
-        StickRecord& rec = stick_list.record[1];
+        StickRecord& rec = cx_.stick_list.record[1];
         rec = StickRecord{};
         rec.partner = 2;
         rec.bond = 1;
@@ -126,11 +127,12 @@ protected:
         sd.near_y = atom_table.y[2];
         renderer.stick_index = 1;
         renderer.drawing_bond = 1;
-        UMSHAS(1);
+        UMSHAS(cx_, 1);
         renderer.drawing_bond = 0;
     }
 
     std::vector<Point> points_;
+    DrawingContext cx_;
 };
 
 float distance3(const Point& p, float cx) { return std::sqrt((p.x - cx) * (p.x - cx) + p.y * p.y + p.depth * p.depth); }
@@ -387,7 +389,7 @@ TEST_F(StickOutline, CapFarLargerThanTheLimitsIsScannedWithinThem) {
         l.dark = 0;
         l.light_factor = 0.5f;
         renderer.drawing_bond = 1;
-        UMSHR2(2);
+        UMSHR2(cx_, 2);
         renderer.drawing_bond = 0;
         const std::vector<Point> dots = stick_points(2);
         EXPECT_FALSE(dots.empty()) << dot_pass;
