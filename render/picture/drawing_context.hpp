@@ -9,6 +9,7 @@
 #include "render/picture/picture_words.hpp"
 #include "render/stick/stick_entries.hpp"
 #include "render/stick/stick_geometry.hpp"
+#include "render/stick/stick_state.hpp"
 
 namespace gittron {
 
@@ -25,6 +26,7 @@ struct DrawingContext {
     StickGeometry stick_geometry;  // the stick outline BINKR made last
     RecentOutlines recent_outlines;
     StickListBlock stick_list;  // the sticks the current atom draws (KUBIN for STAEBE)
+    StickDraw stick_draw;       // the words of the stick being drawn (STAEBE)
 };
 
 }  // namespace gittron

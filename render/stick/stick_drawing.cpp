@@ -41,7 +41,6 @@
 
 namespace gittron {
 
-GITTRON_BLOCK(StickDraw, sd);
 GITTRON_BLOCK(SticksAheadCheck, ahead_check);
 
 namespace {
@@ -308,6 +307,7 @@ bool collect_balls(const PassFrame& f, const StickOwner& st, float w, bool light
 // Ball occluders of the current stick in the frame of the pass prepared last, straight into
 // the occluder list.
 bool collect_ball_occluders(DrawingContext& cx, bool light) {
+    const StickDraw& sd = cx.stick_draw;
     const StickRecord& rec = cx.stick_list.record[renderer.stick_index];
     const PassFrame& f = sd.frame;
     OccluderOut out;
@@ -348,6 +348,7 @@ bool same_balls(const CollectedBalls& a, const CollectedBalls& b) {
 // Test of the sticks collected ahead: for a stick whose ahead results are taken, its own
 // frame and collection (the oracle) must give the same frame and occluders.
 void check_against_own(DrawingContext& cx, const StickAhead& a, int pass, const PassFrame& own_frame) {
+    const StickDraw& sd = cx.stick_draw;
     SticksAheadCheck& c = ahead_check;
     ++c.taken;
     CollectedBalls own;
@@ -365,6 +366,7 @@ void check_against_own(DrawingContext& cx, const StickAhead& a, int pass, const 
 // collected ahead for the stick when there is such. Returns false when a ball covers it.
 bool pass_of_stick(DrawingContext& cx, const StickRecord& rec, const StickAhead* a, int pass, bool collect,
                    bool& taken) {
+    StickDraw& sd = cx.stick_draw;
     taken = collect && a != nullptr && a->balls[pass].ready;
     if (!taken) {
         sd.frame = pass == 0 ? view_frame(rec, sd.atom, sd.partner, sd.vertical_step)
@@ -381,7 +383,8 @@ bool pass_of_stick(DrawingContext& cx, const StickRecord& rec, const StickAhead*
 
 // The light tilt of perspective: the light seen from the middle of the stick instead of
 // from the axis of the picture.
-void tilt_light_for_stick() {
+void tilt_light_for_stick(const DrawingContext& cx) {
+    const StickDraw& sd = cx.stick_draw;
     const ParameterBlock& pb = picture_words();
     const ProjectedModel& at = projected_model;
     RendererState& s = renderer;
@@ -552,6 +555,7 @@ StickCrossing crossing_of(const StickDraw& words, float this_half) {
 }  // namespace
 
 StickCrossing GERGER(const DrawingContext& cx, int k) {
+    const StickDraw& sd = cx.stick_draw;
     if (k < 1 || k > kStickListCapacity) return StickCrossing{};
     const StickRecord& rec = cx.stick_list.record[k];
     return crossing_of(sd, std::fabs(rec.end_radius * rec.radius_ratio));
@@ -739,8 +743,9 @@ void keep_tested_sticks(const OwnStick& own, StickDraw& words, std::vector<int32
 }
 
 // The words the tests of the bonds near the stick left, into the stick words.
-void leave_tested_words(StickGeometry& g, const TestedWords& left) {
-    if (left.taper_set) g.taper_ratio = left.taper;
+void leave_tested_words(DrawingContext& cx, const TestedWords& left) {
+    StickDraw& sd = cx.stick_draw;
+    if (left.taper_set) cx.stick_geometry.taper_ratio = left.taper;
     if (!left.crossing_set) return;
     sd.crossing_mode = left.crossing_mode;
     sd.other_p1 = left.other_p1;
@@ -758,7 +763,8 @@ struct StickWordsSeen {
     bool operator==(const StickWordsSeen&) const = default;
 };
 
-StickWordsSeen words_seen(const StickGeometry& g, int32_t count5, int32_t count6) {
+StickWordsSeen words_seen(const DrawingContext& cx, int32_t count5, int32_t count6) {
+    const StickDraw& sd = cx.stick_draw;
     const OccluderList& o = occluders;
     StickWordsSeen seen;
     auto add = [&seen](const void* p, size_t n) {
@@ -770,7 +776,7 @@ StickWordsSeen words_seen(const StickGeometry& g, int32_t count5, int32_t count6
     for (int32_t k = count5 + 1; k <= std::min(o.count[5], slot_limit(5)); ++k)
         add(&o.sticks[k], sizeof(Quadrilateral));
     for (int32_t k = count6 + 1; k <= std::min(o.count[6], slot_limit(6)); ++k) add(&o.ellipses[k], sizeof(Ellipse));
-    add(&g, sizeof(StickGeometry));
+    add(&cx.stick_geometry, sizeof(StickGeometry));
     add(&sd.crossing_mode, sizeof sd.crossing_mode);
     add(&sd.other_p1, sizeof sd.other_p1);
     add(&sd.other_p2, sizeof sd.other_p2);
@@ -784,6 +790,7 @@ StickWordsSeen words_seen(const StickGeometry& g, int32_t count5, int32_t count6
 // Other sticks in front of the current one (slot 5) and their thin-end ellipses (slot 6);
 // from the bonds taken ahead when given.
 void collect_stick_occluders(DrawingContext& cx, const StickAhead* ahead) {
+    StickDraw& sd = cx.stick_draw;
     const ParameterBlock& pb = picture_words();
     const ProjectedModel& at = projected_model;
     OccluderList& o = occluders;
@@ -835,17 +842,17 @@ void collect_stick_occluders(DrawingContext& cx, const StickAhead* ahead) {
             const StickDraw sd_before = sd;
             const int32_t count5 = o.count[5], count6 = o.count[6];
             visit_all(cand);
-            const StickWordsSeen whole = words_seen(g, count5, count6);
+            const StickWordsSeen whole = words_seen(cx, count5, count6);
             g = g_before;
             sd = sd_before;
             o.count[5] = count5;
             o.count[6] = count6;
             visit_all(ahead->bonds);
-            leave_tested_words(g, ahead->left);
-            if (!(words_seen(g, count5, count6) == whole)) ++ahead_check.differing;
+            leave_tested_words(cx, ahead->left);
+            if (!(words_seen(cx, count5, count6) == whole)) ++ahead_check.differing;
         } else {
             visit_all(ahead->bonds);
-            leave_tested_words(g, ahead->left);
+            leave_tested_words(cx, ahead->left);
         }
     } else if (stick_candidates(f.box_lo_x, f.box_hi_x, f.box_lo_y, f.box_hi_y, 0, cand)) {
         visit_all(cand);
@@ -915,6 +922,7 @@ void collect_sticks_ahead(const BallStickPass& p, const SticksAheadSource& sourc
 SticksAheadCheck& sticks_ahead_check() { return ahead_check; }
 
 void STAEBE(DrawingContext& cx, int32_t atom) {
+    StickDraw& sd = cx.stick_draw;
     const ParameterBlock& pb = picture_words();
     RendererState& s = renderer;
     const ProjectedModel& at = projected_model;
@@ -968,7 +976,7 @@ void STAEBE(DrawingContext& cx, int32_t atom) {
         if (ahead_check.on) ++ahead_check.sticks;
         if (light_stage) {
             for (int i = 1; i <= 3; ++i) s.second_light[i] = pb.second_light_direction[i];
-            if (perspective) tilt_light_for_stick();
+            if (perspective) tilt_light_for_stick(cx);
             if (!sd.corner) light_pass(cx, rec, ahead);
             FARBE(6, rec.bond, picture_words());
         }

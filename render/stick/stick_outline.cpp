@@ -194,6 +194,7 @@ bool draw_side(DrawingContext& cx, int side, bool hatched, int32_t lines_per_sid
 
 // The caps of the dash. False on Escape.
 bool draw_caps(DrawingContext& cx, const StickRecord& rec, bool rims) {
+    const StickDraw& sd = cx.stick_draw;
     StickLines& l = stick_lines;
     const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
@@ -397,6 +398,7 @@ void set_stick_switches(int32_t atom) {
 }
 
 void UMSHAS(DrawingContext& cx, int k) {
+    const StickDraw& sd = cx.stick_draw;
     const ParameterBlock& pb = picture_words();
     RendererState& s = renderer;
     const StickRecord& rec = cx.stick_list.record[k];

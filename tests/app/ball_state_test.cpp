@@ -99,7 +99,7 @@ void garble_ball_start(DrawingContext& cx) {
 
     garble(cx.stick_geometry);
     garble(cx.object_shading);
-    garble(sd);
+    garble(cx.stick_draw);
     garble(stick_lines);
     garble(cx.stick_list);
     const int32_t edge_shading = stick_light.edge_shading_switch;

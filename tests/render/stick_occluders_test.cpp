@@ -491,6 +491,7 @@ TEST_F(StickEntries, EnclosedEndsGiveCrossingRecords) {
     // This stick: wide band along x at depth 0; the other, narrow and wholly inside the band,
     // so no sides cross. Mode 0 finds nothing; mode 2 takes the other's end midpoints.
     StickRecord& r = cx.stick_list.record[1];
+    StickDraw& sd = cx.stick_draw;
     r.point[3] = {-2.0f, 0.5f, 0.0f};
     r.point[4] = {-2.0f, -0.5f, 0.0f};
     r.point[7] = {2.0f, 0.5f, 0.0f};

@@ -118,6 +118,7 @@ protected:
         rec.full_radius = full_radius;
         rec.end_code = end_code;
         rec.near_cap_angle = 2.0f * std::asin(0.9999f);
+        StickDraw& sd = cx_.stick_draw;
         sd = StickDraw{};
         sd.atom = 1;
         sd.partner = 2;
