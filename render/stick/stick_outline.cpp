@@ -46,19 +46,19 @@ bool escape_pressed() {
 }
 
 // Draws the generator line from start to end as a line of dots.
-void draw_generator(Vec3 start, Vec3 end, bool lit) {
-    StickLines& l = stick_lines;
+void draw_generator(DrawingContext& cx, Vec3 start, Vec3 end, bool lit) {
+    StickLines& l = cx.stick_lines;
     l.start = start;
     l.end = end;
     l.lit = lit ? 1 : 0;
     l.polyline = lit ? 0 : 1;
     l.use_exclusion = 1;
-    UMSHHR(1);
+    UMSHHR(cx, 1);
 }
 
 // Grid words of the stick: mode, period and the angles of the two outline lines.
-void set_up_grid(const StickRecord& rec) {
-    StickLines& l = stick_lines;
+void set_up_grid(DrawingContext& cx, const StickRecord& rec) {
+    StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
     const int32_t m = std::abs(pb.shading_switch) - 1;
     l.grid_mode = m / 10;
@@ -107,7 +107,7 @@ void set_up_grid(const StickRecord& rec) {
 // Lines of one side of the dash (vector hatching, outline lines or grid lines). False on
 // Escape.
 bool draw_side(DrawingContext& cx, int side, bool hatched, int32_t lines_per_side, float angle_step) {
-    StickLines& l = stick_lines;
+    StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
     const StickRecord& rec = cx.stick_list.record[renderer.stick_index];
     StickIllumination& light = stick_light;
@@ -152,7 +152,7 @@ bool draw_side(DrawingContext& cx, int side, bool hatched, int32_t lines_per_sid
                     light.across = static_cast<float>(std::abs(2 * j - lines_per_side)) /
                                    static_cast<float>(lines_per_side);
                     light.line_counter = 0;
-                    draw_generator(ls, le, l.marked != 0);
+                    draw_generator(cx, ls, le, l.marked != 0);
                     last = ls;
                     any_drawn = true;
                     --grid_left;
@@ -162,7 +162,7 @@ bool draw_side(DrawingContext& cx, int side, bool hatched, int32_t lines_per_sid
             }
             if (grid_left > 0 && far_enough) {
                 light.line_counter = std::max(1, l.line_count) - grid_left;
-                draw_generator(ls, le, l.marked != 0);
+                draw_generator(cx, ls, le, l.marked != 0);
                 last = ls;
                 any_drawn = true;
                 --grid_left;
@@ -176,14 +176,14 @@ bool draw_side(DrawingContext& cx, int side, bool hatched, int32_t lines_per_sid
         if (hatched) {
             light.across = static_cast<float>(std::abs(2 * j - lines_per_side)) / static_cast<float>(lines_per_side);
             light.line_counter = j - 1;
-            draw_generator(ls, le, light.lighting_switch != 0);
+            draw_generator(cx, ls, le, light.lighting_switch != 0);
             last = ls;
             any_drawn = true;
             continue;
         }
         if (outline) {
             light.line_counter = drawn;
-            draw_generator(ls, le, false);
+            draw_generator(cx, ls, le, false);
             last = ls;
             any_drawn = true;
             if (++drawn >= l.line_count || last_one) break;
@@ -195,7 +195,7 @@ bool draw_side(DrawingContext& cx, int side, bool hatched, int32_t lines_per_sid
 // The caps of the dash. False on Escape.
 bool draw_caps(DrawingContext& cx, const StickRecord& rec, bool rims) {
     const StickDraw& sd = cx.stick_draw;
-    StickLines& l = stick_lines;
+    StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
     PlotLayer& p = plot_layer;
@@ -244,7 +244,7 @@ bool draw_caps(DrawingContext& cx, const StickRecord& rec, bool rims) {
                 p.shade_value = 1.0f;
                 GRAD();
             }
-            UMSHHR(2);
+            UMSHHR(cx, 2);
         }
     }
     // Second cap: the dash's near end face, towards the viewer.
@@ -288,7 +288,7 @@ bool draw_caps(DrawingContext& cx, const StickRecord& rec, bool rims) {
                 p.shade_value = 1.0f;
                 GRAD();
             }
-            UMSHHR(2);
+            UMSHHR(cx, 2);
         }
     }
     return true;
@@ -296,7 +296,7 @@ bool draw_caps(DrawingContext& cx, const StickRecord& rec, bool rims) {
 
 // One dash: raster shading, lines along the stick, caps. False on Escape.
 bool draw_dash(DrawingContext& cx, const StickRecord& rec, int i, bool rims) {
-    StickLines& l = stick_lines;
+    StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
     StickIllumination& light = stick_light;
@@ -402,7 +402,7 @@ void UMSHAS(DrawingContext& cx, int k) {
     const ParameterBlock& pb = picture_words();
     RendererState& s = renderer;
     const StickRecord& rec = cx.stick_list.record[k];
-    StickLines& l = stick_lines;
+    StickLines& l = cx.stick_lines;
     RestoreOnExit<int32_t> keep_circle(s.circle_ellipse);
     s.circle_ellipse = 0;
     // Shaded lines change colour with the step along the line; the runs start and end at
@@ -460,7 +460,7 @@ void UMSHAS(DrawingContext& cx, int k) {
     if (pb.shading_switch == 0 || (pb.shading_switch < 0 && device_shading_code() != 2) ||
         (pb.shading_switch > 0 && pb.shading_code_flag < 0))
         light.lighting_switch = 0;
-    if (pb.shading_switch < 0) set_up_grid(rec);
+    if (pb.shading_switch < 0) set_up_grid(cx, rec);
     const bool outline_pass = s.stick_raster_switch > 0 && pb.dot_pass_switch == 0;
     for (int i = l.dash_count; i >= 1; --i) {
         if (!draw_dash(cx, rec, i, !outline_pass)) return;

@@ -34,7 +34,7 @@ struct Point2 {
 // Body of the current dash: the outline lines cut to the dash span, its far side pushed out
 // by the projected half-axis of the dash's far end ellipse.
 void dash_quadrilateral(const DrawingContext& cx, Point2 q[4]) {
-    const StickLines& l = stick_lines;
+    const StickLines& l = cx.stick_lines;
     const StickRecord& rec = cx.stick_list.record[renderer.stick_index];
     const float t1 = 1.0f - l.f1;
     const Vec3 a3 = from(rec.point[3]), a5 = from(rec.point[5]);
@@ -83,8 +83,8 @@ bool jitter_on() {
 }
 
 // Dot shading of the body of the dash, in rows along y (or along x for a steep stick).
-void shade_body(const DrawingContext& cx) {
-    StickLines& l = stick_lines;
+void shade_body(DrawingContext& cx) {
+    StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
     RendererState& s = renderer;
     Point2 q[4];
@@ -171,14 +171,14 @@ void shade_body(const DrawingContext& cx) {
             if (along_x) l.end.y = l.start.y + 1.0E-6f;
             else l.end.x = l.start.x + 1.0E-6f;
         }
-        stick_raster_row();
+        stick_raster_row(cx);
         s.row_axis = axis;
     }
 }
 
 // Dot shading of the cap ellipse at the dash's near end (its face towards the viewer).
-void shade_near_cap() {
-    const StickLines& l = stick_lines;
+void shade_near_cap(DrawingContext& cx) {
+    const StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
     RendererState& s = renderer;
     PlotLayer& p = plot_layer;
@@ -289,7 +289,7 @@ void shade_near_cap() {
             float z = c.z;
             if (std::fabs(u.z) > 1.0E-6f) z = c.z - (u.x * (x - c.x) + u.y * (y - c.y)) / u.z;
             p.depth = z;
-            if (set && l.near_ball_radius > 0.001f && near_exclusion_distance(x, y, z) < l.exclusion) set = false;
+            if (set && l.near_ball_radius > 0.001f && near_exclusion_distance(cx, x, y, z) < l.exclusion) set = false;
             if (set) {
                 const float d1 = std::hypot(x - f1x, y - f1y), d2 = std::hypot(x - f2x, y - f2y);
                 if (d1 + d2 > limit) set = false;
@@ -335,9 +335,9 @@ void shade_near_cap() {
 
 }  // namespace
 
-void UMSHR2(const DrawingContext& cx, int mode) {
+void UMSHR2(DrawingContext& cx, int mode) {
     if (mode == 1) shade_body(cx);
-    else shade_near_cap();
+    else shade_near_cap(cx);
 }
 
 }  // namespace gittron

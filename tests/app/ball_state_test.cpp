@@ -100,7 +100,7 @@ void garble_ball_start(DrawingContext& cx) {
     garble(cx.stick_geometry);
     garble(cx.object_shading);
     garble(cx.stick_draw);
-    garble(stick_lines);
+    garble(cx.stick_lines);
     garble(cx.stick_list);
     const int32_t edge_shading = stick_light.edge_shading_switch;
     garble(stick_light);

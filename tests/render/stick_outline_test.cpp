@@ -382,7 +382,7 @@ TEST_F(StickOutline, CapFarLargerThanTheLimitsIsScannedWithinThem) {
         pb.dot_pass_switch = dot_pass;
         pb.shading_code_flag = -1;  // every dot of the cap in full colour
         occluders.count.fill(0);
-        StickLines& l = stick_lines;
+        StickLines& l = cx_.stick_lines;
         l.origin = {0.3f, -0.2f, 0.0f};
         l.r0 = 1.0e8f;
         l.axis = {0.0f, 0.0f, 1.0f};
@@ -422,14 +422,15 @@ TEST(StickClipping, LineIsCutToTheDrawingLimits) {
         {{-5, 1, 0}, {-1, 9, 0}, 0, 100, 1},    // wholly left
         {{1, 11, 0}, {9, 12, 0}, 0, 100, 1},    // wholly above
     };
+    DrawingContext cx;
     for (const Case& c : cases) {
-        StickLines& l = stick_lines;
+        StickLines& l = cx.stick_lines;
         l.start = c.s;
         l.end = c.e;
         l.dots = 100;
         l.first = 0;
         l.last = 100;
-        UMSHSZ();
+        UMSHSZ(cx);
         EXPECT_EQ(plot_layer.hidden, c.hidden) << c.s.x << "," << c.s.y;
         if (c.hidden == 0) {
             EXPECT_EQ(l.first, c.first) << c.s.x << "," << c.s.y;
