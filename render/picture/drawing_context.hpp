@@ -9,6 +9,7 @@
 #include "render/picture/picture_words.hpp"
 #include "render/stick/stick_entries.hpp"
 #include "render/stick/stick_geometry.hpp"
+#include "render/stick/stick_illumination.hpp"
 #include "render/stick/stick_raster.hpp"
 #include "render/stick/stick_state.hpp"
 
@@ -29,6 +30,7 @@ struct DrawingContext {
     StickListBlock stick_list;  // the sticks the current atom draws (KUBIN for STAEBE)
     StickDraw stick_draw;       // the words of the stick being drawn (STAEBE)
     StickLines stick_lines;     // the lines and dots of the dash being drawn
+    StickIllumination stick_light;  // the light of the stick surface (STABOB)
 };
 
 }  // namespace gittron

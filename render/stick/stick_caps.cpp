@@ -97,7 +97,7 @@ void stick_cap_ellipse(DrawingContext& cx) {
                 const float lz = m(3, 1) * d.x + m(3, 2) * d.y + m(3, 3) * d.z;
                 if (lz > 0.0f) {
                     if (in_eye_ball_shadow(pt) || in_ball_shadow(pt)) {
-                        p.shade_value = stick_light.shadow_intensity;
+                        p.shade_value = cx.stick_light.shadow_intensity;
                         if (device_shading_code() != 0) GRAD();
                     } else {
                         p.hidden = 1;

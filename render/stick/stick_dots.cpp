@@ -283,7 +283,7 @@ void UMSHHH(DrawingContext& cx, int mode) {
     PlotLayer& p = plot_layer;
     RendererState& s = renderer;
     const OccluderList& o = occluders;
-    StickIllumination& light = stick_light;
+    StickIllumination& light = cx.stick_light;
     const bool printer = pb.printer_shading_switch != 0 && l.polyline == 0;
     const bool intensity_noise = pb.raster_jitter_code % 2 == 1;
     const bool position_jitter = jitter_on();
@@ -355,7 +355,7 @@ void UMSHHH(DrawingContext& cx, int mode) {
                         light.across = across;
                         const float sp[3] = {surface.x, surface.y, surface.z};
                         const float op[3] = {axis_point.x, axis_point.y, axis_point.z};
-                        STABOB(sp, op);
+                        STABOB(cx.stick_light, sp, op);
                         value = light.intensity;
                         skip_shadow = light.skip_shadow_test != 0;
                     }
@@ -442,9 +442,9 @@ void UMSHHR(DrawingContext& cx, int mode) {
         const Vec3 o = l.origin + dot(l.start - l.origin, l.axis) * l.axis;
         const float sp[3] = {l.start.x, l.start.y, l.start.z}, op[3] = {o.x, o.y, o.z};
         // Without point lighting a lit grid line starts from full colour.
-        if (stick_light.lighting_switch == 0) stick_light.intensity = 1.0f;
-        STABOB(sp, op);
-        l.line_intensity = stick_light.intensity;
+        if (cx.stick_light.lighting_switch == 0) cx.stick_light.intensity = 1.0f;
+        STABOB(cx.stick_light, sp, op);
+        l.line_intensity = cx.stick_light.intensity;
     }
     l.step = (1.0f / static_cast<float>(l.dots)) * (l.end - l.start);
     if (s.stick_highlight_switch == 0) {

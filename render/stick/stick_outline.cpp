@@ -110,7 +110,7 @@ bool draw_side(DrawingContext& cx, int side, bool hatched, int32_t lines_per_sid
     StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
     const StickRecord& rec = cx.stick_list.record[renderer.stick_index];
-    StickIllumination& light = stick_light;
+    StickIllumination& light = cx.stick_light;
     const float t1 = 1.0f - l.f1;
     const Vec3 a0 = from(rec.point[side == 1 ? 3 : 4]), a1 = from(rec.point[side == 1 ? 5 : 6]);
     Vec3 ls = a0 + l.f0 * (a1 - a0), le = a0 + t1 * (a1 - a0);
@@ -236,7 +236,7 @@ bool draw_caps(DrawingContext& cx, const StickRecord& rec, bool rims) {
         if (rims && !printer && square(l.cap_centre, l.r1, crossing)) {
             l.crossing = crossing ? 1 : 0;
             if (pb.shading_switch > 0 && device_shading_code() != 0 && pb.shading_code_flag >= 0) {
-                const float mx = stick_light.maximum_intensity;
+                const float mx = cx.stick_light.maximum_intensity;
                 p.shade_value = (mx > 0.001f ? mx : 0.75f) * 0.9f;
                 GRAD();
                 PLOTTD();
@@ -299,7 +299,7 @@ bool draw_dash(DrawingContext& cx, const StickRecord& rec, int i, bool rims) {
     StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
-    StickIllumination& light = stick_light;
+    StickIllumination& light = cx.stick_light;
     dash_span(i, l.dash_count, l.f0, l.f1);
     l.dash = i;
     l.r0 = l.near_radius - (l.near_radius - l.far_radius) * l.f0;
@@ -451,7 +451,7 @@ void UMSHAS(DrawingContext& cx, int k) {
     const Vec3 axis = l.p2 - l.p1;
     l.axis_length = std::sqrt(dot(axis, axis));
     l.axis = l.axis_length > 1.0E-12f ? (1.0f / l.axis_length) * axis : Vec3{1.0f, 0.0f, 0.0f};
-    StickIllumination& light = stick_light;
+    StickIllumination& light = cx.stick_light;
     light.maximum_intensity = 0.0f;
     light.intensity = 1.0f;  // full colour until a point is lit
     light.raster_switch = s.stick_raster_switch;

@@ -116,7 +116,7 @@ void shade_body(DrawingContext& cx) {
     const int64_t rows = static_cast<int64_t>(s.row_count) + (pb.dot_pass_switch != 0 ? 1 : 0);
     const float row_step = s.row_step;
     const int32_t axis = s.row_axis;
-    l.lit = stick_light.lighting_switch != 0 ? 1 : 0;
+    l.lit = cx.stick_light.lighting_switch != 0 ? 1 : 0;
     l.polyline = 0;
     l.use_exclusion = 1;
     for (int64_t row = 1; row <= rows; ++row) {

@@ -102,9 +102,9 @@ void garble_ball_start(DrawingContext& cx) {
     garble(cx.stick_draw);
     garble(cx.stick_lines);
     garble(cx.stick_list);
-    const int32_t edge_shading = stick_light.edge_shading_switch;
-    garble(stick_light);
-    stick_light.edge_shading_switch = edge_shading;
+    const int32_t edge_shading = cx.stick_light.edge_shading_switch;
+    garble(cx.stick_light);
+    cx.stick_light.edge_shading_switch = edge_shading;
 
     ball_words.visible_row_low = -3.0f;
     ball_words.visible_row_high = 3.0f;

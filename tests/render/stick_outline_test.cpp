@@ -290,13 +290,18 @@ TEST_F(StickOutline, EscapeInTheOutlinePassRestoresTheSwitches) {
     parameters.shading_switch = 1;
     parameters.hatch_style = 1;
     escape_in_outline_pass = true;
+    // The picture's drawing context, as the ball pass hands it to the ball-start hook.
+    static DrawingContext* pass_context = nullptr;
+    ball_start_hook = [](DrawingContext& cx) { pass_context = &cx; };
     GRAFEX(0, 1);
+    ball_start_hook = nullptr;
+    ASSERT_NE(pass_context, nullptr);
     EXPECT_TRUE(escape_was_sent);
     EXPECT_NE(picture_report.saved_status, 0);
     EXPECT_EQ(parameters.hatch_style, 1);
     EXPECT_EQ(renderer.forced_shading_flag, 0);
     EXPECT_EQ(renderer.stick_raster_switch, 1);
-    EXPECT_EQ(stick_light.raster_switch, 1);
+    EXPECT_EQ(pass_context->stick_light.raster_switch, 1);
     EXPECT_EQ(renderer.stick_highlight_switch, 0);
     EXPECT_EQ(renderer.drawing_bond, 0);
     // Nothing of the stick after the Escape: its outline pass stopped within 7 lines.
