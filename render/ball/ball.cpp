@@ -392,9 +392,11 @@ int32_t run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 
             // Beyond the square of the reach the box test of every pass but the ring skips;
             // the light stage also skips every ball not in front of this one within the
             // shadow depth.
-            if (ring) g.candidates(s.x, s.y, reach, cand);
-            else if (light) g.candidates_in_front(s.x, s.y, reach, s.z, picture_words().shadow_depth_limit, cand);
-            else g.candidates_near(s.x, s.y, reach, cand);
+            GridScratch& scratch = cx.atom_grid_scratch;
+            if (ring) g.candidates(s.x, s.y, reach, cand, scratch);
+            else if (light)
+                g.candidates_in_front(s.x, s.y, reach, s.z, picture_words().shadow_depth_limit, cand, scratch);
+            else g.candidates_near(s.x, s.y, reach, cand, scratch);
         }
         for (const int32_t j : cand) {
             if (c.stop) break;

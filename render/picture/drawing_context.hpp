@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/stick/stick_entries.hpp"
 #include "render/stick/stick_geometry.hpp"
@@ -24,6 +25,7 @@ struct CandidateLists {
 
 struct DrawingContext {
     CandidateLists candidates;
+    GridScratch atom_grid_scratch, bond_grid_scratch;  // work lists of the grid queries
     ObjectShading object_shading;  // shading values of the object being drawn
     StickGeometry stick_geometry;  // the stick outline BINKR made last
     RecentOutlines recent_outlines;

@@ -210,7 +210,7 @@ void replay(const CollectedBalls& r, bool light) {
 // false when a ball in front covers the whole stick.
 template <class Out>
 bool collect_balls(const PassFrame& f, const StickOwner& st, float w, bool light, const OccluderCandidateGrid* grid,
-                   const int32_t* elements, std::vector<int32_t>& cand, GridScratch* scratch, Out& out) {
+                   const int32_t* elements, std::vector<int32_t>& cand, GridScratch& scratch, Out& out) {
     const ParameterBlock& pb = picture_words();
     const ProjectedModel& at = projected_model;
     const PictureScratch& ps = picture_scratch;
@@ -286,8 +286,7 @@ bool collect_balls(const PassFrame& f, const StickOwner& st, float w, bool light
     } else {
         const float h = std::max(f.box_hi_x - f.box_lo_x, f.box_hi_y - f.box_lo_y) / 2.0f + grid->largest_radius();
         const float qx = (f.box_lo_x + f.box_hi_x) / 2.0f, qy = (f.box_lo_y + f.box_hi_y) / 2.0f;
-        if (scratch != nullptr) grid->candidates_near(qx, qy, h, cand, *scratch);
-        else grid->candidates_near(qx, qy, h, cand);
+        grid->candidates_near(qx, qy, h, cand, scratch);
         // The end balls of the stick are not in every cell the box covers; the light pass
         // needs them whatever their distance.
         if (light) {
@@ -313,7 +312,7 @@ bool collect_ball_occluders(DrawingContext& cx, bool light) {
     OccluderOut out;
     return collect_balls(f, StickOwner{sd.atom, sd.partner, sd.corner}, radius_fraction(rec.full_radius), light,
                          stick_atom_grid(light), projected_model.element_code.data(), cx.candidates.stick_atoms,
-                         nullptr, out);
+                         cx.atom_grid_scratch, out);
 }
 
 // The passes of the sticks of the atom: whether the light pass collects ball occluders.
@@ -357,7 +356,7 @@ void check_against_own(DrawingContext& cx, const StickAhead& a, int pass, const 
     const PassFrame& f = own_frame;
     own.covered = !collect_balls(f, StickOwner{sd.atom, sd.partner, sd.corner}, radius_fraction(a.shape.full_radius),
                                  light, stick_atom_grid(light), projected_model.element_code.data(),
-                                 cx.candidates.stick_atoms, nullptr, out);
+                                 cx.candidates.stick_atoms, cx.atom_grid_scratch, out);
     if (!same_frame(f, a.frame[pass]) || !same_balls(own, a.balls[pass])) ++c.differing;
 }
 
@@ -836,7 +835,8 @@ void collect_stick_occluders(DrawingContext& cx, const StickAhead* ahead) {
     };
     std::vector<int32_t>& cand = cx.candidates.stick_bonds;
     if (ahead != nullptr) {
-        if (ahead_check.on && stick_candidates(f.box_lo_x, f.box_hi_x, f.box_lo_y, f.box_hi_y, 0, cand)) {
+        if (ahead_check.on &&
+            stick_candidates(f.box_lo_x, f.box_hi_x, f.box_lo_y, f.box_hi_y, 0, cand, cx.bond_grid_scratch)) {
             // The oracle: all bonds near the stick, then from the same words those taken ahead.
             const StickGeometry g_before = g;
             const StickDraw sd_before = sd;
@@ -854,7 +854,7 @@ void collect_stick_occluders(DrawingContext& cx, const StickAhead* ahead) {
             visit_all(ahead->bonds);
             leave_tested_words(cx, ahead->left);
         }
-    } else if (stick_candidates(f.box_lo_x, f.box_hi_x, f.box_lo_y, f.box_hi_y, 0, cand)) {
+    } else if (stick_candidates(f.box_lo_x, f.box_hi_x, f.box_lo_y, f.box_hi_y, 0, cand, cx.bond_grid_scratch)) {
         visit_all(cand);
     } else {
         for_each_projected_bond(visit);
@@ -904,7 +904,7 @@ void collect_sticks_ahead(const BallStickPass& p, const SticksAheadSource& sourc
             a.frame[pass] = pass == 0 ? view_frame(rec, atom, partner, step) : light_frame(rec, atom, partner, step);
             RecordedOut rec_out{balls};
             balls.covered =
-                !collect_balls(a.frame[pass], st, w, pass == 1, grid, source.elements.data(), out.work, &scratch,
+                !collect_balls(a.frame[pass], st, w, pass == 1, grid, source.elements.data(), out.work, scratch,
                                rec_out);
             balls.ready = true;
         }

@@ -390,7 +390,8 @@ void KUBIN(DrawingContext& cx, int mode, int32_t atom) {
     std::vector<int32_t>& cand = cx.candidates.ball_bonds;
     // Gathered ahead on a worker thread: the same list less bonds that would enter nothing.
     const bool ahead = mode == 0 && take_filtered_sticks(p, w.ball, cand);
-    if (ahead || stick_candidates(s.x - p.box, s.x + p.box, s.y - p.box, s.y + p.box, atom, cand, p.light)) {
+    if (ahead || stick_candidates(s.x - p.box, s.x + p.box, s.y - p.box, s.y + p.box, atom, cand,
+                                  cx.bond_grid_scratch, p.light)) {
         for (const int32_t b : cand)
             if (projected_model.bond_code[b] != 0) visit_bond(cx, w, b);
     } else {
