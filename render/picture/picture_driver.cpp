@@ -316,7 +316,9 @@ void apply_picture_result(const PictureResult& r) {
     apply_label_overlay();
 }
 
-void KUSTA(int mode) {
+namespace {
+
+void atom_loop(int mode) {
     const ParameterBlock& p = picture_words();
     DrawingContext& cx = pass_context();
     if (mode < 0) {
@@ -347,6 +349,14 @@ void KUSTA(int mode) {
         if (mode >= 0 && renderer.stick_flag != 0) draw_sticks_of_atom(cx, i);
         if (status_word() != 0) return;
     }
+}
+
+}  // namespace
+
+void KUSTA(int mode) {
+    if (pass_hook != nullptr) pass_hook(false);
+    atom_loop(mode);
+    if (pass_hook != nullptr) pass_hook(true);
 }
 
 void WARNNG() {

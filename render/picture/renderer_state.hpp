@@ -132,4 +132,9 @@ struct DrawingContext;
 using BallStartHook = void (*)(DrawingContext& cx);
 extern BallStartHook ball_start_hook;
 
+// Optional call before (after = false) and after (after = true) the atom loop of every pass
+// (KUSTA). Tests check there which global blocks the pass wrote.
+using PassHook = void (*)(bool after);
+extern PassHook pass_hook;
+
 }  // namespace gittron
