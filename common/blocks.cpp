@@ -5,19 +5,21 @@
 namespace gittron {
 
 namespace {
-std::vector<BlockReset>& registry() {
-    static std::vector<BlockReset> resets;
-    return resets;
+std::vector<BlockInfo>& registry() {
+    static std::vector<BlockInfo> blocks;
+    return blocks;
 }
 }  // namespace
 
-bool register_block(BlockReset reset) {
-    registry().push_back(reset);
+bool register_block(const BlockInfo& block) {
+    registry().push_back(block);
     return true;
 }
 
+std::span<const BlockInfo> registered_blocks() { return registry(); }
+
 void reset_all_blocks() {
-    for (BlockReset reset : registry()) reset();
+    for (const BlockInfo& block : registry()) block.reset();
 }
 
 }  // namespace gittron

@@ -7,14 +7,29 @@
 //     extern ControlBlock control_block;
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <span>
 
 namespace gittron {
 
 using BlockReset = void (*)();
 
-// Adds a reset function; called from static initialisers of the block definitions.
-bool register_block(BlockReset reset);
+// A registered block: how to reset it, and where it lives (for the tests that check which
+// blocks a pass writes).
+struct BlockInfo {
+    BlockReset reset = nullptr;
+    const void* address = nullptr;
+    std::size_t size = 0;
+    const char* name = "";
+    const char* file = "";  // the source file that defines it
+};
+
+// Adds a block; called from static initialisers of the block definitions.
+bool register_block(const BlockInfo& block);
+
+// Every block registered so far.
+std::span<const BlockInfo> registered_blocks();
 
 // Puts every registered block back to its initial values.
 void reset_all_blocks();
@@ -33,4 +48,4 @@ void reinitialise(T& block) {
 #define GITTRON_BLOCK(Type, name)                                                              \
     Type name;                                                                                 \
     [[maybe_unused]] static const bool GITTRON_BLOCK_CAT(registered_, name) =                  \
-        ::gittron::register_block([] { ::gittron::reinitialise(name); })
+        ::gittron::register_block({[] { ::gittron::reinitialise(name); }, &name, sizeof(name), #name, __FILE__})

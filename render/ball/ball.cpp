@@ -23,6 +23,7 @@
 #include "devices/depth_cue.hpp"
 #include "common/device_coordinates.hpp"
 #include "render/picture/ball_words.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/float_order.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/picture_settings.hpp"
@@ -327,7 +328,7 @@ void clamp_collection() {
     if (o.count[2] > 0) clamp_work_list(2, o.count[2]);
 }
 
-int32_t run_collection(int32_t atom, bool light, int mode = 0) {
+int32_t run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 0) {
     OccluderList& o = occluders;
     RendererState& s = renderer;
     o.count[1] = o.count[3] = o.count[4] = o.count[5] = o.count[8] = 0;
@@ -380,7 +381,7 @@ int32_t run_collection(int32_t atom, bool light, int mode = 0) {
         }
     } else {
         const OccluderCandidateGrid& g = light ? light_grid() : view_grid();
-        std::vector<int32_t>& cand = candidate_lists.ball_atoms;
+        std::vector<int32_t>& cand = cx.candidates.ball_atoms;
         // Beside the ball the stored labels of others reach in as well.
         float reach = s.r + g.largest_radius() + c.margin;
         if (ring)
@@ -391,9 +392,11 @@ int32_t run_collection(int32_t atom, bool light, int mode = 0) {
             // Beyond the square of the reach the box test of every pass but the ring skips;
             // the light stage also skips every ball not in front of this one within the
             // shadow depth.
-            if (ring) g.candidates(s.x, s.y, reach, cand);
-            else if (light) g.candidates_in_front(s.x, s.y, reach, s.z, picture_words().shadow_depth_limit, cand);
-            else g.candidates_near(s.x, s.y, reach, cand);
+            GridScratch& scratch = cx.atom_grid_scratch;
+            if (ring) g.candidates(s.x, s.y, reach, cand, scratch);
+            else if (light)
+                g.candidates_in_front(s.x, s.y, reach, s.z, picture_words().shadow_depth_limit, cand, scratch);
+            else g.candidates_near(s.x, s.y, reach, cand, scratch);
         }
         for (const int32_t j : cand) {
             if (c.stop) break;
@@ -472,7 +475,7 @@ void set_up_ball(int32_t atom) {
 
 }  // namespace
 
-void collect_ball_occluders(int32_t atom, int light) {
+void collect_ball_occluders(DrawingContext& cx, int32_t atom, int light) {
     set_up_ball(atom);
     if (light != 0) {
         tilt_light_frame(atom);
@@ -483,7 +486,7 @@ void collect_ball_occluders(int32_t atom, int light) {
         s.r *= s.perspective_factor;
         s.r2 = s.r * s.r;
     }
-    const int32_t kept = run_collection(atom, light != 0);
+    const int32_t kept = run_collection(cx, atom, light != 0);
     if (kept != 0) projected_model.element_code[atom] = kept;
 }
 
@@ -504,16 +507,16 @@ void set_outline_copies(int32_t atom) {
     s.half_outline_thickness = static_cast<float>(n) * ball_words.hatch_spacing / 2.0f;
 }
 
-void collect_label_occluders(int mode, int32_t atom) { run_collection(atom, false, mode); }
+void collect_label_occluders(DrawingContext& cx, int mode, int32_t atom) { run_collection(cx, atom, false, mode); }
 
-void KUGEL(int mode, int32_t atom) {
+void KUGEL(DrawingContext& cx, int mode, int32_t atom) {
     RendererState& s = renderer;
     const ParameterBlock& pb = picture_words();
     if (atom < 1 || atom > projected_model.atom_count) return;
     if (mode > 0) {
         s.drawing_atom = atom;
         s.stick_flag = 0;
-        label_of_ball(mode, atom);
+        label_of_ball(cx, mode, atom);
         return;
     }
     if (mode != 0) return;
@@ -529,7 +532,7 @@ void KUGEL(int mode, int32_t atom) {
         // Only its stick entries are collected, into emptied stick slots.
         occluders.count[3] = occluders.count[4] = occluders.count[5] = occluders.count[6] = 0;
         occluders.stick_entry_count = 0;
-        collect_stick_entries(mode, atom);
+        collect_stick_entries(cx, mode, atom);
         if (occluders.count[3] > 0) s.stick_flag = 1;
         return;
     }
@@ -547,15 +550,15 @@ void KUGEL(int mode, int32_t atom) {
     set_up_ball(atom);
     tilt_light_frame(atom);
     if (pb.shading_switch != 0 && pb.shading_code_flag == 0) {
-        collect_ball_occluders(atom, 1);
-        collect_stick_entries(mode, atom);
+        collect_ball_occluders(cx, atom, 1);
+        collect_stick_entries(cx, mode, atom);
         set_up_ball(atom);
         tilt_light_frame(atom);
     }
     s.shadow_stage_done = 1;
     // View stage.
-    kept_code = run_collection(atom, false);
-    collect_stick_entries(mode, atom);
+    kept_code = run_collection(cx, atom, false);
+    collect_stick_entries(cx, mode, atom);
     if (projected_model.element_code[atom] < 0) {
         if (occluders.count[3] > 0) s.stick_flag = 1;
         if (kept_code != 0) projected_model.element_code[atom] = kept_code;
@@ -572,13 +575,13 @@ void KUGEL(int mode, int32_t atom) {
         bool shaded_drawn = false;
         for (;;) {
             if (pb.shading_switch == 0 || s.forced_shading_flag != 0) {
-                UMKKS(atom);
-                if (occluders.count[8] > 0) UMKAL();
+                UMKKS(cx, atom);
+                if (occluders.count[8] > 0) UMKAL(cx);
             } else if (pb.shading_switch < 0) {
-                GRIDS(atom);
+                GRIDS(cx, atom);
                 if (status_word() != 0) break;
             } else {
-                SHAKKS(atom);
+                SHAKKS(cx, atom);
                 if (status_word() != 0) break;
                 shaded_drawn = true;
                 s.shaded_ball_drawn = 1;

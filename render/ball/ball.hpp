@@ -6,21 +6,23 @@
 
 namespace gittron {
 
+struct DrawingContext;
+
 // mode 0 draws the ball; modes 1..15 place and draw the atom's label of that kind.
-void KUGEL(int mode, int32_t atom);
+void KUGEL(DrawingContext& cx, int mode, int32_t atom);
 
 // The label passes: the label of kind `mode` of one atom.
-void label_of_ball(int mode, int32_t atom);
+void label_of_ball(DrawingContext& cx, int mode, int32_t atom);
 // Outline copies, hatch spacing and half outline thickness of the atom's ball.
 void set_outline_copies(int32_t atom);
 // The current ball at the atom (centre, radius, perspective factor).
 void set_up_label_ball(int32_t atom);
 // The view-stage occluders of a label pass around the current ball (nested flag set when
 // the ball lies inside another or the section plane misses it).
-void collect_label_occluders(int mode, int32_t atom);
+void collect_label_occluders(DrawingContext& cx, int mode, int32_t atom);
 
 // The occluder collection of one stage of KUGEL (exposed for the grid-versus-scan tests):
 // light != 0 collects the shadow balls in the light frame.
-void collect_ball_occluders(int32_t atom, int light);
+void collect_ball_occluders(DrawingContext& cx, int32_t atom, int light);
 
 }  // namespace gittron

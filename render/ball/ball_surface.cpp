@@ -18,6 +18,7 @@
 #include "render/picture/ball_words.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "shell/keyboard.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/emit.hpp"
 #include "render/picture/float_order.hpp"
 #include "render/hiding/occluder_list.hpp"
@@ -32,8 +33,6 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr float kTwoPi = 6.28318531f;
-
-GITTRON_BLOCK(ObjectShading, object_shading);
 
 float dot3(const FixedArray<float, 3>& a, float x, float y, float z) { return a[1] * x + a[2] * y + a[3] * z; }
 
@@ -62,7 +61,7 @@ struct GapRanges {
 // The shadow grid draws the dark side and the parts in cast shadows; on the lit side the
 // line is left out when the lit-side-off switch is set or the point lies in a pole gap.
 // No line is drawn inside the highlight spot.
-void grid_line_point(int32_t i, const GapRanges& gaps) {
+void grid_line_point(const DrawingContext& cx, int32_t i, const GapRanges& gaps) {
     RendererState& s = renderer;
     PlotLayer& p = plot_layer;
     p.hidden = 0;
@@ -100,11 +99,11 @@ void grid_line_point(int32_t i, const GapRanges& gaps) {
             return;
         }
     }
-    if (object_shading.highlight_gap - 1.0f < 1.0f) {
+    if (cx.object_shading.highlight_gap - 1.0f < 1.0f) {
         const float hd = s.perspective_or_stereo != 0 ? dot3(s.highlight_vector, s.dx, s.dy, s.dz)
                                                       : s.highlight_vector[3] * s.dz;
         const float dl = dot3(s.tilted_light, s.dx, s.dy, s.dz);
-        if (s.highlight_offset - hd * dl < object_shading.reflection) p.hidden = 1;
+        if (s.highlight_offset - hd * dl < cx.object_shading.reflection) p.hidden = 1;
     }
 }
 
@@ -129,7 +128,7 @@ bool start_row(float y, float& dy) {
 
 }  // namespace
 
-void load_object_shading() { object_shading = current_object_shading(); }
+void load_object_shading(DrawingContext& cx) { cx.object_shading = current_object_shading(); }
 
 float direction_angle(float x, float y) {
     if (std::fabs(y) < 1.0e-6f) y = 1.0e-6f;
@@ -141,7 +140,7 @@ float direction_angle(float x, float y) {
 // ---------------------------------------------------------------------------------------
 // Outline of an unshaded ball.
 
-void UMKKS(int32_t atom) {
+void UMKKS(DrawingContext& cx, int32_t atom) {
     RendererState& s = renderer;
     PlotLayer& p = plot_layer;
     s.circle_ellipse = 1;
@@ -151,7 +150,7 @@ void UMKKS(int32_t atom) {
         PREJSW();
         device_shading_code() = -2;
         FARBE(2, atom, picture_words());
-        load_object_shading();
+        load_object_shading(cx);
     }
     s.clip_or_dash = std::max(s.frame_crossing, picture_words().dash_period);
     set_point_tolerance(3.0f);
@@ -190,7 +189,7 @@ void UMKKS(int32_t atom) {
                 s.dy = p.y - s.y;
                 s.dz = p.depth - s.z;
                 s.q = min_of(s.dx * s.dx + s.dy * s.dy, s.r2);
-                KUGOB();
+                KUGOB(cx);
                 p.hidden = 0;
                 GRAD();
             }
@@ -206,10 +205,10 @@ void UMKKS(int32_t atom) {
 // ---------------------------------------------------------------------------------------
 // Shade value of one surface point.
 
-void KUGOB() {
+void KUGOB(const DrawingContext& cx) {
     RendererState& s = renderer;
     PlotLayer& p = plot_layer;
-    const ObjectShading& sh = object_shading;
+    const ObjectShading& sh = cx.object_shading;
     if (picture_words().depth_intensity_switch != 0) {
         const float range = picture_words().depth_far - picture_words().depth_near;
         float v = (range != 0.0f ? (picture_words().depth_far - p.depth) / range : 0.0f) + 0.01f;
@@ -378,7 +377,7 @@ void PREJSW() {
     s.rim_factor = rim;
 }
 
-void SHAKKS(int32_t atom) {
+void SHAKKS(DrawingContext& cx, int32_t atom) {
     RendererState& s = renderer;
     PlotLayer& p = plot_layer;
     const ParameterBlock& pb = picture_words();
@@ -407,7 +406,7 @@ void SHAKKS(int32_t atom) {
         if (pb.shading_code_flag >= 0) {
             PREJSW();
             FARBE(2, atom, picture_words());
-            load_object_shading();
+            load_object_shading(cx);
         }
     }
     s.row_offset_fraction = 0.5f;
@@ -509,7 +508,7 @@ void SHAKKS(int32_t atom) {
                 if (pb.shading_code_flag < 0) {
                     p.pen_flag = 1;
                 } else {
-                    KUGOB();
+                    KUGOB(cx);
                     const bool lit = p.hidden == 0;
                     if (position_jitter) RANPOS();
                     if (!(pb.shadow_only_switch != 0 && lit)) {
@@ -606,7 +605,7 @@ void ELKR(int32_t i, int32_t j) {
     s.cut_axis[3] = dz / len;
 }
 
-void UMKAL() {
+void UMKAL(DrawingContext& cx) {
     RendererState& s = renderer;
     OccluderList& o = occluders;
     s.gap1 = s.gap2 = 0;
@@ -633,12 +632,12 @@ void UMKAL() {
         s.cut_axis[2] = axis[1];
         s.cut_axis[3] = axis[2];
         s.walk_angle = -delta;  // the walk turns backwards from one step ahead
-        ELKKS(1);
+        ELKKS(cx, 1);
     }
     o.current_cut = 0;
 }
 
-void ELKKS(int kind) {
+void ELKKS(DrawingContext& cx, int kind) {
     RendererState& s = renderer;
     PlotLayer& p = plot_layer;
     s.circle_ellipse = 1;
@@ -713,13 +712,13 @@ void ELKKS(int kind) {
                         s.dx = x - s.x;
                         s.dy = y - s.y;
                         s.dz = depth - s.z;
-                        grid_line_point(i, lit_gaps);
+                        grid_line_point(cx, i, lit_gaps);
                     } else if (p.hidden == 0 && device_shading_code() < 0) {
                         s.dx = x - s.x;
                         s.dy = y - s.y;
                         s.dz = depth - s.z;
                         s.q = min_of(s.dx * s.dx + s.dy * s.dy, s.r2);
-                        KUGOB();
+                        KUGOB(cx);
                         const bool lit = p.hidden == 0;
                         p.hidden = (picture_words().shadow_only_switch != 0 && lit) ? 1 : 0;
                         if (p.hidden == 0) GRAD();

@@ -80,14 +80,14 @@ void grid_axis(int32_t atom, bool offset_switch, bool section, float a[3]) {
     }
 }
 
-void walk(const float start[3], const float axis[3], int32_t steps, int kind) {
+void walk(DrawingContext& cx, const float start[3], const float axis[3], int32_t steps, int kind) {
     RendererState& s = renderer;
     for (int i = 0; i < 3; ++i) {
         s.walk_start[i + 1] = start[i];
         s.cut_axis[i + 1] = axis[i];
     }
     s.walk_steps = steps;
-    ELKKS(kind);
+    ELKKS(cx, kind);
 }
 
 }  // namespace
@@ -120,7 +120,7 @@ GridLines grid_line_count(int32_t n0, int32_t m, bool longitudes, bool coloured)
     return g;
 }
 
-void GRIDS(int32_t atom) {
+void GRIDS(DrawingContext& cx, int32_t atom) {
     RendererState& s = renderer;
     const ParameterBlock& pb = picture_words();
     const bool section = pb.shading_switch < -90;
@@ -149,7 +149,7 @@ void GRIDS(int32_t atom) {
         offset_switch = code / 100000 != 0;
         float factor = static_cast<float>(code % 10000) / 100.0f;
         FARBE(2, atom, picture_words());
-        load_object_shading();
+        load_object_shading(cx);
         const float radius = saved_radius(atom);
         int32_t n0 = 0;
         if (spacing_mode == 0) {
@@ -192,7 +192,7 @@ void GRIDS(int32_t atom) {
             Rotation(normal, delta).apply(centre, start);
             theta += delta;
             const int32_t steps = circle_steps(s.r * std::sin(theta));
-            walk(start, a, steps + 1, section ? 3 : 2);
+            walk(cx, start, a, steps + 1, section ? 3 : 2);
         }
     }
     if (line_set != 1) {
@@ -217,7 +217,7 @@ void GRIDS(int32_t atom) {
                     }
                 }
             }
-            walk(start, plane, steps + 1, 2);
+            walk(cx, start, plane, steps + 1, 2);
         }
     }
     s.gap1 = s.gap2 = 0;

@@ -6,8 +6,10 @@
 
 namespace gittron {
 
+struct DrawingContext;
+
 // Draws the grid of the current ball (prepared by KUGEL). Stops when the status word is set.
-void GRIDS(int32_t atom);
+void GRIDS(DrawingContext& cx, int32_t atom);
 
 // Line count and pole gaps of one grid ball, for the drawer and the tests.
 struct GridLines {

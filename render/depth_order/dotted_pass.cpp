@@ -18,6 +18,7 @@
 #include "devices/pen_plot.hpp"
 #include "devices/segment_clip.hpp"
 #include "render/ball/dot_shading.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/emit.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
@@ -267,7 +268,7 @@ void fill_ball(int32_t a) {
     });
 }
 
-void fill_stick(int32_t b) {
+void fill_stick(DrawingContext& cx, int32_t b) {
     const ParameterBlock& pb = picture_words();
     const ProjectedModel& pm = projected_model;
     int32_t a1 = dotted_pass.bond_atom_1, a2 = dotted_pass.bond_atom_2;
@@ -276,7 +277,7 @@ void fill_stick(int32_t b) {
     if (pm.z[a2] < pm.z[a1]) std::swap(a1, a2);  // a1 the farther atom
     const float lw = pb.picture_line_width;
     float rho = stick_fraction(pm.bond_radius[b]);
-    StickGeometry& g = stick_geometry;
+    StickGeometry& g = cx.stick_geometry;
     g.taper_ratio = 1.0f;
     const float D = pb.viewing_distance;
     if (pb.perspective_flag > 0 && D != 0.0f) {
@@ -297,7 +298,7 @@ void fill_stick(int32_t b) {
     g.clip_override = 0;
     g.taper_parameter = pb.taper_parameter;
     g.hiding_mode = pb.stick_hiding_mode;
-    BINKR(0, a2, a1);
+    BINKR(cx, 0, a2, a1);
     if (g.hidden_code >= 1) return;
     // Corners 9 and 10 end the stick at the nearer ball, 11 and 12 at the farther one.
     const StickPoint c9 = g.point[9], c10 = g.point[10], c11 = g.point[11], c12 = g.point[12];
@@ -357,20 +358,20 @@ bool stopped() {
     return status_word() != 0;
 }
 
-void fill_atom(int32_t a, int kind) {
+void fill_atom(DrawingContext& cx, int32_t a, int kind) {
     FARBE(kind, a, picture_words());
-    BLAKHR(1, a);
+    BLAKHR(cx, 1, a);
 }
 
-void fill_bond(int32_t b, int colour_kind, int fill_kind) {
+void fill_bond(DrawingContext& cx, int32_t b, int colour_kind, int fill_kind) {
     const int32_t code = projected_model.bond_code[b];
     dotted_pass.bond_atom_1 = bond_first_atom(code);
     dotted_pass.bond_atom_2 = bond_second_atom(code);
     FARBE(colour_kind, b, picture_words());
-    BLAKHR(fill_kind, b);
+    BLAKHR(cx, fill_kind, b);
 }
 
-void list_order_fill(int m) {
+void list_order_fill(DrawingContext& cx, int m) {
     const ParameterBlock& pb = picture_words();
     dotted_pass.sliced = 0;
     RestoreOnExit<int32_t> keep_main(colour_state.current_main_colour), keep_step(colour_state.current_step);
@@ -393,7 +394,7 @@ void list_order_fill(int m) {
         if (a % 10 == 1 && stopped()) break;
         if (!atom_shown(a)) continue;
         if (cue) FARBE(-1, a, picture_words());
-        BLAKHR(1, a);
+        BLAKHR(cx, 1, a);
         if (status_word() != 0) break;  // Esc within the ball
     }
     if (status_word() == 0 && pb.model_code % 10 == 0) {
@@ -404,14 +405,14 @@ void list_order_fill(int m) {
             dotted_pass.bond_atom_1 = bond_first_atom(code);
             dotted_pass.bond_atom_2 = bond_second_atom(code);
             if (cue) FARBE(-5, b, picture_words());
-            BLAKHR(3, b);
+            BLAKHR(cx, 3, b);
             if (status_word() != 0) break;
         }
     }
 }
 
-void list_order_pass(int m) {
-    list_order_fill(m);  // the kept colour is back
+void list_order_pass(DrawingContext& cx, int m) {
+    list_order_fill(cx, m);  // the kept colour is back
     PLOTTD();
 }
 
@@ -454,7 +455,7 @@ struct SliceBuckets {
     }
 };
 
-void sliced_pass() {
+void sliced_pass(DrawingContext& cx) {
     // The pass draws with the picture's words, the shading switch off.
     ParameterBlock& pb = settings_being_made().words;
     dotted_pass.sliced = 1;
@@ -484,12 +485,12 @@ void sliced_pass() {
         if (s % 2 == 1 && stopped()) return;
         if (plain) {
             for (int32_t a = 1; a <= n && status_word() == 0; ++a)
-                if (atom_shown(a) && in_slice(saved_depth(a), lo, t, s)) fill_atom(a, 1);
+                if (atom_shown(a) && in_slice(saved_depth(a), lo, t, s)) fill_atom(cx, a, 1);
             for (int32_t b = 1; sticks && b <= bonds() && status_word() == 0; ++b)
-                if (bond_shown(b) && in_slice(bond_near_depth(b), lo, t, s)) fill_bond(b, 5, 2);
+                if (bond_shown(b) && in_slice(bond_near_depth(b), lo, t, s)) fill_bond(cx, b, 5, 2);
         } else {
-            atom_slices.visit(s, [](int32_t a) { fill_atom(a, 1); });
-            if (sticks && status_word() == 0) bond_slices.visit(s, [](int32_t b) { fill_bond(b, 5, 2); });
+            atom_slices.visit(s, [&cx](int32_t a) { fill_atom(cx, a, 1); });
+            if (sticks && status_word() == 0) bond_slices.visit(s, [&cx](int32_t b) { fill_bond(cx, b, 5, 2); });
         }
         if (status_word() != 0) return;
     }
@@ -497,14 +498,14 @@ void sliced_pass() {
 
 }  // namespace
 
-void BLAKHR(int kind, int32_t item) {
+void BLAKHR(DrawingContext& cx, int kind, int32_t item) {
     RendererState& s = renderer;
     RestoreOnExit<int32_t> keep_atom(s.drawing_atom), keep_bond(s.drawing_bond);
     if (kind >= 2 && kind <= 4) {
         if (item < 1 || item > bonds()) return;
         s.drawing_atom = dotted_pass.bond_atom_1;
         s.drawing_bond = item;
-        fill_stick(item);
+        fill_stick(cx, item);
     } else {
         if (item < 1 || item > atoms()) return;
         s.drawing_atom = item;
@@ -513,7 +514,7 @@ void BLAKHR(int kind, int32_t item) {
     }
 }
 
-void BLAKUS(int m) {
+void BLAKUS(DrawingContext& cx, int m) {
     ParameterBlock& pb = settings_being_made().words;
     RendererState& s = renderer;
     DottedPassWords& w = dotted_pass;
@@ -536,8 +537,8 @@ void BLAKUS(int m) {
     }
     pb.hiding_margin_flag = 0;
     const bool sliced = m == 1 || (m == 2 && device_shading_code() != 0 && pb.colour_mode < 0);
-    if (sliced) sliced_pass();
-    else list_order_pass(m);
+    if (sliced) sliced_pass(cx);
+    else list_order_pass(cx, m);
 }
 
 }  // namespace gittron

@@ -8,6 +8,8 @@
 
 namespace gittron {
 
+struct DrawingContext;
+
 struct DottedPassWords {
     // <= -10: radial shading with exponent |level| - 10 (set by the drawing command);
     // otherwise replaced by the shading density setting: 0 solid rows, -9 to -1 hatch rows,
@@ -24,9 +26,9 @@ extern DottedPassWords dotted_pass;
 
 // m = 1: depth-sliced pass; m = 2: sliced when the device shades and the colour mode is
 // negative; other values: list-order pass, m - 2 carrying the colour (main + 1000 x step).
-void BLAKUS(int m);
+void BLAKUS(DrawingContext& cx, int m);
 
 // kind 1 (or above 4): ball of atom item; kinds 2 to 4: stick of bond item.
-void BLAKHR(int kind, int32_t item);
+void BLAKHR(DrawingContext& cx, int kind, int32_t item);
 
 }  // namespace gittron

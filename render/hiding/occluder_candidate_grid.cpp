@@ -112,17 +112,9 @@ void OccluderCandidateGrid::build(const float* x, const float* y, const float* r
     }
 }
 
-void OccluderCandidateGrid::candidates(float px, float py, float h, std::vector<int32_t>& out) const {
-    gather(px, py, h, Window{}, out, scratch_);
-}
-
 void OccluderCandidateGrid::candidates(float px, float py, float h, std::vector<int32_t>& out,
                                        GridScratch& scratch) const {
     gather(px, py, h, Window{}, out, scratch);
-}
-
-void OccluderCandidateGrid::candidates_near(float px, float py, float h, std::vector<int32_t>& out) const {
-    gather(px, py, h, Window{true, false, 0.0f, 0.0f}, out, scratch_);
 }
 
 void OccluderCandidateGrid::candidates_near(float px, float py, float h, std::vector<int32_t>& out,
@@ -133,11 +125,6 @@ void OccluderCandidateGrid::candidates_near(float px, float py, float h, std::ve
 void OccluderCandidateGrid::candidates_in_front(float px, float py, float h, float z, float depth_limit,
                                                 std::vector<int32_t>& out, GridScratch& scratch) const {
     gather(px, py, h, Window{true, !atom_z_.empty(), z, depth_limit}, out, scratch);
-}
-
-void OccluderCandidateGrid::candidates_in_front(float px, float py, float h, float z, float depth_limit,
-                                                std::vector<int32_t>& out) const {
-    candidates_in_front(px, py, h, z, depth_limit, out, scratch_);
 }
 
 void OccluderCandidateGrid::gather(float px, float py, float h, const Window& w, std::vector<int32_t>& out,

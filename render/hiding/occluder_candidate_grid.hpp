@@ -26,21 +26,17 @@ public:
     void build(const float* x, const float* y, const float* radius, const int32_t* colour, int32_t count,
                bool skip_cell_corners, const int32_t* element, const float* z = nullptr);
     // Atoms whose position lies within half-size h of (px, py), plus a safety band, in
-    // ascending order, into out (cleared first).
-    void candidates(float px, float py, float h, std::vector<int32_t>& out) const;
-    // The same with the caller's work lists: threads may ask at the same time.
+    // ascending order, into out (cleared first), with the caller's work lists: threads may ask
+    // at the same time.
     void candidates(float px, float py, float h, std::vector<int32_t>& out, GridScratch& scratch) const;
     // Only the atoms whose position lies within h (plus the band) of (px, py) in x and in y,
     // not the whole cells: for callers that skip every atom beyond that square anyway.
-    void candidates_near(float px, float py, float h, std::vector<int32_t>& out) const;
     void candidates_near(float px, float py, float h, std::vector<int32_t>& out, GridScratch& scratch) const;
     // Of those, only the atoms in front of depth z by more than 0 and at most depth_limit
     // (z_j > z and z_j - z <= depth_limit): the shadow casters of a ball in the light frame.
     // A grid built without depths gives candidates_near.
     void candidates_in_front(float px, float py, float h, float z, float depth_limit, std::vector<int32_t>& out,
                              GridScratch& scratch) const;
-    void candidates_in_front(float px, float py, float h, float z, float depth_limit,
-                             std::vector<int32_t>& out) const;
     float largest_radius() const { return largest_radius_; }
     bool valid() const { return valid_; }
     void invalidate() { valid_ = false; }
@@ -62,7 +58,6 @@ private:
     };
     void gather(float px, float py, float h, const Window& w, std::vector<int32_t>& out, GridScratch& scratch) const;
     int32_t count_ = 0;           // atoms of the table the grid was built over
-    mutable GridScratch scratch_;  // of the one-thread queries
 };
 
 // Grids of the current picture pass (view frame and light frame).

@@ -18,6 +18,7 @@
 #include "common/device_table.hpp"
 #include "common/pen_words.hpp"
 #include "render/picture/ball_words.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/model_slots.hpp"
 #include "render/label/atom_labels.hpp"
 #include "render/ball/ball.hpp"
@@ -83,7 +84,7 @@ namespace {
 
 // Steps of one label after its set-up: colour, layout, the stages of occluders and search,
 // storing and drawing. False when the picture is to stop.
-bool place_label(int mode, int32_t atom) {
+bool place_label(DrawingContext& cx, int mode, int32_t atom) {
     RendererState& s = renderer;
     const ParameterBlock& pb = picture_words();
     LabelState& L = label_state;
@@ -115,9 +116,9 @@ bool place_label(int mode, int32_t atom) {
         facing_vector();
         const bool wire = (pb.model_code / 10) % 10 != 0;
         if (!wire) {
-            collect_label_occluders(mode, atom);
+            collect_label_occluders(cx, mode, atom);
             if ((pb.model_code % 10 == 0 || pb.cell_display_mode != 0) && L.no_search == 0) {
-                collect_stick_entries(mode, atom);
+                collect_stick_entries(cx, mode, atom);
             }
             occluders.stick_entry_count = occluders.count[4] + occluders.count[5] + occluders.count[6];
             if (s.nested != 0) return true;
@@ -182,7 +183,7 @@ bool place_label(int mode, int32_t atom) {
 
 // The cursor form: the label goes where the user points, again and again, until the right
 // button or Esc; the previous placement is taken back each time.
-void cursor_labels(int mode, int32_t atom) {
+void cursor_labels(DrawingContext& cx, int mode, int32_t atom) {
     const ParameterBlock& pb = picture_words();
     LabelState& L = label_state;
     const ProjectedModel& m = projected_model;
@@ -211,7 +212,7 @@ void cursor_labels(int mode, int32_t atom) {
             L.active_kind = mode;
             L.interactive_x = dx;
             L.interactive_y = dy;
-            if (label_set_up(atom) && !place_label(mode, atom)) return;
+            if (label_set_up(atom) && !place_label(cx, mode, atom)) return;
             if (status_word() != 0) return;
         }
         const int32_t kept_state = cursor_words.key;
@@ -244,7 +245,7 @@ void cursor_labels(int mode, int32_t atom) {
 
 }  // namespace
 
-void label_of_ball(int mode, int32_t atom) {
+void label_of_ball(DrawingContext& cx, int mode, int32_t atom) {
     RendererState& s = renderer;
     const ParameterBlock& pb = picture_words();
     LabelState& L = label_state;
@@ -260,13 +261,13 @@ void label_of_ball(int mode, int32_t atom) {
         // With search level 2 and above the cursor form collects no occluders.
         L.no_search = std::abs(pb.label_placement_word) % 10 >= 2 ? 1 : 0;
         const float kept_x = L.interactive_x, kept_y = L.interactive_y;
-        cursor_labels(mode, atom);
+        cursor_labels(cx, mode, atom);
         L.interactive_x = kept_x;
         L.interactive_y = kept_y;
         return;
     }
     if (!label_set_up(atom)) return;
-    place_label(mode, atom);
+    place_label(cx, mode, atom);
 }
 
 }  // namespace gittron

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "common/atom_table.hpp"
@@ -27,6 +28,7 @@
 #include "render/label/label_placement.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/ball_words.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_setup.hpp"
 #include "render/picture/picture_words.hpp"
@@ -48,6 +50,13 @@ namespace {
 
 // The result of the picture being drawn, filled as it is drawn.
 GITTRON_BLOCK(PictureResult, drawn);
+
+// The drawing context the ball pass draws with: one for every picture, kept so that its
+// lists keep their memory.
+DrawingContext& pass_context() {
+    static const std::unique_ptr<DrawingContext> cx = std::make_unique<DrawingContext>();
+    return *cx;
+}
 
 int32_t atoms() { return atom_table.count(); }
 
@@ -307,10 +316,13 @@ void apply_picture_result(const PictureResult& r) {
     apply_label_overlay();
 }
 
-void KUSTA(int mode) {
+namespace {
+
+void atom_loop(int mode) {
     const ParameterBlock& p = picture_words();
+    DrawingContext& cx = pass_context();
     if (mode < 0) {
-        BLAKUS(std::abs(mode));
+        BLAKUS(cx, std::abs(mode));
         return;
     }
     if (p.model_code >= 10 && mode <= 0) {
@@ -328,15 +340,23 @@ void KUSTA(int mode) {
     for (int32_t i = 1; i <= m.atom_count; ++i) {
         if (m.colour_code[i] < 0) continue;
         ++drawn.report.balls_visited;
-        if (mode == 0 && ball_start_hook != nullptr) ball_start_hook();
-        KUGEL(mode, i);
+        if (mode == 0 && ball_start_hook != nullptr) ball_start_hook(cx);
+        KUGEL(cx, mode, i);
         if (status_word() != 0) return;
         // Esc and a resize are reported by a polling mode (mode 0 would only clear them).
         WINFUN(WindowService::poll_escape);
         if (status_word() != 0) return;
-        if (mode >= 0 && renderer.stick_flag != 0) draw_sticks_of_atom(i);
+        if (mode >= 0 && renderer.stick_flag != 0) draw_sticks_of_atom(cx, i);
         if (status_word() != 0) return;
     }
+}
+
+}  // namespace
+
+void KUSTA(int mode) {
+    if (pass_hook != nullptr) pass_hook(false);
+    atom_loop(mode);
+    if (pass_hook != nullptr) pass_hook(true);
 }
 
 void WARNNG() {

@@ -13,7 +13,7 @@ GITTRON_BLOCK(OccluderList, occluders);
 
 GITTRON_BLOCK(PointObserver, point_observer);
 GITTRON_BLOCK(BallStartHook, ball_start_hook);
-GITTRON_BLOCK(CandidateLists, candidate_lists);
+GITTRON_BLOCK(PassHook, pass_hook);
 
 float saved_depth(int32_t i) { return projected_model.depth[i]; }
 

@@ -125,18 +125,16 @@ float saved_radius(int32_t i);
 using PointObserver = void (*)(int32_t atom, float x, float y, int32_t pen);
 extern PointObserver point_observer;
 
-// Optional call at the start of every ball of the ball pass, before the ball is drawn. Tests
-// garble the per-ball words there: a ball that read a word left by the ball before it would
-// change the picture.
-using BallStartHook = void (*)();
+// Optional call at the start of every ball of the ball pass, before the ball is drawn, with
+// the drawing context. Tests garble the per-ball words there: a ball that read a word left by
+// the ball before it would change the picture.
+struct DrawingContext;
+using BallStartHook = void (*)(DrawingContext& cx);
 extern BallStartHook ball_start_hook;
 
-// Candidate lists filled from the grids by the drawers, kept between calls so that their
-// memory is reused: atoms near a ball, atoms near a stick, bonds near a stick and bonds near
-// a ball.
-struct CandidateLists {
-    std::vector<int32_t> ball_atoms, stick_atoms, stick_bonds, ball_bonds;
-};
-extern CandidateLists candidate_lists;
+// Optional call before (after = false) and after (after = true) the atom loop of every pass
+// (KUSTA). Tests check there which global blocks the pass wrote.
+using PassHook = void (*)(bool after);
+extern PassHook pass_hook;
 
 }  // namespace gittron

@@ -5,6 +5,7 @@
 
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/stick/stick_entries.hpp"
@@ -127,19 +128,20 @@ bool own_shadow_depth(const BallStickPass& p, const VisitedStick& v, const Stick
 
 // The outline of the stick (BINKR mode 1, clipped as stick_geometry says) as an occluder
 // in front of the ball, with its end ellipse.
-void occlude_section_part(const VisitedStick& v, float margin) {
-    StickGeometry& g = stick_geometry;
+void occlude_section_part(DrawingContext& cx, const VisitedStick& v, float margin) {
+    StickGeometry& g = cx.stick_geometry;
     g.hiding_margin = margin;
-    BINKR(1, v.near_atom, v.far_atom);
+    BINKR(cx, 1, v.near_atom, v.far_atom);
     if (g.hidden_code > 0) return;
     append_front_stick(g);
     offer_end_ellipse(g, margin);
 }
 
 // A section stick: entered in the parts where its axis lies outside the ball's sphere.
-void clip_section_stick(const BallStickPass& p, const VisitedStick& v, const StickEnds& f, float dz) {
+void clip_section_stick(DrawingContext& cx, const BallStickPass& p, const VisitedStick& v, const StickEnds& f,
+                        float dz) {
     const RendererState& s = renderer;
-    StickGeometry& g = stick_geometry;
+    StickGeometry& g = cx.stick_geometry;
     const float m = p.margin, vx = f.vx, vy = f.vy, vz = f.vz;
     const float ra = projected_model.radius[p.atom];
     const float wz = std::fabs(vz) < 1.0E-5f ? (vz < 0.0f ? -1.0E-5f : 1.0E-5f) : vz;
@@ -155,13 +157,13 @@ void clip_section_stick(const BallStickPass& p, const VisitedStick& v, const Sti
     if (delta <= 0.0f) {
         if (dz < p.eps) return;
         g.clip_override = 0;
-        occlude_section_part(v, m);
+        occlude_section_part(cx, v, m);
         return;
     }
     const float zin = (std::sqrt(delta) - B) / A + f.z[0];
     if (zin <= s.z) return;
     if (zin < f.z[0]) {
-        occlude_section_part(v, m);
+        occlude_section_part(cx, v, m);
         return;
     }
     if (zin <= f.z[1]) {
@@ -170,7 +172,7 @@ void clip_section_stick(const BallStickPass& p, const VisitedStick& v, const Sti
         axis_xy(zin, hx, hy);
         g.clip_override = 1;
         g.clip_abscissa = std::hypot(f.x[1] - hx, f.y[1] - hy) + mm;
-        occlude_section_part(v, m);
+        occlude_section_part(cx, v, m);
     }
     const float zout = (-std::sqrt(delta) - B) / A + f.z[0];
     if (zout >= s.z && zout >= f.z[0]) {
@@ -180,25 +182,26 @@ void clip_section_stick(const BallStickPass& p, const VisitedStick& v, const Sti
         axis_xy(zout, hx, hy);
         g.clip_override = -1;
         g.clip_abscissa = std::max(0.0f, std::hypot(f.x[1] - hx, f.y[1] - hy) - mb);
-        occlude_section_part(v, mb);
+        occlude_section_part(cx, v, mb);
     }
     g.clip_override = 0;
 }
 
 // The stick's outline as an occluder in front of the ball (view stage) or as a shadow
 // stick (light stage).
-void enter_occluder(const BallStickPass& p, const VisitedStick& v, int32_t own_flag, int32_t sign_flag, float dz) {
-    StickGeometry& g = stick_geometry;
+void enter_occluder(DrawingContext& cx, const BallStickPass& p, const VisitedStick& v, int32_t own_flag,
+                    int32_t sign_flag, float dz) {
+    StickGeometry& g = cx.stick_geometry;
     const int code_mode = 1 - 3 * (p.light ? 1 : 0) - own_flag;
     g.hiding_margin = p.margin;
-    BINKR(code_mode, v.near_atom, v.far_atom);
+    BINKR(cx, code_mode, v.near_atom, v.far_atom);
     if (g.hidden_code == 1) return;
     if (!p.light) {
         if (g.hidden_code > 0) return;
         append_front_stick(g);
         offer_end_ellipse(g, p.margin);
     } else {
-        store_shadow_stick(dz, sign_flag);
+        store_shadow_stick(g, dz, sign_flag);
     }
 }
 
@@ -218,9 +221,9 @@ bool passing_sticks_enter(const BallStickPass& p) {
     return p.element >= 0 && renderer.nested == 0 && (picture_words().stick_hiding_mode < 1 || p.light);
 }
 
-void enter_passing_stick(const BallStickPass& p, const BallCentre& ball, const VisitedStick& v) {
+void enter_passing_stick(DrawingContext& cx, const BallStickPass& p, const BallCentre& ball, const VisitedStick& v) {
     const ParameterBlock& pb = picture_words();
-    stick_geometry.radius_correction = 0.0f;
+    cx.stick_geometry.radius_correction = 0.0f;
     StickEnds f = stick_ends(p, v);
     if (!near_the_ball(ball, p, v, f)) return;
     set_direction(f, p.eps);
@@ -233,11 +236,11 @@ void enter_passing_stick(const BallStickPass& p, const BallCentre& ball, const V
         if (!depth_before_ball(ball, p, v, f, pb.shadow_depth_limit, dz)) return;
         if (!crosses_the_ball(ball, p, v, f)) return;
         if (v.style <= 0 && !p.light && !p.ring) {
-            clip_section_stick(p, v, f, dz);
+            clip_section_stick(cx, p, v, f, dz);
             return;
         }
     }
-    enter_occluder(p, v, own_flag, sign_flag, dz);
+    enter_occluder(cx, p, v, own_flag, sign_flag, dz);
 }
 
 }  // namespace gittron

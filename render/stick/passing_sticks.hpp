@@ -8,6 +8,8 @@
 
 namespace gittron {
 
+struct DrawingContext;
+
 // What every bond visited for one ball shares.
 struct BallStickPass {
     int mode = 0;
@@ -50,6 +52,6 @@ bool passing_sticks_enter(const BallStickPass& p);
 // Enters a stick that is not the atom's own stick of the view stage, when it passes in
 // front of the ball (the renderer's current ball) or (light stage) casts a shadow on it;
 // only for a pass whose ball takes passing sticks.
-void enter_passing_stick(const BallStickPass& p, const BallCentre& ball, const VisitedStick& v);
+void enter_passing_stick(DrawingContext& cx, const BallStickPass& p, const BallCentre& ball, const VisitedStick& v);
 
 }  // namespace gittron

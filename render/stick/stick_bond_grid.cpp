@@ -30,7 +30,6 @@ struct BondGrid {
 };
 struct StickGrids {
     BondGrid grids[2];  // [0] view frame, [1] light frame
-    GridScratch scratch;  // of the one-thread queries
     // Atoms around a stick, cell corners included: [0] view frame with the view radii, [1]
     // light frame with the radii before perspective.
     OccluderCandidateGrid stick_atoms[2];
@@ -285,7 +284,7 @@ void gather(const BondGrid& g, float lo_x, float hi_x, float lo_y, float hi_y, i
 }  // namespace
 
 bool stick_candidates(float lo_x, float hi_x, float lo_y, float hi_y, int32_t atom, std::vector<int32_t>& out,
-                      bool light) {
+                      GridScratch& scratch, bool light) {
     out.clear();
     if (renderer.use_plain_scan != 0) return false;
     BondGrid& g = stick_grids.grids[light ? 1 : 0];
@@ -294,7 +293,7 @@ bool stick_candidates(float lo_x, float hi_x, float lo_y, float hi_y, int32_t at
     const float box[4] = {lo_x, hi_x, lo_y, hi_y};
     if (atom >= 1 && take_gathered(light ? CandidateKind::light_bonds : CandidateKind::view_bonds, atom, box, out))
         return true;
-    gather(g, lo_x, hi_x, lo_y, hi_y, atom, out, stick_grids.scratch);
+    gather(g, lo_x, hi_x, lo_y, hi_y, atom, out, scratch);
     return true;
 }
 

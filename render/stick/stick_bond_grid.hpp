@@ -10,14 +10,14 @@
 
 namespace gittron {
 
-// Bonds for an occluder collection around [lo_x, hi_x] x [lo_y, hi_y] (view frame, or the
-// light frame when light is set), plus the bonds of atom (0: none), ascending, into out.
-// Returns false when the plain scan is to be used instead.
-bool stick_candidates(float lo_x, float hi_x, float lo_y, float hi_y, int32_t atom, std::vector<int32_t>& out,
-                      bool light = false);
-
 class OccluderCandidateGrid;
 struct GridScratch;
+
+// Bonds for an occluder collection around [lo_x, hi_x] x [lo_y, hi_y] (view frame, or the
+// light frame when light is set), plus the bonds of atom (0: none), ascending, into out, with
+// the caller's work lists. Returns false when the plain scan is to be used instead.
+bool stick_candidates(float lo_x, float hi_x, float lo_y, float hi_y, int32_t atom, std::vector<int32_t>& out,
+                      GridScratch& scratch, bool light = false);
 
 // Whether the grid of the view frame (or light frame) is built.
 bool bond_grid_built(bool light);

@@ -6,6 +6,7 @@
 #include "devices/colour_model.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/pen_plot.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/emit.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
@@ -19,8 +20,8 @@ namespace gittron {
 namespace {
 
 // Colour of a cap ring from its light factor.
-void cap_ring_colour() {
-    const StickLines& l = stick_lines;
+void cap_ring_colour(DrawingContext& cx) {
+    const StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
     PlotLayer& p = plot_layer;
     float value = shading.diffuse_level * l.light_factor + shading.base_level;
@@ -54,8 +55,8 @@ bool ring_misses_limits(Vec3 s0, Vec3 centre, Vec3 u) {
 
 }  // namespace
 
-void stick_cap_ellipse() {
-    const StickLines& l = stick_lines;
+void stick_cap_ellipse(DrawingContext& cx) {
+    const StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
     PlotLayer& p = plot_layer;
@@ -69,7 +70,7 @@ void stick_cap_ellipse() {
     for (int ring = 0; ring < l.rings; ++ring) {
         const float rho = l.cap_radius - static_cast<float>(ring) * inward;
         if (rho <= 0.0f) break;
-        if (ring >= 2 && coloured_rings) cap_ring_colour();
+        if (ring >= 2 && coloured_rings) cap_ring_colour(cx);
         const Vec3 s0 = centre + (rho / full) * (l.cap_start - centre);
         // Every point of a ring that misses the limits would be hidden: a cap far larger
         // than the drawing would otherwise walk each of its rings point by point.
@@ -87,7 +88,7 @@ void stick_cap_ellipse() {
             p.hidden = 0;
             if (l.crossing != 0 && outside_drawing_limits(pt.x, pt.y)) p.hidden = 1;
             if (p.hidden == 0) VERKUS();
-            if (p.hidden == 0 && l.use_exclusion != 0 && near_exclusion_distance(pt.x, pt.y, pt.z) < l.exclusion)
+            if (p.hidden == 0 && l.use_exclusion != 0 && near_exclusion_distance(cx, pt.x, pt.y, pt.z) < l.exclusion)
                 p.hidden = 1;
             if (p.hidden == 0 && l.marked != 0) {
                 // The side facing the light shows only where it lies in shadow.
@@ -96,7 +97,7 @@ void stick_cap_ellipse() {
                 const float lz = m(3, 1) * d.x + m(3, 2) * d.y + m(3, 3) * d.z;
                 if (lz > 0.0f) {
                     if (in_eye_ball_shadow(pt) || in_ball_shadow(pt)) {
-                        p.shade_value = stick_light.shadow_intensity;
+                        p.shade_value = cx.stick_light.shadow_intensity;
                         if (device_shading_code() != 0) GRAD();
                     } else {
                         p.hidden = 1;

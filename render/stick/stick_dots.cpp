@@ -15,6 +15,7 @@
 #include "devices/pen_plot.hpp"
 #include "common/device_coordinates.hpp"
 #include "render/ball/dot_shading.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/emit.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/picture_settings.hpp"
@@ -27,7 +28,6 @@
 
 namespace gittron {
 
-GITTRON_BLOCK(StickLines, stick_lines);
 
 
 
@@ -44,8 +44,8 @@ float stick_depth_intensity(float z) {
     return v;
 }
 
-float near_exclusion_distance(float x, float y, float z) {
-    const StickLines& l = stick_lines;
+float near_exclusion_distance(DrawingContext& cx, float x, float y, float z) {
+    const StickLines& l = cx.stick_lines;
     const float dx = x - l.near_centre.x, dy = y - l.near_centre.y, dz = z - l.near_centre.z;
     float q = dx * dx + dy * dy;
     if (dz > 0.0f) q += dz * dz;
@@ -63,8 +63,8 @@ struct SurfaceFrame {
     float pl;                         // projected length of the axis
 };
 
-SurfaceFrame surface_frame() {
-    const StickLines& l = stick_lines;
+SurfaceFrame surface_frame(DrawingContext& cx) {
+    const StickLines& l = cx.stick_lines;
     SurfaceFrame f;
     f.p1 = l.p1;
     f.u = l.axis;
@@ -128,12 +128,12 @@ inline bool surface_point(const SurfaceFrame& f, float x, float y, Vec3& surface
 
 }  // namespace
 
-bool stick_surface_point(float x, float y, Vec3& surface, Vec3& axis_point, float& across) {
-    return surface_point(surface_frame(), x, y, surface, axis_point, across);
+bool stick_surface_point(DrawingContext& cx, float x, float y, Vec3& surface, Vec3& axis_point, float& across) {
+    return surface_point(surface_frame(cx), x, y, surface, axis_point, across);
 }
 
-void UMSHSZ() {
-    StickLines& l = stick_lines;
+void UMSHSZ(DrawingContext& cx) {
+    StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
     PlotLayer& p = plot_layer;
     p.hidden = 0;
@@ -159,14 +159,14 @@ namespace {
 
 // Clips the current line, narrows it to its visible part and lists its hidden spans as dot
 // indices. False when nothing of it is left.
-bool prepare_dot_line() {
-    StickLines& l = stick_lines;
+bool prepare_dot_line(DrawingContext& cx) {
+    StickLines& l = cx.stick_lines;
     RendererState& s = renderer;
     OccluderList& o = occluders;
     PlotLayer& p = plot_layer;
     l.first = 0;
     l.last = l.dots;
-    UMSHSZ();
+    UMSHSZ(cx);
     if (p.hidden != 0) return false;
     // Turn the line into its own frame: it runs along x' at the height y'.
     const float dx = l.end.x - l.start.x, dy = l.end.y - l.start.y;
@@ -277,13 +277,13 @@ bool in_ball_shadow(Vec3 pt) {
     return hit;
 }
 
-void UMSHHH(int mode) {
-    StickLines& l = stick_lines;
+void UMSHHH(DrawingContext& cx, int mode) {
+    StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
     PlotLayer& p = plot_layer;
     RendererState& s = renderer;
     const OccluderList& o = occluders;
-    StickIllumination& light = stick_light;
+    StickIllumination& light = cx.stick_light;
     const bool printer = pb.printer_shading_switch != 0 && l.polyline == 0;
     const bool intensity_noise = pb.raster_jitter_code % 2 == 1;
     const bool position_jitter = jitter_on();
@@ -294,7 +294,7 @@ void UMSHHH(int mode) {
     p.previous_pen_flag = 0;
     p.earlier_pen_flag = 0;
     float previous_y = l.start.y + static_cast<float>(l.first) * l.step.y;
-    const SurfaceFrame frame = mode == 1 ? surface_frame() : SurfaceFrame{};
+    const SurfaceFrame frame = mode == 1 ? surface_frame(cx) : SurfaceFrame{};
     if (printer) {
         dot_raster.row_start_column = l.first;
         dot_raster.row_end_column = l.last + 1;
@@ -336,7 +336,7 @@ void UMSHHH(int mode) {
         }
         if (!drop && period > 0 && (i % period) > pb.dash_length) drop = true;
         if (!drop && !exclusion_done) {
-            if (near_exclusion_distance(pt.x, pt.y, p.depth) < l.exclusion) {
+            if (near_exclusion_distance(cx, pt.x, pt.y, p.depth) < l.exclusion) {
                 drop = true;
             } else if (mode == 0) {
                 exclusion_done = true;  // a hatch line leaves the near ball only once
@@ -355,7 +355,7 @@ void UMSHHH(int mode) {
                         light.across = across;
                         const float sp[3] = {surface.x, surface.y, surface.z};
                         const float op[3] = {axis_point.x, axis_point.y, axis_point.z};
-                        STABOB(sp, op);
+                        STABOB(cx.stick_light, sp, op);
                         value = light.intensity;
                         skip_shadow = light.skip_shadow_test != 0;
                     }
@@ -424,31 +424,31 @@ void UMSHHH(int mode) {
     emit_row_sample(printer);
 }
 
-void UMSHHR(int mode) {
+void UMSHHR(DrawingContext& cx, int mode) {
     if (mode == 2) {
-        stick_cap_ellipse();
+        stick_cap_ellipse(cx);
         return;
     }
-    StickLines& l = stick_lines;
+    StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
     const float dot_step = pb.dot_step > 0.0f ? pb.dot_step : 0.01f;
     const float len = std::hypot(l.end.x - l.start.x, l.end.y - l.start.y);
     l.dots = std::max(1, std::min(100000, saturating_trunc(len / dot_step + 0.5f)));
     if (pb.dash_period > 0) l.dots = std::min(200000, (l.dots / pb.dash_period + 1) * pb.dash_period);
-    if (!prepare_dot_line()) return;
+    if (!prepare_dot_line(cx)) return;
     if (l.lit != 0) {
         // The line's intensity from its start.
         const Vec3 o = l.origin + dot(l.start - l.origin, l.axis) * l.axis;
         const float sp[3] = {l.start.x, l.start.y, l.start.z}, op[3] = {o.x, o.y, o.z};
         // Without point lighting a lit grid line starts from full colour.
-        if (stick_light.lighting_switch == 0) stick_light.intensity = 1.0f;
-        STABOB(sp, op);
-        l.line_intensity = stick_light.intensity;
+        if (cx.stick_light.lighting_switch == 0) cx.stick_light.intensity = 1.0f;
+        STABOB(cx.stick_light, sp, op);
+        l.line_intensity = cx.stick_light.intensity;
     }
     l.step = (1.0f / static_cast<float>(l.dots)) * (l.end - l.start);
     if (s.stick_highlight_switch == 0) {
-        UMSHHH(0);
+        UMSHHH(cx, 0);
         return;
     }
     // Highlight passes: the line again with the plot origin shifted by a fraction of the
@@ -480,18 +480,18 @@ void UMSHHR(int mode) {
         if (l.first > l.last) continue;
         colour_tables.plot_origin_x = ox + passes[k].sx;
         colour_tables.plot_origin_y = oy + passes[k].sy;
-        UMSHHH(0);
+        UMSHHH(cx, 0);
     }
     l.first = first;
     l.last = last;
 }
 
 // One raster row of the dash body from start to end, depths from the stick surface.
-void stick_raster_row() {
-    if (!prepare_dot_line()) return;
-    StickLines& l = stick_lines;
+void stick_raster_row(DrawingContext& cx) {
+    if (!prepare_dot_line(cx)) return;
+    StickLines& l = cx.stick_lines;
     l.step = (1.0f / static_cast<float>(std::max(l.dots, 1))) * (l.end - l.start);
-    UMSHHH(1);
+    UMSHHH(cx, 1);
 }
 
 }  // namespace gittron

@@ -22,6 +22,7 @@
 #include "render/ball/dot_shading.hpp"
 #include "devices/colour_steps.hpp"
 #include "render/picture/ball_words.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/emit.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/picture_settings.hpp"
@@ -40,7 +41,6 @@
 
 namespace gittron {
 
-GITTRON_BLOCK(StickDraw, sd);
 GITTRON_BLOCK(SticksAheadCheck, ahead_check);
 
 namespace {
@@ -210,7 +210,7 @@ void replay(const CollectedBalls& r, bool light) {
 // false when a ball in front covers the whole stick.
 template <class Out>
 bool collect_balls(const PassFrame& f, const StickOwner& st, float w, bool light, const OccluderCandidateGrid* grid,
-                   const int32_t* elements, std::vector<int32_t>& cand, GridScratch* scratch, Out& out) {
+                   const int32_t* elements, std::vector<int32_t>& cand, GridScratch& scratch, Out& out) {
     const ParameterBlock& pb = picture_words();
     const ProjectedModel& at = projected_model;
     const PictureScratch& ps = picture_scratch;
@@ -286,8 +286,7 @@ bool collect_balls(const PassFrame& f, const StickOwner& st, float w, bool light
     } else {
         const float h = std::max(f.box_hi_x - f.box_lo_x, f.box_hi_y - f.box_lo_y) / 2.0f + grid->largest_radius();
         const float qx = (f.box_lo_x + f.box_hi_x) / 2.0f, qy = (f.box_lo_y + f.box_hi_y) / 2.0f;
-        if (scratch != nullptr) grid->candidates_near(qx, qy, h, cand, *scratch);
-        else grid->candidates_near(qx, qy, h, cand);
+        grid->candidates_near(qx, qy, h, cand, scratch);
         // The end balls of the stick are not in every cell the box covers; the light pass
         // needs them whatever their distance.
         if (light) {
@@ -306,13 +305,14 @@ bool collect_balls(const PassFrame& f, const StickOwner& st, float w, bool light
 
 // Ball occluders of the current stick in the frame of the pass prepared last, straight into
 // the occluder list.
-bool collect_ball_occluders(bool light) {
-    const StickRecord& rec = stick_list.record[renderer.stick_index];
+bool collect_ball_occluders(DrawingContext& cx, bool light) {
+    const StickDraw& sd = cx.stick_draw;
+    const StickRecord& rec = cx.stick_list.record[renderer.stick_index];
     const PassFrame& f = sd.frame;
     OccluderOut out;
     return collect_balls(f, StickOwner{sd.atom, sd.partner, sd.corner}, radius_fraction(rec.full_radius), light,
-                         stick_atom_grid(light), projected_model.element_code.data(), candidate_lists.stick_atoms,
-                         nullptr, out);
+                         stick_atom_grid(light), projected_model.element_code.data(), cx.candidates.stick_atoms,
+                         cx.atom_grid_scratch, out);
 }
 
 // The passes of the sticks of the atom: whether the light pass collects ball occluders.
@@ -346,7 +346,8 @@ bool same_balls(const CollectedBalls& a, const CollectedBalls& b) {
 
 // Test of the sticks collected ahead: for a stick whose ahead results are taken, its own
 // frame and collection (the oracle) must give the same frame and occluders.
-void check_against_own(const StickAhead& a, int pass, const PassFrame& own_frame) {
+void check_against_own(DrawingContext& cx, const StickAhead& a, int pass, const PassFrame& own_frame) {
+    const StickDraw& sd = cx.stick_draw;
     SticksAheadCheck& c = ahead_check;
     ++c.taken;
     CollectedBalls own;
@@ -355,23 +356,25 @@ void check_against_own(const StickAhead& a, int pass, const PassFrame& own_frame
     const PassFrame& f = own_frame;
     own.covered = !collect_balls(f, StickOwner{sd.atom, sd.partner, sd.corner}, radius_fraction(a.shape.full_radius),
                                  light, stick_atom_grid(light), projected_model.element_code.data(),
-                                 candidate_lists.stick_atoms, nullptr, out);
+                                 cx.candidates.stick_atoms, cx.atom_grid_scratch, out);
     if (!same_frame(f, a.frame[pass]) || !same_balls(own, a.balls[pass])) ++c.differing;
 }
 
 // The frame of one pass of the current stick (0 view, 1 light) into the stick words, and its
 // ball occluders into the occluder list when the pass collects them: taken from what was
 // collected ahead for the stick when there is such. Returns false when a ball covers it.
-bool pass_of_stick(const StickRecord& rec, const StickAhead* a, int pass, bool collect, bool& taken) {
+bool pass_of_stick(DrawingContext& cx, const StickRecord& rec, const StickAhead* a, int pass, bool collect,
+                   bool& taken) {
+    StickDraw& sd = cx.stick_draw;
     taken = collect && a != nullptr && a->balls[pass].ready;
     if (!taken) {
         sd.frame = pass == 0 ? view_frame(rec, sd.atom, sd.partner, sd.vertical_step)
                              : light_frame(rec, sd.atom, sd.partner, sd.vertical_step);
-        return !collect || collect_ball_occluders(pass == 1);
+        return !collect || collect_ball_occluders(cx, pass == 1);
     }
     if (ahead_check.on)
-        check_against_own(*a, pass, pass == 0 ? view_frame(rec, sd.atom, sd.partner, sd.vertical_step)
-                                              : light_frame(rec, sd.atom, sd.partner, sd.vertical_step));
+        check_against_own(cx, *a, pass, pass == 0 ? view_frame(rec, sd.atom, sd.partner, sd.vertical_step)
+                                                  : light_frame(rec, sd.atom, sd.partner, sd.vertical_step));
     sd.frame = a->frame[pass];
     replay(a->balls[pass], pass == 1);
     return !a->balls[pass].covered;
@@ -379,7 +382,8 @@ bool pass_of_stick(const StickRecord& rec, const StickAhead* a, int pass, bool c
 
 // The light tilt of perspective: the light seen from the middle of the stick instead of
 // from the axis of the picture.
-void tilt_light_for_stick() {
+void tilt_light_for_stick(const DrawingContext& cx) {
+    const StickDraw& sd = cx.stick_draw;
     const ParameterBlock& pb = picture_words();
     const ProjectedModel& at = projected_model;
     RendererState& s = renderer;
@@ -415,11 +419,11 @@ void tilt_light_for_stick() {
 
 // The light pass of the current stick: its quadrilateral and ends in the light frame, the
 // end ball towards the light and the balls that cast shadows on it (collected ahead when given).
-void light_pass(const StickRecord& rec, const StickAhead* ahead) {
+void light_pass(DrawingContext& cx, const StickRecord& rec, const StickAhead* ahead) {
     RendererState& s = renderer;
     s.light_pass = 1;
     bool taken = false;
-    pass_of_stick(rec, ahead, 1, picture_words().shading_code_flag == 0, taken);
+    pass_of_stick(cx, rec, ahead, 1, picture_words().shading_code_flag == 0, taken);
     s.light_pass = 0;
 }
 
@@ -549,9 +553,10 @@ StickCrossing crossing_of(const StickDraw& words, float this_half) {
 
 }  // namespace
 
-StickCrossing GERGER(int k) {
+StickCrossing GERGER(const DrawingContext& cx, int k) {
+    const StickDraw& sd = cx.stick_draw;
     if (k < 1 || k > kStickListCapacity) return StickCrossing{};
-    const StickRecord& rec = stick_list.record[k];
+    const StickRecord& rec = cx.stick_list.record[k];
     return crossing_of(sd, std::fabs(rec.end_radius * rec.radius_ratio));
 }
 
@@ -737,8 +742,9 @@ void keep_tested_sticks(const OwnStick& own, StickDraw& words, std::vector<int32
 }
 
 // The words the tests of the bonds near the stick left, into the stick words.
-void leave_tested_words(const TestedWords& left) {
-    if (left.taper_set) stick_geometry.taper_ratio = left.taper;
+void leave_tested_words(DrawingContext& cx, const TestedWords& left) {
+    StickDraw& sd = cx.stick_draw;
+    if (left.taper_set) cx.stick_geometry.taper_ratio = left.taper;
     if (!left.crossing_set) return;
     sd.crossing_mode = left.crossing_mode;
     sd.other_p1 = left.other_p1;
@@ -756,7 +762,8 @@ struct StickWordsSeen {
     bool operator==(const StickWordsSeen&) const = default;
 };
 
-StickWordsSeen words_seen(int32_t count5, int32_t count6) {
+StickWordsSeen words_seen(const DrawingContext& cx, int32_t count5, int32_t count6) {
+    const StickDraw& sd = cx.stick_draw;
     const OccluderList& o = occluders;
     StickWordsSeen seen;
     auto add = [&seen](const void* p, size_t n) {
@@ -768,7 +775,7 @@ StickWordsSeen words_seen(int32_t count5, int32_t count6) {
     for (int32_t k = count5 + 1; k <= std::min(o.count[5], slot_limit(5)); ++k)
         add(&o.sticks[k], sizeof(Quadrilateral));
     for (int32_t k = count6 + 1; k <= std::min(o.count[6], slot_limit(6)); ++k) add(&o.ellipses[k], sizeof(Ellipse));
-    add(&stick_geometry, sizeof(StickGeometry));
+    add(&cx.stick_geometry, sizeof(StickGeometry));
     add(&sd.crossing_mode, sizeof sd.crossing_mode);
     add(&sd.other_p1, sizeof sd.other_p1);
     add(&sd.other_p2, sizeof sd.other_p2);
@@ -781,12 +788,13 @@ StickWordsSeen words_seen(int32_t count5, int32_t count6) {
 
 // Other sticks in front of the current one (slot 5) and their thin-end ellipses (slot 6);
 // from the bonds taken ahead when given.
-void collect_stick_occluders(const StickAhead* ahead) {
+void collect_stick_occluders(DrawingContext& cx, const StickAhead* ahead) {
+    StickDraw& sd = cx.stick_draw;
     const ParameterBlock& pb = picture_words();
     const ProjectedModel& at = projected_model;
     OccluderList& o = occluders;
-    StickGeometry& g = stick_geometry;
-    const StickRecord& rec = stick_list.record[renderer.stick_index];
+    StickGeometry& g = cx.stick_geometry;
+    const StickRecord& rec = cx.stick_list.record[renderer.stick_index];
     const float m = pb.hiding_margin;
     const PassFrame& f = sd.frame;
     const float w_own = std::fmod(std::fabs(rec.full_radius), 1.0f);
@@ -801,7 +809,7 @@ void collect_stick_occluders(const StickAhead* ahead) {
         g.radius_correction = 0.0f;
         g.stick_radius = os.rb;
         g.hiding_margin = m;
-        BINKR((a1 == sd.atom || a1 == sd.partner) ? 0 : 1, a2, a1);
+        BINKR(cx, (a1 == sd.atom || a1 == sd.partner) ? 0 : 1, a2, a1);
         if (g.hidden_code < 1) append_front_stick(g);
         // The thin end's ellipse, when the outline was made and has that end point.
         const bool outline_made = g.hidden_code != 1 && g.hidden_code != 2;
@@ -825,27 +833,28 @@ void collect_stick_occluders(const StickAhead* ahead) {
         for (const int32_t b : list)
             if (projected_model.bond_code[b] != 0) visit(b);
     };
-    std::vector<int32_t>& cand = candidate_lists.stick_bonds;
+    std::vector<int32_t>& cand = cx.candidates.stick_bonds;
     if (ahead != nullptr) {
-        if (ahead_check.on && stick_candidates(f.box_lo_x, f.box_hi_x, f.box_lo_y, f.box_hi_y, 0, cand)) {
+        if (ahead_check.on &&
+            stick_candidates(f.box_lo_x, f.box_hi_x, f.box_lo_y, f.box_hi_y, 0, cand, cx.bond_grid_scratch)) {
             // The oracle: all bonds near the stick, then from the same words those taken ahead.
             const StickGeometry g_before = g;
             const StickDraw sd_before = sd;
             const int32_t count5 = o.count[5], count6 = o.count[6];
             visit_all(cand);
-            const StickWordsSeen whole = words_seen(count5, count6);
+            const StickWordsSeen whole = words_seen(cx, count5, count6);
             g = g_before;
             sd = sd_before;
             o.count[5] = count5;
             o.count[6] = count6;
             visit_all(ahead->bonds);
-            leave_tested_words(ahead->left);
-            if (!(words_seen(count5, count6) == whole)) ++ahead_check.differing;
+            leave_tested_words(cx, ahead->left);
+            if (!(words_seen(cx, count5, count6) == whole)) ++ahead_check.differing;
         } else {
             visit_all(ahead->bonds);
-            leave_tested_words(ahead->left);
+            leave_tested_words(cx, ahead->left);
         }
-    } else if (stick_candidates(f.box_lo_x, f.box_hi_x, f.box_lo_y, f.box_hi_y, 0, cand)) {
+    } else if (stick_candidates(f.box_lo_x, f.box_hi_x, f.box_lo_y, f.box_hi_y, 0, cand, cx.bond_grid_scratch)) {
         visit_all(cand);
     } else {
         for_each_projected_bond(visit);
@@ -895,7 +904,7 @@ void collect_sticks_ahead(const BallStickPass& p, const SticksAheadSource& sourc
             a.frame[pass] = pass == 0 ? view_frame(rec, atom, partner, step) : light_frame(rec, atom, partner, step);
             RecordedOut rec_out{balls};
             balls.covered =
-                !collect_balls(a.frame[pass], st, w, pass == 1, grid, source.elements.data(), out.work, &scratch,
+                !collect_balls(a.frame[pass], st, w, pass == 1, grid, source.elements.data(), out.work, scratch,
                                rec_out);
             balls.ready = true;
         }
@@ -912,12 +921,13 @@ void collect_sticks_ahead(const BallStickPass& p, const SticksAheadSource& sourc
 
 SticksAheadCheck& sticks_ahead_check() { return ahead_check; }
 
-void STAEBE(int32_t atom) {
+void STAEBE(DrawingContext& cx, int32_t atom) {
+    StickDraw& sd = cx.stick_draw;
     const ParameterBlock& pb = picture_words();
     RendererState& s = renderer;
     const ProjectedModel& at = projected_model;
     OccluderList& o = occluders;
-    StickGeometry& g = stick_geometry;
+    StickGeometry& g = cx.stick_geometry;
     if (atom < 1 || atom > at.atom_count) return;
     if (status_word() != 0) return;
     g.clip_override = 0;
@@ -948,7 +958,7 @@ void STAEBE(int32_t atom) {
     const AtomSticksAhead* all_ahead = sticks_collected_ahead(atom);
     if (ahead_check.on && all_ahead == nullptr) all_ahead = collect_sticks_now(atom);
     for (int k = 1; k <= count; ++k) {
-        const StickRecord& rec = stick_list.record[k];
+        const StickRecord& rec = cx.stick_list.record[k];
         if (rec.partner < 0) continue;
         const int32_t partner = rec.partner;
         if (partner < 1 || partner > at.atom_count) continue;
@@ -966,21 +976,21 @@ void STAEBE(int32_t atom) {
         if (ahead_check.on) ++ahead_check.sticks;
         if (light_stage) {
             for (int i = 1; i <= 3; ++i) s.second_light[i] = pb.second_light_direction[i];
-            if (perspective) tilt_light_for_stick();
-            if (!sd.corner) light_pass(rec, ahead);
+            if (perspective) tilt_light_for_stick(cx);
+            if (!sd.corner) light_pass(cx, rec, ahead);
             FARBE(6, rec.bond, picture_words());
         }
         // View pass.
         s.own_x = at.x[atom];
         s.own_depth = at.z[atom];
         bool view_taken = false;
-        const bool visible = pass_of_stick(rec, ahead, 0, true, view_taken);
+        const bool visible = pass_of_stick(cx, rec, ahead, 0, true, view_taken);
         clamp_work_list(1, o.count[1]);
         clamp_work_list(2, o.count[2]);
         o.ball_entry_flag = std::min(o.ball_entry_flag, o.count[1]);
         if (!visible) continue;  // a ball in front hides the whole stick
         if (pb.stick_hiding_mode == 0)
-            collect_stick_occluders(view_taken && ahead->bonds_ready ? ahead : nullptr);
+            collect_stick_occluders(cx, view_taken && ahead->bonds_ready ? ahead : nullptr);
         o.stick_entry_count = o.count[5] + o.count[6];
         // Near-end exclusion: the partner's ball.
         float excl = at.radius[partner] - (device_shading_code() == 0 ? pb.half_line_width : 0.0f);
@@ -991,7 +1001,7 @@ void STAEBE(int32_t atom) {
         s.drawing_atom = atom;
         s.drawing_bond = rec.bond;
         for (;;) {
-            UMSHAS(k);
+            UMSHAS(cx, k);
             if (status_word() != 0) return;
             FARBE(7, rec.bond, picture_words());
             if (colour_state.two_colour_flag == 0) break;

@@ -9,7 +9,9 @@
 
 namespace gittron {
 
-void STAEBE(int32_t atom);
+struct DrawingContext;
+
+void STAEBE(DrawingContext& cx, int32_t atom);
 
 struct BallOccluderEntry {
     int32_t atom = 0;
@@ -94,7 +96,7 @@ struct SticksAheadCheck {
 SticksAheadCheck& sticks_ahead_check();
 
 // Draws stick k of the current atom's stick list.
-void UMSHAS(int k);
+void UMSHAS(DrawingContext& cx, int k);
 
 // Result of a crossing test: the crossing flag and up to 4 records (x, y, depth on this
 // stick, depth on the other stick).
@@ -109,7 +111,7 @@ struct StickCrossing {
 // stick words (ends, half-width, crossing mode). Mode 0 returns at the first crossing; other
 // modes list up to 4 crossings of all four sides, completed by the end midpoints of the
 // narrower stick that lie inside the wider one.
-StickCrossing GERGER(int k);
+StickCrossing GERGER(const DrawingContext& cx, int k);
 
 // Dash span of dash i of n: fractions f0 (start) and f1 (left after its end) along the
 // axis, so that n equal dashes and n - 1 equal gaps fill the stick.

@@ -15,6 +15,7 @@
 #include "render/label/label_placement.hpp"
 #include "render/label/label_sectors.hpp"
 #include "render/picture/ball_words.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/stick/passing_sticks.hpp"
 #include "render/picture/renderer_state.hpp"
@@ -23,7 +24,6 @@
 
 namespace gittron {
 
-GITTRON_BLOCK(StickListBlock, stick_list);
 
 namespace {
 
@@ -93,12 +93,12 @@ void fill_stick_record(StickRecord& r, const StickGeometry& g, int32_t atom, int
     for (int i = 1; i <= 4; ++i) r.corner[i] = g.point[8 + i];
 }
 
-void store_stick_record(int32_t atom, int32_t near_atom, int32_t b, float margin, float rs) {
-    const StickGeometry& g = stick_geometry;
+void store_stick_record(DrawingContext& cx, int32_t atom, int32_t near_atom, int32_t b, float margin, float rs) {
+    const StickGeometry& g = cx.stick_geometry;
     OccluderList& o = occluders;
     const int32_t k = ++o.count[3];
     if (k > slot_limit(3)) return;
-    fill_stick_record(stick_list.record[k], g, atom, near_atom, b, margin, rs);
+    fill_stick_record(cx.stick_list.record[k], g, atom, near_atom, b, margin, rs);
     // Entry ellipse of the stick on this ball, for the ball's own point tests: the far-end
     // section (far radius across, far half-axis along the stick) about point 2.
     Ellipse& e = o.stick_list[k];
@@ -116,8 +116,7 @@ void store_stick_record(int32_t atom, int32_t near_atom, int32_t b, float margin
     e.half = a;
 }
 
-void store_sphere(int32_t far_atom) {
-    const StickGeometry& g = stick_geometry;
+void store_sphere(const StickGeometry& g, int32_t far_atom) {
     OccluderList& o = occluders;
     const int32_t k = ++o.count[4];
     if (k > slot_limit(4)) return;
@@ -132,8 +131,7 @@ void store_sphere(int32_t far_atom) {
 
 }  // namespace
 
-void store_shadow_stick(float depth, int32_t sign_flag) {
-    const StickGeometry& g = stick_geometry;
+void store_shadow_stick(const StickGeometry& g, float depth, int32_t sign_flag) {
     OccluderList& o = occluders;
     const int32_t k = ++o.shadow_stick_count;
     if (k <= slot_limit(6)) {
@@ -194,10 +192,9 @@ void add_stick_sector(int32_t atom, int32_t other) {
 }
 
 // What the bonds visited for this ball share; also sets the stick words of the picture.
-BallStickPass begin_ball_sticks(int mode, int32_t atom) {
+BallStickPass begin_ball_sticks(StickGeometry& g, int mode, int32_t atom) {
     const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
-    StickGeometry& g = stick_geometry;
     BallStickPass p;
     p.mode = mode;
     p.atom = atom;
@@ -332,8 +329,8 @@ namespace {
 // View stage, a stick of the atom itself: a label sector in the ring pass, the circle where
 // a stick leaves the ball towards the back, or a stick towards the viewer for the stick list
 // (with its occluder outline and end ellipse). False for any other stick.
-bool enter_own_stick(const BallStickPass& p, const VisitedStick& v) {
-    StickGeometry& g = stick_geometry;
+bool enter_own_stick(DrawingContext& cx, const BallStickPass& p, const VisitedStick& v) {
+    StickGeometry& g = cx.stick_geometry;
     const int32_t atom = p.atom, E = v.near_atom, F = v.far_atom;
     if (atom != E && atom != F) return false;
     if (p.ring) {
@@ -344,16 +341,16 @@ bool enter_own_stick(const BallStickPass& p, const VisitedStick& v) {
     if (atom == E) {
         // The stick runs from this atom to the back: the circle where it leaves the ball.
         g.hiding_margin = p.margin;
-        BINKR(-1, atom, F);
-        if (g.hidden_code != 1 && g.end_code != 1) store_sphere(F);
+        BINKR(cx, -1, atom, F);
+        if (g.hidden_code != 1 && g.end_code != 1) store_sphere(g, F);
         return true;
     }
     // The stick runs from this atom towards the viewer: drawn by this atom.
     const float m = own_stick_margin(p, E, F);
     g.hiding_margin = m;
-    BINKR(0, E, atom);
+    BINKR(cx, 0, E, atom);
     if (g.hidden_code == 1 || g.hidden_code == 2) return true;
-    store_stick_record(atom, E, v.bond, m, v.radius);
+    store_stick_record(cx, atom, E, v.bond, m, v.radius);
     if (picture_words().stick_hiding_mode < 1) {
         if (g.end_code != 4 && g.end_code != 8) append_front_stick(g);
         offer_end_ellipse(g, m);
@@ -369,35 +366,36 @@ struct BallVisit {
     bool passing = false;
 };
 
-void visit_bond(const BallVisit& w, int32_t b) {
+void visit_bond(DrawingContext& cx, const BallVisit& w, int32_t b) {
     const BallStickPass& p = w.p;
     VisitedStick v;
     if (!take_bond_inline(p, b, v)) return;
-    set_stick_radius(p, v, stick_geometry);
-    if (!p.light && enter_own_stick(p, v)) return;
+    set_stick_radius(p, v, cx.stick_geometry);
+    if (!p.light && enter_own_stick(cx, p, v)) return;
     // Any other stick, and the atom's own sticks in the light stage.
-    if (w.passing) enter_passing_stick(p, w.ball, v);
+    if (w.passing) enter_passing_stick(cx, p, w.ball, v);
 }
 
 }  // namespace
 
-void KUBIN(int mode, int32_t atom) {
+void KUBIN(DrawingContext& cx, int mode, int32_t atom) {
     const RendererState& s = renderer;
     BallVisit w;
-    w.p = begin_ball_sticks(mode, atom);
+    w.p = begin_ball_sticks(cx.stick_geometry, mode, atom);
     w.ball = BallCentre{s.x, s.y, s.z, s.r};
     w.passing = passing_sticks_enter(w.p);
     const BallStickPass& p = w.p;
     // Both stages visit the bonds of the grid near the ball (view frame or light frame) and
     // the atom's own bonds, in table order, so the entries equal those of the plain scan.
-    std::vector<int32_t>& cand = candidate_lists.ball_bonds;
+    std::vector<int32_t>& cand = cx.candidates.ball_bonds;
     // Gathered ahead on a worker thread: the same list less bonds that would enter nothing.
     const bool ahead = mode == 0 && take_filtered_sticks(p, w.ball, cand);
-    if (ahead || stick_candidates(s.x - p.box, s.x + p.box, s.y - p.box, s.y + p.box, atom, cand, p.light)) {
+    if (ahead || stick_candidates(s.x - p.box, s.x + p.box, s.y - p.box, s.y + p.box, atom, cand,
+                                  cx.bond_grid_scratch, p.light)) {
         for (const int32_t b : cand)
-            if (projected_model.bond_code[b] != 0) visit_bond(w, b);
+            if (projected_model.bond_code[b] != 0) visit_bond(cx, w, b);
     } else {
-        for_each_projected_bond([&w](int32_t b) { visit_bond(w, b); });
+        for_each_projected_bond([&cx, &w](int32_t b) { visit_bond(cx, w, b); });
     }
     clamp_work_list(3, occluders.count[3]);
     clamp_work_list(4, occluders.count[4]);

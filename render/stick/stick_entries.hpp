@@ -13,6 +13,8 @@
 
 namespace gittron {
 
+struct DrawingContext;
+
 // One stick leaving the current atom (its far end) towards a nearer partner.
 struct StickRecord {
     int32_t partner = 0;  // nearer atom; negative: the bond is not drawn
@@ -34,9 +36,8 @@ struct StickRecord {
 struct StickListBlock {
     FixedArray<StickRecord, kStickListCapacity> record{};
 };
-extern StickListBlock stick_list;
 
-void KUBIN(int mode, int32_t atom);
+void KUBIN(DrawingContext& cx, int mode, int32_t atom);
 
 // Adds the outline of the stick just computed by BINKR to the sticks in front (slot 5).
 void append_front_stick(const StickGeometry& g);
@@ -51,7 +52,7 @@ void offer_end_ellipse(const StickGeometry& g, float margin);
 
 // The stick just computed as a shadow stick on the ball (light frame, at depth), with the
 // ellipse of its end when the end code asks for one; sign_flag marks an own stick's shadow.
-void store_shadow_stick(float depth, int32_t sign_flag);
+void store_shadow_stick(const StickGeometry& g, float depth, int32_t sign_flag);
 
 struct BallStickPass;
 struct VisitedStick;

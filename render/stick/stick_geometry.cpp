@@ -10,12 +10,12 @@
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
 #include "render/hiding/occluder_list.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/renderer_state.hpp"
 
 namespace gittron {
 
-GITTRON_BLOCK(StickGeometry, stick_geometry);
 
 namespace {
 
@@ -401,20 +401,25 @@ struct RecentCore {
     StickCore core{};
 };
 
-struct RecentOutlines {
+}  // namespace
+
+struct RecentOutlines::Tables {
     std::array<RecentOutline, kRecentOutlines> outline{};
     std::array<RecentCore, kRecentCores> core{};
 };
 
-GITTRON_BLOCK(RecentOutlines, recent_outlines);
+RecentOutlines::RecentOutlines() : tables_(std::make_unique<Tables>()) {}
+
+RecentOutlines::~RecentOutlines() = default;
+
+namespace {
 
 uint32_t bits(float v) { return std::bit_cast<uint32_t>(v); }
 
 // Positions and radii of the two atoms and the stick words that every mode reads, into
 // words first to first + 11 of k.
 template <std::size_t N>
-void put_common_inputs(std::array<uint32_t, N>& k, std::size_t first, int32_t p, int32_t q) {
-    const StickGeometry& g = stick_geometry;
+void put_common_inputs(const StickGeometry& g, std::array<uint32_t, N>& k, std::size_t first, int32_t p, int32_t q) {
     const ProjectedModel& at = projected_model;
     const int32_t ends[2] = {p, q};
     for (std::size_t i = 0; i < 2; ++i) {
@@ -429,13 +434,12 @@ void put_common_inputs(std::array<uint32_t, N>& k, std::size_t first, int32_t p,
     k[first + 10] = bits(g.radius_correction);
 }
 
-OutlineKey outline_key(int mode, int32_t p, int32_t q) {
-    const StickGeometry& g = stick_geometry;
+OutlineKey outline_key(const StickGeometry& g, int mode, int32_t p, int32_t q) {
     OutlineKey k{};
     k[0] = static_cast<uint32_t>(mode);
     k[1] = static_cast<uint32_t>(p);
     k[2] = static_cast<uint32_t>(q);
-    put_common_inputs(k, 3, p, q);
+    put_common_inputs(g, k, 3, p, q);
     if (mode == 1) {
         k[14] = bits(g.taper_ratio);
         k[15] = bits(g.hiding_margin);
@@ -458,13 +462,13 @@ OutlineKey outline_key(int mode, int32_t p, int32_t q) {
     return k;
 }
 
-CoreKey core_key(int32_t p, int32_t q) {
+CoreKey core_key(const StickGeometry& g, int32_t p, int32_t q) {
     CoreKey k{};
     k[0] = 1;
     k[1] = static_cast<uint32_t>(p);
     k[2] = static_cast<uint32_t>(q);
-    put_common_inputs(k, 3, p, q);
-    k[14] = bits(stick_geometry.taper_ratio);
+    put_common_inputs(g, k, 3, p, q);
+    k[14] = bits(g.taper_ratio);
     return k;
 }
 
@@ -540,47 +544,49 @@ bool outline_can_be_kept(int mode, const StickGeometry& g) {
 // BINKR for modes -1, 0, 1 and -3, the core taken from the table when it was
 // made from the same values. A core the taper hides is not kept: what follows it depends on
 // the mode.
-void make_with_recent_core(int mode, int32_t p, int32_t q) {
-    const CoreKey key = core_key(p, q);
-    RecentCore& e = recent_outlines.core[pair_hash(p, q) % kRecentCores];
+void make_with_recent_core(StickGeometry& g, RecentOutlines& recent, int mode, int32_t p, int32_t q) {
+    const CoreKey key = core_key(g, p, q);
+    RecentCore& e = recent.tables().core[pair_hash(p, q) % kRecentCores];
     if (e.key == key) {
-        replay_core(e.made, stick_geometry);
-        if (e.made.hidden_code != 1) finish_outline(stick_geometry, mode, p, e.core);
+        replay_core(e.made, g);
+        if (e.made.hidden_code != 1) finish_outline(g, mode, p, e.core);
         return;
     }
     StickCore c;
-    const bool go_on = make_core(stick_geometry, mode, p, q, c);
-    if (stick_geometry.hidden_code != 2) {
+    const bool go_on = make_core(g, mode, p, q, c);
+    if (g.hidden_code != 2) {
         e.key = key;
-        e.made = stick_geometry;
+        e.made = g;
         e.core = c;
     } else {
         e.key = CoreKey{};
     }
-    if (go_on) finish_outline(stick_geometry, mode, p, c);
+    if (go_on) finish_outline(g, mode, p, c);
 }
 
 }  // namespace
 
-void BINKR(int mode, int32_t p, int32_t q) {
+void BINKR(DrawingContext& cx, int mode, int32_t p, int32_t q) {
+    StickGeometry& g = cx.stick_geometry;
+    RecentOutlines& recent = cx.recent_outlines;
     if (mode != 1 && mode != -2) {
-        make_with_recent_core(mode, p, q);
+        make_with_recent_core(g, recent, mode, p, q);
         return;
     }
-    const OutlineKey key = outline_key(mode, p, q);
-    RecentOutline& e = recent_outlines.outline[(pair_hash(p, q) ^ static_cast<uint32_t>(mode)) % kRecentOutlines];
+    const OutlineKey key = outline_key(g, mode, p, q);
+    RecentOutline& e = recent.tables().outline[(pair_hash(p, q) ^ static_cast<uint32_t>(mode)) % kRecentOutlines];
     if (e.key == key) {
-        replay_outline(mode, e.made, stick_geometry);
+        replay_outline(mode, e.made, g);
         return;
     }
     if (mode == 1) {
-        make_with_recent_core(mode, p, q);
+        make_with_recent_core(g, recent, mode, p, q);
     } else {
-        BINKR(stick_geometry, mode, p, q);
+        BINKR(g, mode, p, q);
     }
-    if (outline_can_be_kept(mode, stick_geometry)) {
+    if (outline_can_be_kept(mode, g)) {
         e.key = key;
-        e.made = stick_geometry;
+        e.made = g;
     } else {
         e.key = OutlineKey{};
     }

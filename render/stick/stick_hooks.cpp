@@ -5,8 +5,8 @@
 
 namespace gittron {
 
-void collect_stick_entries(int mode, int32_t atom) { KUBIN(mode, atom); }
+void collect_stick_entries(DrawingContext& cx, int mode, int32_t atom) { KUBIN(cx, mode, atom); }
 
-void draw_sticks_of_atom(int32_t atom) { STAEBE(atom); }
+void draw_sticks_of_atom(DrawingContext& cx, int32_t atom) { STAEBE(cx, atom); }
 
 }  // namespace gittron

@@ -6,9 +6,11 @@
 
 namespace gittron {
 
-void collect_stick_entries(int mode, int32_t atom);
+struct DrawingContext;
+
+void collect_stick_entries(DrawingContext& cx, int mode, int32_t atom);
 
 // The sticks of one atom after its ball (the stick drawer's STAEBE).
-void draw_sticks_of_atom(int32_t atom);
+void draw_sticks_of_atom(DrawingContext& cx, int32_t atom);
 
 }  // namespace gittron

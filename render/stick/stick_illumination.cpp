@@ -12,10 +12,7 @@
 
 namespace gittron {
 
-GITTRON_BLOCK(StickIllumination, stick_light);
-
-void STABOB(const float p[3], const float origin[3]) {
-    StickIllumination& l = stick_light;
+void STABOB(StickIllumination& l, const float p[3], const float origin[3]) {
     const ShadingParameters& sp = shading;
     const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;

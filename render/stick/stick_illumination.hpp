@@ -27,9 +27,8 @@ struct StickIllumination {
     float maximum_intensity = 0.0f;
 };
 
-extern StickIllumination stick_light;
-
-// Lights the surface point p whose axis point at the same place is origin.
-void STABOB(const float p[3], const float origin[3]);
+// Lights the surface point p whose axis point at the same place is origin, with the stick
+// words l.
+void STABOB(StickIllumination& l, const float p[3], const float origin[3]);
 
 }  // namespace gittron

@@ -16,6 +16,7 @@
 #include "devices/depth_cue.hpp"
 #include "common/device_coordinates.hpp"
 #include "render/picture/ball_words.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/emit.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/picture_settings.hpp"
@@ -45,19 +46,19 @@ bool escape_pressed() {
 }
 
 // Draws the generator line from start to end as a line of dots.
-void draw_generator(Vec3 start, Vec3 end, bool lit) {
-    StickLines& l = stick_lines;
+void draw_generator(DrawingContext& cx, Vec3 start, Vec3 end, bool lit) {
+    StickLines& l = cx.stick_lines;
     l.start = start;
     l.end = end;
     l.lit = lit ? 1 : 0;
     l.polyline = lit ? 0 : 1;
     l.use_exclusion = 1;
-    UMSHHR(1);
+    UMSHHR(cx, 1);
 }
 
 // Grid words of the stick: mode, period and the angles of the two outline lines.
-void set_up_grid(const StickRecord& rec) {
-    StickLines& l = stick_lines;
+void set_up_grid(DrawingContext& cx, const StickRecord& rec) {
+    StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
     const int32_t m = std::abs(pb.shading_switch) - 1;
     l.grid_mode = m / 10;
@@ -105,11 +106,11 @@ void set_up_grid(const StickRecord& rec) {
 
 // Lines of one side of the dash (vector hatching, outline lines or grid lines). False on
 // Escape.
-bool draw_side(int side, bool hatched, int32_t lines_per_side, float angle_step) {
-    StickLines& l = stick_lines;
+bool draw_side(DrawingContext& cx, int side, bool hatched, int32_t lines_per_side, float angle_step) {
+    StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
-    const StickRecord& rec = stick_list.record[renderer.stick_index];
-    StickIllumination& light = stick_light;
+    const StickRecord& rec = cx.stick_list.record[renderer.stick_index];
+    StickIllumination& light = cx.stick_light;
     const float t1 = 1.0f - l.f1;
     const Vec3 a0 = from(rec.point[side == 1 ? 3 : 4]), a1 = from(rec.point[side == 1 ? 5 : 6]);
     Vec3 ls = a0 + l.f0 * (a1 - a0), le = a0 + t1 * (a1 - a0);
@@ -151,7 +152,7 @@ bool draw_side(int side, bool hatched, int32_t lines_per_side, float angle_step)
                     light.across = static_cast<float>(std::abs(2 * j - lines_per_side)) /
                                    static_cast<float>(lines_per_side);
                     light.line_counter = 0;
-                    draw_generator(ls, le, l.marked != 0);
+                    draw_generator(cx, ls, le, l.marked != 0);
                     last = ls;
                     any_drawn = true;
                     --grid_left;
@@ -161,7 +162,7 @@ bool draw_side(int side, bool hatched, int32_t lines_per_side, float angle_step)
             }
             if (grid_left > 0 && far_enough) {
                 light.line_counter = std::max(1, l.line_count) - grid_left;
-                draw_generator(ls, le, l.marked != 0);
+                draw_generator(cx, ls, le, l.marked != 0);
                 last = ls;
                 any_drawn = true;
                 --grid_left;
@@ -175,14 +176,14 @@ bool draw_side(int side, bool hatched, int32_t lines_per_side, float angle_step)
         if (hatched) {
             light.across = static_cast<float>(std::abs(2 * j - lines_per_side)) / static_cast<float>(lines_per_side);
             light.line_counter = j - 1;
-            draw_generator(ls, le, light.lighting_switch != 0);
+            draw_generator(cx, ls, le, light.lighting_switch != 0);
             last = ls;
             any_drawn = true;
             continue;
         }
         if (outline) {
             light.line_counter = drawn;
-            draw_generator(ls, le, false);
+            draw_generator(cx, ls, le, false);
             last = ls;
             any_drawn = true;
             if (++drawn >= l.line_count || last_one) break;
@@ -192,8 +193,9 @@ bool draw_side(int side, bool hatched, int32_t lines_per_side, float angle_step)
 }
 
 // The caps of the dash. False on Escape.
-bool draw_caps(const StickRecord& rec, bool rims) {
-    StickLines& l = stick_lines;
+bool draw_caps(DrawingContext& cx, const StickRecord& rec, bool rims) {
+    const StickDraw& sd = cx.stick_draw;
+    StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
     PlotLayer& p = plot_layer;
@@ -234,7 +236,7 @@ bool draw_caps(const StickRecord& rec, bool rims) {
         if (rims && !printer && square(l.cap_centre, l.r1, crossing)) {
             l.crossing = crossing ? 1 : 0;
             if (pb.shading_switch > 0 && device_shading_code() != 0 && pb.shading_code_flag >= 0) {
-                const float mx = stick_light.maximum_intensity;
+                const float mx = cx.stick_light.maximum_intensity;
                 p.shade_value = (mx > 0.001f ? mx : 0.75f) * 0.9f;
                 GRAD();
                 PLOTTD();
@@ -242,7 +244,7 @@ bool draw_caps(const StickRecord& rec, bool rims) {
                 p.shade_value = 1.0f;
                 GRAD();
             }
-            UMSHHR(2);
+            UMSHHR(cx, 2);
         }
     }
     // Second cap: the dash's near end face, towards the viewer.
@@ -276,7 +278,7 @@ bool draw_caps(const StickRecord& rec, bool rims) {
                 l.light_factor = 2.0f;
                 l.dark = 1;
             }
-            UMSHR2(2);
+            UMSHR2(cx, 2);
             if (status_word() != 0) return false;
         }
         bool crossing = false;
@@ -286,18 +288,18 @@ bool draw_caps(const StickRecord& rec, bool rims) {
                 p.shade_value = 1.0f;
                 GRAD();
             }
-            UMSHHR(2);
+            UMSHHR(cx, 2);
         }
     }
     return true;
 }
 
 // One dash: raster shading, lines along the stick, caps. False on Escape.
-bool draw_dash(const StickRecord& rec, int i, bool rims) {
-    StickLines& l = stick_lines;
+bool draw_dash(DrawingContext& cx, const StickRecord& rec, int i, bool rims) {
+    StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
-    StickIllumination& light = stick_light;
+    StickIllumination& light = cx.stick_light;
     dash_span(i, l.dash_count, l.f0, l.f1);
     l.dash = i;
     l.r0 = l.near_radius - (l.near_radius - l.far_radius) * l.f0;
@@ -327,7 +329,7 @@ bool draw_dash(const StickRecord& rec, int i, bool rims) {
         }
         light.reflection_offset = offset;
         if (s.stick_raster_switch > 0) {
-            UMSHR2(1);
+            UMSHR2(cx, 1);
             if (status_word() != 0) return false;
         }
     }
@@ -335,10 +337,10 @@ bool draw_dash(const StickRecord& rec, int i, bool rims) {
         !(pb.shading_switch < 0 && l.grid_sub_mode == 2)) {
         const bool hatched = pb.shading_switch > 0 && s.forced_shading_flag == 0;
         for (int side = 1; side <= 2; ++side)
-            if (!draw_side(side, hatched, lines_per_side, angle_step)) return false;
+            if (!draw_side(cx, side, hatched, lines_per_side, angle_step)) return false;
     }
     if (pb.stick_hiding_mode < 2 && l.near_radius >= pb.half_line_width) {
-        if (!draw_caps(rec, rims)) return false;
+        if (!draw_caps(cx, rec, rims)) return false;
     }
     return true;
 }
@@ -395,11 +397,12 @@ void set_stick_switches(int32_t atom) {
         s.stick_raster_switch = (ball_words.hatch_style < 2 || pb.dot_pass_switch != 0) ? 1 : 0;
 }
 
-void UMSHAS(int k) {
+void UMSHAS(DrawingContext& cx, int k) {
+    const StickDraw& sd = cx.stick_draw;
     const ParameterBlock& pb = picture_words();
     RendererState& s = renderer;
-    const StickRecord& rec = stick_list.record[k];
-    StickLines& l = stick_lines;
+    const StickRecord& rec = cx.stick_list.record[k];
+    StickLines& l = cx.stick_lines;
     RestoreOnExit<int32_t> keep_circle(s.circle_ellipse);
     s.circle_ellipse = 0;
     // Shaded lines change colour with the step along the line; the runs start and end at
@@ -448,7 +451,7 @@ void UMSHAS(int k) {
     const Vec3 axis = l.p2 - l.p1;
     l.axis_length = std::sqrt(dot(axis, axis));
     l.axis = l.axis_length > 1.0E-12f ? (1.0f / l.axis_length) * axis : Vec3{1.0f, 0.0f, 0.0f};
-    StickIllumination& light = stick_light;
+    StickIllumination& light = cx.stick_light;
     light.maximum_intensity = 0.0f;
     light.intensity = 1.0f;  // full colour until a point is lit
     light.raster_switch = s.stick_raster_switch;
@@ -457,10 +460,10 @@ void UMSHAS(int k) {
     if (pb.shading_switch == 0 || (pb.shading_switch < 0 && device_shading_code() != 2) ||
         (pb.shading_switch > 0 && pb.shading_code_flag < 0))
         light.lighting_switch = 0;
-    if (pb.shading_switch < 0) set_up_grid(rec);
+    if (pb.shading_switch < 0) set_up_grid(cx, rec);
     const bool outline_pass = s.stick_raster_switch > 0 && pb.dot_pass_switch == 0;
     for (int i = l.dash_count; i >= 1; --i) {
-        if (!draw_dash(rec, i, !outline_pass)) return;
+        if (!draw_dash(cx, rec, i, !outline_pass)) return;
         if (outline_pass) {
             // Outline pass over the dot-shaded dash; every switch comes back on every exit.
             RestoreOnExit<int32_t> keep_raster(s.stick_raster_switch, 1);
@@ -476,7 +479,7 @@ void UMSHAS(int k) {
             s.stick_highlight_switch = 0;
             ball_words.hatch_style = 2;
             l.line_count = std::max(1, pb.outline_line_count);
-            if (!draw_dash(rec, i, true)) return;
+            if (!draw_dash(cx, rec, i, true)) return;
         }
         if (escape_pressed()) return;
     }

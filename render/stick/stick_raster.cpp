@@ -12,6 +12,7 @@
 #include "devices/pen_plot.hpp"
 #include "common/device_coordinates.hpp"
 #include "render/ball/dot_shading.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/emit.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
@@ -32,9 +33,9 @@ struct Point2 {
 
 // Body of the current dash: the outline lines cut to the dash span, its far side pushed out
 // by the projected half-axis of the dash's far end ellipse.
-void dash_quadrilateral(Point2 q[4]) {
-    const StickLines& l = stick_lines;
-    const StickRecord& rec = stick_list.record[renderer.stick_index];
+void dash_quadrilateral(const DrawingContext& cx, Point2 q[4]) {
+    const StickLines& l = cx.stick_lines;
+    const StickRecord& rec = cx.stick_list.record[renderer.stick_index];
     const float t1 = 1.0f - l.f1;
     const Vec3 a3 = from(rec.point[3]), a5 = from(rec.point[5]);
     const Vec3 a4 = from(rec.point[4]), a6 = from(rec.point[6]);
@@ -82,12 +83,12 @@ bool jitter_on() {
 }
 
 // Dot shading of the body of the dash, in rows along y (or along x for a steep stick).
-void shade_body() {
-    StickLines& l = stick_lines;
+void shade_body(DrawingContext& cx) {
+    StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
     RendererState& s = renderer;
     Point2 q[4];
-    dash_quadrilateral(q);
+    dash_quadrilateral(cx, q);
     const float dxs = std::fabs(q[1].x - q[0].x), dys = std::fabs(q[1].y - q[0].y);
     const bool along_x = dys > dxs && raster_printer_flag() == 0 && colour_state.picture_shading_density >= 0;
     // Row frame: rows at constant v, dots along u.
@@ -115,7 +116,7 @@ void shade_body() {
     const int64_t rows = static_cast<int64_t>(s.row_count) + (pb.dot_pass_switch != 0 ? 1 : 0);
     const float row_step = s.row_step;
     const int32_t axis = s.row_axis;
-    l.lit = stick_light.lighting_switch != 0 ? 1 : 0;
+    l.lit = cx.stick_light.lighting_switch != 0 ? 1 : 0;
     l.polyline = 0;
     l.use_exclusion = 1;
     for (int64_t row = 1; row <= rows; ++row) {
@@ -170,14 +171,14 @@ void shade_body() {
             if (along_x) l.end.y = l.start.y + 1.0E-6f;
             else l.end.x = l.start.x + 1.0E-6f;
         }
-        stick_raster_row();
+        stick_raster_row(cx);
         s.row_axis = axis;
     }
 }
 
 // Dot shading of the cap ellipse at the dash's near end (its face towards the viewer).
-void shade_near_cap() {
-    const StickLines& l = stick_lines;
+void shade_near_cap(DrawingContext& cx) {
+    const StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
     RendererState& s = renderer;
     PlotLayer& p = plot_layer;
@@ -288,7 +289,7 @@ void shade_near_cap() {
             float z = c.z;
             if (std::fabs(u.z) > 1.0E-6f) z = c.z - (u.x * (x - c.x) + u.y * (y - c.y)) / u.z;
             p.depth = z;
-            if (set && l.near_ball_radius > 0.001f && near_exclusion_distance(x, y, z) < l.exclusion) set = false;
+            if (set && l.near_ball_radius > 0.001f && near_exclusion_distance(cx, x, y, z) < l.exclusion) set = false;
             if (set) {
                 const float d1 = std::hypot(x - f1x, y - f1y), d2 = std::hypot(x - f2x, y - f2y);
                 if (d1 + d2 > limit) set = false;
@@ -334,9 +335,9 @@ void shade_near_cap() {
 
 }  // namespace
 
-void UMSHR2(int mode) {
-    if (mode == 1) shade_body();
-    else shade_near_cap();
+void UMSHR2(DrawingContext& cx, int mode) {
+    if (mode == 1) shade_body(cx);
+    else shade_near_cap(cx);
 }
 
 }  // namespace gittron

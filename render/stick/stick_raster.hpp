@@ -10,6 +10,8 @@
 
 namespace gittron {
 
+struct DrawingContext;
+
 struct StickLines {
     // ---- the stick ---------------------------------------------------------------------
     float near_radius = 0.0f, far_radius = 0.0f;
@@ -56,15 +58,13 @@ struct StickLines {
     float grid_start[2] = {0.0f, 0.0f};  // angle of the two outline lines, in the grid frame
 };
 
-extern StickLines stick_lines;
-
 // Intensity from depth: (far - z)/(far - near) + 0.01, or 1.01 minus that when the
 // depth-intensity switch is negative.
 float stick_depth_intensity(float z);
 
 // Squared distance of a point from the near atom's centre for the near-end exclusion: the
 // projected distance, plus the depth difference when the point lies in front of the centre.
-float near_exclusion_distance(float x, float y, float z);
+float near_exclusion_distance(DrawingContext& cx, float x, float y, float z);
 
 // True when (x, y) lies outside the x and y drawing limits.
 bool outside_drawing_limits(float x, float y);
@@ -73,14 +73,14 @@ bool outside_drawing_limits(float x, float y);
 // raster switch (renderer state), from the parameters and the atom alone.
 void set_stick_switches(int32_t atom);
 
-void UMSHSZ();            // clips the current line to the drawing limits
-void UMSHHR(int mode);    // 1: one line as dots; 2: the cap ellipse
-void UMSHHH(int mode);    // dots of the current dot range; 0 linear depth, 1 stick surface
-void UMSHR2(int mode);    // 1: raster shading of the dash body; 2: of the near cap
+void UMSHSZ(DrawingContext& cx);  // clips the current line to the drawing limits
+void UMSHHR(DrawingContext& cx, int mode);  // 1: one line as dots; 2: the cap ellipse
+void UMSHHH(DrawingContext& cx, int mode);  // dots of the current dot range; 0 linear depth, 1 stick surface
+void UMSHR2(DrawingContext& cx, int mode);  // 1: raster shading of the dash body; 2: of the near cap
 
 // Solves the front point of the stick surface seen at (x, y): its depth, its axis point,
 // and the across-position. False when the point lies outside the dash.
-bool stick_surface_point(float x, float y, Vec3& surface, Vec3& axis_point, float& across);
+bool stick_surface_point(DrawingContext& cx, float x, float y, Vec3& surface, Vec3& axis_point, float& across);
 
 // Cast-shadow tests of one view-frame point: inside the eye-ball entry, or shadowed by a
 // shadow ball (the nearest shadow depth is left in the renderer state).
@@ -98,7 +98,7 @@ private:
     bool open_ = false;
 };
 
-void stick_raster_row();   // one row of the dash body from start to end (UMSHHH 1)
-void stick_cap_ellipse();  // the cap ellipse of the current cap words (UMSHHR 2)
+void stick_raster_row(DrawingContext& cx);  // one row of the dash body from start to end (UMSHHH 1)
+void stick_cap_ellipse(DrawingContext& cx);  // the cap ellipse of the current cap words (UMSHHR 2)
 
 }  // namespace gittron

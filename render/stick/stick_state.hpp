@@ -54,6 +54,5 @@ struct StickDraw {
     float other_half_width = 0.0f, other_e1 = 0.0f, other_e2 = 0.0f;
     int32_t other_thin = 0;
 };
-extern StickDraw sd;
 
 }  // namespace gittron

@@ -1,7 +1,7 @@
 // Nothing carries from one ball of the ball pass to the next but the words listed below: at
 // the start of every ball the words a ball sets for itself (its scratch: stick records and
 // geometry, occluder counts, the current-ball words of the renderer, the plot layer's run,
-// pen targets, colour, depth-cue, dot-raster and dither words) are garbled, and every file
+// pen targets, object shading, colour, depth-cue, dot-raster and dither words) are garbled, and every file
 // the pictures write must stay the same bytes. Carried on purpose, and so left alone: the
 // colour base and the last colour PLOTTD selected, PLOTTC's collinearity tolerance (output
 // state of the pen-plot layer), and the picture's stick edge-shading switch.
@@ -25,6 +25,7 @@
 #include "render/hiding/occluder_list.hpp"
 #include "render/label/label_sectors.hpp"
 #include "render/picture/ball_words.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/stick/stick_entries.hpp"
 #include "render/stick/stick_geometry.hpp"
@@ -47,7 +48,7 @@ void garble(T& block) {
     for (std::size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<unsigned char>(0x5A ^ (i * 37));
 }
 
-void garble_ball_start() {
+void garble_ball_start(DrawingContext& cx) {
     PlotLayer& p = plot_layer;
     p.pen_flag = p.previous_pen_flag = p.earlier_pen_flag = 1;
     p.previous_x = 123.0f;
@@ -96,13 +97,14 @@ void garble_ball_start() {
     s.dither_index = 5;
     s.polyline_pen_up = 1;
 
-    garble(stick_geometry);
-    garble(sd);
-    garble(stick_lines);
-    garble(stick_list);
-    const int32_t edge_shading = stick_light.edge_shading_switch;
-    garble(stick_light);
-    stick_light.edge_shading_switch = edge_shading;
+    garble(cx.stick_geometry);
+    garble(cx.object_shading);
+    garble(cx.stick_draw);
+    garble(cx.stick_lines);
+    garble(cx.stick_list);
+    const int32_t edge_shading = cx.stick_light.edge_shading_switch;
+    garble(cx.stick_light);
+    cx.stick_light.edge_shading_switch = edge_shading;
 
     ball_words.visible_row_low = -3.0f;
     ball_words.visible_row_high = 3.0f;

@@ -15,6 +15,7 @@
 #include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/ball/ball.hpp"
 #include "render/picture/ball_words.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_setup.hpp"
 #include "render/hiding/occluder_list.hpp"
@@ -86,6 +87,7 @@ protected:
         begin_picture_settings();
     }
     void TearDown() override { invalidate_picture_grids(); }
+    DrawingContext cx;
 };
 
 TEST_F(RenderOccluders, GridMatchesPlainScanOnRandomModels) {
@@ -105,11 +107,11 @@ TEST_F(RenderOccluders, GridMatchesPlainScanOnRandomModels) {
             for (int light = 0; light <= 1; ++light) {
                 renderer.use_plain_scan = 1;
                 work_lists.needed.fill(0);
-                collect_ball_occluders(atom, light);
+                collect_ball_occluders(cx, atom, light);
                 const Snapshot plain = snapshot(atom);
                 renderer.use_plain_scan = 0;
                 work_lists.needed.fill(0);
-                collect_ball_occluders(atom, light);
+                collect_ball_occluders(cx, atom, light);
                 const Snapshot grid = snapshot(atom);
                 if (!(plain == grid)) {
                     for (size_t k = 0; k < std::min(plain.codes.size(), grid.codes.size()); ++k)
@@ -139,11 +141,11 @@ TEST_F(RenderOccluders, OverflowDropsTheSameEntriesInBothScans) {
     atom_table.z[1] = -40.0f;
     copy_model_for_picture();
     renderer.use_plain_scan = 1;
-    collect_ball_occluders(1, 0);
+    collect_ball_occluders(cx, 1, 0);
     const Snapshot plain = snapshot(1);
     renderer.use_plain_scan = 0;
     work_lists.needed.fill(0);
-    collect_ball_occluders(1, 0);
+    collect_ball_occluders(cx, 1, 0);
     EXPECT_TRUE(plain == snapshot(1));
     EXPECT_EQ(occluders.count[1], 20);
     EXPECT_EQ(work_lists.needed[1], 59);
@@ -159,7 +161,7 @@ TEST_F(RenderOccluders, HiddenBallKeepsItsElementCode) {
     atom_table.radius[2] = 1.5f;
     atom_table.z[2] = 2.0f;
     copy_model_for_picture();
-    collect_ball_occluders(1, 0);
+    collect_ball_occluders(cx, 1, 0);
     EXPECT_EQ(projected_model.element_code[1], 8);
 }
 

@@ -16,6 +16,7 @@
 #include "devices/pen_plot.hpp"
 #include "render/ball/ball_surface.hpp"
 #include "render/picture/ball_words.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/model_slots.hpp"
 #include "render/picture/picture_driver.hpp"
 #include "render/picture/picture_settings.hpp"
@@ -117,7 +118,8 @@ TEST_F(RenderSlots, OutlineCornerCounts) {
         parameters.dash_length = 100;
         begin_picture_settings();
         seen.clear();
-        UMKKS(1);
+        DrawingContext cx;
+        UMKKS(cx, 1);
         EXPECT_EQ(static_cast<int32_t>(seen.size()), c.points) << c.circumference_steps;
     }
 }

@@ -13,6 +13,7 @@
 #include "common/blocks.hpp"
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_setup.hpp"
 #include "render/picture/renderer_state.hpp"
@@ -33,13 +34,15 @@ protected:
         copy_model_for_picture();  // the drawers read the copy of the pass
     }
     static float distance(const StickPoint& a, const StickPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
-    static bool all_finite(int first, int last) {
+    bool all_finite(int first, int last) const {
         for (int i = first; i <= last; ++i) {
             const StickPoint& p = stick_geometry.point[i];
             if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
         }
         return true;
     }
+    DrawingContext cx;  // new for each test
+    StickGeometry& stick_geometry = cx.stick_geometry;
 };
 
 TEST_F(StickGeometryTest, HiddenWhenBallsTouchAlongTheAxis) {
@@ -59,7 +62,7 @@ TEST_F(StickGeometryTest, HiddenWhenBallsTouchAlongTheAxis) {
         put_atom(1, 0, 0, 0, c.rp);
         put_atom(2, c.qx, 0, c.qz, c.rq);
         stick_geometry.radius_correction = c.correction;
-        BINKR(0, 1, 2);
+        BINKR(cx, 0, 1, 2);
         EXPECT_EQ(stick_geometry.hidden_code, c.hidden) << c.qx << " " << c.rq;
     }
 }
@@ -83,7 +86,7 @@ TEST_F(StickGeometryTest, FarRadiusRule) {
         put_atom(2, 3.0f, 0, c.qz, r);
         stick_geometry.taper_parameter = c.taper;
         stick_geometry.taper_ratio = c.ratio;
-        BINKR(1, 1, 2);
+        BINKR(cx, 1, 1, 2);
         EXPECT_NEAR(stick_geometry.far_radius, c.expect, 1e-5) << c.taper;
         EXPECT_NEAR(stick_geometry.far_half_axis, -cz * c.expect, 1e-5);
         EXPECT_NEAR(stick_geometry.projected_length, 3.0f, 1e-6);
@@ -96,7 +99,7 @@ TEST_F(StickGeometryTest, StickInThePictureIsABandOfConstantWidth) {
     for (float angle : {0.0f, 0.7f, 1.5707963f, 2.5f, 4.0f, 5.9f}) {
         put_atom(1, 1.0f, -2.0f, 0, 0.5f);
         put_atom(2, 1.0f + 3.0f * std::cos(angle), -2.0f + 3.0f * std::sin(angle), 0, 0.5f);
-        BINKR(0, 1, 2);
+        BINKR(cx, 0, 1, 2);
         const StickGeometry& g = stick_geometry;
         ASSERT_EQ(g.hidden_code, 0);
         EXPECT_FLOAT_EQ(g.far_radius, 0.2f);
@@ -118,7 +121,7 @@ TEST_F(StickGeometryTest, StickInThePictureIsABandOfConstantWidth) {
 TEST_F(StickGeometryTest, TaperedStickNarrowsTowardsTheBack) {
     put_atom(1, 0, 0, 0, 0.5f);
     put_atom(2, 3.0f, 0, -4.0f, 0.5f);
-    BINKR(0, 1, 2);
+    BINKR(cx, 0, 1, 2);
     const StickGeometry& g = stick_geometry;
     ASSERT_LE(g.hidden_code, 0);
     EXPECT_LT(g.far_radius, g.near_radius);
@@ -132,7 +135,7 @@ TEST_F(StickGeometryTest, EndOnStickPointsAlongX) {
     put_atom(1, 2.0f, 3.0f, 0, 0.5f);
     put_atom(2, 2.0f, 3.0f, -4.0f, 0.5f);
     for (int mode : {0, 1, -1}) {
-        BINKR(mode, 1, 2);
+        BINKR(cx, mode, 1, 2);
         EXPECT_FLOAT_EQ(stick_geometry.dx, 1.0E-4f);
         EXPECT_FLOAT_EQ(stick_geometry.dy, 0.0f);
         EXPECT_TRUE(all_finite(1, 1));
@@ -149,7 +152,7 @@ TEST_F(StickGeometryTest, ThinEndsAndEndCodes) {
     for (const Case& c : cases) {
         put_atom(1, 0, 0, 0, c.rp);
         put_atom(2, 3.0f, 0, -1.0f, c.rq);
-        BINKR(0, 1, 2);
+        BINKR(cx, 0, 1, 2);
         const StickGeometry& g = stick_geometry;
         EXPECT_EQ(g.thin_end_code, c.thin) << c.rp << " " << c.rq;
         if (c.thin >= 1) {
@@ -169,12 +172,12 @@ TEST_F(StickGeometryTest, EntryCircleOfAStickEnteringTheBall) {
     put_atom(1, 0, 0, 0, 0.5f);
     put_atom(2, 3.0f, 0, -0.5f, 0.5f);
     stick_geometry.taper_parameter = 0.0f;
-    BINKR(-1, 1, 2);
+    BINKR(cx, -1, 1, 2);
     EXPECT_EQ(stick_geometry.end_code, 0);
     EXPECT_NEAR(stick_geometry.entry_circle, 0.04f, 1e-6);
     // A stick leaving steeply backwards ends below the near centre: no entry circle.
     put_atom(2, 0.2f, 0, -4.0f, 0.5f);
-    BINKR(-1, 1, 2);
+    BINKR(cx, -1, 1, 2);
     EXPECT_EQ(stick_geometry.end_code, 1);
     EXPECT_FLOAT_EQ(stick_geometry.entry_circle, 0.0f);
 }
@@ -184,12 +187,12 @@ TEST_F(StickGeometryTest, ClipOverrideMovesTheCorners) {
     put_atom(2, 4.0f, 0, 0, 0.5f);
     stick_geometry.clip_override = 1;
     stick_geometry.clip_abscissa = 2.0f;
-    BINKR(1, 1, 2);
+    BINKR(cx, 1, 1, 2);
     EXPECT_NEAR(stick_geometry.point[11].x, 2.0f, 1e-5);
     EXPECT_NEAR(stick_geometry.point[12].x, 2.0f, 1e-5);
     stick_geometry.clip_override = -1;
     stick_geometry.clip_abscissa = 1.0f;
-    BINKR(1, 1, 2);
+    BINKR(cx, 1, 1, 2);
     EXPECT_NEAR(stick_geometry.point[9].x, 1.0f, 1e-5);
     EXPECT_NEAR(stick_geometry.point[10].x, 1.0f, 1e-5);
     EXPECT_GT(stick_geometry.point[11].x, 3.0f);
@@ -273,7 +276,7 @@ TEST_F(StickGeometryTest, RepeatedOutlinesEqualOutlinesMadeAfresh) {
         BINKR(g, mode, p, q);
         const StickGeometry afresh = g;
         g = before;
-        BINKR(mode, p, q);
+        BINKR(cx, mode, p, q);
         ASSERT_EQ(0, std::memcmp(&g, &afresh, sizeof g)) << "step " << step << " mode " << mode << " atoms " << p << " " << q;
     }
 }

@@ -34,14 +34,15 @@ protected:
         stick_light.intensity = 0.123f;
         parameters.outline_line_count = 0;  // no outline emphasis unless a case asks
     }
-    static float light_point(float nx, float ny, float nz) {
+    float light_point(float nx, float ny, float nz) {
         const float p[3] = {nx, ny, nz}, o[3] = {0, 0, 0};
         const int32_t code = device_shading_code();
         begin_picture_settings();
         device_shading_code() = code;
-        STABOB(p, o);
+        STABOB(stick_light, p, o);
         return stick_light.intensity;
     }
+    StickIllumination stick_light;  // the words of the stick being lit
 };
 
 TEST_F(StickIlluminationTest, LitAndDarkSides) {

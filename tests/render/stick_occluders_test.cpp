@@ -27,6 +27,7 @@
 #include "platform/headless.hpp"
 #include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/hiding/occluder_list.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/picture_driver.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_setup.hpp"
@@ -384,7 +385,7 @@ TEST_F(StickOccluders, ShadowBallsNeedTheShadingCodeFlagZero) {
 }
 
 // The stick entries of one ball, collected as the ball drawer does in the view stage.
-void view_entries(int32_t atom) {
+void view_entries(DrawingContext& cx, int32_t atom) {
     copy_model_for_picture();
     RendererState& s = renderer;
     s.atom = atom;
@@ -397,7 +398,7 @@ void view_entries(int32_t atom) {
     s.shadow_stage_done = 1;
     OccluderList& o = occluders;
     o.count[3] = o.count[4] = o.count[5] = o.count[6] = 0;
-    KUBIN(0, atom);
+    KUBIN(cx, 0, atom);
 }
 
 class StickEntries : public ::testing::Test {
@@ -416,6 +417,7 @@ protected:
         renderer.use_plain_scan = 0;
         invalidate_picture_grids();
     }
+    DrawingContext cx;
 };
 
 TEST_F(StickEntries, NegativeBondHidesAVisibleBallButNeverEntersAHiddenAtomsList) {
@@ -429,12 +431,12 @@ TEST_F(StickEntries, NegativeBondHidesAVisibleBallButNeverEntersAHiddenAtomsList
         bond_table.bond_code[1] = sign * make_bond_code(2, 3);
         bond_table.bond_code[2] = sign * make_bond_code(1, 4);
         atom_table.element_code[1] = 6;
-        view_entries(1);
+        view_entries(cx, 1);
         EXPECT_EQ(occluders.count[5], 2) << sign;  // its own stick and the one in front
         ASSERT_EQ(occluders.count[3], 1) << sign;
-        EXPECT_EQ(stick_list.record[1].partner, sign * 4);
+        EXPECT_EQ(cx.stick_list.record[1].partner, sign * 4);
         atom_table.element_code[1] = -6;
-        view_entries(1);
+        view_entries(cx, 1);
         EXPECT_EQ(occluders.count[3], sign > 0 ? 1 : 0) << sign;
         EXPECT_EQ(occluders.count[5], sign > 0 ? 1 : 0) << "a hidden atom collects only its own sticks";
     }
@@ -454,9 +456,9 @@ TEST_F(StickEntries, EndOnStickKeepsAThirdOfTheMargin) {
         put_atom(1, 0.0f, 0.0f, 0.0f, 0.5f);
         put_atom(2, c.ex, c.ey, c.ez, 0.4f);
         put_bond(1, 2, 2.1f);
-        view_entries(1);
+        view_entries(cx, 1);
         ASSERT_EQ(occluders.count[3], 1);
-        const StickRecord& r = stick_list.record[1];
+        const StickRecord& r = cx.stick_list.record[1];
         EXPECT_NEAR(r.full_radius, 2.0f + c.margin_factor * m0 + 0.1f, 2.0e-4f) << c.ez;
         EXPECT_NEAR(std::fmod(r.full_radius, 1.0f) - 0.1f, c.margin_factor * m0, 2.0e-4f) << c.ez;
     }
@@ -474,7 +476,7 @@ TEST_F(StickEntries, EqualCoordinatesAreSpreadBeforeSlopesAreFormed) {
         put_atom(2, c.x1, c.x1 == c.x2 ? -3.0f : 0.1f, c.z1, 0.3f);
         put_atom(3, c.x2, c.x1 == c.x2 ? 3.0f : 0.1f, c.z2, 0.3f);
         put_bond(2, 3, 0.1f);
-        view_entries(1);
+        view_entries(cx, 1);
         ASSERT_EQ(occluders.count[5], 1) << c.x1 << " " << c.z1;
         const Quadrilateral& q = occluders.sticks[1];
         for (int i = 0; i < 4; ++i) {
@@ -488,7 +490,8 @@ TEST_F(StickEntries, EqualCoordinatesAreSpreadBeforeSlopesAreFormed) {
 TEST_F(StickEntries, EnclosedEndsGiveCrossingRecords) {
     // This stick: wide band along x at depth 0; the other, narrow and wholly inside the band,
     // so no sides cross. Mode 0 finds nothing; mode 2 takes the other's end midpoints.
-    StickRecord& r = stick_list.record[1];
+    StickRecord& r = cx.stick_list.record[1];
+    StickDraw& sd = cx.stick_draw;
     r.point[3] = {-2.0f, 0.5f, 0.0f};
     r.point[4] = {-2.0f, -0.5f, 0.0f};
     r.point[7] = {2.0f, 0.5f, 0.0f};
@@ -506,11 +509,11 @@ TEST_F(StickEntries, EnclosedEndsGiveCrossingRecords) {
     sd.other_e1 = sd.other_e2 = 0.0f;
     sd.other_thin = 0;
     sd.crossing_mode = 0;
-    StickCrossing c = GERGER(1);
+    StickCrossing c = GERGER(cx, 1);
     EXPECT_EQ(c.flag, 0);
     for (const int32_t mode : {1, 2, 3}) {
         sd.crossing_mode = mode;
-        c = GERGER(1);
+        c = GERGER(cx, 1);
         EXPECT_EQ(c.flag, 0);
         ASSERT_EQ(c.count, 2) << mode;
         EXPECT_NEAR(c.depth_other[0], 0.5f, 1e-5f);
@@ -524,7 +527,7 @@ TEST_F(StickEntries, EnclosedEndsGiveCrossingRecords) {
     for (int i = 0; i < 4; ++i) sd.edge_from[i].y *= 0.05f, sd.edge_to[i].y *= 0.05f;
     r.end_radius = 0.025f;
     sd.crossing_mode = 2;
-    c = GERGER(1);
+    c = GERGER(cx, 1);
     ASSERT_EQ(c.count, 2);
     EXPECT_NEAR(c.depth_this[0], 0.0f, 1e-5f);
     EXPECT_NEAR(c.depth_other[0], 0.6f, 1e-4f);  // the other stick's depth at x = -2
@@ -533,7 +536,7 @@ TEST_F(StickEntries, EnclosedEndsGiveCrossingRecords) {
     sd.other_half_width = 0.1f;
     sd.other_p1 = {0.0f, -3.0f, 1.0f};
     sd.other_p2 = {0.0f, 3.0f, 1.0f};
-    c = GERGER(1);
+    c = GERGER(cx, 1);
     EXPECT_EQ(c.flag, 1);
     EXPECT_EQ(c.count, 4);
 }

@@ -20,6 +20,7 @@
 #include "platform/headless.hpp"
 #include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/hiding/occluder_list.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/picture_driver.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_setup.hpp"
@@ -100,7 +101,7 @@ protected:
         occluders.count[1] = occluders.count[2] = occluders.count[5] = occluders.count[6] = 0;
         occluders.ball_entry_flag = 0;
         occluders.stick_entry_count = 0;
-        StickRecord& rec = stick_list.record[1];
+        StickRecord& rec = cx_.stick_list.record[1];
         rec = StickRecord{};
         rec.partner = 2;
         rec.bond = 1;
@@ -117,6 +118,7 @@ protected:
         rec.full_radius = full_radius;
         rec.end_code = end_code;
         rec.near_cap_angle = 2.0f * std::asin(0.9999f);
+        StickDraw& sd = cx_.stick_draw;
         sd = StickDraw{};
         sd.atom = 1;
         sd.partner = 2;
@@ -126,11 +128,12 @@ protected:
         sd.near_y = atom_table.y[2];
         renderer.stick_index = 1;
         renderer.drawing_bond = 1;
-        UMSHAS(1);
+        UMSHAS(cx_, 1);
         renderer.drawing_bond = 0;
     }
 
     std::vector<Point> points_;
+    DrawingContext cx_;
 };
 
 float distance3(const Point& p, float cx) { return std::sqrt((p.x - cx) * (p.x - cx) + p.y * p.y + p.depth * p.depth); }
@@ -287,13 +290,18 @@ TEST_F(StickOutline, EscapeInTheOutlinePassRestoresTheSwitches) {
     parameters.shading_switch = 1;
     parameters.hatch_style = 1;
     escape_in_outline_pass = true;
+    // The picture's drawing context, as the ball pass hands it to the ball-start hook.
+    static DrawingContext* pass_context = nullptr;
+    ball_start_hook = [](DrawingContext& cx) { pass_context = &cx; };
     GRAFEX(0, 1);
+    ball_start_hook = nullptr;
+    ASSERT_NE(pass_context, nullptr);
     EXPECT_TRUE(escape_was_sent);
     EXPECT_NE(picture_report.saved_status, 0);
     EXPECT_EQ(parameters.hatch_style, 1);
     EXPECT_EQ(renderer.forced_shading_flag, 0);
     EXPECT_EQ(renderer.stick_raster_switch, 1);
-    EXPECT_EQ(stick_light.raster_switch, 1);
+    EXPECT_EQ(pass_context->stick_light.raster_switch, 1);
     EXPECT_EQ(renderer.stick_highlight_switch, 0);
     EXPECT_EQ(renderer.drawing_bond, 0);
     // Nothing of the stick after the Escape: its outline pass stopped within 7 lines.
@@ -379,7 +387,7 @@ TEST_F(StickOutline, CapFarLargerThanTheLimitsIsScannedWithinThem) {
         pb.dot_pass_switch = dot_pass;
         pb.shading_code_flag = -1;  // every dot of the cap in full colour
         occluders.count.fill(0);
-        StickLines& l = stick_lines;
+        StickLines& l = cx_.stick_lines;
         l.origin = {0.3f, -0.2f, 0.0f};
         l.r0 = 1.0e8f;
         l.axis = {0.0f, 0.0f, 1.0f};
@@ -387,7 +395,7 @@ TEST_F(StickOutline, CapFarLargerThanTheLimitsIsScannedWithinThem) {
         l.dark = 0;
         l.light_factor = 0.5f;
         renderer.drawing_bond = 1;
-        UMSHR2(2);
+        UMSHR2(cx_, 2);
         renderer.drawing_bond = 0;
         const std::vector<Point> dots = stick_points(2);
         EXPECT_FALSE(dots.empty()) << dot_pass;
@@ -419,14 +427,15 @@ TEST(StickClipping, LineIsCutToTheDrawingLimits) {
         {{-5, 1, 0}, {-1, 9, 0}, 0, 100, 1},    // wholly left
         {{1, 11, 0}, {9, 12, 0}, 0, 100, 1},    // wholly above
     };
+    DrawingContext cx;
     for (const Case& c : cases) {
-        StickLines& l = stick_lines;
+        StickLines& l = cx.stick_lines;
         l.start = c.s;
         l.end = c.e;
         l.dots = 100;
         l.first = 0;
         l.last = 100;
-        UMSHSZ();
+        UMSHSZ(cx);
         EXPECT_EQ(plot_layer.hidden, c.hidden) << c.s.x << "," << c.s.y;
         if (c.hidden == 0) {
             EXPECT_EQ(l.first, c.first) << c.s.x << "," << c.s.y;

@@ -1,0 +1,38 @@
+// The drawing context of the ball pass: what a drawer writes while it draws a ball with its
+// sticks (or places a label), passed by reference from the atom loop (KUSTA) down to the
+// drawers. The picture pass owns the one it draws with; nothing in it is reachable as a global.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "render/hiding/occluder_candidate_grid.hpp"
+#include "render/picture/picture_words.hpp"
+#include "render/stick/stick_entries.hpp"
+#include "render/stick/stick_geometry.hpp"
+#include "render/stick/stick_illumination.hpp"
+#include "render/stick/stick_raster.hpp"
+#include "render/stick/stick_state.hpp"
+
+namespace gittron {
+
+// Candidate lists filled from the grids by the drawers, kept between calls so that their
+// memory is reused: atoms near a ball, atoms near a stick, bonds near a stick and bonds near
+// a ball.
+struct CandidateLists {
+    std::vector<int32_t> ball_atoms, stick_atoms, stick_bonds, ball_bonds;
+};
+
+struct DrawingContext {
+    CandidateLists candidates;
+    GridScratch atom_grid_scratch, bond_grid_scratch;  // work lists of the grid queries
+    ObjectShading object_shading;  // shading values of the object being drawn
+    StickGeometry stick_geometry;  // the stick outline BINKR made last
+    RecentOutlines recent_outlines;
+    StickListBlock stick_list;  // the sticks the current atom draws (KUBIN for STAEBE)
+    StickDraw stick_draw;       // the words of the stick being drawn (STAEBE)
+    StickLines stick_lines;     // the lines and dots of the dash being drawn
+    StickIllumination stick_light;  // the light of the stick surface (STABOB)
+};
+
+}  // namespace gittron
