@@ -291,8 +291,7 @@ void UMSHHH(int mode) {
     bool exclusion_done = l.use_exclusion == 0 || l.exclusion <= 0.0f;
     VisibleRuns runs;
     p.pen_flag = 0;
-    p.previous_pen_flag = 0;
-    p.earlier_pen_flag = 0;
+    start_plot_row();
     float previous_y = l.start.y + static_cast<float>(l.first) * l.step.y;
     const SurfaceFrame frame = mode == 1 ? surface_frame() : SurfaceFrame{};
     if (printer) {
