@@ -28,6 +28,7 @@
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/ball_words.hpp"
 #include "render/picture/picture_settings.hpp"
+#include "render/picture/stroke_record.hpp"
 #include "render/picture/picture_setup.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
@@ -329,6 +330,7 @@ void KUSTA(int mode) {
         if (m.colour_code[i] < 0) continue;
         ++drawn.report.balls_visited;
         if (mode == 0 && ball_start_hook != nullptr) ball_start_hook();
+        const BallStrokes strokes(mode == 0 && strokes_replayed());  // the test switch: record, then replay
         KUGEL(mode, i);
         if (status_word() != 0) return;
         // Esc and a resize are reported by a polling mode (mode 0 would only clear them).

@@ -201,7 +201,7 @@ bool prepare_dot_line() {
 void VisibleRuns::point(bool visible) {
     PlotLayer& p = plot_layer;
     if (!visible) {
-        if (point_observer != nullptr) point_observer(renderer.drawing_atom, p.x, p.y, 0);
+        observe_point(renderer.drawing_atom, p.x, p.y, 0);
         finish();
         return;
     }
