@@ -31,25 +31,23 @@ int32_t trunc_int(float v) {
     return static_cast<int32_t>(v);
 }
 
-}  // namespace
-
-PenPlotSink& pen_plot_sink() { return sink_on_globals; }
+// The pen-plot logic on a given set of words, always inlined: the free PLOTTx below then act
+// on the global words as directly as one routine per primitive would, PenPlotSink on its own.
 
 // Colour number of colour step k of the current main colour.
-int32_t PenPlotSink::step_colour(int32_t k, bool zero_only) const {
+[[gnu::always_inline]] inline int32_t step_colour(const PenPlotOutputs& out, int32_t k, bool zero_only) {
     if (zero_only ? k == 0 : k <= 0) return 1;
     if (k > parameters.colour_steps) return parameters.palette_size;
-    return out_.colour_base + k;
+    return out.colour_base + k;
 }
 
-void PenPlotSink::select_step(int32_t k, bool zero_only) const {
-    pen.pen_word = step_colour(k, zero_only);
+[[gnu::always_inline]] inline void select_step(const PenPlotOutputs& out, int32_t k, bool zero_only) {
+    pen.pen_word = step_colour(out, k, zero_only);
     NEWCOL();
 }
 
 // PLOTTC: the line through the pending end (draw point) and the new point (move point).
-void PenPlotSink::set_up_line() {
-    PenPlotOutputs& p = out_;
+void set_up_line(PenPlotOutputs& p) {
     const float dx = pen.move_x - pen.draw_x;
     float dy = pen.move_y - pen.draw_y;
     if (std::fabs(dy) >= std::fabs(dx)) {
@@ -65,20 +63,18 @@ void PenPlotSink::set_up_line() {
     p.norm = std::sqrt(p.slope * p.slope + 1.0f);
 }
 
-float PenPlotSink::distance_from_line(float x, float y) const {
-    const PenPlotOutputs& p = out_;
+[[gnu::always_inline]] inline float distance_from_line(const PenPlotOutputs& p, float x, float y) {
     return p.y_major != 0 ? (x - p.slope * y - p.intercept) / p.norm : (y - p.slope * x - p.intercept) / p.norm;
 }
 
-void PenPlotSink::store_raster_byte(int byte) {
-    DotRaster& r = raster_;
+[[gnu::always_inline]] inline void store_raster_byte(DotRaster& r, int byte) {
     if (r.row_byte_count < r.row.capacity) {
         ++r.row_byte_count;
         r.row[r.row_byte_count] = static_cast<std::uint8_t>(byte);
     }
 }
 
-void PenPlotSink::plotta(const PenPlotInputs& in) {
+[[gnu::always_inline]] inline void plotta_on(const PenPlotInputs& in) {
     if (in.pen_flag == 0) {
         pen.move_x = scaled_x(in.x);
         pen.move_y = scaled_y(in.y);
@@ -90,8 +86,7 @@ void PenPlotSink::plotta(const PenPlotInputs& in) {
     }
 }
 
-void PenPlotSink::plottb(const PenPlotInputs& in, const ColourState& colours) {
-    PenPlotOutputs& p = out_;
+[[gnu::always_inline]] inline void plottb_on(PenPlotOutputs& p, const PenPlotInputs& in, const ColourState& colours) {
     const bool steps_on = colours.colour_step_switch != 0;
     if (p.previous_pen_flag != 0) {
         const float px = scaled_x(p.previous_x), py = scaled_y(in.previous_y);
@@ -99,7 +94,7 @@ void PenPlotSink::plottb(const PenPlotInputs& in, const ColourState& colours) {
             pen.move_x = px + in.start_offset_x;
             pen.move_y = py + in.start_offset_y;
             MOVEP();
-            if (steps_on) select_step(p.previous_step, false);
+            if (steps_on) select_step(p, p.previous_step, false);
         }
         if (!(in.pen_flag != 0 && in.current_step == p.previous_step)) {
             if (in.pen_flag != 0) {
@@ -110,7 +105,7 @@ void PenPlotSink::plottb(const PenPlotInputs& in, const ColourState& colours) {
                 pen.draw_y = py + in.end_offset_y;
             }
             DRAWP();
-            if (steps_on) select_step(in.current_step, false);
+            if (steps_on) select_step(p, in.current_step, false);
         }
     }
     p.previous_x = in.x;
@@ -119,8 +114,7 @@ void PenPlotSink::plottb(const PenPlotInputs& in, const ColourState& colours) {
     p.previous_pen_flag = in.pen_flag;
 }
 
-void PenPlotSink::plottc(const PenPlotInputs& in, const ColourState& colours) {
-    PenPlotOutputs& p = out_;
+[[gnu::always_inline]] inline void plottc_on(PenPlotOutputs& p, const PenPlotInputs& in, const ColourState& colours) {
     const bool steps_on = colours.colour_step_switch != 0;
     if (in.polyline_control == -1) {
         DRAWP();
@@ -138,32 +132,32 @@ void PenPlotSink::plottc(const PenPlotInputs& in, const ColourState& colours) {
     } else {
         ++p.run_count;
         if (p.run_count == 1) {
-            set_up_line();
+            set_up_line(p);
             if (steps_on) {
-                select_step(in.current_step, true);
+                select_step(p, in.current_step, true);
                 p.previous_step = in.current_step;
             }
         } else if (steps_on && in.current_step != p.previous_step) {
             DRAWP();
-            select_step(in.current_step, true);
+            select_step(p, in.current_step, true);
             p.previous_step = in.current_step;
-        } else if (std::fabs(distance_from_line(pen.move_x, pen.move_y)) >= p.collinearity_tolerance) {
+        } else if (std::fabs(distance_from_line(p, pen.move_x, pen.move_y)) >= p.collinearity_tolerance) {
             DRAWP();
             p.run_count = 1;
-            set_up_line();
+            set_up_line(p);
         }
     }
     pen.draw_x = pen.move_x;
     pen.draw_y = pen.move_y;
 }
 
-void PenPlotSink::plottd(const ColourState& colours) {
+[[gnu::always_inline]] inline void plottd_on(PenPlotOutputs& out, DotRaster& raster, const ColourState& colours) {
     if (device_table.output_class == 0) return;
     if (device_table.palette_class == 1) {
         const int32_t word = colours.current_step == -10 ? -10 : std::max(colours.current_main_colour, 1);
         if (word != pen.last_colour) {
             pen.last_colour = word;
-            raster_.pen_colour = word;
+            raster.pen_colour = word;
             pen.pen_word = word;
             NEWCOL();
         }
@@ -174,22 +168,21 @@ void PenPlotSink::plottd(const ColourState& colours) {
     // A main colour beyond the palette's colours folds back, so the base stays in the palette.
     const int32_t main_colours = std::max(parameters.main_colour_count, 1);
     if (c > main_colours) c = (c - 1) % main_colours + 1;
-    out_.colour_base = (c - 1) * parameters.colour_steps + 1;
+    out.colour_base = (c - 1) * parameters.colour_steps + 1;
     const int32_t step = colours.current_step;
     int32_t word = 1;
     if (step > parameters.colour_steps) word = parameters.palette_size;
-    else if (step > 0) word = out_.colour_base + step;
+    else if (step > 0) word = out.colour_base + step;
     else if (step < 0) word = 0;
-    raster_.dot_colour = word;
+    raster.dot_colour = word;
     pen.pen_word = word;
     NEWCOL();
 }
 
-void PenPlotSink::plotte(const PenPlotInputs& in, const DotRasterInputs& raster_in) {
-    DotRaster& r = raster_;
+[[gnu::always_inline]] inline void plotte_on(DotRaster& r, const PenPlotInputs& in, const DotRasterInputs& raster_in) {
     if (raster_in.raster_column == raster_in.row_end_column) {
         if (r.dot_set != 0 && raster_in.row_end_column != raster_in.row_start_column) {
-            if (r.mask != 256) store_raster_byte(r.byte);
+            if (r.mask != 256) store_raster_byte(r, r.byte);
             HPRAST();
         }
         return;
@@ -211,7 +204,7 @@ void PenPlotSink::plotte(const PenPlotInputs& in, const DotRasterInputs& raster_
             r.preview_phase = (r.origin_y - 1) % r.preview_step;
     }
     if (r.mask == 1) {
-        store_raster_byte(r.byte);
+        store_raster_byte(r, r.byte);
         r.mask = 256;
         r.byte = 0;
     }
@@ -227,35 +220,45 @@ void PenPlotSink::plotte(const PenPlotInputs& in, const DotRasterInputs& raster_
     }
 }
 
+}  // namespace
+
+PenPlotSink& pen_plot_sink() { return sink_on_globals; }
+
+void PenPlotSink::plotta(const PenPlotInputs& in) { plotta_on(in); }
+void PenPlotSink::plottb(const PenPlotInputs& in, const ColourState& colours) { plottb_on(out_, in, colours); }
+void PenPlotSink::plottc(const PenPlotInputs& in, const ColourState& colours) { plottc_on(out_, in, colours); }
+void PenPlotSink::plottd(const ColourState& colours) { plottd_on(out_, raster_, colours); }
+void PenPlotSink::plotte(const PenPlotInputs& in, const DotRasterInputs& raster_in) { plotte_on(raster_, in, raster_in); }
+
 void PLOTTA() {
     if (pen_plot_capture != nullptr) pen_plot_capture->plotta(plot_layer);
-    else sink_on_globals.plotta(plot_layer);
+    else plotta_on(plot_layer);
     plot_layer.pen_flag = 1;
 }
 
 void PLOTTB() {
     if (pen_plot_capture != nullptr) pen_plot_capture->plottb(plot_layer, colour_state);
-    else sink_on_globals.plottb(plot_layer, colour_state);
+    else plottb_on(plot_layer, plot_layer, colour_state);
     plot_layer.pen_flag = 0;
 }
 
 void PLOTTC() {
     const bool flush = plot_layer.polyline_control == -1;
     if (pen_plot_capture != nullptr) pen_plot_capture->plottc(plot_layer, colour_state);
-    else sink_on_globals.plottc(plot_layer, colour_state);
+    else plottc_on(plot_layer, plot_layer, colour_state);
     if (!flush) plot_layer.pen_flag = 1;
     plot_layer.polyline_control = 0;
 }
 
 void PLOTTD() {
     if (pen_plot_capture != nullptr) pen_plot_capture->plottd(colour_state);
-    else sink_on_globals.plottd(colour_state);
+    else plottd_on(plot_layer, dot_raster, colour_state);
 }
 
 void PLOTTE() {
     const bool row_end = dot_raster.raster_column == dot_raster.row_end_column;
     if (pen_plot_capture != nullptr) pen_plot_capture->plotte(plot_layer, dot_raster);
-    else sink_on_globals.plotte(plot_layer, dot_raster);
+    else plotte_on(dot_raster, plot_layer, dot_raster);
     if (!row_end) plot_layer.pen_flag = 0;
 }
 

@@ -87,12 +87,6 @@ public:
     void set_tolerance(float t) { out_.collinearity_tolerance = t; }
 
 private:
-    int32_t step_colour(int32_t k, bool zero_only) const;
-    void select_step(int32_t k, bool zero_only) const;
-    void set_up_line();
-    float distance_from_line(float x, float y) const;
-    void store_raster_byte(int byte);
-
     PenPlotOutputs& out_;
     DotRaster& raster_;
 };

@@ -45,7 +45,7 @@ inline void emit_polyline_point() {
 // One sample of a dot row: set when the pen flag is 1.
 inline void emit_row_sample(bool raster_printer) {
     PlotLayer& p = plot_layer;
-    if (p.pen_flag != 0) observe_point(renderer.drawing_atom, p.x, p.y, 2);
+    if (point_observer != nullptr && p.pen_flag != 0) observe_point(renderer.drawing_atom, p.x, p.y, 2);
     if (raster_printer) PLOTTE(); else PLOTTB();
 }
 
