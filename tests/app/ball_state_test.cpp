@@ -22,6 +22,7 @@
 #include "devices/colour_steps.hpp"
 #include "devices/depth_cue.hpp"
 #include "devices/depth_cue_words.hpp"
+#include "devices/device_layer.hpp"
 #include "devices/pen_plot.hpp"
 #include "render/addition/stroke_font.hpp"
 #include "render/hiding/occluder_list.hpp"
@@ -148,6 +149,26 @@ void garble_ball_start() {
     stroke_text.occluder_count = 3;
 }
 
+// Every device call with the pen words it reads, bit for bit (finer than the files: it holds
+// the monitor preview of a plot file too).
+std::string device_calls;
+
+template <class T>
+void log_words(const T& t) {
+    device_calls.append(reinterpret_cast<const char*>(&t), sizeof t);
+}
+
+void log_device_call(DeviceCall call, int op) {
+    device_calls.push_back(static_cast<char>(call));
+    switch (call) {
+        case DeviceCall::control: log_words(op); break;
+        case DeviceCall::move: log_words(pen.move_x), log_words(pen.move_y); break;
+        case DeviceCall::draw:
+        case DeviceCall::dot: log_words(pen.draw_x), log_words(pen.draw_y); break;
+        case DeviceCall::colour: log_words(pen.pen_word); break;
+    }
+}
+
 struct Scene {
     const char* name;
     std::vector<std::string> lines;
@@ -157,6 +178,7 @@ class BallStateTest : public testing_support::SelectionSession {
 protected:
     void TearDown() override {
         ball_start_hook = nullptr;
+        device_call_observer = nullptr;
         SelectionSession::TearDown();
     }
     // Every file the scene leaves in the user folder (the PostScript date blanked).
@@ -169,7 +191,10 @@ protected:
         write("q.cif", read_text(source_tests_folder().parent_path() / "data/samples/SiO2-Quartz-alpha.cif"));
         renderer.replay_strokes = replayed ? 1 : 0;
         ball_start_hook = hook;
+        device_calls.clear();
+        device_call_observer = log_device_call;
         session(scene.lines);
+        device_call_observer = nullptr;
         ball_start_hook = nullptr;
         renderer.replay_strokes = 0;
         std::map<std::string, std::string> files;
@@ -177,6 +202,7 @@ protected:
             if (entry.is_regular_file() && entry.path().filename().string().rfind("o.", 0) == 0)
                 files[entry.path().filename().string()] =
                     std::regex_replace(read_text(entry.path()), std::regex("%%CreationDate:[^\n]*"), "");
+        files["(device calls)"] = device_calls;
         return files;
     }
 };
