@@ -195,5 +195,43 @@ TEST_F(StrokeRecordTest, ReplayGivesTheSameOutputAndWordsAsDrawingAtOnce) {
     }
 }
 
+// A guard that shifts the origin and switches colour steps on around the last call of a
+// record: the replayed call sees the shifted words, and after the replay the words are again
+// what the drawer left when the guard ended.
+TEST_F(StrokeRecordTest, GuardedStepsAndOriginAreReplayedAndPutBack) {
+    select_device(6, 1, 3);
+    colour_tables.plot_scale = 1.0f;
+    colour_tables.plot_origin_x = 10.0f;
+    colour_tables.plot_origin_y = 20.0f;
+    colour_state.colour_step_switch = 0;
+    pen.move_x = -1.0f;
+    Recorder recorder;
+    recorder.begin(dot_raster);
+    {
+        StrokeRecording on(recorder);
+        RestoreOnExit<int32_t> keep_steps(colour_state.colour_step_switch);
+        RestoreOnExit<float> keep_x(colour_tables.plot_origin_x);
+        colour_state.colour_step_switch = 1;
+        colour_tables.plot_origin_x = 110.0f;
+        for (int k = 0; k < 2; ++k) {  // a line's first two points: the second selects its step
+            plot_layer.x = 5.0f + static_cast<float>(k);
+            plot_layer.y = 6.0f;
+            plot_layer.pen_flag = 1;
+            plot_layer.current_step = 2;
+            plot_layer.polyline_control = k == 0 ? 1 : 0;
+            PLOTTC();
+        }
+    }
+    EXPECT_EQ(pen.move_x, -1.0f) << "the recorder drew";
+    plot_layer.previous_step = 0;
+    replay(recorder.finish(), pen_plot_sink(), colour_state);
+    EXPECT_EQ(pen.move_x, 116.0f);
+    EXPECT_EQ(pen.move_y, 26.0f);
+    EXPECT_EQ(plot_layer.previous_step, 2) << "the line's colour step was not selected";
+    EXPECT_EQ(colour_state.colour_step_switch, 0);
+    EXPECT_EQ(colour_tables.plot_origin_x, 10.0f);
+    EXPECT_EQ(colour_tables.plot_origin_y, 20.0f);
+}
+
 }  // namespace
 }  // namespace gittron::test
