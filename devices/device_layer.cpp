@@ -19,7 +19,7 @@ namespace gittron {
 
 GITTRON_BLOCK(DeviceLayerState, device_layer);
 
-DeviceCallObserver device_call_observer = nullptr;
+GITTRON_BLOCK(DeviceCallObserver, device_call_observer);
 
 namespace {
 

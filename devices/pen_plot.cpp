@@ -16,7 +16,7 @@ namespace gittron {
 GITTRON_BLOCK(PlotLayer, plot_layer);
 GITTRON_BLOCK(DotRaster, dot_raster);
 
-PenPlotCapture* pen_plot_capture = nullptr;
+GITTRON_BLOCK(PenPlotCapture*, pen_plot_capture);
 
 namespace {
 

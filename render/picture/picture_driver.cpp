@@ -326,11 +326,12 @@ void KUSTA(int mode) {
     if (mode > 0) refresh_label_reach();
     const ProjectedModel& m = projected_model;
     const BallPassGathering gathering(mode == 0);  // lists gathered ahead on worker threads
+    const bool record_strokes = mode == 0 && strokes_replayed();
     for (int32_t i = 1; i <= m.atom_count; ++i) {
         if (m.colour_code[i] < 0) continue;
         ++drawn.report.balls_visited;
         if (mode == 0 && ball_start_hook != nullptr) ball_start_hook();
-        const BallStrokes strokes(mode == 0 && strokes_replayed());  // the test switch: record, then replay
+        const BallStrokes strokes(record_strokes);  // the test switch: record, then replay
         KUGEL(mode, i);
         if (status_word() != 0) return;
         // Esc and a resize are reported by a polling mode (mode 0 would only clear them).

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "common/blocks.hpp"
 #include "common/palette.hpp"
 #include "devices/colour_state.hpp"
 #include "devices/device_layer.hpp"
@@ -11,7 +12,9 @@
 
 namespace gittron {
 
-Recorder* active_recorder = nullptr;
+GITTRON_BLOCK(Recorder*, active_recorder);
+// The recorder of the ball pass (its record is kept between balls for its capacity).
+GITTRON_BLOCK(Recorder, ball_recorder);
 
 template <class... Words>
 void Recorder::put(StrokeOp op, const Words&... words) {
@@ -226,34 +229,23 @@ StrokeRecording::~StrokeRecording() {
 }
 
 bool strokes_replayed() {
-    static const bool by_environment = [] {
-        const char* v = std::getenv("GITTRON_STROKES");
-        return v != nullptr && std::strcmp(v, "replay") == 0;
-    }();
-    return by_environment || renderer.replay_strokes != 0;
+    if (renderer.replay_strokes != 0) return true;
+    const char* v = std::getenv("GITTRON_STROKES");
+    return v != nullptr && std::strcmp(v, "replay") == 0;
 }
 
-namespace {
-
-Recorder& ball_recorder() {
-    static Recorder recorder;
-    return recorder;
-}
-
-}  // namespace
-
-const StrokeRecord& last_ball_strokes() { return ball_recorder().record(); }
+const StrokeRecord& last_ball_strokes() { return ball_recorder.record(); }
 
 BallStrokes::BallStrokes(bool active) {
     if (!active) return;
-    ball_recorder().begin(dot_raster);
-    recording_.emplace(ball_recorder());
+    ball_recorder.begin(dot_raster);
+    recording_.emplace(ball_recorder);
 }
 
 BallStrokes::~BallStrokes() {
     if (!recording_) return;
     recording_.reset();
-    replay(ball_recorder().finish(), pen_plot_sink(), colour_state);
+    replay(ball_recorder.finish(), pen_plot_sink(), colour_state);
 }
 
 }  // namespace gittron

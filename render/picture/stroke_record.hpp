@@ -100,7 +100,8 @@ private:
 extern Recorder* active_recorder;  // the installed recorder, or null
 
 // The test switch: each ball of the ball pass is recorded and then replayed at once through
-// the real sink (renderer.replay_strokes, or GITTRON_STROKES=replay in the environment).
+// the real sink (renderer.replay_strokes, or GITTRON_STROKES=replay in the environment; asked
+// once per pass).
 bool strokes_replayed();
 
 // While active: records the ball drawn in its scope and replays it when the scope ends.
