@@ -51,7 +51,6 @@ struct ColourTables {
         95, 90, 85, 80, 75, 70, 65, 60, 55, 50, 45, 40, 35, 30, 25, 20, 15, 10, 5,
         95, 90, 85, 80, 75, 70, 65, 60, 55, 50, 45, 40, 35, 30, 25, 20, 15, 10, 5,
     }};
-    float collinearity_tolerance = 0.0f;  // device units, set by each PLOTTC caller
     float plot_scale = 1.0f;              // device units per picture unit
     float plot_origin_x = 0.0f;
     float plot_origin_y = 0.0f;

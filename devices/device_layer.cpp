@@ -19,6 +19,8 @@ namespace gittron {
 
 GITTRON_BLOCK(DeviceLayerState, device_layer);
 
+GITTRON_BLOCK(DeviceCallObserver, device_call_observer);
+
 namespace {
 
 int clamp_index(int32_t index) { return std::clamp<int32_t>(index, 0, kPaletteEntries - 1); }
@@ -154,6 +156,7 @@ int palette_index_of(std::uint32_t rgb) { return colour_map.find(rgb & 0xFFFFFFu
 
 void INTEP(PictureControl control) {
     const int op = static_cast<int>(control);
+    if (device_call_observer != nullptr) device_call_observer(DeviceCall::control, op);
     int a = std::abs(op);
     if (a == 0 || a > 9) a = 1;
     const DeviceWriter& writer = current_writer();
@@ -182,13 +185,25 @@ void INTEP(PictureControl control) {
     }
 }
 
-void MOVEP() { current_writer().move(); }
+void MOVEP() {
+    if (device_call_observer != nullptr) device_call_observer(DeviceCall::move, 0);
+    current_writer().move();
+}
 
-void DRAWP() { current_writer().draw(); }
+void DRAWP() {
+    if (device_call_observer != nullptr) device_call_observer(DeviceCall::draw, 0);
+    current_writer().draw();
+}
 
-void SDOTP() { current_writer().dot(); }
+void SDOTP() {
+    if (device_call_observer != nullptr) device_call_observer(DeviceCall::dot, 0);
+    current_writer().dot();
+}
 
-void NEWCOL() { current_writer().colour(); }
+void NEWCOL() {
+    if (device_call_observer != nullptr) device_call_observer(DeviceCall::colour, 0);
+    current_writer().colour();
+}
 
 void GRAFTM(GraphicsService service) {
     int a = std::abs(static_cast<int>(service));

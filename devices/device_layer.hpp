@@ -31,6 +31,12 @@ void MOVEP();   // pen up to the move point
 void DRAWP();   // line from the pen position to the draw point
 void SDOTP();   // one dot at the draw point
 void NEWCOL();  // select the colour in the pen word
+
+// Test hook: told of every INTEP (with its operation), MOVEP, DRAWP, SDOTP and NEWCOL call
+// before its writer runs; the pen words hold what the call reads.
+enum class DeviceCall : char { control = 'I', move = 'M', draw = 'D', dot = 'S', colour = 'C' };
+using DeviceCallObserver = void (*)(DeviceCall call, int op);
+extern DeviceCallObserver device_call_observer;
 // Graphics services (common/device_modes.hpp names them). Values outside the table act
 // as on.
 void GRAFTM(GraphicsService k);

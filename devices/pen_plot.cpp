@@ -16,7 +16,11 @@ namespace gittron {
 GITTRON_BLOCK(PlotLayer, plot_layer);
 GITTRON_BLOCK(DotRaster, dot_raster);
 
+GITTRON_BLOCK(PenPlotCapture*, pen_plot_capture);
+
 namespace {
+
+PenPlotSink sink_on_globals(plot_layer, dot_raster);
 
 float scaled_x(float x) { return x * colour_tables.plot_scale + colour_tables.plot_origin_x; }
 float scaled_y(float y) { return y * colour_tables.plot_scale + colour_tables.plot_origin_y; }
@@ -27,21 +31,23 @@ int32_t trunc_int(float v) {
     return static_cast<int32_t>(v);
 }
 
+// The pen-plot logic on a given set of words, always inlined: the free PLOTTx below then act
+// on the global words as directly as one routine per primitive would, PenPlotSink on its own.
+
 // Colour number of colour step k of the current main colour.
-int32_t step_colour(int32_t k, bool zero_only) {
+[[gnu::always_inline]] inline int32_t step_colour(const PenPlotOutputs& out, int32_t k, bool zero_only) {
     if (zero_only ? k == 0 : k <= 0) return 1;
     if (k > parameters.colour_steps) return parameters.palette_size;
-    return plot_layer.colour_base + k;
+    return out.colour_base + k;
 }
 
-void select_step(int32_t k, bool zero_only) {
-    pen.pen_word = step_colour(k, zero_only);
+[[gnu::always_inline]] inline void select_step(const PenPlotOutputs& out, int32_t k, bool zero_only) {
+    pen.pen_word = step_colour(out, k, zero_only);
     NEWCOL();
 }
 
 // PLOTTC: the line through the pending end (draw point) and the new point (move point).
-void set_up_line() {
-    PlotLayer& p = plot_layer;
+void set_up_line(PenPlotOutputs& p) {
     const float dx = pen.move_x - pen.draw_x;
     float dy = pen.move_y - pen.draw_y;
     if (std::fabs(dy) >= std::fabs(dx)) {
@@ -57,151 +63,137 @@ void set_up_line() {
     p.norm = std::sqrt(p.slope * p.slope + 1.0f);
 }
 
-float distance_from_line(float x, float y) {
-    const PlotLayer& p = plot_layer;
+[[gnu::always_inline]] inline float distance_from_line(const PenPlotOutputs& p, float x, float y) {
     return p.y_major != 0 ? (x - p.slope * y - p.intercept) / p.norm : (y - p.slope * x - p.intercept) / p.norm;
 }
 
-void store_raster_byte(int byte) {
-    DotRaster& r = dot_raster;
+[[gnu::always_inline]] inline void store_raster_byte(DotRaster& r, int byte) {
     if (r.row_byte_count < r.row.capacity) {
         ++r.row_byte_count;
         r.row[r.row_byte_count] = static_cast<std::uint8_t>(byte);
     }
 }
 
-}  // namespace
-
-void PLOTTA() {
-    PlotLayer& p = plot_layer;
-    if (p.pen_flag == 0) {
-        pen.move_x = scaled_x(p.x);
-        pen.move_y = scaled_y(p.y);
+[[gnu::always_inline]] inline void plotta_on(const PenPlotInputs& in) {
+    if (in.pen_flag == 0) {
+        pen.move_x = scaled_x(in.x);
+        pen.move_y = scaled_y(in.y);
         MOVEP();
     } else {
-        pen.draw_x = scaled_x(p.x);
-        pen.draw_y = scaled_y(p.y);
+        pen.draw_x = scaled_x(in.x);
+        pen.draw_y = scaled_y(in.y);
         DRAWP();
     }
-    p.pen_flag = 1;
 }
 
-void PLOTTB() {
-    PlotLayer& p = plot_layer;
-    const bool steps_on = colour_state.colour_step_switch != 0;
+[[gnu::always_inline]] inline void plottb_on(PenPlotOutputs& p, const PenPlotInputs& in, const ColourState& colours) {
+    const bool steps_on = colours.colour_step_switch != 0;
     if (p.previous_pen_flag != 0) {
-        const float px = scaled_x(p.previous_x), py = scaled_y(p.previous_y);
+        const float px = scaled_x(p.previous_x), py = scaled_y(in.previous_y);
         if (p.earlier_pen_flag == 0) {
-            pen.move_x = px + p.start_offset_x;
-            pen.move_y = py + p.start_offset_y;
+            pen.move_x = px + in.start_offset_x;
+            pen.move_y = py + in.start_offset_y;
             MOVEP();
-            if (steps_on) select_step(p.previous_step, false);
+            if (steps_on) select_step(p, p.previous_step, false);
         }
-        if (!(p.pen_flag != 0 && p.current_step == p.previous_step)) {
-            if (p.pen_flag != 0) {
-                pen.draw_x = px + p.inner_offset_x;
-                pen.draw_y = py + p.inner_offset_y;
+        if (!(in.pen_flag != 0 && in.current_step == p.previous_step)) {
+            if (in.pen_flag != 0) {
+                pen.draw_x = px + in.inner_offset_x;
+                pen.draw_y = py + in.inner_offset_y;
             } else {
-                pen.draw_x = px + p.end_offset_x;
-                pen.draw_y = py + p.end_offset_y;
+                pen.draw_x = px + in.end_offset_x;
+                pen.draw_y = py + in.end_offset_y;
             }
             DRAWP();
-            if (steps_on) select_step(p.current_step, false);
+            if (steps_on) select_step(p, in.current_step, false);
         }
     }
-    p.previous_x = p.x;
-    p.previous_step = p.current_step;
+    p.previous_x = in.x;
+    p.previous_step = in.current_step;
     p.earlier_pen_flag = p.previous_pen_flag;
-    p.previous_pen_flag = p.pen_flag;
-    p.pen_flag = 0;
+    p.previous_pen_flag = in.pen_flag;
 }
 
-void PLOTTC() {
-    PlotLayer& p = plot_layer;
-    const bool steps_on = colour_state.colour_step_switch != 0;
-    if (p.polyline_control == -1) {
+[[gnu::always_inline]] inline void plottc_on(PenPlotOutputs& p, const PenPlotInputs& in, const ColourState& colours) {
+    const bool steps_on = colours.colour_step_switch != 0;
+    if (in.polyline_control == -1) {
         DRAWP();
-        p.polyline_control = 0;
         return;
     }
-    pen.move_x = scaled_x(p.x);
-    pen.move_y = scaled_y(p.y);
-    if (p.polyline_control > 0) {
+    pen.move_x = scaled_x(in.x);
+    pen.move_y = scaled_y(in.y);
+    if (in.polyline_control > 0) {
         MOVEP();
         p.run_count = 0;
-    } else if (p.pen_flag == 0) {
+    } else if (in.pen_flag == 0) {
         DRAWP();
         MOVEP();
         p.run_count = 0;
     } else {
         ++p.run_count;
         if (p.run_count == 1) {
-            set_up_line();
+            set_up_line(p);
             if (steps_on) {
-                select_step(p.current_step, true);
-                p.previous_step = p.current_step;
+                select_step(p, in.current_step, true);
+                p.previous_step = in.current_step;
             }
-        } else if (steps_on && p.current_step != p.previous_step) {
+        } else if (steps_on && in.current_step != p.previous_step) {
             DRAWP();
-            select_step(p.current_step, true);
-            p.previous_step = p.current_step;
-        } else if (std::fabs(distance_from_line(pen.move_x, pen.move_y)) >= colour_tables.collinearity_tolerance) {
+            select_step(p, in.current_step, true);
+            p.previous_step = in.current_step;
+        } else if (std::fabs(distance_from_line(p, pen.move_x, pen.move_y)) >= p.collinearity_tolerance) {
             DRAWP();
             p.run_count = 1;
-            set_up_line();
+            set_up_line(p);
         }
     }
     pen.draw_x = pen.move_x;
     pen.draw_y = pen.move_y;
-    p.pen_flag = 1;
-    p.polyline_control = 0;
 }
 
-void PLOTTD() {
+[[gnu::always_inline]] inline void plottd_on(PenPlotOutputs& out, DotRaster& raster, const ColourState& colours) {
     if (device_table.output_class == 0) return;
     if (device_table.palette_class == 1) {
-        const int32_t word = colour_state.current_step == -10 ? -10 : std::max(colour_state.current_main_colour, 1);
+        const int32_t word = colours.current_step == -10 ? -10 : std::max(colours.current_main_colour, 1);
         if (word != pen.last_colour) {
             pen.last_colour = word;
-            dot_raster.pen_colour = word;
+            raster.pen_colour = word;
             pen.pen_word = word;
             NEWCOL();
         }
         return;
     }
-    int32_t c = colour_state.current_main_colour == 100 ? 1 : colour_state.current_main_colour;
+    int32_t c = colours.current_main_colour == 100 ? 1 : colours.current_main_colour;
     c = std::max(c, 1);
     // A main colour beyond the palette's colours folds back, so the base stays in the palette.
-    const int32_t colours = std::max(parameters.main_colour_count, 1);
-    if (c > colours) c = (c - 1) % colours + 1;
-    plot_layer.colour_base = (c - 1) * parameters.colour_steps + 1;
-    const int32_t step = colour_state.current_step;
+    const int32_t main_colours = std::max(parameters.main_colour_count, 1);
+    if (c > main_colours) c = (c - 1) % main_colours + 1;
+    out.colour_base = (c - 1) * parameters.colour_steps + 1;
+    const int32_t step = colours.current_step;
     int32_t word = 1;
     if (step > parameters.colour_steps) word = parameters.palette_size;
-    else if (step > 0) word = plot_layer.colour_base + step;
+    else if (step > 0) word = out.colour_base + step;
     else if (step < 0) word = 0;
-    dot_raster.dot_colour = word;
+    raster.dot_colour = word;
     pen.pen_word = word;
     NEWCOL();
 }
 
-void PLOTTE() {
-    DotRaster& r = dot_raster;
-    PlotLayer& p = plot_layer;
-    if (r.raster_column == r.row_end_column) {
-        if (r.dot_set != 0 && r.row_end_column != r.row_start_column) {
-            if (r.mask != 256) store_raster_byte(r.byte);
+[[gnu::always_inline]] inline void plotte_on(DotRaster& r, const PenPlotInputs& in, const DotRasterInputs& raster_in) {
+    if (raster_in.raster_column == raster_in.row_end_column) {
+        if (r.dot_set != 0 && raster_in.row_end_column != raster_in.row_start_column) {
+            if (r.mask != 256) store_raster_byte(r, r.byte);
             HPRAST();
         }
         return;
     }
-    if (r.raster_column == r.row_start_column) {
-        if (r.origin_source == 0) {
-            r.origin_x = trunc_int(scaled_x(p.x));
-            r.origin_y = trunc_int(scaled_y(p.y));
+    if (raster_in.raster_column == raster_in.row_start_column) {
+        if (raster_in.origin_source == 0) {
+            r.origin_x = trunc_int(scaled_x(in.x));
+            r.origin_y = trunc_int(scaled_y(in.y));
         } else {
-            r.origin_x = r.dot_x;
-            r.origin_y = r.dot_y;
+            r.origin_x = raster_in.dot_x;
+            r.origin_y = raster_in.dot_y;
         }
         r.row_byte_count = 0;
         r.mask = 256;
@@ -212,21 +204,81 @@ void PLOTTE() {
             r.preview_phase = (r.origin_y - 1) % r.preview_step;
     }
     if (r.mask == 1) {
-        store_raster_byte(r.byte);
+        store_raster_byte(r, r.byte);
         r.mask = 256;
         r.byte = 0;
     }
     r.mask /= 2;
-    if (p.pen_flag != 0) {
+    if (in.pen_flag != 0) {
         if (r.preview_phase == 0) {
-            pen.draw_x = static_cast<float>(r.dot_x) + 0.234f;
-            pen.draw_y = static_cast<float>(r.dot_y) + 0.234f;
+            pen.draw_x = static_cast<float>(raster_in.dot_x) + 0.234f;
+            pen.draw_y = static_cast<float>(raster_in.dot_y) + 0.234f;
             SDOTP();
         }
         r.byte += r.mask;
         r.dot_set = 1;
     }
-    p.pen_flag = 0;
+}
+
+}  // namespace
+
+PenPlotSink& pen_plot_sink() { return sink_on_globals; }
+
+void PenPlotSink::plotta(const PenPlotInputs& in) { plotta_on(in); }
+void PenPlotSink::plottb(const PenPlotInputs& in, const ColourState& colours) { plottb_on(out_, in, colours); }
+void PenPlotSink::plottc(const PenPlotInputs& in, const ColourState& colours) { plottc_on(out_, in, colours); }
+void PenPlotSink::plottd(const ColourState& colours) { plottd_on(out_, raster_, colours); }
+void PenPlotSink::plotte(const PenPlotInputs& in, const DotRasterInputs& raster_in) { plotte_on(raster_, in, raster_in); }
+
+void PLOTTA() {
+    if (pen_plot_capture != nullptr) pen_plot_capture->plotta(plot_layer);
+    else plotta_on(plot_layer);
+    plot_layer.pen_flag = 1;
+}
+
+void PLOTTB() {
+    if (pen_plot_capture != nullptr) pen_plot_capture->plottb(plot_layer, colour_state);
+    else plottb_on(plot_layer, plot_layer, colour_state);
+    plot_layer.pen_flag = 0;
+}
+
+void PLOTTC() {
+    const bool flush = plot_layer.polyline_control == -1;
+    if (pen_plot_capture != nullptr) pen_plot_capture->plottc(plot_layer, colour_state);
+    else plottc_on(plot_layer, plot_layer, colour_state);
+    if (!flush) plot_layer.pen_flag = 1;
+    plot_layer.polyline_control = 0;
+}
+
+void PLOTTD() {
+    if (pen_plot_capture != nullptr) pen_plot_capture->plottd(colour_state);
+    else plottd_on(plot_layer, dot_raster, colour_state);
+}
+
+void PLOTTE() {
+    const bool row_end = dot_raster.raster_column == dot_raster.row_end_column;
+    if (pen_plot_capture != nullptr) pen_plot_capture->plotte(plot_layer, dot_raster);
+    else plotte_on(dot_raster, plot_layer, dot_raster);
+    if (!row_end) plot_layer.pen_flag = 0;
+}
+
+void start_plot_row() {
+    if (pen_plot_capture != nullptr) pen_plot_capture->start_row();
+    else sink_on_globals.start_row();
+}
+
+void set_collinearity_tolerance(float t) {
+    if (pen_plot_capture != nullptr) pen_plot_capture->set_tolerance(t);
+    else sink_on_globals.set_tolerance(t);
+}
+
+void plot_raster_page(PictureControl op) {
+    if (pen_plot_capture != nullptr) pen_plot_capture->raster_page(op);
+    else INTEP(op);
+}
+
+int32_t raster_row_bytes() {
+    return pen_plot_capture != nullptr ? pen_plot_capture->raster_row_bytes() : dot_raster.row_byte_count;
 }
 
 }  // namespace gittron

@@ -13,6 +13,10 @@ a file carries (PostScript creation date, the log's header line) are blanked fir
         the same scenes with 1 thread and with more: every file must be the same
     tools/scene_set.py list
 
+--strokes MODE sets GITTRON_STROKES=MODE for the build under test (--new, or --build after its
+first run): with "replay" each ball is recorded and replayed at once, and must give the same
+bytes as the base build or the first run without it.
+
 --jobs N runs N scenes at once (default: one per core).
 
 --light leaves out the large models (for the sanitizer build). Exit status 0 when all agree.
@@ -157,7 +161,7 @@ def source_of(build):
     return None
 
 
-def run_scene(build, name, threads, keep=None):
+def run_scene(build, name, threads, keep=None, strokes=None):
     structure, lines = SCENES[name]
     file_name, source, read_line = STRUCTURES[structure]
     folder = tempfile.mkdtemp(prefix="gittron-scene-")
@@ -172,6 +176,9 @@ def run_scene(build, name, threads, keep=None):
         env = dict(os.environ)
         env.pop("DISPLAY", None)
         env["GITTRON_THREADS"] = str(threads)
+        env.pop("GITTRON_STROKES", None)
+        if strokes:
+            env["GITTRON_STROKES"] = strokes
         program = os.path.join(os.path.abspath(build), "gittron")
         done = subprocess.run([program, "-u" + folder + "/"], input=text.encode(), cwd=folder, env=env,
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=1800)
@@ -230,6 +237,7 @@ def main():
     parser.add_argument("--scenes")
     parser.add_argument("--light", action="store_true")
     parser.add_argument("--keep", help="copy each run's user folder here")
+    parser.add_argument("--strokes", help="GITTRON_STROKES for the build under test (replay)")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2, help="scenes run at once")
     args = parser.parse_args()
     names = chosen(args)
@@ -240,15 +248,15 @@ def main():
     def one(n):
         if args.mode == "compare":
             a = run_scene(args.base, n, 1, args.keep and os.path.join(args.keep, "base"))
-            b = run_scene(args.new, n, 1, args.keep and os.path.join(args.keep, "new"))
+            b = run_scene(args.new, n, 1, args.keep and os.path.join(args.keep, "new"), args.strokes)
             problems = compare("base", a, "new", b)
             size = sum(len(v) for v in a.values())
         else:
             counts = [int(t) for t in args.threads.split(",")]
             a = run_scene(args.build, n, counts[0])
             problems = []
-            for t in counts[1:]:
-                b = run_scene(args.build, n, t)
+            for t in counts if args.strokes else counts[1:]:
+                b = run_scene(args.build, n, t, strokes=args.strokes)
                 problems += [f"{t} threads: {p}" for p in compare(f"{counts[0]} threads", a, f"{t} threads", b)]
             size = sum(len(v) for v in a.values())
         digest = hashlib.sha256(b"".join(a[k] for k in sorted(a))).hexdigest()[:12]

@@ -41,7 +41,7 @@ float row_dot(const Mat3& m, int row, float x, float y, float z) { return m(row,
 void set_point_tolerance(float divisor) {
     float t = (device_resolution() / divisor) * picture_scale();
     if (colour_capability() != 1) t *= picture_words().line_width_scale;
-    colour_tables.collinearity_tolerance = t;
+    set_collinearity_tolerance(t);
 }
 
 // Visibility of a ring point: occluders, then the cups model's other spheres.
@@ -451,8 +451,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
         float x = row_start - s.sample_start_fraction * s.sample_step;
         const int32_t count = m + 2;
         p.pen_flag = 0;
-        p.previous_pen_flag = 0;
-        p.earlier_pen_flag = 0;
+        start_plot_row();
         p.previous_y = y;
         if (position_jitter) s.jitter_step_x = jitter_factor * s.sample_step * plot_scale();
         if (raster) {

@@ -7,8 +7,16 @@
 #include "devices/pen_plot.hpp"
 #include "devices/segment_clip.hpp"
 #include "render/picture/renderer_state.hpp"
+#include "render/picture/stroke_record.hpp"
 
 namespace gittron {
+
+// Tells the test observer about a point, or keeps the call in the stroke record.
+inline void observe_point(int32_t atom, float x, float y, int32_t pen) {
+    if (point_observer == nullptr) return;
+    if (active_recorder != nullptr) active_recorder->observe(atom, x, y, pen);
+    else point_observer(atom, x, y, pen);
+}
 
 // One polyline point: drawn when the hidden flag of the plot layer is 0. A hidden point
 // lifts the pen; once it is up, further hidden points only move it (finishing the run
@@ -28,7 +36,7 @@ inline void emit_polyline_point() {
     p.pen_flag = p.hidden == 0 ? 1 : 0;
     // The first point of a line is a move whatever its visibility.
     const int32_t pen = p.polyline_control > 0 ? 0 : p.pen_flag;
-    if (point_observer != nullptr) point_observer(s.drawing_atom, p.x, p.y, pen);
+    observe_point(s.drawing_atom, p.x, p.y, pen);
     if (p.pen_flag == 0 && s.polyline_pen_up != 0) p.polyline_control = 1;
     s.polyline_pen_up = p.pen_flag == 0 ? 1 : 0;
     PLOTTC();
@@ -37,14 +45,14 @@ inline void emit_polyline_point() {
 // One sample of a dot row: set when the pen flag is 1.
 inline void emit_row_sample(bool raster_printer) {
     PlotLayer& p = plot_layer;
-    if (point_observer != nullptr && p.pen_flag != 0) point_observer(renderer.drawing_atom, p.x, p.y, 2);
+    if (point_observer != nullptr && p.pen_flag != 0) observe_point(renderer.drawing_atom, p.x, p.y, 2);
     if (raster_printer) PLOTTE(); else PLOTTB();
 }
 
 // One wire-model point (move when the pen flag is 0).
 inline void emit_wire_point() {
     PlotLayer& p = plot_layer;
-    if (point_observer != nullptr) point_observer(renderer.drawing_atom, p.x, p.y, p.pen_flag);
+    observe_point(renderer.drawing_atom, p.x, p.y, p.pen_flag);
     PLOTTA();
 }
 

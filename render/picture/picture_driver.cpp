@@ -30,6 +30,7 @@
 #include "render/picture/ball_words.hpp"
 #include "render/picture/drawing_context.hpp"
 #include "render/picture/picture_settings.hpp"
+#include "render/picture/stroke_record.hpp"
 #include "render/picture/picture_setup.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
@@ -337,10 +338,12 @@ void atom_loop(int mode) {
     if (mode > 0) refresh_label_reach();
     const ProjectedModel& m = projected_model;
     const BallPassGathering gathering(mode == 0);  // lists gathered ahead on worker threads
+    const bool record_strokes = mode == 0 && strokes_replayed();
     for (int32_t i = 1; i <= m.atom_count; ++i) {
         if (m.colour_code[i] < 0) continue;
         ++drawn.report.balls_visited;
         if (mode == 0 && ball_start_hook != nullptr) ball_start_hook(cx);
+        const BallStrokes strokes(record_strokes);  // the test switch: record, then replay
         KUGEL(cx, mode, i);
         if (status_word() != 0) return;
         // Esc and a resize are reported by a polling mode (mode 0 would only clear them).

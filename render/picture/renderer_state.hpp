@@ -86,6 +86,7 @@ struct RendererState {
     int32_t element_first = 0, element_second = 0, element_kind = 0;
     // ---- switches ------------------------------------------------------------------------------
     int32_t use_plain_scan = 0;          // 1: occluder candidates by the plain scan (test oracle)
+    int32_t replay_strokes = 0;          // 1: each ball is recorded, then replayed (test oracle)
     int32_t drawing_atom = 0;            // the atom whose primitives are being emitted
     int32_t drawing_bond = 0;            // the bond whose stick is being emitted (0: a ball)
     int32_t stick_index = 0;             // the stick of the current atom being drawn

@@ -201,7 +201,7 @@ bool prepare_dot_line(DrawingContext& cx) {
 void VisibleRuns::point(bool visible) {
     PlotLayer& p = plot_layer;
     if (!visible) {
-        if (point_observer != nullptr) point_observer(renderer.drawing_atom, p.x, p.y, 0);
+        observe_point(renderer.drawing_atom, p.x, p.y, 0);
         finish();
         return;
     }
@@ -291,8 +291,7 @@ void UMSHHH(DrawingContext& cx, int mode) {
     bool exclusion_done = l.use_exclusion == 0 || l.exclusion <= 0.0f;
     VisibleRuns runs;
     p.pen_flag = 0;
-    p.previous_pen_flag = 0;
-    p.earlier_pen_flag = 0;
+    start_plot_row();
     float previous_y = l.start.y + static_cast<float>(l.first) * l.step.y;
     const SurfaceFrame frame = mode == 1 ? surface_frame(cx) : SurfaceFrame{};
     if (printer) {

@@ -349,10 +349,10 @@ bool draw_dash(DrawingContext& cx, const StickRecord& rec, int i, bool rims) {
 class RasterMarkerGuard {
 public:
     explicit RasterMarkerGuard(bool active) : active_(active) {
-        if (active_) INTEP(PictureControl::raster_off);
+        if (active_) plot_raster_page(PictureControl::raster_off);
     }
     ~RasterMarkerGuard() {
-        if (active_) INTEP(PictureControl::raster_on);
+        if (active_) plot_raster_page(PictureControl::raster_on);
     }
     RasterMarkerGuard(const RasterMarkerGuard&) = delete;
     RasterMarkerGuard& operator=(const RasterMarkerGuard&) = delete;

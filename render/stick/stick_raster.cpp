@@ -244,8 +244,7 @@ void shade_near_cap(DrawingContext& cx) {
         const int32_t count = m + 2;
         if (position_jitter) s.jitter_step_x = jitter_factor * step * plot_scale();
         p.pen_flag = 0;
-        p.previous_pen_flag = 0;
-        p.earlier_pen_flag = 0;
+        start_plot_row();
         p.previous_y = y;
         if (printer) {
             dot_raster.row_start_column = 1;
@@ -256,7 +255,7 @@ void shade_near_cap(DrawingContext& cx) {
         // passed over; on a raster printer it is a zero bit of the row, which counts after
         // the row's first dot (which places the row) only while the row has room for bytes.
         const auto traceless = [&](int32_t i) {
-            return !printer || (i > 1 && dot_raster.row_byte_count >= dot_raster.row.capacity);
+            return !printer || (i > 1 && raster_row_bytes() >= dot_raster.row.capacity);
         };
         float x = s.row_left - step;
         for (int32_t i = 1; i <= count; ++i) {

@@ -5,6 +5,8 @@
 // the pictures write must stay the same bytes. Carried on purpose, and so left alone: the
 // colour base and the last colour PLOTTD selected, PLOTTC's collinearity tolerance (output
 // state of the pen-plot layer), and the picture's stick edge-shading switch.
+// The same scenes drawn with each ball recorded and then replayed (the stroke switch) must
+// give the same bytes too, with those carried words passed from ball to ball in table order.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,6 +22,7 @@
 #include "devices/colour_steps.hpp"
 #include "devices/depth_cue.hpp"
 #include "devices/depth_cue_words.hpp"
+#include "devices/device_layer.hpp"
 #include "devices/pen_plot.hpp"
 #include "render/addition/stroke_font.hpp"
 #include "render/hiding/occluder_list.hpp"
@@ -27,6 +30,7 @@
 #include "render/picture/ball_words.hpp"
 #include "render/picture/drawing_context.hpp"
 #include "render/picture/renderer_state.hpp"
+#include "render/picture/stroke_record.hpp"
 #include "render/stick/stick_entries.hpp"
 #include "render/stick/stick_geometry.hpp"
 #include "render/stick/stick_illumination.hpp"
@@ -147,6 +151,26 @@ void garble_ball_start(DrawingContext& cx) {
     stroke_text.occluder_count = 3;
 }
 
+// Every device call with the pen words it reads, bit for bit (finer than the files: it holds
+// the monitor preview of a plot file too).
+std::string device_calls;
+
+template <class T>
+void log_words(const T& t) {
+    device_calls.append(reinterpret_cast<const char*>(&t), sizeof t);
+}
+
+void log_device_call(DeviceCall call, int op) {
+    device_calls.push_back(static_cast<char>(call));
+    switch (call) {
+        case DeviceCall::control: log_words(op); break;
+        case DeviceCall::move: log_words(pen.move_x), log_words(pen.move_y); break;
+        case DeviceCall::draw:
+        case DeviceCall::dot: log_words(pen.draw_x), log_words(pen.draw_y); break;
+        case DeviceCall::colour: log_words(pen.pen_word); break;
+    }
+}
+
 struct Scene {
     const char* name;
     std::vector<std::string> lines;
@@ -156,52 +180,96 @@ class BallStateTest : public testing_support::SelectionSession {
 protected:
     void TearDown() override {
         ball_start_hook = nullptr;
+        device_call_observer = nullptr;
         SelectionSession::TearDown();
     }
     // Every file the scene leaves in the user folder (the PostScript date blanked).
-    std::map<std::string, std::string> run(const Scene& scene, bool garbled) {
+    // With `replayed`, each ball is recorded and replayed at once (the stroke switch).
+    std::map<std::string, std::string> run(const Scene& scene, BallStartHook hook, bool replayed = false) {
         TearDown();
         SetUp();
         write("b.dat", read_text(source_tests_folder() / "e2e/fixtures/benzene.dat"));
+        write("c.dat", read_text(source_tests_folder() / "e2e/fixtures/cscl_cell.dat"));
         write("q.cif", read_text(source_tests_folder().parent_path() / "data/samples/SiO2-Quartz-alpha.cif"));
-        ball_start_hook = garbled ? garble_ball_start : nullptr;
+        renderer.replay_strokes = replayed ? 1 : 0;
+        ball_start_hook = hook;
+        device_calls.clear();
+        device_call_observer = log_device_call;
         session(scene.lines);
+        device_call_observer = nullptr;
         ball_start_hook = nullptr;
+        renderer.replay_strokes = 0;
         std::map<std::string, std::string> files;
         for (const auto& entry : fs::directory_iterator(path("")))
             if (entry.is_regular_file() && entry.path().filename().string().rfind("o.", 0) == 0)
                 files[entry.path().filename().string()] =
                     std::regex_replace(read_text(entry.path()), std::regex("%%CreationDate:[^\n]*"), "");
+        files["(device calls)"] = device_calls;
         return files;
     }
 };
 
+const std::string benzene = "USE INPTF \"b.dat\"", quartz = "USE XTALDATAF 6 \"q.cif\"", cscl = "USE INPTF \"c.dat\"";
+const std::string turn = "ROT Y 25: ROT X 15", ps = "G D 6 \"o.ps\"";
+const Scene scenes[] = {
+    {"shaded", {quartz, turn, ps, "G S", "X"}},
+    {"outline", {benzene, turn, ps, "G O", "X"}},
+    {"cups", {quartz, turn, ps, "G C", "G S", "X"}},
+    {"grid", {quartz, turn, ps, "G G", "X"}},
+    {"section", {quartz, turn, ps, "G H 0.2", "X"}},
+    {"taper", {benzene, turn, ps, "G S", "S T 0.3", "X"}},
+    {"hatched", {benzene, turn, ps, "C T 2", "G S", "X"}},
+    {"colours", {quartz, ps, "S C 3", "G S", "X", "S C -1", "X"}},
+    {"depth_cue", {quartz, turn, ps, "G S", "M E 2", "X"}},
+    {"stereo_perspective", {benzene, turn, ps, "G S", "MGN Modl 1.5", "SET View 1 60", "GEN View 1", "X"}},
+    {"labels", {benzene, turn, ps, "G S", "X", "W A"}},
+    {"hpgl", {quartz, turn, "G D 3 \"o.hgl\"", "G S", "X", "ROT Y 40", "X"}},
+    {"pcl", {quartz, turn, "G D 4 \"o.pcl\"", "G S", "X"}},
+    {"hpgl2_outline", {benzene, turn, "G D 5 \"o.hp2\"", "G O", "X"}},
+    {"metafile", {quartz, turn, "G D 7 \"o.wmf\"", "G S", "X"}},
+};
+
 TEST_F(BallStateTest, GarbledPerBallWordsLeaveEveryPictureTheSame) {
-    const std::string benzene = "USE INPTF \"b.dat\"", quartz = "USE XTALDATAF 6 \"q.cif\"";
-    const std::string turn = "ROT Y 25: ROT X 15", ps = "G D 6 \"o.ps\"";
-    const Scene scenes[] = {
-        {"shaded", {quartz, turn, ps, "G S", "X"}},
-        {"outline", {benzene, turn, ps, "G O", "X"}},
-        {"cups", {quartz, turn, ps, "G C", "G S", "X"}},
-        {"grid", {quartz, turn, ps, "G G", "X"}},
-        {"section", {quartz, turn, ps, "G H 0.2", "X"}},
-        {"taper", {benzene, turn, ps, "G S", "S T 0.3", "X"}},
-        {"hatched", {benzene, turn, ps, "C T 2", "G S", "X"}},
-        {"colours", {quartz, ps, "S C 3", "G S", "X", "S C -1", "X"}},
-        {"depth_cue", {quartz, turn, ps, "G S", "M E 2", "X"}},
-        {"stereo_perspective", {benzene, turn, ps, "G S", "MGN Modl 1.5", "SET View 1 60", "GEN View 1", "X"}},
-        {"labels", {benzene, turn, ps, "G S", "X", "W A"}},
-        {"hpgl", {quartz, turn, "G D 3 \"o.hgl\"", "G S", "X"}},
-        {"pcl", {quartz, turn, "G D 4 \"o.pcl\"", "G S", "X"}},
-        {"metafile", {quartz, turn, "G D 7 \"o.wmf\"", "G S", "X"}},
-    };
     for (const Scene& scene : scenes) {
-        const auto plain = run(scene, false);
+        const auto plain = run(scene, nullptr);
         ASSERT_FALSE(plain.empty()) << scene.name;
         for (const auto& [name, bytes] : plain) EXPECT_GT(bytes.size(), 1000u) << scene.name << " " << name;
-        const auto garbled = run(scene, true);
+        const auto garbled = run(scene, garble_ball_start);
         EXPECT_TRUE(plain == garbled) << scene.name << ": a ball read a word the ball before it left";
     }
+}
+
+// The stroke switch: every ball recorded and replayed at once through the pen-plot layer, the
+// device layer and the writers gives the same bytes as drawing it at once.
+int balls_with_strokes = 0;
+
+void count_recorded_ball(DrawingContext&) {
+    if (!last_ball_strokes().ops.empty()) ++balls_with_strokes;  // the ball before this one
+}
+
+TEST_F(BallStateTest, ReplayedBallsGiveEveryPictureTheSameBytes) {
+    for (const Scene& scene : scenes) {
+        const auto at_once = run(scene, nullptr);
+        ASSERT_FALSE(at_once.empty()) << scene.name;
+        balls_with_strokes = 0;
+        EXPECT_TRUE(at_once == run(scene, count_recorded_ball, true)) << scene.name;
+        EXPECT_GT(balls_with_strokes, 0) << scene.name << ": no ball was recorded";
+    }
+}
+
+// Planted at every ball start, a tolerance of 0 is what a ball draws with unless it sets its own.
+void plant_zero_tolerance(DrawingContext&) { plot_layer.collinearity_tolerance = 0.0f; }
+
+// The sticks of a ball draw their polylines with the tolerance the last ball outline set,
+// often an earlier ball's: the replay carries it from ball to ball in table order.
+TEST_F(BallStateTest, ReplayedSticksUseTheToleranceAnEarlierBallLeft) {
+    const Scene outline{"cscl outline", {cscl, turn, ps, "G O", "X"}};
+    const auto at_once = run(outline, nullptr);
+    const auto planted = run(outline, plant_zero_tolerance);
+    ASSERT_FALSE(at_once.empty());
+    EXPECT_FALSE(at_once == planted) << "no ball drew with a tolerance it did not set";
+    EXPECT_TRUE(at_once == run(outline, nullptr, true));
+    EXPECT_TRUE(planted == run(outline, plant_zero_tolerance, true));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ protected:
         colour_tables.plot_scale = 2.0f;
         colour_tables.plot_origin_x = 10.0f;
         colour_tables.plot_origin_y = 20.0f;
-        colour_tables.collinearity_tolerance = 0.5f;
+        plot_layer.collinearity_tolerance = 0.5f;
         pen.pen_word = 1;
         NEWCOL();
         device_layer.lines_drawn = 0;

@@ -49,7 +49,7 @@ void draw_test_card() {
     colour_tables.plot_scale = 1.0f;
     colour_tables.plot_origin_x = 0.0f;
     colour_tables.plot_origin_y = 0.0f;
-    colour_tables.collinearity_tolerance = 0.6f;
+    plot_layer.collinearity_tolerance = 0.6f;
     INTEP(PictureControl::begin);
     // Frame in white.
     select_colour(1, 0);

@@ -1,0 +1,121 @@
+// Stroke records: what one ball (with its sticks) hands to the pen-plot layer, kept as a
+// list of operations and replayed later through a sink, so that the pen-plot logic, the
+// device layer and the writers see the same calls with the same words as when drawn at once.
+//
+// The record sits above the pen-plot layer: the words the pen-plot layer carries from ball
+// to ball (the colour base, the last colour, the collinear tolerance) then evolve on the
+// replaying side in table order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "devices/pen_plot.hpp"
+
+namespace gittron {
+
+enum class StrokeOp : std::uint8_t {
+    row,          // PLOTTB's delay line starts empty
+    offsets,      // the six run offsets
+    b,            // PLOTTB: x, previous_y, pen_flag, current_step
+    c,            // PLOTTC: x, y, pen_flag, polyline_control, current_step
+    e,            // PLOTTE: x, y, pen_flag and the raster column words
+    d,            // PLOTTD: current_main_colour, current_step
+    a,            // PLOTTA: x, y, pen_flag
+    steps,        // colour_step_switch
+    tolerance,    // PLOTTC's collinear tolerance
+    origin,       // the plot origin
+    raster_page,  // INTEP raster off or on
+    observe,      // the point observer: atom, x, y, pen
+};
+
+// The words the drawing side left when the record ended; the replay puts them back, since
+// replaying moves them through the values they had at each operation.
+struct StrokeEnd {
+    int32_t colour_step_switch = 0;
+    int32_t current_main_colour = 0;
+    int32_t current_step = 0;
+    float origin_x = 0.0f, origin_y = 0.0f;
+};
+
+struct StrokeRecord {
+    std::vector<std::byte> ops;  // an operation code, then its words
+    StrokeEnd end;
+};
+
+// Records every pen-plot call while it is installed (see StrokeRecording).
+class Recorder final : public PenPlotCapture {
+public:
+    // Starts an empty record; the raster row continues as the sink has it now.
+    void begin(const DotRaster& raster);
+    // Ends the record with the words the drawing side holds now.
+    const StrokeRecord& finish();
+    const StrokeRecord& record() const { return record_; }
+
+    void plotta(const PenPlotInputs& in) override;
+    void plottb(const PenPlotInputs& in, const ColourState& colours) override;
+    void plottc(const PenPlotInputs& in, const ColourState& colours) override;
+    void plottd(const ColourState& colours) override;
+    void plotte(const PenPlotInputs& in, const DotRasterInputs& raster_in) override;
+    void start_row() override;
+    void set_tolerance(float t) override;
+    void raster_page(PictureControl op) override;
+    int32_t raster_row_bytes() const override { return row_bytes_; }
+    void observe(int32_t atom, float x, float y, int32_t pen);
+
+private:
+    template <class... Words>
+    void put(StrokeOp op, const Words&... words);
+    // Emits the steps switch and the plot origin where they differ from what the replaying
+    // side holds: the device layer reads them at every call.
+    void sync_shared_words(const ColourState& colours);
+    void sync_offsets(const PenPlotInputs& in);
+
+    StrokeRecord record_;
+    bool shared_known_ = false, offsets_known_ = false;
+    int32_t steps_ = 0;
+    float origin_x_ = 0.0f, origin_y_ = 0.0f;
+    float offsets_[6] = {};
+    // The raster row's byte count as the sink will keep it (the dot shaders stop at a full row).
+    int32_t row_bytes_ = 0, row_mask_ = 256;
+};
+
+// Replays a record through the sink; `carried` holds the colour words the device layer reads.
+void replay(const StrokeRecord& record, PenPlotSink& sink, ColourState& carried);
+
+// Installs a recorder for the pen-plot calls and the point observer while it lives.
+class StrokeRecording {
+public:
+    explicit StrokeRecording(Recorder& recorder);
+    ~StrokeRecording();
+    StrokeRecording(const StrokeRecording&) = delete;
+    StrokeRecording& operator=(const StrokeRecording&) = delete;
+
+private:
+    PenPlotCapture* previous_capture_;
+    Recorder* previous_recorder_;
+};
+extern Recorder* active_recorder;  // the installed recorder, or null
+
+// The test switch: each ball of the ball pass is recorded and then replayed at once through
+// the real sink (renderer.replay_strokes, or GITTRON_STROKES=replay in the environment; asked
+// once per pass).
+bool strokes_replayed();
+
+// While active: records the ball drawn in its scope and replays it when the scope ends.
+// last_ball_strokes() is the record of the ball replayed last.
+class BallStrokes {
+public:
+    explicit BallStrokes(bool active);
+    ~BallStrokes();
+    BallStrokes(const BallStrokes&) = delete;
+    BallStrokes& operator=(const BallStrokes&) = delete;
+
+private:
+    std::optional<StrokeRecording> recording_;
+};
+const StrokeRecord& last_ball_strokes();
+
+}  // namespace gittron

@@ -1,0 +1,237 @@
+// Stroke records: pen-plot calls recorded and then replayed through the sink give the same
+// device output, the same pen-plot, colour and origin words and the same observed points as
+// the calls made at once, on every plot device.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../devices/device_fixture.hpp"
+#include "common/pen_words.hpp"
+#include "devices/colour_state.hpp"
+#include "devices/pen_plot.hpp"
+#include "render/picture/emit.hpp"
+#include "render/picture/scope_guard.hpp"
+#include "render/picture/stroke_record.hpp"
+
+namespace gittron::test {
+namespace {
+
+std::vector<std::string> observed;
+
+void log_point(int32_t atom, float x, float y, int32_t pen) {
+    observed.push_back(std::to_string(atom) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+                       std::to_string(pen));
+}
+
+template <class T>
+std::string bytes_of(const T& t) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    return std::string(reinterpret_cast<const char*>(&t), sizeof t);
+}
+
+// One polyline through k points on a parabola, with a hidden stretch and changing steps.
+void polyline(float shift) {
+    PlotLayer& p = plot_layer;
+    for (int k = 0; k < 14; ++k) {
+        p.x = shift + 5.0f + 3.0f * static_cast<float>(k);
+        p.y = 7.0f + 0.3f * static_cast<float>(k * k);
+        p.hidden = k == 5 || k == 6 ? 1 : 0;
+        p.current_step = k / 4;
+        p.polyline_control = k == 0 ? 1 : 0;
+        emit_polyline_point();
+    }
+    p.polyline_control = -1;
+    emit_polyline_point();
+}
+
+// What a ball hands to the pen-plot layer: colours, the tolerance, polylines with colour
+// steps switched on and off and the plot origin shifted under guards (as the highlight
+// passes do), dot rows with their run offsets, raster rows on a raster printer, wire points.
+// Also notes the raster row's byte count after each sample, which the dot shaders read.
+void draw_strokes(bool raster, std::vector<int32_t>& row_bytes) {
+    PlotLayer& p = plot_layer;
+    ColourState& c = colour_state;
+    c.current_main_colour = 2;
+    c.current_step = 1;
+    PLOTTD();
+    set_collinearity_tolerance(0.4f);
+    for (int steps : {1, 0}) {
+        RestoreOnExit<int32_t> keep(c.colour_step_switch);
+        c.colour_step_switch = steps;
+        polyline(0.0f);
+    }
+    {
+        RestoreOnExit<float> keep_x(colour_tables.plot_origin_x);
+        colour_tables.plot_origin_x += 1.5f;
+        polyline(2.0f);
+    }
+    p.start_offset_x = 0.5f;
+    p.inner_offset_x = p.end_offset_x = 0.25f;
+    c.colour_step_switch = 1;
+    const int columns = raster ? 8300 : 40;  // a raster row longer than the row's bytes
+    for (int row = 0; row < 3; ++row) {
+        if (row == 2) p.end_offset_y = 0.75f;
+        p.pen_flag = 0;
+        start_plot_row();
+        p.previous_y = 30.0f + static_cast<float>(row);
+        dot_raster.row_start_column = 1;
+        dot_raster.row_end_column = columns;
+        for (int i = 1; i <= columns; ++i) {
+            dot_raster.raster_column = i;
+            dot_raster.dot_x = 10 + i % 700;
+            dot_raster.dot_y = 40 + row;
+            p.x = 3.0f + 0.7f * static_cast<float>(i % 700);
+            // The first row ends on a set sample: the next row start must cut the run.
+            p.pen_flag = i == columns ? (row == 0 ? 1 : 0) : (i * 7) % 5 != 0 ? 1 : 0;
+            p.current_step = (i / 3) % 4;
+            emit_row_sample(raster);
+            row_bytes.push_back(raster_row_bytes());
+        }
+    }
+    c.colour_step_switch = 0;
+    if (raster) {
+        plot_raster_page(PictureControl::raster_off);
+        plot_raster_page(PictureControl::raster_on);
+    }
+    c.current_main_colour = 3;
+    c.current_step = 2;
+    PLOTTD();
+    p.x = p.y = 1.0f;
+    p.pen_flag = 0;
+    emit_wire_point();
+    p.x = 40.0f;
+    p.y = 50.0f;
+    emit_wire_point();
+    set_collinearity_tolerance(0.1f);
+    // Last, a guarded change with nothing after it: the words go back with the guard.
+    RestoreOnExit<int32_t> keep(c.colour_step_switch);
+    RestoreOnExit<float> keep_y(colour_tables.plot_origin_y);
+    c.colour_step_switch = 1;
+    colour_tables.plot_origin_y -= 2.0f;
+    polyline(1.0f);
+}
+
+struct Device {
+    const char* name;
+    int number, resolution, arguments;
+    bool raster;
+};
+
+class StrokeRecordTest : public PlotDeviceTest {
+protected:
+    void TearDown() override {
+        point_observer = nullptr;
+        PlotDeviceTest::TearDown();
+    }
+    // Everything the strokes leave: the plot file, the words, the observed points.
+    std::vector<std::string> draw(const Device& d, bool recorded) {
+        TearDown();
+        SetUp();
+        select_device(d.number, d.resolution, d.arguments);
+        EXPECT_EQ(control_block.status, 0) << d.name;
+        const std::string path = unit_path(control_block.plot_file_unit);
+        colour_tables.plot_scale = 2.0f;
+        colour_tables.plot_origin_x = 10.0f;
+        colour_tables.plot_origin_y = 20.0f;
+        observed.clear();
+        point_observer = log_point;
+        std::vector<int32_t> row_bytes;
+        if (recorded) {
+            Recorder recorder;
+            recorder.begin(dot_raster);
+            {
+                StrokeRecording on(recorder);
+                draw_strokes(d.raster, row_bytes);
+            }
+            replay(recorder.finish(), pen_plot_sink(), colour_state);
+        } else {
+            draw_strokes(d.raster, row_bytes);
+        }
+        point_observer = nullptr;
+        std::vector<std::string> left = {
+            bytes_of(static_cast<const PenPlotInputs&>(plot_layer)),
+            bytes_of(static_cast<const PenPlotOutputs&>(plot_layer)),
+            bytes_of(dot_raster),
+            bytes_of(pen),
+            bytes_of(colour_state),
+            bytes_of(colour_tables.plot_origin_x) + bytes_of(colour_tables.plot_origin_y),
+            bytes_of(device_layer),
+            std::string(reinterpret_cast<const char*>(row_bytes.data()), row_bytes.size() * sizeof(int32_t)),
+        };
+        for (const std::string& s : observed) left.push_back(s);
+        INTEP(PictureControl::end);
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_GT(text.str().size(), 200u) << d.name;
+        left.push_back(std::regex_replace(text.str(), std::regex("%%CreationDate:[^\n]*"), ""));
+        return left;
+    }
+};
+
+TEST_F(StrokeRecordTest, ReplayGivesTheSameOutputAndWordsAsDrawingAtOnce) {
+    const Device devices[] = {
+        {"HP-GL", 3, 1, 2, false},
+        {"PCL raster", 4, 11, 2, true},
+        {"HP-GL/2", 5, 1, 2, false},
+        {"PostScript", 6, 1, 3, false},
+        {"metafile", 7, 1, 2, false},
+    };
+    const char* what[] = {"pen-plot inputs", "pen-plot outputs", "dot raster", "pen words", "colour words",
+                          "plot origin",     "device layer",     "raster row bytes"};
+    for (const Device& d : devices) {
+        const auto at_once = draw(d, false);
+        const auto replayed = draw(d, true);
+        ASSERT_EQ(at_once.size(), replayed.size()) << d.name << ": observed points";
+        ASSERT_GT(at_once.size(), 40u) << d.name;
+        for (std::size_t k = 0; k < at_once.size(); ++k)
+            EXPECT_TRUE(at_once[k] == replayed[k])
+                << d.name << ": " << (k < std::size(what) ? what[k] : k + 1 < at_once.size() ? "observed point" : "plot file");
+    }
+}
+
+// A guard that shifts the origin and switches colour steps on around the last call of a
+// record: the replayed call sees the shifted words, and after the replay the words are again
+// what the drawer left when the guard ended.
+TEST_F(StrokeRecordTest, GuardedStepsAndOriginAreReplayedAndPutBack) {
+    select_device(6, 1, 3);
+    colour_tables.plot_scale = 1.0f;
+    colour_tables.plot_origin_x = 10.0f;
+    colour_tables.plot_origin_y = 20.0f;
+    colour_state.colour_step_switch = 0;
+    pen.move_x = -1.0f;
+    Recorder recorder;
+    recorder.begin(dot_raster);
+    {
+        StrokeRecording on(recorder);
+        RestoreOnExit<int32_t> keep_steps(colour_state.colour_step_switch);
+        RestoreOnExit<float> keep_x(colour_tables.plot_origin_x);
+        colour_state.colour_step_switch = 1;
+        colour_tables.plot_origin_x = 110.0f;
+        for (int k = 0; k < 2; ++k) {  // a line's first two points: the second selects its step
+            plot_layer.x = 5.0f + static_cast<float>(k);
+            plot_layer.y = 6.0f;
+            plot_layer.pen_flag = 1;
+            plot_layer.current_step = 2;
+            plot_layer.polyline_control = k == 0 ? 1 : 0;
+            PLOTTC();
+        }
+    }
+    EXPECT_EQ(pen.move_x, -1.0f) << "the recorder drew";
+    plot_layer.previous_step = 0;
+    replay(recorder.finish(), pen_plot_sink(), colour_state);
+    EXPECT_EQ(pen.move_x, 116.0f);
+    EXPECT_EQ(pen.move_y, 26.0f);
+    EXPECT_EQ(plot_layer.previous_step, 2) << "the line's colour step was not selected";
+    EXPECT_EQ(colour_state.colour_step_switch, 0);
+    EXPECT_EQ(colour_tables.plot_origin_x, 10.0f);
+    EXPECT_EQ(colour_tables.plot_origin_y, 20.0f);
+}
+
+}  // namespace
+}  // namespace gittron::test
