@@ -67,7 +67,7 @@ GlyphExtent measure(int32_t glyph, bool fixed_pitch) {
     StrokeText& t = stroke_text;
     t.scratch_count = 0;
     t.glyph_code = glyph;
-    CHARAC(-4);
+    CHARAC(-4, nullptr);
     if (t.scratch_count > 0) {
         e.x_min = e.x_max = t.scratch_x[1];
         e.y_max = t.scratch_y[1];
@@ -215,7 +215,7 @@ bool draw_text(const AdditionCall& call, float x0, float y0) {
             t.m22 = m22;
             t.base_x = rounded(x0 + dx);
             t.base_y = rounded(y0 + dy);
-            CHARAC(0);
+            CHARAC(0, nullptr);
         }
         if (!accent) {
             previous = extent;

@@ -203,7 +203,7 @@ void program_mark(const AdditionCall& call) {
     for (const int32_t glyph : kMarkGlyphs) {
         t.base_x += kMarkAdvance;
         t.glyph_code = glyph;
-        CHARAC(0);
+        CHARAC(0, nullptr);
     }
     GRAFTM(GraphicsService::off);
 }

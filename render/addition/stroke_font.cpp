@@ -12,6 +12,7 @@
 #include "render/picture/renderer_state.hpp"
 #include "render/addition/stroke_font_table.hpp"
 #include "render/hiding/visibility.hpp"
+#include "render/hiding/occluder_list.hpp"
 #include "shell/unbuilt_services.hpp"
 
 namespace gittron {
@@ -120,7 +121,7 @@ bool outside_clip(float x, float y) {
 }
 
 // One sample of a label or clipped text stroke, handed to the sampled-run primitive.
-void plot_sample(int mode, float x, float y) {
+void plot_sample(const OccluderList* hiding, int mode, float x, float y) {
     PlotLayer& p = plot_layer;
     const RendererState& s = renderer;
     const StrokeText& t = stroke_text;
@@ -141,7 +142,7 @@ void plot_sample(int mode, float x, float y) {
     bool hidden = false;
     if ((mode == 0 || s.frame_crossing != 0) && outside_clip(px, py)) hidden = true;
     if (!hidden && mode > 0) {
-        VERKUS();
+        VERKUS(*hiding);
         hidden = p.hidden != 0;
     }
     p.pen_flag = hidden ? 0 : 1;
@@ -151,7 +152,7 @@ void plot_sample(int mode, float x, float y) {
 }
 
 // Draws the segment P0 -> P1 as samples one stroke step apart (at least two steps).
-void sampled_segment(int mode, float x0, float y0, float x1, float y1, bool after_move, int32_t max_samples) {
+void sampled_segment(const OccluderList* hiding, int mode, float x0, float y0, float x1, float y1, bool after_move, int32_t max_samples) {
     PlotLayer& p = plot_layer;
     const StrokeText& t = stroke_text;
     if (after_move) p.pen_flag = p.previous_pen_flag = p.earlier_pen_flag = 0;
@@ -160,7 +161,7 @@ void sampled_segment(int mode, float x0, float y0, float x1, float y1, bool afte
     if (t.step_x > 0.0f && length / t.step_x > 2.0f)
         n = static_cast<int32_t>(std::min(length / t.step_x, static_cast<float>(max_samples)));
     const float sx = (x1 - x0) / static_cast<float>(n), sy = (y1 - y0) / static_cast<float>(n);
-    for (int32_t k = 0; k <= n; ++k) plot_sample(mode, x0 + static_cast<float>(k) * sx, y0 + static_cast<float>(k) * sy);
+    for (int32_t k = 0; k <= n; ++k) plot_sample(hiding, mode, x0 + static_cast<float>(k) * sx, y0 + static_cast<float>(k) * sy);
     // Close the run at the end point, then let the next stroke join it.
     const int32_t oldest = p.earlier_pen_flag;
     p.pen_flag = 0;
@@ -183,7 +184,7 @@ void direct_segment(float x0, float y0, float x1, float y1, bool after_move) {
 }
 
 // Draws one segment of flat text or of a label.
-void draw_segment(int mode, float x0, float y0, float x1, float y1, bool& after_move, int32_t max_samples) {
+void draw_segment(const OccluderList* hiding, int mode, float x0, float y0, float x1, float y1, bool& after_move, int32_t max_samples) {
     if (mode == 0 && panel_state.panel_active > 0) {
         const ClipRectangle& c = clip_rectangle;
         const float lo_x = std::min(x0, x1), hi_x = std::max(x0, x1);
@@ -193,18 +194,18 @@ void draw_segment(int mode, float x0, float y0, float x1, float y1, bool& after_
             return;
         }
         if (!(lo_x > c.low_x && hi_x < c.high_x && lo_y > c.low_y && hi_y < c.high_y)) {
-            sampled_segment(mode, x0, y0, x1, y1, after_move, max_samples);
+            sampled_segment(hiding, mode, x0, y0, x1, y1, after_move, max_samples);
             after_move = true;
             return;
         }
     }
     if (mode == 0) direct_segment(x0, y0, x1, y1, after_move);
-    else sampled_segment(mode, x0, y0, x1, y1, after_move, max_samples);
+    else sampled_segment(hiding, mode, x0, y0, x1, y1, after_move, max_samples);
     after_move = false;
 }
 
 // Fit and visibility test of one decoded point; false ends the glyph.
-bool test_point(int mode, float x, float y) {
+bool test_point(const OccluderList* hiding, int mode, float x, float y) {
     StrokeText& t = stroke_text;
     const RendererState& s = renderer;
     const float dx = x - s.x, dy = y - s.y, d2 = dx * dx + dy * dy;
@@ -229,7 +230,7 @@ bool test_point(int mode, float x, float y) {
         p.depth = s.z + h;
         ++t.point_count;
         VERCHA();
-        if (p.hidden == 0) VERKUS();
+        if (p.hidden == 0) VERKUS(*hiding);
         if (p.hidden != 0) ++t.hidden_count;
     }
     return true;
@@ -268,7 +269,7 @@ void VERCHA() {
     }
 }
 
-void CHARAC(int mode) {
+void CHARAC(int mode, const OccluderList* hiding) {
     StrokeText& t = stroke_text;
     RendererState& s = renderer;
     PlotLayer& p = plot_layer;
@@ -312,7 +313,7 @@ void CHARAC(int mode) {
                     continue;
                 }
                 if (mode < 0) {
-                    if (!test_point(mode, x, y)) {
+                    if (!test_point(hiding, mode, x, y)) {
                         s.circle_ellipse = saved_circle_ellipse;
                         return;
                     }
@@ -320,7 +321,7 @@ void CHARAC(int mode) {
                 }
                 // The first point of a glyph is a move whatever its stored pen.
                 const bool draw = k > 0 && points[k].pen != 0;
-                if (draw) draw_segment(mode, x0, y0, x, y, after_move, max_samples);
+                if (draw) draw_segment(hiding, mode, x0, y0, x, y, after_move, max_samples);
                 else after_move = true;
                 x0 = x;
                 y0 = y;

@@ -60,15 +60,16 @@ void ensure_grids() {
 
 // State of one collection pass shared by the per-atom steps.
 struct Collection {
+    OccluderList& o;  // the list being filled
     int32_t atom = 0;
     int mode = 0;             // 0 the ball, 1..15 a label pass
     int32_t quarter_turns = 0;
     bool light = false;
     float margin = 0.0f;
     bool stop = false;
-    int32_t& ball_count = occluders.count[1];
-    int32_t& shadow_count = occluders.count[2];
-    int32_t& cut_count = occluders.count[8];
+    int32_t& ball_count = o.count[1];
+    int32_t& shadow_count = o.count[2];
+    int32_t& cut_count = o.count[8];
     int32_t ball_limit = 0;    // slot limits of the balls in front
     int32_t shadow_limit = 0;  // and of the shadow balls
     int32_t hidden_code = 0;  // element code kept when the ball was found hidden
@@ -77,7 +78,7 @@ struct Collection {
 bool label_pass(const Collection& c) { return c.mode > 0; }
 
 void append_ball(const Collection& c, int32_t j, int32_t sphere_flag, float rr, float sign) {
-    OccluderList& o = occluders;
+    OccluderList& o = c.o;
     const int32_t k = ++o.count[1];
     if (k > c.ball_limit) return;
     o.ball_atom[k] = j;
@@ -207,8 +208,8 @@ inline void visit_light_atom(Collection& c, int32_t j) {
     if (r2 <= (rj - d) * (rj - d) + dz2 || r2 <= (rj + d) * (rj + d) + dz2) {
         const int32_t k = ++c.shadow_count;
         if (k <= c.shadow_limit) {
-            occluders.shadow_atom[k] = j;
-            occluders.shadow_radius[k] = rj;
+            c.o.shadow_atom[k] = j;
+            c.o.shadow_radius[k] = rj;
         }
     }
 }
@@ -233,7 +234,7 @@ inline void visit_light_atom(Collection& c, int32_t j) {
     if (s.shaded == 0) {
         const int32_t k = ++c.cut_count;
         if (k <= slot_limit(8)) {
-            SphereCut& cut = occluders.cuts[k];
+            SphereCut& cut = c.o.cuts[k];
             cut.atom = j;
             cut.rho = s.cut_radius;
             cut.b = s.half_minor;
@@ -319,8 +320,7 @@ inline void visit_other_atom(Collection& c, int32_t j) {
     else visit_view_atom(c, j);
 }
 
-void clamp_collection() {
-    OccluderList& o = occluders;
+void clamp_collection(OccluderList& o) {
     // Slot limits are at least 1: an empty list needs no clamping.
     if (o.count[1] > 0) clamp_work_list(1, o.count[1]);
     o.ball_entry_flag = o.count[1];
@@ -329,7 +329,7 @@ void clamp_collection() {
 }
 
 int32_t run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 0) {
-    OccluderList& o = occluders;
+    OccluderList& o = cx.occluders;
     RendererState& s = renderer;
     o.count[1] = o.count[3] = o.count[4] = o.count[5] = o.count[8] = 0;
     o.count[6] = 0;
@@ -344,7 +344,7 @@ int32_t run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 
         o.shadow_stick_count = o.shadow_ellipse_count = 0;
         s.own_stick_shadows = 0;
     }
-    Collection c;
+    Collection c{o};
     c.atom = atom;
     c.mode = mode;
     c.light = light;
@@ -404,7 +404,7 @@ int32_t run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 
             visit_other_atom(c, j);
         }
     }
-    clamp_collection();
+    clamp_collection(o);
     return c.hidden_code;
 }
 
@@ -530,10 +530,10 @@ void KUGEL(DrawingContext& cx, int mode, int32_t atom) {
     int32_t kept_code = 0;
     if (projected_model.element_code[atom] < 0) {
         // Only its stick entries are collected, into emptied stick slots.
-        occluders.count[3] = occluders.count[4] = occluders.count[5] = occluders.count[6] = 0;
-        occluders.stick_entry_count = 0;
+        cx.occluders.count[3] = cx.occluders.count[4] = cx.occluders.count[5] = cx.occluders.count[6] = 0;
+        cx.occluders.stick_entry_count = 0;
         collect_stick_entries(cx, mode, atom);
-        if (occluders.count[3] > 0) s.stick_flag = 1;
+        if (cx.occluders.count[3] > 0) s.stick_flag = 1;
         return;
     }
     ball_words.section_plane_flag = pb.shading_switch < -90 ? 1 : 0;
@@ -544,8 +544,8 @@ void KUGEL(DrawingContext& cx, int mode, int32_t atom) {
     if (!(pb.shading_switch >= 1 && s.forced_shading_flag == 0)) set_outline_copies(atom);
     // Light stage: the shadow balls in the light frame.
     s.shadow_stage_done = 0;
-    occluders.count[2] = 0;
-    occluders.shadow_stick_count = occluders.shadow_ellipse_count = 0;
+    cx.occluders.count[2] = 0;
+    cx.occluders.shadow_stick_count = cx.occluders.shadow_ellipse_count = 0;
     s.own_stick_shadows = 0;
     set_up_ball(atom);
     tilt_light_frame(atom);
@@ -560,11 +560,11 @@ void KUGEL(DrawingContext& cx, int mode, int32_t atom) {
     kept_code = run_collection(cx, atom, false);
     collect_stick_entries(cx, mode, atom);
     if (projected_model.element_code[atom] < 0) {
-        if (occluders.count[3] > 0) s.stick_flag = 1;
+        if (cx.occluders.count[3] > 0) s.stick_flag = 1;
         if (kept_code != 0) projected_model.element_code[atom] = kept_code;
         return;
     }
-    occluders.stick_entry_count = occluders.count[4] + occluders.count[5] + occluders.count[6];
+    cx.occluders.stick_entry_count = cx.occluders.count[4] + cx.occluders.count[5] + cx.occluders.count[6];
     if (s.nested == 0) {
         if (!(pb.shading_switch > 0 && s.forced_shading_flag == 0)) {
             s.frame_crossing = (s.x - s.r <= pb.window_x_lo || s.x + s.r >= pb.window_x_hi ||
@@ -576,7 +576,7 @@ void KUGEL(DrawingContext& cx, int mode, int32_t atom) {
         for (;;) {
             if (pb.shading_switch == 0 || s.forced_shading_flag != 0) {
                 UMKKS(cx, atom);
-                if (occluders.count[8] > 0) UMKAL(cx);
+                if (cx.occluders.count[8] > 0) UMKAL(cx);
             } else if (pb.shading_switch < 0) {
                 GRIDS(cx, atom);
                 if (status_word() != 0) break;
@@ -590,7 +590,7 @@ void KUGEL(DrawingContext& cx, int mode, int32_t atom) {
             if (colour_state.two_colour_flag == 0) break;
         }
     }
-    if (occluders.count[3] > 0) s.stick_flag = 1;
+    if (cx.occluders.count[3] > 0) s.stick_flag = 1;
     if (kept_code != 0) projected_model.element_code[atom] = kept_code;
 }
 

@@ -45,9 +45,9 @@ void set_point_tolerance(float divisor) {
 }
 
 // Visibility of a ring point: occluders, then the cups model's other spheres.
-void test_ring_point() {
-    VERKUS();
-    if (plot_layer.hidden == 0 && occluders.count[8] > 0) VERKAL();
+void test_ring_point(const OccluderList& o) {
+    VERKUS(o);
+    if (plot_layer.hidden == 0 && o.count[8] > 0) VERKAL(o);
 }
 
 void poll_escape() { KEYCHK(key_check::escape_only); }
@@ -78,7 +78,7 @@ void grid_line_point(const DrawingContext& cx, int32_t i, const GapRanges& gaps)
         s.shadow_x = lx * f + s.light_centre[1];
         s.shadow_y = ly * f + s.light_centre[2];
         s.shadow_depth = lz * f + s.light_centre[3];
-        VESKUS();
+        VESKUS(cx.occluders);
         if (p.hidden != 0) {
             p.hidden = 0;
             return;
@@ -87,7 +87,7 @@ void grid_line_point(const DrawingContext& cx, int32_t i, const GapRanges& gaps)
             s.shadow_x = lx + s.light_ball_centre[1];
             s.shadow_y = ly + s.light_ball_centre[2];
             s.shadow_depth = lz + s.light_ball_centre[3];
-            VETKUS();
+            VETKUS(cx.occluders);
             if (p.hidden != 0) {
                 p.hidden = 0;
                 return;
@@ -110,7 +110,7 @@ void grid_line_point(const DrawingContext& cx, int32_t i, const GapRanges& gaps)
 // Sets the row at height y across the ball (clipped to the window) and tests its points
 // against the occluders; false when nothing of the row lies in the window. dy is the row's
 // height above the centre (never zero).
-bool start_row(float y, float& dy) {
+bool start_row(OccluderList& o, float y, float& dy) {
     RendererState& s = renderer;
     dy = y - s.y;
     if (std::fabs(dy) < 1.0e-6f) dy = 1.0e-6f;
@@ -122,7 +122,7 @@ bool start_row(float y, float& dy) {
     s.own_x = s.x;
     s.own_depth = s.z;
     s.row_radius = w;
-    VERSTR(verstr::rows_as_drawn);
+    VERSTR(o, verstr::rows_as_drawn);
     return true;
 }
 
@@ -144,10 +144,10 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
     RendererState& s = renderer;
     PlotLayer& p = plot_layer;
     s.circle_ellipse = 1;
-    occluders.current_cut = 0;
+    cx.occluders.current_cut = 0;
     RestoreOnExit<int32_t> shading_code_guard(device_shading_code(), std::abs(device_shading_code()));
     if (device_shading_code() == 2) {
-        PREJSW();
+        PREJSW(cx.occluders);
         device_shading_code() = -2;
         FARBE(2, atom, picture_words());
         load_object_shading(cx);
@@ -183,7 +183,7 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
                     p.hidden = 1;
                 if (period > 0 && (i % period) > picture_words().dash_length) p.hidden = 1;
             }
-            if (p.hidden == 0) test_ring_point();
+            if (p.hidden == 0) test_ring_point(cx.occluders);
             if (p.hidden == 0 && device_shading_code() < 0) {
                 s.dx = p.x - s.x;
                 s.dy = p.y - s.y;
@@ -234,7 +234,7 @@ void KUGOB(const DrawingContext& cx) {
                 s.shadow_x = lx + s.light_ball_centre[1];
                 s.shadow_y = ly + s.light_ball_centre[2];
                 s.shadow_depth = lz + s.light_ball_centre[3];
-                VETKUS();
+                VETKUS(cx.occluders);
                 own = p.hidden != 0;
             }
             if (!own) {
@@ -269,7 +269,7 @@ void KUGOB(const DrawingContext& cx) {
                 s.shadow_x = px;
                 s.shadow_y = py;
                 s.shadow_depth = pz;
-                VESKUS();
+                VESKUS(cx.occluders);
             }
         }
         const float dl = dot3(s.tilted_light, s.dx, s.dy, s.dz);
@@ -306,7 +306,7 @@ void KUGOB(const DrawingContext& cx) {
 // ---------------------------------------------------------------------------------------
 // Row pre-test.
 
-void CHKVER(int32_t& result) {
+void CHKVER(OccluderList& o, int32_t& result) {
     RendererState& s = renderer;
     PlotLayer& p = plot_layer;
     result = 1;
@@ -324,19 +324,19 @@ void CHKVER(int32_t& result) {
     for (int row = 1; row <= rows; ++row) {
         y += step;
         float dy = 0.0f;
-        if (!start_row(y, dy)) continue;
-        for (int k = 1; k <= occluders.count[3]; ++k) occluders.stick_list[k].flag = std::abs(occluders.stick_list[k].flag);
-        for (int k = 1; k <= occluders.count[4]; ++k) occluders.spheres[k].flag = std::abs(occluders.spheres[k].flag);
+        if (!start_row(o, y, dy)) continue;
+        for (int k = 1; k <= o.count[3]; ++k) o.stick_list[k].flag = std::abs(o.stick_list[k].flag);
+        for (int k = 1; k <= o.count[4]; ++k) o.spheres[k].flag = std::abs(o.spheres[k].flag);
         if (p.hidden != 0) continue;
-        if (occluders.count[7] == 0) {
+        if (o.count[7] == 0) {
             result = 0;
             return;
         }
         const int32_t from = saturating_trunc(10000.0f * s.row_left), to = saturating_trunc(10000.0f * s.row_right);
         for (int64_t pos = from; pos <= to; pos += walk) {
             bool covered = false;
-            for (int k = 1; k <= occluders.count[7]; ++k) {
-                if (occluders.span_lo[k] <= pos && pos <= occluders.span_hi[k]) {
+            for (int k = 1; k <= o.count[7]; ++k) {
+                if (o.span_lo[k] <= pos && pos <= o.span_hi[k]) {
                     covered = true;
                     break;
                 }
@@ -352,9 +352,8 @@ void CHKVER(int32_t& result) {
 // ---------------------------------------------------------------------------------------
 // Shaded balls.
 
-void PREJSW() {
+void PREJSW(const OccluderList& o) {
     RendererState& s = renderer;
-    const OccluderList& o = occluders;
     s.shadow_occluders = o.shadow_stick_count + o.count[2];
     s.perspective_or_stereo = (picture_words().perspective_flag != 0 || picture_words().stereo_code != 0) ? 1 : 0;
     const int32_t pf = picture_words().perspective_flag;
@@ -402,9 +401,9 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
     const float jitter_factor = dot_width() == 3 ? 0.34f : 0.23f;
     if (colour_state.two_colour_flag == 0) {
         s.circle_ellipse = 1;
-        s.stick_occluders = occluders.count[4] + occluders.count[3] + occluders.count[6];
+        s.stick_occluders = cx.occluders.count[4] + cx.occluders.count[3] + cx.occluders.count[6];
         if (pb.shading_code_flag >= 0) {
-            PREJSW();
+            PREJSW(cx.occluders);
             FARBE(2, atom, picture_words());
             load_object_shading(cx);
         }
@@ -428,7 +427,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
             s.dither_row = ((dot_width() > 0 ? yd / dot_width() : yd) % 4 + 4) % 4;
         }
         float dy = 0.0f;
-        if (!start_row(y, dy)) continue;
+        if (!start_row(cx.occluders, y, dy)) continue;
         if (p.hidden != 0) continue;
         float length = s.row_right - s.row_left;
         int32_t m = saturating_trunc(length / (pb.dot_step > 0.0f ? pb.dot_step : 1.0f));
@@ -442,11 +441,11 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
         length = s.row_right - s.row_left;
         const float row_start = s.row_left;
         const float len = length > 0.0f ? length : 1.0e-6f;
-        for (int k = 1; k <= occluders.count[7]; ++k) {
-            const float lo = static_cast<float>(occluders.span_lo[k]) / 10000.0f;
-            const float hi = static_cast<float>(occluders.span_hi[k]) / 10000.0f;
-            occluders.span_lo[k] = saturating_trunc(static_cast<float>(m) * ((lo - row_start) / len) + 1.0f);
-            occluders.span_hi[k] = saturating_trunc(static_cast<float>(m) * ((hi - row_start) / len) + 2.0f);
+        for (int k = 1; k <= cx.occluders.count[7]; ++k) {
+            const float lo = static_cast<float>(cx.occluders.span_lo[k]) / 10000.0f;
+            const float hi = static_cast<float>(cx.occluders.span_hi[k]) / 10000.0f;
+            cx.occluders.span_lo[k] = saturating_trunc(static_cast<float>(m) * ((lo - row_start) / len) + 1.0f);
+            cx.occluders.span_hi[k] = saturating_trunc(static_cast<float>(m) * ((hi - row_start) / len) + 2.0f);
         }
         float x = row_start - s.sample_start_fraction * s.sample_step;
         const int32_t count = m + 2;
@@ -484,8 +483,8 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
                 }
             }
             if (sampled) {
-                for (int k = 1; k <= occluders.count[7]; ++k) {
-                    if (occluders.span_lo[k] < i && i < occluders.span_hi[k]) {
+                for (int k = 1; k <= cx.occluders.count[7]; ++k) {
+                    if (cx.occluders.span_lo[k] < i && i < cx.occluders.span_hi[k]) {
                         sampled = false;
                         break;
                     }
@@ -499,7 +498,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
                 s.dz = std::sqrt(s.r2 - s.q);
                 p.depth = s.z + s.dz;
                 if (s.stick_occluders != 0) {
-                    VEPKUS();
+                    VEPKUS(cx.occluders);
                     if (p.hidden != 0) sampled = false;
                 }
             }
@@ -606,12 +605,12 @@ void ELKR(int32_t i, int32_t j) {
 
 void UMKAL(DrawingContext& cx) {
     RendererState& s = renderer;
-    OccluderList& o = occluders;
+    OccluderList& o = cx.occluders;
     s.gap1 = s.gap2 = 0;
     s.lit_side_off = 0;
     RestoreOnExit<int32_t> shading_code_guard(device_shading_code(), std::abs(device_shading_code()));
     if (device_shading_code() == 2) {
-        PREJSW();
+        PREJSW(cx.occluders);
         device_shading_code() = -2;
     }
     const float step = picture_words().dot_step > 0.0f ? picture_words().dot_step : 1.0f;
@@ -704,9 +703,9 @@ void ELKKS(DrawingContext& cx, int kind) {
             if (p.hidden == 0 && s.gap1 != 0 && (i < s.gap1 || (i >= range_a_lo && i <= range_a_hi))) p.hidden = 1;
             if (p.hidden == 0) {
                 if (ball_words.section_plane_flag != 0) {
-                    VETKAL();
+                    VETKAL(cx.occluders);
                 } else {
-                    test_ring_point();
+                    test_ring_point(cx.occluders);
                     if (p.hidden == 0 && kind != 1 && device_shading_code() >= 0) {
                         s.dx = x - s.x;
                         s.dy = y - s.y;

@@ -13,6 +13,7 @@
 #include "devices/device_layer.hpp"
 #include "render/picture/axis_rotation.hpp"
 #include "render/ball/ball_surface.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
@@ -126,10 +127,10 @@ void GRIDS(DrawingContext& cx, int32_t atom) {
     const bool section = pb.shading_switch < -90;
     if (pb.model_code % 10 != 0 && pb.shading_switch >= -99) {
         int32_t hidden = 0;
-        CHKVER(hidden);
+        CHKVER(cx.occluders, hidden);
         if (hidden != 0) return;
     }
-    PREJSW();
+    PREJSW(cx.occluders);
     // The device shading code comes back positive on every way out.
     RestoreOnExit<int32_t> keep_code(device_shading_code(), std::abs(device_shading_code()));
     if (device_shading_code() == 2) device_shading_code() = -2;

@@ -88,8 +88,6 @@ struct OccluderList {
     float row_sin = 0.0f, row_cos = 1.0f;
 };
 
-extern OccluderList occluders;
-
 // Overflow rule of every filler: a count above its slot limit is clamped, and the
 // slot's needed counter keeps the largest count asked for.
 void clamp_work_list(int slot, int32_t& count);

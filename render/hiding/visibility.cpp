@@ -17,8 +17,7 @@ namespace gittron {
 
 namespace {
 
-bool ball_hides(int k, float px, float py, float pdepth, bool signed_square) {
-    const OccluderList& o = occluders;
+bool ball_hides(const OccluderList& o, int k, float px, float py, float pdepth, bool signed_square) {
     const int32_t a = o.ball_atom[k];
     if (a < 0) return false;
     const float rad = o.ball_radius[k];
@@ -79,13 +78,12 @@ int32_t side_sum(const Quadrilateral& quad, float px, float py) {
     return sum;
 }
 
-void VERKUS() {
+void VERKUS(const OccluderList& o) {
     PlotLayer& p = plot_layer;
-    const OccluderList& o = occluders;
     p.hidden = 1;
     if (o.ball_entry_flag != 0) {
         for (int k = 1; k <= o.count[1]; ++k)
-            if (ball_hides(k, p.x, p.y, p.depth, false)) return;
+            if (ball_hides(o, k, p.x, p.y, p.depth, false)) return;
     }
     if (o.stick_entry_count != 0) {
         for (int k = 1; k <= o.count[5]; ++k) {
@@ -104,9 +102,8 @@ void VERKUS() {
     p.hidden = 0;
 }
 
-void VEPKUS() {
+void VEPKUS(const OccluderList& o) {
     PlotLayer& p = plot_layer;
-    const OccluderList& o = occluders;
     p.hidden = 1;
     for (int k = 1; k <= o.count[4]; ++k) {
         const SphereEntry& s = o.spheres[k];
@@ -124,28 +121,26 @@ void VEPKUS() {
     p.hidden = 0;
 }
 
-void VEQKUS() {
+void VEQKUS(const OccluderList& o) {
     PlotLayer& p = plot_layer;
-    const OccluderList& o = occluders;
     p.hidden = 1;
     if (o.ball_entry_flag != 0) {
         for (int k = 1; k <= o.count[1]; ++k)
-            if (o.ball_sphere_flag[k] != 0 && ball_hides(k, p.x, p.y, p.depth, true)) return;
+            if (o.ball_sphere_flag[k] != 0 && ball_hides(o, k, p.x, p.y, p.depth, true)) return;
     }
     p.hidden = 0;
 }
 
-void VEVKUS() {
+void VEVKUS(const OccluderList& o) {
     PlotLayer& p = plot_layer;
     p.hidden = 1;
-    for (int k = 1; k <= occluders.count[6]; ++k)
-        if (occluder_ellipse_hides(occluders.ellipses[k], p.x, p.y)) return;
+    for (int k = 1; k <= o.count[6]; ++k)
+        if (occluder_ellipse_hides(o.ellipses[k], p.x, p.y)) return;
     p.hidden = 0;
 }
 
-void VESKUS() {
+void VESKUS(const OccluderList& o) {
     RendererState& s = renderer;
-    const OccluderList& o = occluders;
     float nearest = picture_words().shadow_depth_limit;
     int32_t hidden = 0;
     for (int k = 1; k <= o.count[2]; ++k) {
@@ -178,9 +173,8 @@ void VESKUS() {
     s.nearest_shadow = nearest;
 }
 
-void VETKUS() {
+void VETKUS(const OccluderList& o) {
     RendererState& s = renderer;
-    const OccluderList& o = occluders;
     int32_t hidden = 0;
     for (int k = 1; k <= o.shadow_stick_count; ++k) {
         const Quadrilateral& q = o.shadow_sticks[k];
@@ -199,9 +193,8 @@ void VETKUS() {
     plot_layer.hidden = hidden;
 }
 
-void VERKAL() {
+void VERKAL(const OccluderList& o) {
     PlotLayer& p = plot_layer;
-    const OccluderList& o = occluders;
     p.hidden = 1;
     for (int k = 1; k <= o.count[8]; ++k) {
         if (k == o.current_cut) continue;
@@ -212,9 +205,8 @@ void VERKAL() {
     p.hidden = 0;
 }
 
-void VETKAL() {
+void VETKAL(const OccluderList& o) {
     PlotLayer& p = plot_layer;
-    const OccluderList& o = occluders;
     p.hidden = 1;
     for (int k = 1; k <= o.count[1]; ++k) {
         const int32_t a = std::abs(o.ball_atom[k]);
@@ -235,7 +227,7 @@ enum class ChordResult { kGoOn, kRowHidden, kSpanOverflow };
 
 // span_limit is read from the slot limits when a span is first listed (0 until then).
 [[gnu::always_inline]] inline ChordResult apply_chord(float c1, float c2, float& left, float& right, int32_t& spans,
-                                                      int32_t& span_limit) {
+                                                      int32_t& span_limit, OccluderList& o) {
     if (c2 > right) {
         if (c1 <= left) return ChordResult::kRowHidden;
         right = min_of(right, c1);
@@ -244,8 +236,8 @@ enum class ChordResult { kGoOn, kRowHidden, kSpanOverflow };
             ++spans;
             if (span_limit == 0) span_limit = slot_limit(7);
             if (spans <= span_limit) {
-                occluders.span_lo[spans] = saturating_trunc(c1 * 10000.0f);
-                occluders.span_hi[spans] = saturating_trunc(c2 * 10000.0f);
+                o.span_lo[spans] = saturating_trunc(c1 * 10000.0f);
+                o.span_hi[spans] = saturating_trunc(c2 * 10000.0f);
             } else {
                 return ChordResult::kSpanOverflow;
             }
@@ -259,10 +251,9 @@ enum class ChordResult { kGoOn, kRowHidden, kSpanOverflow };
 // The row at height y (in the turned frame when Turned) against the occluders: narrows
 // [left, right], lists the hidden spans and tells whether the whole row is hidden.
 template <bool Turned>
-void narrow_row() {
+void narrow_row(OccluderList& o) {
     PlotLayer& p = plot_layer;
     RendererState& s = renderer;
-    OccluderList& o = occluders;
     const ProjectedModel& pm = projected_model;
     p.hidden = 0;
     int32_t spans = 0;
@@ -329,7 +320,7 @@ void narrow_row() {
                 continue;
             }
         }
-        if (apply_chord(c1, c2, left, right, spans, span_limit) == ChordResult::kRowHidden) {
+        if (apply_chord(c1, c2, left, right, spans, span_limit, o) == ChordResult::kRowHidden) {
             row_hidden = true;
             break;
         }
@@ -372,7 +363,7 @@ void narrow_row() {
             edge(0, 2);
             edge(1, 3);
             if (crossings < 2) continue;
-            if (apply_chord(lo, hi, left, right, spans, span_limit) != ChordResult::kGoOn) {
+            if (apply_chord(lo, hi, left, right, spans, span_limit, o) != ChordResult::kGoOn) {
                 row_hidden = true;
                 break;
             }
@@ -407,9 +398,9 @@ void narrow_row() {
 
 }  // namespace
 
-void VERSTR(int rotated) {
-    if (rotated != 0) narrow_row<true>();
-    else narrow_row<false>();
+void VERSTR(OccluderList& o, int rotated) {
+    if (rotated != 0) narrow_row<true>(o);
+    else narrow_row<false>(o);
 }
 
 }  // namespace gittron

@@ -180,7 +180,7 @@ void lay_out_label(int32_t kind, int32_t atom, const LabelInputs& in) {
     }
 }
 
-void INSCHR(int32_t kind) {
+void INSCHR(OccluderList& hiding, int32_t kind) {
     const LabelRecord& r = label_record;
     StrokeText& t = stroke_text;
     const RendererState& s = renderer;
@@ -192,7 +192,7 @@ void INSCHR(int32_t kind) {
         for (int k = first; k <= last; ++k) {
             t.glyph_code = r.glyphs[k + 1];
             t.base_x = t.label_dot_shift_x * t.step_x + r.positions[k + 1] + shift_x + r.offset_x + s.x;
-            CHARAC(r.draw_mode);
+            CHARAC(r.draw_mode, &hiding);
         }
     };
     if (kind <= 3) {

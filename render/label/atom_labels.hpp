@@ -8,6 +8,8 @@
 
 namespace gittron {
 
+struct OccluderList;
+
 inline constexpr int kLabelGlyphCapacity = 16;
 inline constexpr int32_t kGlyphMinus = 30079;
 inline constexpr int32_t kGlyphAsterisk = 30104;
@@ -53,6 +55,6 @@ int append_number_glyphs(int32_t number, int32_t suffix, int32_t group, int32_t*
 
 // Draws the laid-out label (kinds 1 and 2 in their layout, kind 3 the first line only,
 // kinds 4 and above the second line only) around the current ball.
-void INSCHR(int32_t kind);
+void INSCHR(OccluderList& hiding, int32_t kind);
 
 }  // namespace gittron

@@ -97,7 +97,7 @@ bool place_label(DrawingContext& cx, int mode, int32_t atom) {
     s.object_main_colour = std::abs(m.colour_code[atom]) / 1000;
     set_outline_copies(atom);
     set_up_label_ball(atom);
-    INSCRB(mode, atom, 1);
+    INSCRB(cx.occluders, mode, atom, 1);
     if (L.label_flag == -1) {
         // A redraw meets the occluders of the final stage of the placement.
         const int32_t word = label_word(atom);
@@ -120,7 +120,7 @@ bool place_label(DrawingContext& cx, int mode, int32_t atom) {
             if ((pb.model_code % 10 == 0 || pb.cell_display_mode != 0) && L.no_search == 0) {
                 collect_stick_entries(cx, mode, atom);
             }
-            occluders.stick_entry_count = occluders.count[4] + occluders.count[5] + occluders.count[6];
+            cx.occluders.stick_entry_count = cx.occluders.count[4] + cx.occluders.count[5] + cx.occluders.count[6];
             if (s.nested != 0) return true;
             s.frame_crossing = (s.x - s.r <= pb.window_x_lo || s.x + s.r >= pb.window_x_hi ||
                                 s.y - s.r <= pb.window_y_lo || s.y + s.r >= pb.window_y_hi) ? 1 : 0;
@@ -133,20 +133,20 @@ bool place_label(DrawingContext& cx, int mode, int32_t atom) {
                 s.r2 = s.r * s.r;
             }
         } else {
-            occluders.count[1] = occluders.count[3] = occluders.count[4] = occluders.count[5] = 0;
-            occluders.count[6] = occluders.count[8] = 0;
-            occluders.ball_entry_flag = occluders.stick_entry_count = 0;
+            cx.occluders.count[1] = cx.occluders.count[3] = cx.occluders.count[4] = cx.occluders.count[5] = 0;
+            cx.occluders.count[6] = cx.occluders.count[8] = 0;
+            cx.occluders.ball_entry_flag = cx.occluders.stick_entry_count = 0;
             stroke_text.occluder_count = 0;
             label_sectors.count = 0;
             s.r = m.radius[atom];
             s.r2 = s.r * s.r;
         }
         if (L.label_flag == -1) {
-            if (label_word(atom) > 0) INSCRB(mode, atom, 3);
+            if (label_word(atom) > 0) INSCRB(cx.occluders, mode, atom, 3);
             break;
         }
         if (L.active_kind != 0) {
-            INSCRB(mode, atom, 2);
+            INSCRB(cx.occluders, mode, atom, 2);
             if (status_word() != 0) return false;
             if (L.search_result < 0) {
                 set_label_word(atom, kLabelNotPlaced);
@@ -169,14 +169,14 @@ bool place_label(DrawingContext& cx, int mode, int32_t atom) {
             L.search_stage = 2;
             continue;
         }
-        INSCRB(mode, atom, 3);
+        INSCRB(cx.occluders, mode, atom, 3);
         break;
     }
     // A second pen draws the label once more.
     for (int n = 0; n < 4; ++n) {
         FARBE(4, atom, picture_words());
         if (colour_state.two_colour_flag == 0) break;
-        INSCRB(mode, atom, 3);
+        INSCRB(cx.occluders, mode, atom, 3);
     }
     return true;
 }
@@ -234,7 +234,7 @@ void cursor_labels(DrawingContext& cx, int mode, int32_t atom) {
             pen.pen_word = 0;
             NEWCOL();
             L.label_flag = 0;
-            INSCRB(mode, atom, 3);
+            INSCRB(cx.occluders, mode, atom, 3);
         }
         dx = (static_cast<float>(device_table.cursor_device_x) - plot_origin_x()) / plot_scale() - x;
         dy = (static_cast<float>(device_table.cursor_device_y) - plot_origin_y()) / plot_scale() - y;

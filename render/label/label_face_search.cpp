@@ -34,7 +34,7 @@ struct Octagon {
     }
 };
 
-Octagon label_octagon(int32_t kind) {
+Octagon label_octagon(OccluderList& hiding, int32_t kind) {
     Octagon o;
     const LabelState& L = label_state;
     LabelRecord& r = label_record;
@@ -44,7 +44,7 @@ Octagon label_octagon(int32_t kind) {
     r.offset_x = r.offset_y = 0.0f;
     r.draw_mode = -3;
     t.scratch_count = 0;
-    INSCHR(kind);
+    INSCHR(hiding, kind);
     r.offset_x = keep_x;
     r.offset_y = keep_y;
     r.draw_mode = keep_mode;
@@ -70,10 +70,10 @@ Octagon label_octagon(int32_t kind) {
 
 }  // namespace
 
-void ZNTHR() {
+void ZNTHR(OccluderList& hiding) {
     LabelState& L = label_state;
     RendererState& s = renderer;
-    OccluderList& o = occluders;
+    OccluderList& o = hiding;
     const StrokeText& t = stroke_text;
     const float cx = s.x, cy = s.y, r = s.r;
     const float y = plot_layer.y;
@@ -90,7 +90,7 @@ void ZNTHR() {
     s.row_radius = h;
     s.own_x = cx;
     s.own_depth = s.z;
-    VERSTR(0);
+    VERSTR(o, 0);
     for (int k = 1; k <= o.count[3]; ++k) o.stick_list[k].flag = std::abs(o.stick_list[k].flag);
     for (int k = 1; k <= o.count[4]; ++k) o.spheres[k].flag = std::abs(o.spheres[k].flag);
     if (plot_layer.hidden != 0) {
@@ -137,7 +137,7 @@ void ZNTHR() {
     L.row_result = any_free ? count : -2;
 }
 
-void ZNTBER(int32_t kind) {
+void ZNTBER(OccluderList& hiding, int32_t kind) {
     LabelState& L = label_state;
     const RendererState& s = renderer;
     L.found = 0;
@@ -154,7 +154,7 @@ void ZNTBER(int32_t kind) {
     L.sx = static_cast<float>(nx) / (2.0f * rf);
     L.sy = static_cast<float>(ny) / (2.0f * rf);
     const int32_t k = static_cast<int32_t>(std::min(w * L.sx, 1.0e6f));
-    const Octagon oct = k > 0 ? label_octagon(kind) : Octagon{};
+    const Octagon oct = k > 0 ? label_octagon(hiding, kind) : Octagon{};
     const float row_step = 2.0f * rf / static_cast<float>(ny);
     L.row_spacing = row_step;
     for (int32_t i = 1; i <= columns * ny; ++i) L.cells[i] = -1;
@@ -162,7 +162,7 @@ void ZNTBER(int32_t kind) {
     int32_t first_row = 0;
     for (int32_t j = 1; j <= ny; ++j) {
         plot_layer.y = s.y - rf - row_step / 2.0f + static_cast<float>(j) * row_step;
-        ZNTHR();
+        ZNTHR(hiding);
         for (int32_t n = 1; n <= L.row_result; ++n) {
             const int32_t c0 = std::max(1, static_cast<int32_t>((L.row_start[n] - left) * L.sx + 1.0f));
             const int32_t c1 = std::min(columns, static_cast<int32_t>((L.row_end[n] - left) * L.sx));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/hiding/occluder_candidate_grid.hpp"
+#include "render/hiding/occluder_list.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/stick/stick_entries.hpp"
 #include "render/stick/stick_geometry.hpp"
@@ -24,6 +25,7 @@ struct CandidateLists {
 };
 
 struct DrawingContext {
+    OccluderList occluders;  // what can hide the ball or stick being drawn, and the row's spans
     CandidateLists candidates;
     GridScratch atom_grid_scratch, bond_grid_scratch;  // work lists of the grid queries
     ObjectShading object_shading;  // shading values of the object being drawn

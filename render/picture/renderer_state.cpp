@@ -9,7 +9,6 @@ namespace gittron {
 
 GITTRON_BLOCK(RendererState, renderer);
 GITTRON_BLOCK(PictureScratch, picture_scratch);
-GITTRON_BLOCK(OccluderList, occluders);
 
 GITTRON_BLOCK(PointObserver, point_observer);
 GITTRON_BLOCK(BallStartHook, ball_start_hook);

@@ -133,8 +133,8 @@ void occlude_section_part(DrawingContext& cx, const VisitedStick& v, float margi
     g.hiding_margin = margin;
     BINKR(cx, 1, v.near_atom, v.far_atom);
     if (g.hidden_code > 0) return;
-    append_front_stick(g);
-    offer_end_ellipse(g, margin);
+    append_front_stick(cx.occluders, g);
+    offer_end_ellipse(cx.occluders, g, margin);
 }
 
 // A section stick: entered in the parts where its axis lies outside the ball's sphere.
@@ -198,10 +198,10 @@ void enter_occluder(DrawingContext& cx, const BallStickPass& p, const VisitedSti
     if (g.hidden_code == 1) return;
     if (!p.light) {
         if (g.hidden_code > 0) return;
-        append_front_stick(g);
-        offer_end_ellipse(g, p.margin);
+        append_front_stick(cx.occluders, g);
+        offer_end_ellipse(cx.occluders, g, p.margin);
     } else {
-        store_shadow_stick(g, dz, sign_flag);
+        store_shadow_stick(cx.occluders, g, dz, sign_flag);
     }
 }
 

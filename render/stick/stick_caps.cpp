@@ -87,7 +87,7 @@ void stick_cap_ellipse(DrawingContext& cx) {
             p.depth = pt.z;
             p.hidden = 0;
             if (l.crossing != 0 && outside_drawing_limits(pt.x, pt.y)) p.hidden = 1;
-            if (p.hidden == 0) VERKUS();
+            if (p.hidden == 0) VERKUS(cx.occluders);
             if (p.hidden == 0 && l.use_exclusion != 0 && near_exclusion_distance(cx, pt.x, pt.y, pt.z) < l.exclusion)
                 p.hidden = 1;
             if (p.hidden == 0 && l.marked != 0) {
@@ -96,7 +96,7 @@ void stick_cap_ellipse(DrawingContext& cx) {
                 const Vec3 d = pt - centre;
                 const float lz = m(3, 1) * d.x + m(3, 2) * d.y + m(3, 3) * d.z;
                 if (lz > 0.0f) {
-                    if (in_eye_ball_shadow(pt) || in_ball_shadow(pt)) {
+                    if (in_eye_ball_shadow(pt) || in_ball_shadow(cx.occluders, pt)) {
                         p.shade_value = cx.stick_light.shadow_intensity;
                         if (device_shading_code() != 0) GRAD();
                     } else {

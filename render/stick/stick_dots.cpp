@@ -162,7 +162,7 @@ namespace {
 bool prepare_dot_line(DrawingContext& cx) {
     StickLines& l = cx.stick_lines;
     RendererState& s = renderer;
-    OccluderList& o = occluders;
+    OccluderList& o = cx.occluders;
     PlotLayer& p = plot_layer;
     l.first = 0;
     l.last = l.dots;
@@ -180,7 +180,7 @@ bool prepare_dot_line(DrawingContext& cx) {
     p.y = ys;
     s.row_left = xs;
     s.row_right = xs + lw;
-    VERSTR(verstr::rows_turned);
+    VERSTR(cx.occluders, verstr::rows_turned);
     p.y = keep_y;
     if (p.hidden != 0) return false;
     const float n = static_cast<float>(l.dots);
@@ -222,8 +222,7 @@ void VisibleRuns::finish() {
 
 namespace {
 
-bool inside_hidden_span(int32_t i) {
-    const OccluderList& o = occluders;
+bool inside_hidden_span(const OccluderList& o, int32_t i) {
     for (int k = 1; k <= o.count[7]; ++k)
         if (o.span_lo[k] < i && i < o.span_hi[k]) return true;
     return false;
@@ -268,10 +267,10 @@ bool in_eye_ball_shadow(Vec3 pt) {
     return lz <= s.eye_ball_z + std::sqrt(std::max(s.eye_ball_r2, 0.0f));
 }
 
-bool in_ball_shadow(Vec3 pt) {
-    if (occluders.count[2] <= 0) return false;
+bool in_ball_shadow(const OccluderList& o, Vec3 pt) {
+    if (o.count[2] <= 0) return false;
     shadow_point(pt);
-    VESKUS();
+    VESKUS(o);
     const bool hit = plot_layer.hidden != 0;
     plot_layer.hidden = 0;
     return hit;
@@ -282,7 +281,7 @@ void UMSHHH(DrawingContext& cx, int mode) {
     const ParameterBlock& pb = picture_words();
     PlotLayer& p = plot_layer;
     RendererState& s = renderer;
-    const OccluderList& o = occluders;
+    const OccluderList& o = cx.occluders;
     StickIllumination& light = cx.stick_light;
     const bool printer = pb.printer_shading_switch != 0 && l.polyline == 0;
     const bool intensity_noise = pb.raster_jitter_code % 2 == 1;
@@ -311,7 +310,7 @@ void UMSHHH(DrawingContext& cx, int mode) {
             drop = !surface_point(frame, pt.x, pt.y, surface, axis_point, across);
             p.depth = surface.z;
         }
-        if (!drop && inside_hidden_span(i)) drop = true;
+        if (!drop && inside_hidden_span(cx.occluders, i)) drop = true;
         if (!drop && pb.dot_row_switch != 0 && colour_state.picture_shading_density != 0) {
             const int32_t dw = dot_width() > 0 ? dot_width() : 1;
             const int32_t xd = saturating_trunc(pt.x * plot_scale() + plot_origin_x());
@@ -326,11 +325,11 @@ void UMSHHH(DrawingContext& cx, int mode) {
             if (d > dither.values[s.dither_index]) drop = true;
         }
         if (!drop && o.count[6] > 0) {
-            VEVKUS();
+            VEVKUS(cx.occluders);
             drop = p.hidden != 0;
         }
         if (!drop && s.stick_corner_atom != 0) {
-            VEQKUS();
+            VEQKUS(cx.occluders);
             drop = p.hidden != 0;
         }
         if (!drop && period > 0 && (i % period) > pb.dash_length) drop = true;
@@ -365,7 +364,7 @@ void UMSHHH(DrawingContext& cx, int mode) {
                     if (in_eye_ball_shadow(q)) {
                         value = light.shadow_intensity;
                     } else if (o.count[2] > 0) {
-                        if (in_ball_shadow(q)) {
+                        if (in_ball_shadow(cx.occluders, q)) {
                             const float f = shading.cue_offset * s.nearest_shadow + 1.0f;
                             value = (light.shadow_intensity - value) * f * f + value;
                         } else {

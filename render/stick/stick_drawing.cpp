@@ -157,6 +157,7 @@ PassFrame light_frame(const StickRecord& rec, int32_t atom, int32_t partner, flo
 // Where the ball occluders of a stick go: straight into the occluder list, or recorded
 // (on a worker thread) to be put there later in the same order.
 struct OccluderOut {
+    OccluderList& o;
     void eye_ball(int32_t j) {
         const ProjectedModel& at = projected_model;
         RendererState& s = renderer;
@@ -168,14 +169,12 @@ struct OccluderOut {
         s.eye_ball_r2 = at.radius[j] * at.radius[j];
     }
     void shadow(int32_t j, float rj) {
-        OccluderList& o = occluders;
         const int32_t k = ++o.count[2];
         if (k > slot_limit(2)) return;
         o.shadow_atom[k] = j;
         o.shadow_radius[k] = rj;
     }
     void ball(int32_t j, int32_t sphere, float radius) {
-        OccluderList& o = occluders;
         const int32_t k = ++o.count[1];
         if (k > slot_limit(1)) return;
         o.ball_atom[k] = j;
@@ -194,8 +193,8 @@ struct RecordedOut {
 };
 
 // Puts recorded ball occluders into the occluder list as the collection would have.
-void replay(const CollectedBalls& r, bool light) {
-    OccluderOut out;
+void replay(OccluderList& o, const CollectedBalls& r, bool light) {
+    OccluderOut out{o};
     for (const BallOccluderEntry& e : r.entries) {
         if (light) out.shadow(e.atom, e.radius);
         else out.ball(e.atom, e.sphere, e.radius);
@@ -309,7 +308,7 @@ bool collect_ball_occluders(DrawingContext& cx, bool light) {
     const StickDraw& sd = cx.stick_draw;
     const StickRecord& rec = cx.stick_list.record[renderer.stick_index];
     const PassFrame& f = sd.frame;
-    OccluderOut out;
+    OccluderOut out{cx.occluders};
     return collect_balls(f, StickOwner{sd.atom, sd.partner, sd.corner}, radius_fraction(rec.full_radius), light,
                          stick_atom_grid(light), projected_model.element_code.data(), cx.candidates.stick_atoms,
                          cx.atom_grid_scratch, out);
@@ -376,7 +375,7 @@ bool pass_of_stick(DrawingContext& cx, const StickRecord& rec, const StickAhead*
         check_against_own(cx, *a, pass, pass == 0 ? view_frame(rec, sd.atom, sd.partner, sd.vertical_step)
                                                   : light_frame(rec, sd.atom, sd.partner, sd.vertical_step));
     sd.frame = a->frame[pass];
-    replay(a->balls[pass], pass == 1);
+    replay(cx.occluders, a->balls[pass], pass == 1);
     return !a->balls[pass].covered;
 }
 
@@ -764,7 +763,7 @@ struct StickWordsSeen {
 
 StickWordsSeen words_seen(const DrawingContext& cx, int32_t count5, int32_t count6) {
     const StickDraw& sd = cx.stick_draw;
-    const OccluderList& o = occluders;
+    const OccluderList& o = cx.occluders;
     StickWordsSeen seen;
     auto add = [&seen](const void* p, size_t n) {
         const char* c = static_cast<const char*>(p);
@@ -792,7 +791,7 @@ void collect_stick_occluders(DrawingContext& cx, const StickAhead* ahead) {
     StickDraw& sd = cx.stick_draw;
     const ParameterBlock& pb = picture_words();
     const ProjectedModel& at = projected_model;
-    OccluderList& o = occluders;
+    OccluderList& o = cx.occluders;
     StickGeometry& g = cx.stick_geometry;
     const StickRecord& rec = cx.stick_list.record[renderer.stick_index];
     const float m = pb.hiding_margin;
@@ -810,7 +809,7 @@ void collect_stick_occluders(DrawingContext& cx, const StickAhead* ahead) {
         g.stick_radius = os.rb;
         g.hiding_margin = m;
         BINKR(cx, (a1 == sd.atom || a1 == sd.partner) ? 0 : 1, a2, a1);
-        if (g.hidden_code < 1) append_front_stick(g);
+        if (g.hidden_code < 1) append_front_stick(cx.occluders, g);
         // The thin end's ellipse, when the outline was made and has that end point.
         const bool outline_made = g.hidden_code != 1 && g.hidden_code != 2;
         const bool has_end = thin == 2 ? g.thin_end_code > 0 : (g.thin_end_code < 0 || g.thin_end_code == 2);
@@ -826,7 +825,7 @@ void collect_stick_occluders(DrawingContext& cx, const StickAhead* ahead) {
                 return;
             if (std::fabs(ey - own.slope * ex - own.intercept) / std::sqrt(own.slope * own.slope + 1.0f) - w_own >= rr)
                 return;
-            push_end_ellipse(c.x, c.y, a + m, bh + m, g);
+            push_end_ellipse(cx.occluders, c.x, c.y, a + m, bh + m, g);
         }
     };
     auto visit_all = [&](const std::vector<int32_t>& list) {
@@ -926,7 +925,7 @@ void STAEBE(DrawingContext& cx, int32_t atom) {
     const ParameterBlock& pb = picture_words();
     RendererState& s = renderer;
     const ProjectedModel& at = projected_model;
-    OccluderList& o = occluders;
+    OccluderList& o = cx.occluders;
     StickGeometry& g = cx.stick_geometry;
     if (atom < 1 || atom > at.atom_count) return;
     if (status_word() != 0) return;

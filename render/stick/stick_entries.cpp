@@ -44,13 +44,12 @@ void fill_quadrilateral(Quadrilateral& q, const StickGeometry& g) {
 
 }  // namespace
 
-void append_front_stick(const StickGeometry& g) {
-    OccluderList& o = occluders;
+void append_front_stick(OccluderList& o, const StickGeometry& g) {
     const int32_t k = ++o.count[5];
     if (k <= slot_limit(5)) fill_quadrilateral(o.sticks[k], g);
 }
 
-void offer_end_ellipse(const StickGeometry& g, float margin) {
+void offer_end_ellipse(OccluderList& o, const StickGeometry& g, float margin) {
     const RendererState& s = renderer;
     float radius, half;
     StickPoint end;
@@ -66,7 +65,7 @@ void offer_end_ellipse(const StickGeometry& g, float margin) {
     }
     const float a = radius + margin;
     if (std::hypot(end.x - s.x, end.y - s.y) > a + s.r) return;
-    push_end_ellipse(end.x, end.y, a, std::fabs(half) + margin, g);
+    push_end_ellipse(o, end.x, end.y, a, std::fabs(half) + margin, g);
 }
 
 namespace {
@@ -95,7 +94,7 @@ void fill_stick_record(StickRecord& r, const StickGeometry& g, int32_t atom, int
 
 void store_stick_record(DrawingContext& cx, int32_t atom, int32_t near_atom, int32_t b, float margin, float rs) {
     const StickGeometry& g = cx.stick_geometry;
-    OccluderList& o = occluders;
+    OccluderList& o = cx.occluders;
     const int32_t k = ++o.count[3];
     if (k > slot_limit(3)) return;
     fill_stick_record(cx.stick_list.record[k], g, atom, near_atom, b, margin, rs);
@@ -116,8 +115,7 @@ void store_stick_record(DrawingContext& cx, int32_t atom, int32_t near_atom, int
     e.half = a;
 }
 
-void store_sphere(const StickGeometry& g, int32_t far_atom) {
-    OccluderList& o = occluders;
+void store_sphere(OccluderList& o, const StickGeometry& g, int32_t far_atom) {
     const int32_t k = ++o.count[4];
     if (k > slot_limit(4)) return;
     SphereEntry& e = o.spheres[k];
@@ -131,8 +129,7 @@ void store_sphere(const StickGeometry& g, int32_t far_atom) {
 
 }  // namespace
 
-void store_shadow_stick(const StickGeometry& g, float depth, int32_t sign_flag) {
-    OccluderList& o = occluders;
+void store_shadow_stick(OccluderList& o, const StickGeometry& g, float depth, int32_t sign_flag) {
     const int32_t k = ++o.shadow_stick_count;
     if (k <= slot_limit(6)) {
         Quadrilateral& q = o.shadow_sticks[k];
@@ -160,9 +157,8 @@ void store_shadow_stick(const StickGeometry& g, float depth, int32_t sign_flag) 
     }
 }
 
-void push_end_ellipse(float cx, float cy, float a, float b, const StickGeometry& g) {
+void push_end_ellipse(OccluderList& o, float cx, float cy, float a, float b, const StickGeometry& g) {
     const float q = std::sqrt(std::max(0.0f, a * a - b * b)) / std::max(g.projected_length, 1.0E-10f);
-    OccluderList& o = occluders;
     const int32_t k = ++o.count[6];
     if (k > slot_limit(6)) return;
     Ellipse& e = o.ellipses[k];
@@ -342,7 +338,7 @@ bool enter_own_stick(DrawingContext& cx, const BallStickPass& p, const VisitedSt
         // The stick runs from this atom to the back: the circle where it leaves the ball.
         g.hiding_margin = p.margin;
         BINKR(cx, -1, atom, F);
-        if (g.hidden_code != 1 && g.end_code != 1) store_sphere(g, F);
+        if (g.hidden_code != 1 && g.end_code != 1) store_sphere(cx.occluders, g, F);
         return true;
     }
     // The stick runs from this atom towards the viewer: drawn by this atom.
@@ -352,8 +348,8 @@ bool enter_own_stick(DrawingContext& cx, const BallStickPass& p, const VisitedSt
     if (g.hidden_code == 1 || g.hidden_code == 2) return true;
     store_stick_record(cx, atom, E, v.bond, m, v.radius);
     if (picture_words().stick_hiding_mode < 1) {
-        if (g.end_code != 4 && g.end_code != 8) append_front_stick(g);
-        offer_end_ellipse(g, m);
+        if (g.end_code != 4 && g.end_code != 8) append_front_stick(cx.occluders, g);
+        offer_end_ellipse(cx.occluders, g, m);
     }
     return true;
 }
@@ -397,12 +393,12 @@ void KUBIN(DrawingContext& cx, int mode, int32_t atom) {
     } else {
         for_each_projected_bond([&cx, &w](int32_t b) { visit_bond(cx, w, b); });
     }
-    clamp_work_list(3, occluders.count[3]);
-    clamp_work_list(4, occluders.count[4]);
-    clamp_work_list(5, occluders.count[5]);
-    clamp_work_list(6, occluders.count[6]);
-    clamp_work_list(6, occluders.shadow_stick_count);
-    clamp_work_list(6, occluders.shadow_ellipse_count);
+    clamp_work_list(3, cx.occluders.count[3]);
+    clamp_work_list(4, cx.occluders.count[4]);
+    clamp_work_list(5, cx.occluders.count[5]);
+    clamp_work_list(6, cx.occluders.count[6]);
+    clamp_work_list(6, cx.occluders.shadow_stick_count);
+    clamp_work_list(6, cx.occluders.shadow_ellipse_count);
 }
 
 }  // namespace gittron

@@ -40,19 +40,19 @@ struct StickListBlock {
 void KUBIN(DrawingContext& cx, int mode, int32_t atom);
 
 // Adds the outline of the stick just computed by BINKR to the sticks in front (slot 5).
-void append_front_stick(const StickGeometry& g);
+void append_front_stick(OccluderList& o, const StickGeometry& g);
 
 // Adds the ellipse of a stick end at (cx, cy) with half axes a (along the stick) and b to the
 // occluder list.
-void push_end_ellipse(float cx, float cy, float a, float b, const StickGeometry& g);
+void push_end_ellipse(OccluderList& o, float cx, float cy, float a, float b, const StickGeometry& g);
 
 // End ellipse of the stick just computed, in front of the ball (thin ends only), widened by
 // the margin, when it reaches the ball.
-void offer_end_ellipse(const StickGeometry& g, float margin);
+void offer_end_ellipse(OccluderList& o, const StickGeometry& g, float margin);
 
 // The stick just computed as a shadow stick on the ball (light frame, at depth), with the
 // ellipse of its end when the end code asks for one; sign_flag marks an own stick's shadow.
-void store_shadow_stick(const StickGeometry& g, float depth, int32_t sign_flag);
+void store_shadow_stick(OccluderList& o, const StickGeometry& g, float depth, int32_t sign_flag);
 
 struct BallStickPass;
 struct VisitedStick;

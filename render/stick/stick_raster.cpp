@@ -308,7 +308,7 @@ void shade_near_cap(DrawingContext& cx) {
                 if (d > dither.values[s.dither_index]) set = false;
             }
             if (set) {
-                VERKUS();
+                VERKUS(cx.occluders);
                 set = p.hidden == 0;
             }
             if (set) {

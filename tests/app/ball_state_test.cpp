@@ -139,7 +139,7 @@ void garble_ball_start(DrawingContext& cx) {
     r.pen_colour = 4;
     r.dot_colour = 5;
 
-    OccluderList& o = occluders;
+    OccluderList& o = cx.occluders;
     for (int k = 1; k <= 8; ++k) o.count[k] = 0;
     o.shadow_stick_count = o.shadow_ellipse_count = 0;
     o.ball_entry_flag = 0;

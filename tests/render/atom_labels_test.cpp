@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "common/atom_table.hpp"
 #include "common/blocks.hpp"
 #include "common/parameter_block.hpp"
+#include "render/hiding/occluder_list.hpp"
 #include "render/label/atom_labels.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/renderer_state.hpp"
@@ -104,7 +106,8 @@ TEST_F(AtomLabelLayout, DrawnStrokesFollowTheLayout) {
     stroke_text.fit_mode = 1;
     stroke_text.scratch_count = 0;
     label_record.draw_mode = -3;  // collect the points instead of drawing
-    INSCHR(1);
+    const auto hiding = std::make_unique<OccluderList>();
+    INSCHR(*hiding, 1);
     const StrokeText& t = stroke_text;
     ASSERT_GT(t.scratch_count, 0);
     float top = -1.0e9f, bottom = 1.0e9f;

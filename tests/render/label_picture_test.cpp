@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "common/scale_words.hpp"
 #include "devices/pen_plot.hpp"
 #include "platform/headless.hpp"
+#include "render/hiding/occluder_list.hpp"
 #include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/label/label_placement.hpp"
 #include "render/label/label_position_word.hpp"
@@ -217,7 +219,8 @@ TEST_F(LabelPicture, FaceSearchWithoutFitRadiusFindsNothing) {
         label_state.box_w = 0.2f;
         label_state.box_h = 0.1f;
         label_state.found = 7;
-        ZNTBER(1);
+        const auto hiding = std::make_unique<OccluderList>();
+        ZNTBER(*hiding, 1);
         EXPECT_EQ(label_state.found, 0) << r_fit;
     }
     // End to end: small cups-model balls with a wide label margin are labelled beside.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "common/atom_table.hpp"
 #include "common/blocks.hpp"
@@ -64,6 +65,8 @@ TEST_F(RenderGeometry, SphereCutCodes) {
 }
 
 TEST_F(RenderGeometry, BallTestEdgesAndSpheres) {
+    const auto list = std::make_unique<OccluderList>();
+    OccluderList& occluders = *list;
     put_atom(1, 0, 0, 0, 1.0f);
     occluders.count[1] = 1;
     occluders.ball_entry_flag = 1;
@@ -84,7 +87,7 @@ TEST_F(RenderGeometry, BallTestEdgesAndSpheres) {
         plot_layer.x = c.x;
         plot_layer.y = c.y;
         plot_layer.depth = c.depth;
-        VERKUS();
+        VERKUS(occluders);
         EXPECT_EQ(plot_layer.hidden, c.hidden) << c.x << " " << c.depth << " " << c.flag;
     }
     // A negative squared radius never hides in VEQKUS.
@@ -92,9 +95,9 @@ TEST_F(RenderGeometry, BallTestEdgesAndSpheres) {
     occluders.ball_r2[1] = -1.0f;
     plot_layer.x = 0.1f;
     plot_layer.depth = -1.0f;
-    VEQKUS();
+    VEQKUS(occluders);
     EXPECT_EQ(plot_layer.hidden, 0);
-    VERKUS();
+    VERKUS(occluders);
     EXPECT_EQ(plot_layer.hidden, 1);
 }
 
@@ -114,6 +117,8 @@ TEST_F(RenderGeometry, SideSumOfQuadrilateral) {
 }
 
 TEST_F(RenderGeometry, RowTestChordsAndSpans) {
+    const auto list = std::make_unique<OccluderList>();
+    OccluderList& occluders = *list;
     put_atom(1, 0, 0, 0, 1.0f);
     occluders.count[1] = 1;
     occluders.ball_atom[1] = 1;
@@ -123,11 +128,11 @@ TEST_F(RenderGeometry, RowTestChordsAndSpans) {
     plot_layer.y = 0.0f;
     renderer.row_left = -0.5f;
     renderer.row_right = 0.5f;
-    VERSTR(0);
+    VERSTR(occluders, 0);
     EXPECT_EQ(plot_layer.hidden, 1);  // fully covered
     renderer.row_left = -3.0f;
     renderer.row_right = 3.0f;
-    VERSTR(0);
+    VERSTR(occluders, 0);
     EXPECT_EQ(plot_layer.hidden, 0);
     ASSERT_EQ(occluders.count[7], 1);
     EXPECT_EQ(occluders.span_lo[1], -10000);
@@ -135,12 +140,14 @@ TEST_F(RenderGeometry, RowTestChordsAndSpans) {
     // A chord over the right end narrows the row.
     renderer.row_left = -3.0f;
     renderer.row_right = 0.5f;
-    VERSTR(0);
+    VERSTR(occluders, 0);
     EXPECT_EQ(plot_layer.hidden, 0);
     EXPECT_FLOAT_EQ(renderer.row_right, -1.0f);
 }
 
 TEST_F(RenderGeometry, RowTestSpanOverflowIsCounted) {
+    const auto list = std::make_unique<OccluderList>();
+    OccluderList& occluders = *list;
     work_lists.limit[7] = 10;  // a small device limit
     const int n = 15;
     for (int i = 1; i <= n; ++i) {
@@ -154,7 +161,7 @@ TEST_F(RenderGeometry, RowTestSpanOverflowIsCounted) {
     plot_layer.y = 0.0f;
     renderer.row_left = -1.0f;
     renderer.row_right = 1000.0f;
-    VERSTR(0);
+    VERSTR(occluders, 0);
     EXPECT_EQ(occluders.count[7], 10);
     EXPECT_EQ(work_lists.needed[7], n);
 }

@@ -51,9 +51,13 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
 };
 
+// The drawing context of the pass, handed over at the start of each ball.
+DrawingContext* pass_context = nullptr;
+
 Snapshot take_snapshot() {
     Snapshot s;
-    const OccluderList& o = occluders;
+    static const OccluderList none{};
+    const OccluderList& o = pass_context != nullptr ? pass_context->occluders : none;
     const RendererState& r = renderer;
     for (int k = 1; k <= 8; ++k) s.codes.push_back(o.count[k]);
     s.codes.push_back(o.shadow_stick_count);
@@ -147,10 +151,13 @@ protected:
         scale_factor() = 0.5f;
         recorder = &rec_;
         point_observer = observe;
+        ball_start_hook = [](DrawingContext& cx) { pass_context = &cx; };
         invalidate_picture_grids();
     }
     void TearDown() override {
         point_observer = nullptr;
+        ball_start_hook = nullptr;
+        pass_context = nullptr;
         recorder = nullptr;
         renderer.use_plain_scan = 0;
         invalidate_picture_grids();
@@ -396,7 +403,7 @@ void view_entries(DrawingContext& cx, int32_t atom) {
     s.r2 = s.r * s.r;
     s.nested = 0;
     s.shadow_stage_done = 1;
-    OccluderList& o = occluders;
+    OccluderList& o = cx.occluders;
     o.count[3] = o.count[4] = o.count[5] = o.count[6] = 0;
     KUBIN(cx, 0, atom);
 }
@@ -432,13 +439,13 @@ TEST_F(StickEntries, NegativeBondHidesAVisibleBallButNeverEntersAHiddenAtomsList
         bond_table.bond_code[2] = sign * make_bond_code(1, 4);
         atom_table.element_code[1] = 6;
         view_entries(cx, 1);
-        EXPECT_EQ(occluders.count[5], 2) << sign;  // its own stick and the one in front
-        ASSERT_EQ(occluders.count[3], 1) << sign;
+        EXPECT_EQ(cx.occluders.count[5], 2) << sign;  // its own stick and the one in front
+        ASSERT_EQ(cx.occluders.count[3], 1) << sign;
         EXPECT_EQ(cx.stick_list.record[1].partner, sign * 4);
         atom_table.element_code[1] = -6;
         view_entries(cx, 1);
-        EXPECT_EQ(occluders.count[3], sign > 0 ? 1 : 0) << sign;
-        EXPECT_EQ(occluders.count[5], sign > 0 ? 1 : 0) << "a hidden atom collects only its own sticks";
+        EXPECT_EQ(cx.occluders.count[3], sign > 0 ? 1 : 0) << sign;
+        EXPECT_EQ(cx.occluders.count[5], sign > 0 ? 1 : 0) << "a hidden atom collects only its own sticks";
     }
 }
 
@@ -457,7 +464,7 @@ TEST_F(StickEntries, EndOnStickKeepsAThirdOfTheMargin) {
         put_atom(2, c.ex, c.ey, c.ez, 0.4f);
         put_bond(1, 2, 2.1f);
         view_entries(cx, 1);
-        ASSERT_EQ(occluders.count[3], 1);
+        ASSERT_EQ(cx.occluders.count[3], 1);
         const StickRecord& r = cx.stick_list.record[1];
         EXPECT_NEAR(r.full_radius, 2.0f + c.margin_factor * m0 + 0.1f, 2.0e-4f) << c.ez;
         EXPECT_NEAR(std::fmod(r.full_radius, 1.0f) - 0.1f, c.margin_factor * m0, 2.0e-4f) << c.ez;
@@ -477,8 +484,8 @@ TEST_F(StickEntries, EqualCoordinatesAreSpreadBeforeSlopesAreFormed) {
         put_atom(3, c.x2, c.x1 == c.x2 ? 3.0f : 0.1f, c.z2, 0.3f);
         put_bond(2, 3, 0.1f);
         view_entries(cx, 1);
-        ASSERT_EQ(occluders.count[5], 1) << c.x1 << " " << c.z1;
-        const Quadrilateral& q = occluders.sticks[1];
+        ASSERT_EQ(cx.occluders.count[5], 1) << c.x1 << " " << c.z1;
+        const Quadrilateral& q = cx.occluders.sticks[1];
         for (int i = 0; i < 4; ++i) {
             EXPECT_TRUE(std::isfinite(q.cx[i]) && std::isfinite(q.cy[i]));
         }

@@ -98,9 +98,9 @@ protected:
         pb.window_y_lo = -10.0f;
         pb.window_x_hi = 10.0f;
         pb.window_y_hi = 10.0f;
-        occluders.count[1] = occluders.count[2] = occluders.count[5] = occluders.count[6] = 0;
-        occluders.ball_entry_flag = 0;
-        occluders.stick_entry_count = 0;
+        cx_.occluders.count[1] = cx_.occluders.count[2] = cx_.occluders.count[5] = cx_.occluders.count[6] = 0;
+        cx_.occluders.ball_entry_flag = 0;
+        cx_.occluders.stick_entry_count = 0;
         StickRecord& rec = cx_.stick_list.record[1];
         rec = StickRecord{};
         rec.partner = 2;
@@ -319,11 +319,12 @@ TEST_F(StickOutline, EscapeInTheOutlinePassRestoresTheSwitches) {
 int hidden_violations = 0;
 int drawn_stick_points = 0;
 float violation_tolerance = 0.0f;
+DrawingContext* hiding_context = nullptr;  // the pass's context, from the ball-start hook
 
 void observe_hiding(int32_t, float x, float y, int32_t pen) {
     if (renderer.drawing_bond == 0 || pen == 0) return;
     ++drawn_stick_points;
-    const OccluderList& o = occluders;
+    const OccluderList& o = hiding_context->occluders;
     for (int k = 1; k <= o.count[1]; ++k) {
         const int32_t j = std::abs(o.ball_atom[k]);
         if (j < 1 || o.ball_sphere_flag[k] != 0) continue;
@@ -348,6 +349,7 @@ TEST_F(StickOutline, NoStickPointShowsThroughAHidingBall) {
             if (dx * dx + dy * dy + dz * dz < 2.2f * 2.2f) put_bond(i, j, 0.15f);
         }
     point_observer = observe_hiding;
+    ball_start_hook = [](DrawingContext& cx) { hiding_context = &cx; };
     struct Style {
         int32_t shading, hatch, perspective;
     };
@@ -368,6 +370,7 @@ TEST_F(StickOutline, NoStickPointShowsThroughAHidingBall) {
         EXPECT_EQ(hidden_violations, 0) << "shading " << st.shading << " hatch " << st.hatch << " perspective "
                                         << st.perspective;
     }
+    ball_start_hook = nullptr;
 }
 
 // The dot-shaded near cap of a stick far wider than the drawing (a stick widened a
@@ -386,7 +389,7 @@ TEST_F(StickOutline, CapFarLargerThanTheLimitsIsScannedWithinThem) {
         pb.dot_step = 0.01f;
         pb.dot_pass_switch = dot_pass;
         pb.shading_code_flag = -1;  // every dot of the cap in full colour
-        occluders.count.fill(0);
+        cx_.occluders.count.fill(0);
         StickLines& l = cx_.stick_lines;
         l.origin = {0.3f, -0.2f, 0.0f};
         l.r0 = 1.0e8f;

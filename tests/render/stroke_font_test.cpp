@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "common/parameter_block.hpp"
 #include "devices/pen_plot.hpp"
 #include "devices/segment_clip.hpp"
+#include "render/hiding/occluder_list.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/addition/stroke_font.hpp"
 #include "render/addition/stroke_font_table.hpp"
@@ -184,7 +186,7 @@ TEST_F(StrokeFontDrawing, CopiesLieSymmetricAndSwapWithOddQuarterTurns) {
     StrokeText& t = stroke_text;
     t.glyph_code = 30079;
     t.copy_count = 3;
-    CHARAC(0);
+    CHARAC(0, nullptr);
     ASSERT_EQ(points().size(), 6u);
     for (int k = 0; k < 3; ++k) {
         EXPECT_FLOAT_EQ(points()[2 * k].y, 100.0f + static_cast<float>(k - 1)) << k;
@@ -196,7 +198,7 @@ TEST_F(StrokeFontDrawing, CopiesLieSymmetricAndSwapWithOddQuarterTurns) {
     // A quarter turn stands the stroke upright; the copies now lie side by side.
     points().clear();
     t.quarter_turns = 1;
-    CHARAC(0);
+    CHARAC(0, nullptr);
     ASSERT_EQ(points().size(), 6u);
     for (int k = 0; k < 3; ++k) {
         EXPECT_FLOAT_EQ(points()[2 * k].x, 100.0f + static_cast<float>(k - 1)) << k;
@@ -206,14 +208,15 @@ TEST_F(StrokeFontDrawing, CopiesLieSymmetricAndSwapWithOddQuarterTurns) {
 }
 
 TEST_F(StrokeFontDrawing, LabelStrokesAreSampledAtLeastThreeTimes) {
+    const auto hiding = std::make_unique<OccluderList>();  // nothing hides the label
     StrokeText& t = stroke_text;
     t.glyph_code = 30079;
     t.m11 = t.m22 = 0.1f;  // a stroke of 1.2, shorter than two steps
-    CHARAC(1);
+    CHARAC(1, hiding.get());
     EXPECT_EQ(points().size(), 3u);
     points().clear();
     t.m11 = t.m22 = 1.0f;  // 12 long: 12 steps, 13 samples
-    CHARAC(1);
+    CHARAC(1, hiding.get());
     EXPECT_EQ(points().size(), 13u);
 }
 
@@ -222,18 +225,18 @@ TEST_F(StrokeFontDrawing, FlatTextIsClippedOnlyWhileThePanelIsActive) {
     t.glyph_code = 30079;
     clip_rectangle = {0.0f, 0.0f, 100.0f, 1000.0f};  // cuts the stroke at x = 100
     panel_state.panel_active = 0;
-    CHARAC(0);
+    CHARAC(0, nullptr);
     ASSERT_EQ(points().size(), 2u);
     EXPECT_FLOAT_EQ(points()[1].x, 106.0f);
     points().clear();
     panel_state.panel_active = 1;
-    CHARAC(0);
+    CHARAC(0, nullptr);
     ASSERT_FALSE(points().empty());
     for (const Recorded& p : points()) EXPECT_LE(p.x, 100.0f);
     EXPECT_EQ(points().size(), 7u);  // samples 94..100 of 94..106
     points().clear();
     clip_rectangle = {200.0f, 0.0f, 300.0f, 1000.0f};  // wholly outside
-    CHARAC(0);
+    CHARAC(0, nullptr);
     EXPECT_TRUE(points().empty());
 }
 
@@ -250,7 +253,7 @@ TEST_F(StrokeFontDrawing, FitTestsTreatTheCircleAsOutside) {
         t.fit_mode = c.fit_mode;
         t.fit_radius2 = c.fit_radius2;
         t.fit_result = 0;
-        CHARAC(-2);
+        CHARAC(-2, nullptr);
         EXPECT_EQ(t.fit_result, c.result) << c.fit_mode << " " << c.fit_radius2;
     }
     // Facing away: the plane test fails on the ball.
@@ -258,12 +261,13 @@ TEST_F(StrokeFontDrawing, FitTestsTreatTheCircleAsOutside) {
     t.fit_radius2 = 100.0f;
     t.facing_z = -1.0f;
     t.fit_result = 0;
-    CHARAC(-2);
+    CHARAC(-2, nullptr);
     EXPECT_EQ(t.fit_result, -1);
     EXPECT_TRUE(points().empty());
 }
 
 TEST_F(StrokeFontDrawing, TestModeCountsPointsHiddenByTextOccluders) {
+    const auto hiding = std::make_unique<OccluderList>();  // nothing hides the label
     StrokeText& t = stroke_text;
     t.glyph_code = 30079;
     t.fit_mode = 1;
@@ -271,7 +275,7 @@ TEST_F(StrokeFontDrawing, TestModeCountsPointsHiddenByTextOccluders) {
     t.disc_x[1] = 94.0f;  // covers the stroke's left end only
     t.disc_y[1] = 100.0f;
     t.disc_r2[1] = 4.0f;
-    CHARAC(-1);
+    CHARAC(-1, hiding.get());
     EXPECT_EQ(t.point_count, 2);
     EXPECT_EQ(t.hidden_count, 1);
     // VERCHA: strictly inside hides, on the rim does not, an empty list never does.
@@ -291,11 +295,11 @@ TEST_F(StrokeFontDrawing, MeasureAndCollectModesStorePointsWithoutDrawing) {
     StrokeText& t = stroke_text;
     t.glyph_code = 30079;
     t.base_x = 110.0f;
-    CHARAC(-4);
+    CHARAC(-4, nullptr);
     ASSERT_EQ(t.scratch_count, 2);
     EXPECT_FLOAT_EQ(t.scratch_x[1], -6.0f);
     EXPECT_FLOAT_EQ(t.scratch_x[2], 6.0f);
-    CHARAC(-3);
+    CHARAC(-3, nullptr);
     ASSERT_EQ(t.scratch_count, 4);
     EXPECT_FLOAT_EQ(t.scratch_x[3], 4.0f);  // offsets from the ball centre
     EXPECT_FLOAT_EQ(t.scratch_x[4], 16.0f);
@@ -325,7 +329,7 @@ TEST_F(StrokeFontSheet, GlyphSheetMatchesTheReviewedPicture) {
         t.glyph_code = all[k];
         t.base_x = 30.0f + 36.0f * static_cast<float>(k % 16);
         t.base_y = 560.0f - 62.0f * static_cast<float>(k / 16);
-        CHARAC(0);
+        CHARAC(0, nullptr);
     }
     INTEP(PictureControl::end);
     if (const char* keep = std::getenv("GITTRON_KEEP_PS")) std::filesystem::copy_file(ps, std::string(keep) + "/glyph_sheet.ps", std::filesystem::copy_options::overwrite_existing);
