@@ -17,7 +17,6 @@
 #include "devices/pen_plot.hpp"
 #include "devices/segment_clip.hpp"
 #include "render/ball/dot_shading.hpp"
-#include "render/picture/ball_words.hpp"
 #include "render/picture/emit.hpp"
 #include "render/picture/model_slots.hpp"
 #include "render/ball/outline_polygon.hpp"
@@ -296,8 +295,6 @@ void FILL(int n, int variant) {
             y_low = std::min(y_low, counted_y(outline_polygon.y[t]));
             y_high = std::max(y_high, counted_y(outline_polygon.y[t]));
         }
-        ball_words.visible_row_low = y_low;
-        ball_words.visible_row_high = y_high;
     } else {
         const bool cells = page_cells.cells_per_side > 1;
         const float scale = picture_scale();

@@ -22,7 +22,6 @@
 #include "render/ball/grid_ball.hpp"
 #include "devices/depth_cue.hpp"
 #include "common/device_coordinates.hpp"
-#include "render/picture/ball_words.hpp"
 #include "render/picture/drawing_context.hpp"
 #include "render/picture/float_order.hpp"
 #include "render/hiding/occluder_list.hpp"
@@ -61,6 +60,7 @@ void ensure_grids() {
 // State of one collection pass shared by the per-atom steps.
 struct Collection {
     OccluderList& o;  // the list being filled
+    BallWords& words;  // the ball's visible rows and section flag
     int32_t atom = 0;
     int mode = 0;             // 0 the ball, 1..15 a label pass
     int32_t quarter_turns = 0;
@@ -111,10 +111,10 @@ void disc_test(Collection& c, int32_t j, float margin, float dx, float dy, float
             if (!((cc * dx - ss * dy) * (cc * dx + ss * dy) > 0.0f)) {
                 const float ya = s.y + cc * dy - ss * dx, yb = s.y + cc * dy + ss * dx;
                 const float y1 = min_of(ya, yb), y2 = max_of(ya, yb);
-                if (dy <= 0.0f) ball_words.visible_row_high = min_of(ball_words.visible_row_high, y2);
-                else ball_words.visible_row_low = max_of(ball_words.visible_row_low, y1);
+                if (dy <= 0.0f) c.words.visible_row_high = min_of(c.words.visible_row_high, y2);
+                else c.words.visible_row_low = max_of(c.words.visible_row_low, y1);
             }
-            if (ball_words.visible_row_high <= ball_words.visible_row_low && !label_pass(c)) {
+            if (c.words.visible_row_high <= c.words.visible_row_low && !label_pass(c)) {
                 hide_ball(c);
                 return;
             }
@@ -299,7 +299,7 @@ inline void visit_view_atom(Collection& c, int32_t j) {
         }
         return;
     }
-    if (ball_words.section_plane_flag != 0) {
+    if (c.words.section_plane_flag != 0) {
         const FixedArray<float, 3>& n = pb.second_light_direction;
         if (d2 <= rs * rs && std::fabs(n[1] * xj + n[2] * yj + n[3] * zj - pb.section_offset) <= rj)
             append_ball(c, j, 1, rj, 1.0f);
@@ -344,7 +344,7 @@ int32_t run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 
         o.shadow_stick_count = o.shadow_ellipse_count = 0;
         s.own_stick_shadows = 0;
     }
-    Collection c{o};
+    Collection c{o, cx.ball_words};
     c.atom = atom;
     c.mode = mode;
     c.light = light;
@@ -359,15 +359,15 @@ int32_t run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 
         c.quarter_turns = L.quarter_turns;
     }
     if (projected_model.element_code[atom] < 0) return 0;
-    if (!light && ball_words.section_plane_flag != 0) {
+    if (!light && cx.ball_words.section_plane_flag != 0) {
         const FixedArray<float, 3>& n = picture_words().second_light_direction;
         if (std::fabs(n[1] * s.x + n[2] * s.y + n[3] * s.z - picture_words().section_offset) > s.r) {
             s.nested = 1;  // the plane misses the ball: nothing is drawn
             return 0;
         }
     }
-    ball_words.visible_row_low = max_of(s.y - s.r, picture_words().window_y_lo);
-    ball_words.visible_row_high = min_of(s.y + s.r, picture_words().window_y_hi);
+    cx.ball_words.visible_row_low = max_of(s.y - s.r, picture_words().window_y_lo);
+    cx.ball_words.visible_row_high = min_of(s.y + s.r, picture_words().window_y_hi);
     const int32_t n = projected_model.atom_count;
     ensure_grids();  // also the light-frame radii that both scans read
     if (mode == 0) gather_candidates_ahead(atom);
@@ -492,7 +492,7 @@ void collect_ball_occluders(DrawingContext& cx, int32_t atom, int light) {
 
 void set_up_label_ball(int32_t atom) { set_up_ball(atom); }
 
-void set_outline_copies(int32_t atom) {
+void set_outline_copies(BallWords& words, int32_t atom) {
     RendererState& s = renderer;
     const ParameterBlock& pb = picture_words();
     float w = pb.ball_line_width;
@@ -503,8 +503,8 @@ void set_outline_copies(int32_t atom) {
     }
     const int32_t n = std::max(1, saturating_trunc(w + 0.8f));
     s.outline_copies = n;
-    ball_words.hatch_spacing = n > 1 ? (w - 1.0f) / static_cast<float>(n - 1) * pb.picture_line_width : pb.picture_line_width;
-    s.half_outline_thickness = static_cast<float>(n) * ball_words.hatch_spacing / 2.0f;
+    words.hatch_spacing = n > 1 ? (w - 1.0f) / static_cast<float>(n - 1) * pb.picture_line_width : pb.picture_line_width;
+    s.half_outline_thickness = static_cast<float>(n) * words.hatch_spacing / 2.0f;
 }
 
 void collect_label_occluders(DrawingContext& cx, int mode, int32_t atom) { run_collection(cx, atom, false, mode); }
@@ -524,7 +524,7 @@ void KUGEL(DrawingContext& cx, int mode, int32_t atom) {
     s.stick_flag = 0;
     s.shaded_ball_drawn = 0;
     s.nested = 0;
-    ball_words.section_plane_flag = 0;
+    cx.ball_words.section_plane_flag = 0;
     s.shaded = (pb.shading_switch != 0 && s.forced_shading_flag == 0) ? 1 : 0;
     if (is_cell_corner(atom) && pb.shading_switch < 0) return;
     int32_t kept_code = 0;
@@ -536,12 +536,12 @@ void KUGEL(DrawingContext& cx, int mode, int32_t atom) {
         if (cx.occluders.count[3] > 0) s.stick_flag = 1;
         return;
     }
-    ball_words.section_plane_flag = pb.shading_switch < -90 ? 1 : 0;
+    cx.ball_words.section_plane_flag = pb.shading_switch < -90 ? 1 : 0;
     s.outline_reduction = pb.width_parameter_1 >= 1.0f ? pb.hiding_margin : 0.0f;
     FARBE(1, atom, picture_words());
     s.object_main_colour = std::abs(projected_model.colour_code[atom]) / 1000;
     s.outline_copies = 1;
-    if (!(pb.shading_switch >= 1 && s.forced_shading_flag == 0)) set_outline_copies(atom);
+    if (!(pb.shading_switch >= 1 && s.forced_shading_flag == 0)) set_outline_copies(cx.ball_words, atom);
     // Light stage: the shadow balls in the light frame.
     s.shadow_stage_done = 0;
     cx.occluders.count[2] = 0;

@@ -145,17 +145,17 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
     PlotLayer& p = plot_layer;
     s.circle_ellipse = 1;
     cx.occluders.current_cut = 0;
-    RestoreOnExit<int32_t> shading_code_guard(device_shading_code(), std::abs(device_shading_code()));
-    if (device_shading_code() == 2) {
-        PREJSW(cx.occluders);
-        device_shading_code() = -2;
+    RestoreOnExit<int32_t> shading_code_guard(cx.ball_words.shading_code, std::abs(cx.ball_words.shading_code));
+    if (cx.ball_words.shading_code == 2) {
+        PREJSW(cx.occluders, cx.ball_words.shading_code);
+        cx.ball_words.shading_code = -2;
         FARBE(2, atom, picture_words());
         load_object_shading(cx);
     }
     s.clip_or_dash = std::max(s.frame_crossing, picture_words().dash_period);
     set_point_tolerance(3.0f);
     RestoreOnExit<int32_t> step_switch_guard(colour_state.colour_step_switch);
-    if (device_shading_code() < 0) colour_state.colour_step_switch = 1;
+    if (cx.ball_words.shading_code < 0) colour_state.colour_step_switch = 1;
     const float step = picture_words().dot_step > 0.0f ? picture_words().dot_step : 1.0f;
     int32_t n = saturating_trunc(kTwoPi * s.r / step);
     if (n < 9) n = 8;
@@ -164,7 +164,7 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
     const float delta = kTwoPi / static_cast<float>(n);
     const float cd = std::cos(delta), sd = std::sin(delta);
     for (int k = 1; k <= s.outline_copies; ++k) {
-        const float rho = s.r - static_cast<float>(k - 1) * ball_words.hatch_spacing;
+        const float rho = s.r - static_cast<float>(k - 1) * cx.ball_words.hatch_spacing;
         p.pen_flag = 0;
         p.polyline_control = 1;
         float px = rho, py = 0.0f;
@@ -184,7 +184,7 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
                 if (period > 0 && (i % period) > picture_words().dash_length) p.hidden = 1;
             }
             if (p.hidden == 0) test_ring_point(cx.occluders);
-            if (p.hidden == 0 && device_shading_code() < 0) {
+            if (p.hidden == 0 && cx.ball_words.shading_code < 0) {
                 s.dx = p.x - s.x;
                 s.dy = p.y - s.y;
                 s.dz = p.depth - s.z;
@@ -289,7 +289,7 @@ void KUGOB(const DrawingContext& cx) {
                                                       : s.highlight_vector[3] * s.dz;
         const float sv = sh.reflection - (s.highlight_offset - hd * dl);
         if (sv >= 0.0f) {
-            const float w = device_shading_code() != 0 ? sv * sv * sv : sv * sv;
+            const float w = cx.ball_words.shading_code != 0 ? sv * sv * sv : sv * sv;
             i0 = i0 / (w * sh.fall_off + 1.0f);
         }
         intensity = max_of(i0, intensity);
@@ -306,11 +306,11 @@ void KUGOB(const DrawingContext& cx) {
 // ---------------------------------------------------------------------------------------
 // Row pre-test.
 
-void CHKVER(OccluderList& o, int32_t& result) {
+void CHKVER(OccluderList& o, const BallWords& w, int32_t& result) {
     RendererState& s = renderer;
     PlotLayer& p = plot_layer;
     result = 1;
-    const float low = ball_words.visible_row_low, high = ball_words.visible_row_high;
+    const float low = w.visible_row_low, high = w.visible_row_high;
     if (low > high) return;
     s.circle_ellipse = 1;
     const float lw = picture_words().picture_line_width > 0.0f ? picture_words().picture_line_width : 1.0f;
@@ -352,7 +352,7 @@ void CHKVER(OccluderList& o, int32_t& result) {
 // ---------------------------------------------------------------------------------------
 // Shaded balls.
 
-void PREJSW(const OccluderList& o) {
+void PREJSW(const OccluderList& o, int32_t shading_code) {
     RendererState& s = renderer;
     s.shadow_occluders = o.shadow_stick_count + o.count[2];
     s.perspective_or_stereo = (picture_words().perspective_flag != 0 || picture_words().stereo_code != 0) ? 1 : 0;
@@ -371,8 +371,8 @@ void PREJSW(const OccluderList& o) {
     const float rr = s.r - (static_cast<float>(picture_words().outline_line_count) - 0.5f) * picture_words().picture_line_width;
     s.rim_radius2 = rr * rr;
     float rim = picture_words().ball_outline_lightening;
-    if (device_shading_code() == 0) rim *= 4.0f;
-    if (device_shading_code() != 0 && colour_step_count() == 3) rim = 0.0f;
+    if (shading_code == 0) rim *= 4.0f;
+    if (shading_code != 0 && colour_step_count() == 3) rim = 0.0f;
     s.rim_factor = rim;
 }
 
@@ -380,13 +380,13 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
     RendererState& s = renderer;
     PlotLayer& p = plot_layer;
     const ParameterBlock& pb = picture_words();
-    const float low = ball_words.visible_row_low, high = ball_words.visible_row_high;
+    const float low = cx.ball_words.visible_row_low, high = cx.ball_words.visible_row_high;
     if (low >= high) return;
     s.row_axis = 2;
     // Colour-step shading changes the colour along a row: the plot layer does so only
     // while the colour-step switch is on.
     RestoreOnExit<int32_t> step_switch_guard(colour_state.colour_step_switch);
-    if (device_shading_code() != 0) colour_state.colour_step_switch = 1;
+    if (cx.ball_words.shading_code != 0) colour_state.colour_step_switch = 1;
     float dot_offset = picture_scale() * s.pen_offset;
     if (pb.hiding_margin_flag != 0) dot_offset = static_cast<float>(saturating_trunc(device_resolution() * picture_scale() + 0.234f));
     p.start_offset_x = 0.0f;
@@ -403,7 +403,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
         s.circle_ellipse = 1;
         s.stick_occluders = cx.occluders.count[4] + cx.occluders.count[3] + cx.occluders.count[6];
         if (pb.shading_code_flag >= 0) {
-            PREJSW(cx.occluders);
+            PREJSW(cx.occluders, cx.ball_words.shading_code);
             FARBE(2, atom, picture_words());
             load_object_shading(cx);
         }
@@ -511,7 +511,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
                     if (position_jitter) RANPOS();
                     if (!(pb.shadow_only_switch != 0 && lit)) {
                         RANDOM();
-                        if (device_shading_code() == 0) {
+                        if (cx.ball_words.shading_code == 0) {
                             if (pb.picture_dot_pattern < 2) {
                                 if (p.random_value < p.shade_value) p.pen_flag = 1;
                             } else {
@@ -608,10 +608,10 @@ void UMKAL(DrawingContext& cx) {
     OccluderList& o = cx.occluders;
     s.gap1 = s.gap2 = 0;
     s.lit_side_off = 0;
-    RestoreOnExit<int32_t> shading_code_guard(device_shading_code(), std::abs(device_shading_code()));
-    if (device_shading_code() == 2) {
-        PREJSW(cx.occluders);
-        device_shading_code() = -2;
+    RestoreOnExit<int32_t> shading_code_guard(cx.ball_words.shading_code, std::abs(cx.ball_words.shading_code));
+    if (cx.ball_words.shading_code == 2) {
+        PREJSW(cx.occluders, cx.ball_words.shading_code);
+        cx.ball_words.shading_code = -2;
     }
     const float step = picture_words().dot_step > 0.0f ? picture_words().dot_step : 1.0f;
     for (int n = 1; n <= o.count[8]; ++n) {
@@ -669,7 +669,7 @@ void ELKKS(DrawingContext& cx, int kind) {
         float prev_x = pt[0], prev_y = pt[1], offset = 0.0f;
         if (m != 0) {
             const float u = symmetric != 0 ? static_cast<float>(k) - static_cast<float>(n + 1) / 2.0f : static_cast<float>(m);
-            offset = u * ball_words.hatch_spacing;
+            offset = u * cx.ball_words.hatch_spacing;
         }
         for (int i = 1; i <= steps; ++i) {
             turn.apply(centre, pt);
@@ -702,16 +702,16 @@ void ELKKS(DrawingContext& cx, int kind) {
             }
             if (p.hidden == 0 && s.gap1 != 0 && (i < s.gap1 || (i >= range_a_lo && i <= range_a_hi))) p.hidden = 1;
             if (p.hidden == 0) {
-                if (ball_words.section_plane_flag != 0) {
+                if (cx.ball_words.section_plane_flag != 0) {
                     VETKAL(cx.occluders);
                 } else {
                     test_ring_point(cx.occluders);
-                    if (p.hidden == 0 && kind != 1 && device_shading_code() >= 0) {
+                    if (p.hidden == 0 && kind != 1 && cx.ball_words.shading_code >= 0) {
                         s.dx = x - s.x;
                         s.dy = y - s.y;
                         s.dz = depth - s.z;
                         grid_line_point(cx, i, lit_gaps);
-                    } else if (p.hidden == 0 && device_shading_code() < 0) {
+                    } else if (p.hidden == 0 && cx.ball_words.shading_code < 0) {
                         s.dx = x - s.x;
                         s.dy = y - s.y;
                         s.dz = depth - s.z;

@@ -127,14 +127,14 @@ void GRIDS(DrawingContext& cx, int32_t atom) {
     const bool section = pb.shading_switch < -90;
     if (pb.model_code % 10 != 0 && pb.shading_switch >= -99) {
         int32_t hidden = 0;
-        CHKVER(cx.occluders, hidden);
+        CHKVER(cx.occluders, cx.ball_words, hidden);
         if (hidden != 0) return;
     }
-    PREJSW(cx.occluders);
+    PREJSW(cx.occluders, cx.ball_words.shading_code);
     // The device shading code comes back positive on every way out.
-    RestoreOnExit<int32_t> keep_code(device_shading_code(), std::abs(device_shading_code()));
-    if (device_shading_code() == 2) device_shading_code() = -2;
-    const bool coloured = device_shading_code() < 0;
+    RestoreOnExit<int32_t> keep_code(cx.ball_words.shading_code, std::abs(cx.ball_words.shading_code));
+    if (cx.ball_words.shading_code == 2) cx.ball_words.shading_code = -2;
+    const bool coloured = cx.ball_words.shading_code < 0;
 
     const int32_t sw = std::abs(pb.shading_switch);
     int32_t line_set = (sw - 1) % 10, style = (sw - 1) / 10;
@@ -154,7 +154,7 @@ void GRIDS(DrawingContext& cx, int32_t atom) {
         const float radius = saved_radius(atom);
         int32_t n0 = 0;
         if (spacing_mode == 0) {
-            const float w = device_shading_code() != 0 ? 1.0f : 1.65f;
+            const float w = cx.ball_words.shading_code != 0 ? 1.0f : 1.65f;
             const float lw = pb.picture_line_width > 0.0f ? pb.picture_line_width : 1.0f;
             const float k = (0.035f / lw) * (7.25f * shading.base_level + w) * 0.5f;
             if (factor < 0.001f) factor = 1.0f;

@@ -375,7 +375,7 @@ void list_order_fill(DrawingContext& cx, int m) {
     const ParameterBlock& pb = picture_words();
     dotted_pass.sliced = 0;
     RestoreOnExit<int32_t> keep_main(colour_state.current_main_colour), keep_step(colour_state.current_step);
-    if (device_shading_code() != 0) {
+    if (cx.ball_words.shading_code != 0) {
         const int32_t c = m - 2;
         colour_state.current_main_colour = pb.colour_mode >= 0 ? pb.colour_mode : c % 1000;
         int32_t step = c / 1000;
@@ -536,7 +536,7 @@ void BLAKUS(DrawingContext& cx, int m) {
         w.dot_level = m == 1 ? 0 : pb.shading_density_setting;
     }
     pb.hiding_margin_flag = 0;
-    const bool sliced = m == 1 || (m == 2 && device_shading_code() != 0 && pb.colour_mode < 0);
+    const bool sliced = m == 1 || (m == 2 && cx.ball_words.shading_code != 0 && pb.colour_mode < 0);
     if (sliced) sliced_pass(cx);
     else list_order_pass(cx, m);
 }

@@ -17,7 +17,6 @@
 #include "devices/device_layer.hpp"
 #include "common/device_table.hpp"
 #include "common/pen_words.hpp"
-#include "render/picture/ball_words.hpp"
 #include "render/picture/drawing_context.hpp"
 #include "render/picture/model_slots.hpp"
 #include "render/label/atom_labels.hpp"
@@ -91,13 +90,13 @@ bool place_label(DrawingContext& cx, int mode, int32_t atom) {
     const ProjectedModel& m = projected_model;
     L.ring_flag = 0;
     L.search_stage = 1;
-    ball_words.section_plane_flag = pb.shading_switch < -90 ? 1 : 0;
+    cx.ball_words.section_plane_flag = pb.shading_switch < -90 ? 1 : 0;
     s.outline_reduction = pb.width_parameter_1 >= 1.0f ? pb.hiding_margin : 0.0f;
     FARBE(1, atom, picture_words());
     s.object_main_colour = std::abs(m.colour_code[atom]) / 1000;
-    set_outline_copies(atom);
+    set_outline_copies(cx.ball_words, atom);
     set_up_label_ball(atom);
-    INSCRB(cx.occluders, mode, atom, 1);
+    INSCRB(cx.occluders, cx.ball_words.hatch_spacing, mode, atom, 1);
     if (L.label_flag == -1) {
         // A redraw meets the occluders of the final stage of the placement.
         const int32_t word = label_word(atom);
@@ -142,11 +141,11 @@ bool place_label(DrawingContext& cx, int mode, int32_t atom) {
             s.r2 = s.r * s.r;
         }
         if (L.label_flag == -1) {
-            if (label_word(atom) > 0) INSCRB(cx.occluders, mode, atom, 3);
+            if (label_word(atom) > 0) INSCRB(cx.occluders, cx.ball_words.hatch_spacing, mode, atom, 3);
             break;
         }
         if (L.active_kind != 0) {
-            INSCRB(cx.occluders, mode, atom, 2);
+            INSCRB(cx.occluders, cx.ball_words.hatch_spacing, mode, atom, 2);
             if (status_word() != 0) return false;
             if (L.search_result < 0) {
                 set_label_word(atom, kLabelNotPlaced);
@@ -169,14 +168,14 @@ bool place_label(DrawingContext& cx, int mode, int32_t atom) {
             L.search_stage = 2;
             continue;
         }
-        INSCRB(cx.occluders, mode, atom, 3);
+        INSCRB(cx.occluders, cx.ball_words.hatch_spacing, mode, atom, 3);
         break;
     }
     // A second pen draws the label once more.
     for (int n = 0; n < 4; ++n) {
         FARBE(4, atom, picture_words());
         if (colour_state.two_colour_flag == 0) break;
-        INSCRB(cx.occluders, mode, atom, 3);
+        INSCRB(cx.occluders, cx.ball_words.hatch_spacing, mode, atom, 3);
     }
     return true;
 }
@@ -234,7 +233,7 @@ void cursor_labels(DrawingContext& cx, int mode, int32_t atom) {
             pen.pen_word = 0;
             NEWCOL();
             L.label_flag = 0;
-            INSCRB(cx.occluders, mode, atom, 3);
+            INSCRB(cx.occluders, cx.ball_words.hatch_spacing, mode, atom, 3);
         }
         dx = (static_cast<float>(device_table.cursor_device_x) - plot_origin_x()) / plot_scale() - x;
         dy = (static_cast<float>(device_table.cursor_device_y) - plot_origin_y()) / plot_scale() - y;

@@ -16,7 +16,6 @@
 #include "render/label/label_overlay.hpp"
 #include "render/label/label_position_word.hpp"
 #include "render/label/label_sectors.hpp"
-#include "render/picture/ball_words.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/addition/stroke_font.hpp"
@@ -170,7 +169,7 @@ void lay_out(int32_t kind, int32_t atom) {
     LabelInputs in;
     in.size = size;
     in.line_width_dots = std::max(1, s.outline_copies);
-    in.hatch_spacing = ball_words.hatch_spacing;
+    in.hatch_spacing = label_state.hatch_spacing;
     in.value = kind >= 8 ? label_number(kind, atom) : 0;
     if (kind < 8) {
         float cx = 0.0f, cy = 0.0f, cz = 0.0f;
@@ -193,7 +192,7 @@ void lay_out(int32_t kind, int32_t atom) {
     }
     const int32_t lpw = std::abs(pb.label_placement_word);
     L.level = lpw % 10;
-    const float e = ball_words.hatch_spacing;
+    const float e = label_state.hatch_spacing;
     L.margin = static_cast<float>(in.line_width_dots - 1) * e * 1.5f + pb.halo_width + pb.picture_line_width;
     L.best_hidden = 1000000;
     L.hidden_fraction = 1.0f;
@@ -390,7 +389,7 @@ bool ring_search_beside(OccluderList& hiding, int32_t kind, bool big) {
     LabelState& L = label_state;
     LabelRecord& r = label_record;
     StrokeText& t = stroke_text;
-    const float rf = s.r + 0.5f * static_cast<float>(t.line_width_dots) * ball_words.hatch_spacing +
+    const float rf = s.r + 0.5f * static_cast<float>(t.line_width_dots) * label_state.hatch_spacing +
                      2.0f * pb.line1_gap * pb.label_distance_factor * r.unit1;
     L.r_fit = rf;
     t.fit_radius2 = rf * rf;
@@ -649,7 +648,8 @@ void refresh_label_reach() {
     }
 }
 
-void INSCRB(OccluderList& hiding, int32_t kind, int32_t atom, int32_t step) {
+void INSCRB(OccluderList& hiding, float hatch_spacing, int32_t kind, int32_t atom, int32_t step) {
+    label_state.hatch_spacing = hatch_spacing;
     if (atom < 1 || atom > projected_model.atom_count) return;
     if (std::abs(projected_model.element_code[atom]) == kCellCorner) return;
     if (kind < 1 || kind > 15) return;

@@ -26,6 +26,7 @@ struct LabelState {
     int32_t forced_layout = 0;       // 1 side by side, 2 stacked (a stored cursor placement)
     float interactive_x = 0.0f, interactive_y = 0.0f;  // label offset given (model units)
     int32_t cursor_count = 0;
+    float hatch_spacing = 0.0f;      // spacing of the ball's outline copies, as INSCRB is called
     // ---- to the ball routine -----------------------------------------------------------
     float clearance_diameter = 0.0f;
     int32_t storing_fit_mode = 0;
@@ -63,7 +64,7 @@ struct LabelState {
 extern LabelState label_state;
 
 // kind 1..15; step 1 layout, 2 placement search, 3 store and draw.
-void INSCRB(OccluderList& hiding, int32_t kind, int32_t atom, int32_t step);
+void INSCRB(OccluderList& hiding, float hatch_spacing, int32_t kind, int32_t atom, int32_t step);
 // Free x-intervals of the face row at the current point's y.
 void ZNTHR(OccluderList& hiding);
 // Grid search of a label centre on the ball's face.

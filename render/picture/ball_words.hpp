@@ -1,7 +1,8 @@
 // Words that the drawing of one ball (with its sticks, or its label) sets for itself: the
 // rows in which the ball can still show a point, the section-plane flag, the spacing of its
 // outline copies, and the device shading code and hatch style as its drawing changes them
-// for a while. A fill of the 2-D additions uses the visible rows as its scratch as well.
+// for a while. They live in the drawing context; the picture's own shading code and hatch
+// style are in its settings (picture_settings.hpp).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,5 @@ struct BallWords {
     int32_t shading_code = 0;
     int32_t hatch_style = 0;         // the picture's hatch style, 2 during a stick's outline pass
 };
-extern BallWords ball_words;
 
 }  // namespace gittron

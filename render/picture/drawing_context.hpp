@@ -8,6 +8,7 @@
 
 #include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/hiding/occluder_list.hpp"
+#include "render/picture/ball_words.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/stick/stick_entries.hpp"
 #include "render/stick/stick_geometry.hpp"
@@ -25,6 +26,7 @@ struct CandidateLists {
 };
 
 struct DrawingContext {
+    BallWords ball_words;    // the visible rows, section flag and shading words of the ball
     OccluderList occluders;  // what can hide the ball or stick being drawn, and the row's spans
     CandidateLists candidates;
     GridScratch atom_grid_scratch, bond_grid_scratch;  // work lists of the grid queries

@@ -27,7 +27,6 @@
 #include "render/label/label_overlay.hpp"
 #include "render/label/label_placement.hpp"
 #include "render/hiding/occluder_list.hpp"
-#include "render/picture/ball_words.hpp"
 #include "render/picture/drawing_context.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/stroke_record.hpp"
@@ -152,7 +151,7 @@ PictureResult draw_picture(int mode, int origin) {
     p.shadow_only_switch = p.shading_switch == 0 ? 0 : p.shadow_only_setting;
     colour_state.picture_shading_density = p.shading_density_setting;
     p.picture_dot_pattern = p.dot_pattern;
-    if (colour_capability() > 1 && device_shading_code() != 0 && p.shading_density_setting > 1) p.picture_dot_pattern = 0;
+    if (colour_capability() > 1 && picture_shading_code() != 0 && p.shading_density_setting > 1) p.picture_dot_pattern = 0;
     p.outline_line_count = p.outline_line_count_setting;
     p.dot_shading_word = (p.shading_density_setting != 0 || p.picture_dot_pattern != 0 || raster_printer_flag() != 0 ||
                           p.depth_intensity_switch != 0) ? 1 : 0;
@@ -168,7 +167,7 @@ PictureResult draw_picture(int mode, int origin) {
 
     renderer.picture_shading_switch = p.shading_switch;
     renderer.forced_shading_flag = 0;
-    if (p.shading_switch == 0 && device_shading_code() == 2 && p.shading_code_flag >= 0) {
+    if (p.shading_switch == 0 && picture_shading_code() == 2 && p.shading_code_flag >= 0) {
         p.shading_switch = 1;
         renderer.forced_shading_flag = 1;
     }
@@ -181,7 +180,7 @@ PictureResult draw_picture(int mode, int origin) {
         device_resolution() = 0.66f * kept_resolution;
         dot_width() = static_cast<int32_t>(0.66f * static_cast<float>(kept_dot_width) + 1.0f);
         const bool keep = !(mode == -1 && picture_command.first_integer > 0) && origin > 0 &&
-                          renderer.picture_shading_switch > 0 && device_shading_code() != 0 &&
+                          renderer.picture_shading_switch > 0 && picture_shading_code() != 0 &&
                           device_table.resolution_code < 10;
         if (keep) {
             device_resolution() = kept_resolution;
@@ -322,6 +321,10 @@ namespace {
 void atom_loop(int mode) {
     const ParameterBlock& p = picture_words();
     DrawingContext& cx = pass_context();
+    // Every pass begins with the picture's shading code and hatch style; the rows and the
+    // section flag are each ball's own.
+    cx.ball_words.shading_code = picture_shading_code();
+    cx.ball_words.hatch_style = picture_settings().hatch_style;
     if (mode < 0) {
         BLAKUS(cx, std::abs(mode));
         return;

@@ -9,11 +9,15 @@
 #pragma once
 
 #include "common/parameter_block.hpp"
+#include "render/picture/ball_words.hpp"
 
 namespace gittron {
 
 struct PictureSettings {
     ParameterBlock words;
+    // The device shading code and hatch style of the picture, as every ball begins with them
+    // (a ball changes its own copy, in its drawing context, for a while).
+    int32_t shading_code = 0, hatch_style = 0;
 };
 
 // The settings of the picture being drawn (after a picture: of the last one). Written only
@@ -21,6 +25,15 @@ struct PictureSettings {
 extern PictureSettings picture_settings_block;
 inline const PictureSettings& picture_settings() { return picture_settings_block; }
 inline const ParameterBlock& picture_words() { return picture_settings_block.words; }
+inline int32_t picture_shading_code() { return picture_settings_block.shading_code; }
+
+// The ball words a drawing context begins a pass with.
+inline BallWords first_ball_words() {
+    BallWords w;
+    w.shading_code = picture_settings_block.shading_code;
+    w.hatch_style = picture_settings_block.hatch_style;
+    return w;
+}
 
 // For the picture driver and its set-up, which make the settings before the atom loop reads
 // them: begin_picture_settings() takes them from the parameter block as it is, with the ball

@@ -167,9 +167,9 @@ void adapt_pass_words(int k, int mode) {
         p.shading_switch = 0;
         p.shading_code_flag = std::abs(p.shading_code_flag);
     }
-    if (device_shading_code() != 0 &&
+    if (picture_shading_code() != 0 &&
         ((p.shading_switch >= 1 && p.shading_code_flag >= 0) ||
-         (device_shading_code() != 1 && p.shading_switch >= -29 && p.shading_switch < 0))) {
+         (picture_shading_code() != 1 && p.shading_switch >= -29 && p.shading_switch < 0))) {
         p.hiding_margin_flag = 1;
         p.dot_step *= 0.75f;
         p.hiding_margin = std::fabs(p.width_parameter_1) * p.half_line_width * (p.model_code != 0 ? 2.5f : 1.0f);

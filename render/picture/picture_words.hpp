@@ -7,7 +7,6 @@
 #include "common/device_table.hpp"
 #include "common/palette.hpp"
 #include "common/parameter_block.hpp"
-#include "render/picture/ball_words.hpp"
 
 namespace gittron {
 
@@ -20,7 +19,6 @@ inline float picture_scale() { return device_table.picture_scale; }    // device
 inline int32_t colour_capability() { return device_table.output_class; }
 inline int32_t colour_class() { return device_table.palette_class; }
 inline int32_t raster_printer_flag() { return device_table.dot_raster; }
-inline int32_t& device_shading_code() { return ball_words.shading_code; }  // as the current ball is drawn
 inline int32_t main_colour_count() { return parameters.main_colour_count; }
 inline int32_t colour_step_count() { return parameters.colour_steps; }
 

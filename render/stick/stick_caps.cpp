@@ -63,8 +63,8 @@ void stick_cap_ellipse(DrawingContext& cx) {
     const Vec3 centre = l.cap_centre;
     const Vec3 u = l.axis;
     const float full = std::sqrt(std::max(1.0E-12f, dot(l.cap_start - centre, l.cap_start - centre)));
-    const bool coloured_rings = l.light_factor_set != 0 && device_shading_code() != 0 && pb.shading_code_flag >= 0 &&
-                                (pb.shading_switch != 0 || device_shading_code() == 2);
+    const bool coloured_rings = l.light_factor_set != 0 && cx.ball_words.shading_code != 0 && pb.shading_code_flag >= 0 &&
+                                (pb.shading_switch != 0 || cx.ball_words.shading_code == 2);
     const float inward = l.spacing * (l.cap == 1 ? l.far_over_near : 1.0f);
     const int32_t segments = std::max(16, l.segments);
     for (int ring = 0; ring < l.rings; ++ring) {
@@ -98,7 +98,7 @@ void stick_cap_ellipse(DrawingContext& cx) {
                 if (lz > 0.0f) {
                     if (in_eye_ball_shadow(pt) || in_ball_shadow(cx.occluders, pt)) {
                         p.shade_value = cx.stick_light.shadow_intensity;
-                        if (device_shading_code() != 0) GRAD();
+                        if (cx.ball_words.shading_code != 0) GRAD();
                     } else {
                         p.hidden = 1;
                     }

@@ -353,7 +353,7 @@ void UMSHHH(DrawingContext& cx, int mode) {
                         light.across = across;
                         const float sp[3] = {surface.x, surface.y, surface.z};
                         const float op[3] = {axis_point.x, axis_point.y, axis_point.z};
-                        STABOB(cx.stick_light, sp, op);
+                        STABOB(cx.stick_light, cx.ball_words.shading_code, sp, op);
                         value = light.intensity;
                         skip_shadow = light.skip_shadow_test != 0;
                     }
@@ -375,7 +375,7 @@ void UMSHHH(DrawingContext& cx, int mode) {
                 }
                 p.shade_value = value;
                 if (!dropped) {
-                    if (device_shading_code() == 0) {
+                    if (cx.ball_words.shading_code == 0) {
                         RANDOM();
                         const float threshold = l.all_lines != 0 ? light.mean_intensity : p.random_value;
                         if (pb.picture_dot_pattern < 2) {
@@ -392,7 +392,7 @@ void UMSHHH(DrawingContext& cx, int mode) {
                 }
             } else {
                 pen = 1;
-                if (device_shading_code() != 0) {
+                if (cx.ball_words.shading_code != 0) {
                     p.shade_value = 1.0f;
                     GRAD();
                 }
@@ -441,7 +441,7 @@ void UMSHHR(DrawingContext& cx, int mode) {
         const float sp[3] = {l.start.x, l.start.y, l.start.z}, op[3] = {o.x, o.y, o.z};
         // Without point lighting a lit grid line starts from full colour.
         if (cx.stick_light.lighting_switch == 0) cx.stick_light.intensity = 1.0f;
-        STABOB(cx.stick_light, sp, op);
+        STABOB(cx.stick_light, cx.ball_words.shading_code, sp, op);
         l.line_intensity = cx.stick_light.intensity;
     }
     l.step = (1.0f / static_cast<float>(l.dots)) * (l.end - l.start);

@@ -941,10 +941,10 @@ void STAEBE(DrawingContext& cx, int32_t atom) {
     // Switches of the stick drawing, fixed for the atom.
     const int32_t shading = pb.shading_switch;
     s.stick_corner_atom = sd.corner ? 1 : 0;
-    s.stick_highlight_switch = (device_shading_code() != 0 && shading > 0 && ball_words.hatch_style > 1) ? 1 : 0;
+    s.stick_highlight_switch = (cx.ball_words.shading_code != 0 && shading > 0 && cx.ball_words.hatch_style > 1) ? 1 : 0;
     s.stick_raster_switch = 0;
     if (shading > 0 && s.forced_shading_flag == 0 && (!sd.corner || raster_printer_flag() != 0))
-        s.stick_raster_switch = (ball_words.hatch_style < 2 || pb.dot_pass_switch != 0) ? 1 : 0;
+        s.stick_raster_switch = (cx.ball_words.hatch_style < 2 || pb.dot_pass_switch != 0) ? 1 : 0;
     const bool light_stage = pb.shading_code_flag >= 0 && shading != 0;
     const bool perspective = perspective_on();
     const int32_t count = std::min(o.count[3], slot_limit(3));
@@ -992,7 +992,7 @@ void STAEBE(DrawingContext& cx, int32_t atom) {
             collect_stick_occluders(cx, view_taken && ahead->bonds_ready ? ahead : nullptr);
         o.stick_entry_count = o.count[5] + o.count[6];
         // Near-end exclusion: the partner's ball.
-        float excl = at.radius[partner] - (device_shading_code() == 0 ? pb.half_line_width : 0.0f);
+        float excl = at.radius[partner] - (cx.ball_words.shading_code == 0 ? pb.half_line_width : 0.0f);
         excl = std::max(0.0f, excl);
         sd.near_exclusion = excl * excl;
         sd.near_x = at.x[partner];

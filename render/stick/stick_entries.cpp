@@ -188,7 +188,7 @@ void add_stick_sector(int32_t atom, int32_t other) {
 }
 
 // What the bonds visited for this ball share; also sets the stick words of the picture.
-BallStickPass begin_ball_sticks(StickGeometry& g, int mode, int32_t atom) {
+BallStickPass begin_ball_sticks(StickGeometry& g, float hatch_spacing, int mode, int32_t atom) {
     const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
     BallStickPass p;
@@ -208,7 +208,7 @@ BallStickPass begin_ball_sticks(StickGeometry& g, int mode, int32_t atom) {
     const LabelState& L = label_state;
     const bool label_margin = mode > 0 && L.active_kind != 0;
     p.ring = mode > 0 && L.ring_switch != 0;
-    p.margin = label_margin ? static_cast<float>(s.outline_copies) * (ball_words.hatch_spacing / 2.0f) + pb.halo_width
+    p.margin = label_margin ? static_cast<float>(s.outline_copies) * (hatch_spacing / 2.0f) + pb.halo_width
                             : pb.hiding_margin;
     p.box = p.margin + s.r;
     p.units = std::abs(pb.model_code) % 10;
@@ -377,7 +377,7 @@ void visit_bond(DrawingContext& cx, const BallVisit& w, int32_t b) {
 void KUBIN(DrawingContext& cx, int mode, int32_t atom) {
     const RendererState& s = renderer;
     BallVisit w;
-    w.p = begin_ball_sticks(cx.stick_geometry, mode, atom);
+    w.p = begin_ball_sticks(cx.stick_geometry, cx.ball_words.hatch_spacing, mode, atom);
     w.ball = BallCentre{s.x, s.y, s.z, s.r};
     w.passing = passing_sticks_enter(w.p);
     const BallStickPass& p = w.p;

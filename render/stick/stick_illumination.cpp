@@ -12,7 +12,7 @@
 
 namespace gittron {
 
-void STABOB(StickIllumination& l, const float p[3], const float origin[3]) {
+void STABOB(StickIllumination& l, int32_t shading_code, const float p[3], const float origin[3]) {
     const ShadingParameters& sp = shading;
     const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
@@ -53,7 +53,7 @@ void STABOB(StickIllumination& l, const float p[3], const float origin[3]) {
             l.shadow_intensity = sp.mean_level;
         } else {
             const float m = (b - 0.3f) * 0.14f;
-            const float f = device_shading_code() == 0 ? 0.5f : 0.22f;
+            const float f = shading_code == 0 ? 0.5f : 0.22f;
             const float g = (1.0f - m) * pb.contrast * f * l.across + m + 0.9f;
             value = g * value;
             l.shadow_intensity = g * sp.mean_level;

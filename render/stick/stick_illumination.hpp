@@ -29,6 +29,6 @@ struct StickIllumination {
 
 // Lights the surface point p whose axis point at the same place is origin, with the stick
 // words l.
-void STABOB(StickIllumination& l, const float p[3], const float origin[3]);
+void STABOB(StickIllumination& l, int32_t shading_code, const float p[3], const float origin[3]);
 
 }  // namespace gittron

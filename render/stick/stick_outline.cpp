@@ -63,7 +63,7 @@ void set_up_grid(DrawingContext& cx, const StickRecord& rec) {
     const int32_t m = std::abs(pb.shading_switch) - 1;
     l.grid_mode = m / 10;
     l.grid_sub_mode = m % 10;
-    if (device_shading_code() == 2) {
+    if (cx.ball_words.shading_code == 2) {
         l.grid_mode = 2;
         l.grid_sub_mode = 1;
     }
@@ -235,12 +235,12 @@ bool draw_caps(DrawingContext& cx, const StickRecord& rec, bool rims) {
         bool crossing = false;
         if (rims && !printer && square(l.cap_centre, l.r1, crossing)) {
             l.crossing = crossing ? 1 : 0;
-            if (pb.shading_switch > 0 && device_shading_code() != 0 && pb.shading_code_flag >= 0) {
+            if (pb.shading_switch > 0 && cx.ball_words.shading_code != 0 && pb.shading_code_flag >= 0) {
                 const float mx = cx.stick_light.maximum_intensity;
                 p.shade_value = (mx > 0.001f ? mx : 0.75f) * 0.9f;
                 GRAD();
                 PLOTTD();
-            } else if (device_shading_code() != 0) {
+            } else if (cx.ball_words.shading_code != 0) {
                 p.shade_value = 1.0f;
                 GRAD();
             }
@@ -284,7 +284,7 @@ bool draw_caps(DrawingContext& cx, const StickRecord& rec, bool rims) {
         bool crossing = false;
         if (rims && !printer && square(l.cap_centre, l.r0, crossing)) {
             l.crossing = crossing ? 1 : 0;
-            if (device_shading_code() != 0) {
+            if (cx.ball_words.shading_code != 0) {
                 p.shade_value = 1.0f;
                 GRAD();
             }
@@ -385,16 +385,16 @@ float stick_grid_start_angle(const float d[3], const float v[3], const float q[3
     return kTwoPi - std::acos(c);
 }
 
-void set_stick_switches(int32_t atom) {
+void set_stick_switches(const BallWords& w, int32_t atom) {
     const ParameterBlock& pb = picture_words();
     RendererState& s = renderer;
     const bool corner = atom >= 1 && atom <= projected_model.atom_count &&
                         std::abs(projected_model.element_code[atom]) == kCellCornerCode;
     s.stick_corner_atom = corner ? 1 : 0;
-    s.stick_highlight_switch = (device_shading_code() != 0 && pb.shading_switch > 0 && ball_words.hatch_style > 1) ? 1 : 0;
+    s.stick_highlight_switch = (w.shading_code != 0 && pb.shading_switch > 0 && w.hatch_style > 1) ? 1 : 0;
     s.stick_raster_switch = 0;
     if (pb.shading_switch > 0 && s.forced_shading_flag == 0 && (!corner || raster_printer_flag() != 0))
-        s.stick_raster_switch = (ball_words.hatch_style < 2 || pb.dot_pass_switch != 0) ? 1 : 0;
+        s.stick_raster_switch = (w.hatch_style < 2 || pb.dot_pass_switch != 0) ? 1 : 0;
 }
 
 void UMSHAS(DrawingContext& cx, int k) {
@@ -408,11 +408,11 @@ void UMSHAS(DrawingContext& cx, int k) {
     // Shaded lines change colour with the step along the line; the runs start and end at
     // their own samples.
     RestoreOnExit<int32_t> keep_steps(colour_state.colour_step_switch);
-    if (device_shading_code() != 0 && pb.shading_switch != 0) colour_state.colour_step_switch = 1;
+    if (cx.ball_words.shading_code != 0 && pb.shading_switch != 0) colour_state.colour_step_switch = 1;
     PlotLayer& pl = plot_layer;
     pl.start_offset_x = pl.start_offset_y = pl.inner_offset_x = pl.inner_offset_y = 0.0f;
     pl.end_offset_x = pl.end_offset_y = 0.0f;
-    set_stick_switches(sd.atom);
+    set_stick_switches(cx.ball_words, sd.atom);
     l = StickLines{};
     l.far_radius = std::fabs(rec.end_radius);
     l.near_radius = std::fabs(rec.end_radius * rec.radius_ratio);
@@ -457,7 +457,7 @@ void UMSHAS(DrawingContext& cx, int k) {
     light.raster_switch = s.stick_raster_switch;
     light.signed_style_code = projected_model.style_code[rec.bond];
     light.lighting_switch = 1;
-    if (pb.shading_switch == 0 || (pb.shading_switch < 0 && device_shading_code() != 2) ||
+    if (pb.shading_switch == 0 || (pb.shading_switch < 0 && cx.ball_words.shading_code != 2) ||
         (pb.shading_switch > 0 && pb.shading_code_flag < 0))
         light.lighting_switch = 0;
     if (pb.shading_switch < 0) set_up_grid(cx, rec);
@@ -470,14 +470,14 @@ void UMSHAS(DrawingContext& cx, int k) {
             RestoreOnExit<int32_t> keep_light_raster(light.raster_switch, 1);
             RestoreOnExit<int32_t> keep_forced(s.forced_shading_flag);
             RestoreOnExit<int32_t> keep_highlight(s.stick_highlight_switch);
-            RestoreOnExit<int32_t> keep_hatch(ball_words.hatch_style);
+            RestoreOnExit<int32_t> keep_hatch(cx.ball_words.hatch_style);
             RestoreOnExit<int32_t> keep_count(l.line_count);
             RasterMarkerGuard marker(pb.printer_shading_switch != 0 && raster_printer_flag() != 0);
             s.stick_raster_switch = -1;
             light.raster_switch = -1;
             s.forced_shading_flag = 1;
             s.stick_highlight_switch = 0;
-            ball_words.hatch_style = 2;
+            cx.ball_words.hatch_style = 2;
             l.line_count = std::max(1, pb.outline_line_count);
             if (!draw_dash(cx, rec, i, true)) return;
         }

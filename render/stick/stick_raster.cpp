@@ -193,8 +193,8 @@ void shade_near_cap(DrawingContext& cx) {
     float value = shading.diffuse_level * l.light_factor + shading.base_level;
     if (l.dark != 0) value = shading.peak_level;
     if (pb.depth_intensity_switch != 0) value = stick_depth_intensity(c.z);
-    const bool steps = device_shading_code() != 0 && pb.shading_code_flag >= 0;
-    const bool full = pb.shading_code_flag < 0 || device_shading_code() != 0;
+    const bool steps = cx.ball_words.shading_code != 0 && pb.shading_code_flag >= 0;
+    const bool full = pb.shading_code_flag < 0 || cx.ball_words.shading_code != 0;
     p.shade_value = value;
     if (steps) {
         GRAD();

@@ -12,6 +12,7 @@ namespace gittron {
 
 struct DrawingContext;
 struct OccluderList;
+struct BallWords;
 
 struct StickLines {
     // ---- the stick ---------------------------------------------------------------------
@@ -72,7 +73,7 @@ bool outside_drawing_limits(float x, float y);
 
 // Stick drawing switches of the atom: corner-atom flag, stick highlight switch and stick
 // raster switch (renderer state), from the parameters and the atom alone.
-void set_stick_switches(int32_t atom);
+void set_stick_switches(const BallWords& w, int32_t atom);
 
 void UMSHSZ(DrawingContext& cx);  // clips the current line to the drawing limits
 void UMSHHR(DrawingContext& cx, int mode);  // 1: one line as dots; 2: the cap ellipse

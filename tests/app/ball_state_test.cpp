@@ -110,10 +110,10 @@ void garble_ball_start(DrawingContext& cx) {
     garble(cx.stick_light);
     cx.stick_light.edge_shading_switch = edge_shading;
 
-    ball_words.visible_row_low = -3.0f;
-    ball_words.visible_row_high = 3.0f;
-    ball_words.hatch_spacing = 0.77f;
-    ball_words.section_plane_flag = 1;
+    cx.ball_words.visible_row_low = -3.0f;
+    cx.ball_words.visible_row_high = 3.0f;
+    cx.ball_words.hatch_spacing = 0.77f;
+    cx.ball_words.section_plane_flag = 1;
     colour_state.current_step = 2;
     colour_state.current_main_colour = 3;
     colour_state.main_colour_word = 4;

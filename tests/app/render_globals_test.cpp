@@ -23,7 +23,6 @@ using testing_support::source_tests_folder;
 // Blocks of render/ that a pass still writes, each with its reason (docs/architecture.md).
 const std::set<std::string> kWrittenByThePass = {
     "renderer",                  // the current ball's words, beside the picture's set-up
-    "ball_words",                // the visible rows, section flag and hatch words of a ball
     "picture_scratch",           // light-frame radii filled as the first ball needs them
     "occluder_candidate_grids",  // the ball grids, built as the first ball needs them
     "stick_grids",               // the bond grids, built as the first stick needs them

@@ -48,8 +48,9 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
 };
 
-Snapshot snapshot(const OccluderList& o, int32_t atom) {
+Snapshot snapshot(const DrawingContext& cx, int32_t atom) {
     Snapshot s;
+    const OccluderList& o = cx.occluders;
     for (int k = 1; k <= 8; ++k) s.codes.push_back(o.count[k]);
     for (int k = 1; k <= o.count[1]; ++k) {
         s.codes.push_back(o.ball_atom[k]);
@@ -68,8 +69,8 @@ Snapshot snapshot(const OccluderList& o, int32_t atom) {
     }
     s.codes.push_back(renderer.nested);
     s.codes.push_back(atom_table.element_code[atom]);
-    s.values.push_back(ball_words.visible_row_low);
-    s.values.push_back(ball_words.visible_row_high);
+    s.values.push_back(cx.ball_words.visible_row_low);
+    s.values.push_back(cx.ball_words.visible_row_high);
     for (int k = 1; k <= 8; ++k) s.codes.push_back(work_lists.needed[k]);
     return s;
 }
@@ -107,11 +108,11 @@ TEST_F(RenderOccluders, GridMatchesPlainScanOnRandomModels) {
                 renderer.use_plain_scan = 1;
                 work_lists.needed.fill(0);
                 collect_ball_occluders(cx, atom, light);
-                const Snapshot plain = snapshot(cx.occluders, atom);
+                const Snapshot plain = snapshot(cx, atom);
                 renderer.use_plain_scan = 0;
                 work_lists.needed.fill(0);
                 collect_ball_occluders(cx, atom, light);
-                const Snapshot grid = snapshot(cx.occluders, atom);
+                const Snapshot grid = snapshot(cx, atom);
                 if (!(plain == grid)) {
                     for (size_t k = 0; k < std::min(plain.codes.size(), grid.codes.size()); ++k)
                         if (plain.codes[k] != grid.codes[k]) { ADD_FAILURE() << "code " << k << " " << plain.codes[k] << " vs " << grid.codes[k]; break; }
@@ -141,11 +142,11 @@ TEST_F(RenderOccluders, OverflowDropsTheSameEntriesInBothScans) {
     copy_model_for_picture();
     renderer.use_plain_scan = 1;
     collect_ball_occluders(cx, 1, 0);
-    const Snapshot plain = snapshot(cx.occluders, 1);
+    const Snapshot plain = snapshot(cx, 1);
     renderer.use_plain_scan = 0;
     work_lists.needed.fill(0);
     collect_ball_occluders(cx, 1, 0);
-    EXPECT_TRUE(plain == snapshot(cx.occluders, 1));
+    EXPECT_TRUE(plain == snapshot(cx, 1));
     EXPECT_EQ(cx.occluders.count[1], 20);
     EXPECT_EQ(work_lists.needed[1], 59);
 }

@@ -134,6 +134,7 @@ TEST_F(RenderSlots, RowPreTestEndsAtAnyMagnification) {
     renderer.r2 = 1.0f;
     parameters.window_x_lo = parameters.window_y_lo = -10.0f;
     parameters.window_x_hi = parameters.window_y_hi = 10.0f;
+    BallWords ball_words;
     ball_words.visible_row_low = -0.1f;
     ball_words.visible_row_high = 0.1f;
     parameters.picture_line_width = 1.0e-7f;  // a walk step below one unit
@@ -150,11 +151,11 @@ TEST_F(RenderSlots, RowPreTestEndsAtAnyMagnification) {
     // Only a few rows, each walked in steps of at least one unit: the test ends.
     ball_words.visible_row_low = -0.0000002f;
     ball_words.visible_row_high = 0.0000002f;
-    CHKVER(occluders, result);
+    CHKVER(occluders, ball_words, result);
     EXPECT_EQ(result, 0);  // the row is visible beside the covering ball
     ball_words.visible_row_low = 1.0f;
     ball_words.visible_row_high = 0.0f;
-    CHKVER(occluders, result);
+    CHKVER(occluders, ball_words, result);
     EXPECT_EQ(result, 1);  // empty row range: nothing tested
 }
 

@@ -36,13 +36,12 @@ protected:
     }
     float light_point(float nx, float ny, float nz) {
         const float p[3] = {nx, ny, nz}, o[3] = {0, 0, 0};
-        const int32_t code = device_shading_code();
         begin_picture_settings();
-        device_shading_code() = code;
-        STABOB(stick_light, p, o);
+        STABOB(stick_light, shading_code, p, o);
         return stick_light.intensity;
     }
     StickIllumination stick_light;  // the words of the stick being lit
+    int32_t shading_code = 0;       // the device shading code of the ball being drawn
 };
 
 TEST_F(StickIlluminationTest, LitAndDarkSides) {
@@ -66,7 +65,7 @@ TEST_F(StickIlluminationTest, LitAndDarkSides) {
     for (const Case& c : cases) {
         stick_light.signed_style_code = c.style;
         stick_light.across = c.across;
-        device_shading_code() = c.shading_code;
+        shading_code = c.shading_code;
         EXPECT_NEAR(light_point(c.n[0], c.n[1], c.n[2]), c.expect, 1e-5) << c.n[0] << c.n[2] << c.style;
         if (c.style >= 0) {
             EXPECT_EQ(stick_light.skip_shadow_test, c.skip) << c.n[0] << c.n[2];
