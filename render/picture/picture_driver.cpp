@@ -52,9 +52,10 @@ namespace {
 GITTRON_BLOCK(PictureResult, drawn);
 
 // The drawing context the ball pass draws with: one for every picture, kept so that its
-// lists keep their memory.
+// lists keep their memory. Every member has its initializer, so the context is built by its
+// constructor alone, without zeroing its megabytes of work lists first.
 DrawingContext& pass_context() {
-    static const std::unique_ptr<DrawingContext> cx = std::make_unique<DrawingContext>();
+    static const std::unique_ptr<DrawingContext> cx = std::make_unique_for_overwrite<DrawingContext>();
     return *cx;
 }
 
