@@ -8,6 +8,7 @@
 # sanitizer build of tools/test.sh); without it build-fuzz is configured here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 build="${FUZZ_BUILD:-build-fuzz}"
 if [ -z "${FUZZ_BUILD:-}" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DGITTRON_FUZZ=ON -DGITTRON_TESTS=OFF \
@@ -46,9 +47,16 @@ run_target() {
   esac
   # A target with a dictionary (fuzz/<name>.dict) gets it.
   local dict=()
-  [ -f "fuzz/${t%_fuzz}.dict" ] && dict=(-dict="fuzz/${t%_fuzz}.dict")
-  "$build/fuzz/$t" -max_total_time="$seconds" -max_len=8192 -timeout=20 -rss_limit_mb=4096 \
-    "${dict[@]}" -print_final_stats=1 "$corpus" </dev/null >"$build/fuzz/$t.log" 2>&1
+  [ -f "fuzz/${t%_fuzz}.dict" ] && dict=(-dict="$root/fuzz/${t%_fuzz}.dict")
+  # Each target runs in a scratch folder of its own: a fuzzed command may name a file
+  # relative to the working folder, and such files must not land in the source tree.
+  # A failing input is written beside the target's log.
+  local dir; dir=$(cd "$build/fuzz" && pwd)
+  local scratch="$dir/scratch-$t"
+  rm -rf "$scratch" && mkdir -p "$scratch"
+  (cd "$scratch" && "$dir/$t" -max_total_time="$seconds" -max_len=8192 -timeout=20 -rss_limit_mb=4096 \
+    "${dict[@]}" -artifact_prefix="$dir/" -print_final_stats=1 "$dir/../corpus/$t" </dev/null \
+    >"$dir/$t.log" 2>&1)
 }
 
 echo "== fuzzing ${#targets[@]} targets for ${seconds}s each, $jobs at a time"
