@@ -38,6 +38,7 @@
 #include "platform/window.hpp"
 #include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/depth_order/dotted_pass.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/picture_driver.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/stick/stick_bond_grid.hpp"
@@ -396,7 +397,7 @@ bool protein_sticks(const std::string& path) {
 // Sticks drawn in the picture: the bonds that emitted at least one point.
 std::vector<char> stick_seen;
 void see_stick(int32_t, float, float, int32_t) {
-    const int32_t b = renderer.drawing_bond;
+    const int32_t b = pass_context().ball.drawing_bond;
     if (b > 0 && b < static_cast<int32_t>(stick_seen.size())) stick_seen[static_cast<size_t>(b)] = 1;
 }
 

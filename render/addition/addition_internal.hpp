@@ -6,6 +6,12 @@
 
 namespace gittron {
 
+struct DrawingContext;
+
+// The drawing context the 2-D additions draw with (their text and fills), apart from the
+// picture pass's.
+DrawingContext& addition_context();
+
 // What one ADDPL call works with, prepared on entry.
 struct AdditionCall {
     int mode = 1;

@@ -14,6 +14,7 @@
 #include "devices/cursor.hpp"
 #include "devices/device_layer.hpp"
 #include "render/addition/addition_internal.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/emit.hpp"
 #include "render/addition/additions.hpp"
 #include "render/ball/outline_polygon.hpp"
@@ -43,6 +44,7 @@ enum class ListEnd { open, close, arrow };
 // The segment from `a` to `b` as parallel lines, solid or dashed; `arrow` ends it short of
 // `b`, where the arrow head begins.
 void line_work(const AdditionCall& call, Point a, Point b, bool arrow) {
+    DrawingContext& cx = addition_context();
     const ParameterBlock& p = parameters;
     const float dx = b.x - a.x, dy = b.y - a.y;
     if (std::hypot(dx, dy) < kShortestSegment) return;
@@ -81,14 +83,14 @@ void line_work(const AdditionCall& call, Point a, Point b, bool arrow) {
         const float ax = a.x + ux * off, ay = a.y + uy * off;
         const float sx = dx * end, sy = dy * end;
         if (solid) {
-            emit_clipped_segment(ax, ay, ax + sx, ay + sy);
+            emit_clipped_segment(cx, ax, ay, ax + sx, ay + sy);
             continue;
         }
         for (int32_t j = 1; j <= dashes; ++j) {
             const float from = static_cast<float>(j - 1) * s;
             const float to = std::min(from + r * s, 1.0f);
             if (from >= 1.0f) break;
-            emit_clipped_segment(ax + sx * from, ay + sy * from, ax + sx * to, ay + sy * to);
+            emit_clipped_segment(cx, ax + sx * from, ay + sy * from, ax + sx * to, ay + sy * to);
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "devices/cursor.hpp"
 #include "devices/device_layer.hpp"
 #include "render/addition/addition_internal.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/addition/additions.hpp"
 #include "render/ball/outline_polygon.hpp"
 #include "render/picture/picture_words.hpp"
@@ -62,12 +63,13 @@ struct GlyphExtent {
 
 // Grid extent of a glyph (a blank, and every glyph in fixed pitch, spans -8..8).
 GlyphExtent measure(int32_t glyph, bool fixed_pitch) {
+    DrawingContext& cx = addition_context();
     GlyphExtent e;
     if (glyph == kBlankGlyph) return e;
     StrokeText& t = stroke_text;
     t.scratch_count = 0;
     t.glyph_code = glyph;
-    CHARAC(-4, nullptr);
+    CHARAC(cx, -4, nullptr);
     if (t.scratch_count > 0) {
         e.x_min = e.x_max = t.scratch_x[1];
         e.y_max = t.scratch_y[1];
@@ -134,6 +136,7 @@ bool cursor_form() {
 
 // The title text with its first glyph at (x0, y0); false when Esc stopped it.
 bool draw_text(const AdditionCall& call, float x0, float y0) {
+    DrawingContext& cx = addition_context();
     const CommandReaderBlock& r = command_reader;
     const ParameterBlock& p = parameters;
     AdditionState& st = addition_state;
@@ -149,7 +152,7 @@ bool draw_text(const AdditionCall& call, float x0, float y0) {
     st.anchor_x = x0, st.anchor_y = y0;
 
     StrokeText& t = stroke_text;
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     s.x = s.y = s.z = 0.0f;
     t.line_width_dots = across;
     t.copy_count = up;
@@ -215,7 +218,7 @@ bool draw_text(const AdditionCall& call, float x0, float y0) {
             t.m22 = m22;
             t.base_x = rounded(x0 + dx);
             t.base_y = rounded(y0 + dy);
-            CHARAC(0, nullptr);
+            CHARAC(cx, 0, nullptr);
         }
         if (!accent) {
             previous = extent;

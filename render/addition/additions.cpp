@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <cstdlib>
 
 #include "common/blocks.hpp"
@@ -20,6 +21,7 @@
 #include "render/picture/emit.hpp"
 #include "render/ball/outline_polygon.hpp"
 #include "render/picture/picture_words.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/picture/scope_guard.hpp"
 #include "render/addition/stroke_font.hpp"
@@ -28,6 +30,11 @@
 #include "structure/picture_scale.hpp"
 
 namespace gittron {
+
+DrawingContext& addition_context() {
+    static const std::unique_ptr<DrawingContext> cx = std::make_unique_for_overwrite<DrawingContext>();
+    return *cx;
+}
 
 GITTRON_BLOCK(AdditionState, addition_state);
 
@@ -57,20 +64,22 @@ void drawing_window(float& x0, float& y0, float& x1, float& y1) {
 
 // Moves (pen 0) or draws (pen 1) to (x, y).
 void pen_to(float x, float y, int32_t pen) {
+    DrawingContext& cx = addition_context();
     PlotLayer& p = plot_layer;
     p.x = x;
     p.y = y;
     p.pen_flag = pen;
-    emit_wire_point();
+    emit_wire_point(cx);
 }
 
 // One tick across the edge at `along` (x for the bottom and top edges, y for the sides).
 // `out` is the outward direction (-1 or +1) across the edge at `edge`.
 void tick(bool horizontal_edge, float along, float edge, float out, int32_t index) {
+    DrawingContext& cx = addition_context();
     const float start = edge + out * kTick * ((index % 10 == 0 ? 1.0f : 0.0f) + (index == 0 ? 1.0f : 0.0f));
     const float end = edge - out * kTick * (1.5f + (index % 5 == 0 ? 1.0f : 0.0f));
-    if (horizontal_edge) emit_clipped_segment(along, start, along, end);
-    else emit_clipped_segment(start, along, end, along);
+    if (horizontal_edge) emit_clipped_segment(cx, along, start, along, end);
+    else emit_clipped_segment(cx, start, along, end, along);
 }
 
 // Ticks of one frame: every step-th index of unit u along the four edges.
@@ -174,6 +183,7 @@ void frame_and_scale(const AdditionCall& call) {
 
 // Mode 2: the program's mark in the lower left corner of the page.
 void program_mark(const AdditionCall& call) {
+    DrawingContext& cx = addition_context();
     ControlBlock& cb = control_block;
     cb.mark_counter += 1;
     const int32_t v = trunc_int(scale_words.saved_origin_x + 0.234f);
@@ -188,7 +198,7 @@ void program_mark(const AdditionCall& call) {
     GRAFTM(GraphicsService::on);
     select_addition_colour();
     StrokeText& t = stroke_text;
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     s.x = s.y = s.z = 0.0f;
     t.m11 = t.m22 = kMarkGlyphSize;
     t.m12 = t.m21 = 0.0f;
@@ -203,7 +213,7 @@ void program_mark(const AdditionCall& call) {
     for (const int32_t glyph : kMarkGlyphs) {
         t.base_x += kMarkAdvance;
         t.glyph_code = glyph;
-        CHARAC(0, nullptr);
+        CHARAC(cx, 0, nullptr);
     }
     GRAFTM(GraphicsService::off);
 }
@@ -266,7 +276,6 @@ void ADDPL(int mode) {
     RestoreOnExit<float> keep_origin_x(colour_tables.plot_origin_x), keep_origin_y(colour_tables.plot_origin_y);
     RestoreOnExit<float> keep_magnification(scale_factor());
     RestoreOnExit<float> keep_picture_x(picture_origin_x()), keep_picture_y(picture_origin_y());
-    RestoreOnExit<float> keep_renderer_x(renderer.x), keep_renderer_y(renderer.y), keep_renderer_z(renderer.z);
 
     const bool widened = call.mode == 1 || (call.mode > 5 && !second_letter_is('R'));
     if (widened) {

@@ -21,6 +21,8 @@
 #include "render/picture/model_slots.hpp"
 #include "render/ball/outline_polygon.hpp"
 #include "render/picture/picture_words.hpp"
+#include "render/addition/addition_internal.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/picture/scope_guard.hpp"
 #include "shell/graphics_window.hpp"
@@ -151,8 +153,9 @@ struct FillSettings {
 
 // One dot row from x_start to x_end at height y (device units).
 void dot_row(const FillSettings& f, float x_start, float x_end, float y, DotPlace place, float x_low) {
+    DrawingContext& cx = addition_context();
     PlotLayer& p = plot_layer;
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     const int32_t dw = std::max(dot_width(), 1);
     const float step = static_cast<float>(dw);
     const int32_t raster_y = saturating_trunc(y);
@@ -172,7 +175,7 @@ void dot_row(const FillSettings& f, float x_start, float x_end, float y, DotPlac
         if (f.raster_printer) dot_raster.raster_column = i;
         if (i == dots) {
             p.pen_flag = 0;
-            emit_row_sample(f.raster_printer);
+            emit_row_sample(cx, f.raster_printer);
             break;
         }
         x += step;
@@ -185,15 +188,15 @@ void dot_row(const FillSettings& f, float x_start, float x_end, float y, DotPlac
         const int32_t entry = dither.values[index];
         place.c = std::max(saturating_trunc((x - x_low) / step) + 1, 1);
         place.from_left = x - x_low;
-        if (f.jitter) RANPOS();
+        if (f.jitter) RANPOS(cx);
         // The random value stays 0 under ordered dither.
-        if (s.dither_mode < 2) RANDOM();
+        if (renderer.dither_mode < 2) RANDOM();
         if (f.ramp.kind != 0 && f.ramp.colour) {
             p.shade_value = ramp_value(f.ramp, place);
             if (parameters.shading_mode != 0) {
                 GRAC();
                 p.pen_flag = 1;
-            } else if (s.dither_mode >= 2) {
+            } else if (renderer.dither_mode >= 2) {
                 dither.last_index = index;
                 DITHER();
             } else if (p.random_value < p.shade_value) {
@@ -202,8 +205,8 @@ void dot_row(const FillSettings& f, float x_start, float x_end, float y, DotPlac
         } else {
             const float v = f.ramp.kind != 0 ? ramp_value(f.ramp, place) : static_cast<float>(f.density);
             const float intensity = (1.0f - v / 16.0f) * f.base;
-            if (f.raster_printer || s.dither_mode >= 2) {
-                if (s.dither_mode >= 2) {
+            if (f.raster_printer || renderer.dither_mode >= 2) {
+                if (renderer.dither_mode >= 2) {
                     p.shade_value = intensity;
                     dither.last_index = index;
                     DITHER();
@@ -216,16 +219,17 @@ void dot_row(const FillSettings& f, float x_start, float x_end, float y, DotPlac
                 p.pen_flag = 1;
             }
         }
-        emit_row_sample(f.raster_printer);
+        emit_row_sample(cx, f.raster_printer);
     }
 }
 
 }  // namespace
 
 void FILL(int n, int variant) {
+    DrawingContext& cx = addition_context();
     if (std::abs(n) < 3) return;
     ParameterBlock& pb = parameters;
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     PlotLayer& p = plot_layer;
     const FillGradient& g = fill_gradient;
 
@@ -235,7 +239,7 @@ void FILL(int n, int variant) {
     RestoreOnExit<float> keep_random(p.random_value);
     RestoreOnExit<float> keep_scale(colour_tables.plot_scale);
     RestoreOnExit<float> keep_origin_x(colour_tables.plot_origin_x), keep_origin_y(colour_tables.plot_origin_y);
-    RestoreOnExit<int32_t> keep_dither_mode(s.dither_mode), keep_dither_sign(s.dither_sign);
+    RestoreOnExit<int32_t> keep_dither_mode(renderer.dither_mode), keep_dither_sign(renderer.dither_sign);
     RestoreOnExit<int32_t> keep_pattern(pb.picture_dot_pattern);
     RestoreOnExit<int32_t> keep_margin_flag(pb.hiding_margin_flag), keep_steps(colour_state.colour_step_switch);
     p.start_offset_x = p.start_offset_y = p.inner_offset_x = p.inner_offset_y = p.end_offset_x = p.end_offset_y = 0.0f;
@@ -250,12 +254,12 @@ void FILL(int n, int variant) {
     f.raster_printer = raster_printer_flag() != 0;
     f.base = g.fill_style != 0 ? 1.0f : pb.darkness;
     pb.picture_dot_pattern = pb.dot_pattern;
-    s.dither_mode = std::abs(pb.dot_pattern);
-    s.dither_sign = pb.dot_pattern_sign;
-    if (f.density != 0 && f.raster_printer && pb.dot_pattern == 0) s.dither_mode = 6;
+    renderer.dither_mode = std::abs(pb.dot_pattern);
+    renderer.dither_sign = pb.dot_pattern_sign;
+    if (f.density != 0 && f.raster_printer && pb.dot_pattern == 0) renderer.dither_mode = 6;
     int32_t pcl_page = 0;
     if (f.density != 0 || g.fill_style != 0) {
-        if (s.dither_mode >= 2) p.random_value = 0.0f;
+        if (renderer.dither_mode >= 2) p.random_value = 0.0f;
         if (f.raster_printer) {
             INTEP(PictureControl::raster_on);
             pcl_page = 1;
@@ -272,7 +276,7 @@ void FILL(int n, int variant) {
     f.random_thresholds = pb.raster_jitter_code % 2 == 1;
     f.ramp = ramp_of_fill_style();
     if (f.ramp.kind != 0 && f.ramp.colour) {
-        if (pb.shading_mode == 0 && pb.dot_pattern == 0) s.dither_mode = 2;
+        if (pb.shading_mode == 0 && pb.dot_pattern == 0) renderer.dither_mode = 2;
         float cue = 1.0f;
         GRAA(cue, parameters);
         pb.hiding_margin_flag = pb.shading_mode;
@@ -369,7 +373,7 @@ void FILL(int n, int variant) {
         for (int k = 0; k + 1 < count; k += 2) {
             const float xs = crossings[static_cast<std::size_t>(k)], xe = crossings[static_cast<std::size_t>(k + 1)];
             if (dots) dot_row(f, xs, xe, y, place, x_low);
-            else emit_clipped_segment(xs, y, xe, y);
+            else emit_clipped_segment(cx, xs, y, xe, y);
         }
     }
     if (f.ramp.kind != 0 && f.ramp.colour && colour_class() != 0) {

@@ -110,8 +110,8 @@ void quarter_turn(int32_t q, float cx, float cy, float& x, float& y) {
 }
 
 // Depth of a point on the front of the current ball.
-float ball_front_depth(float x, float y) {
-    const RendererState& s = renderer;
+float ball_front_depth(DrawingContext& cx, float x, float y) {
+    const BallGeometry& s = cx.ball;
     return s.z + std::sqrt(std::max(0.0f, s.r2 - (x - s.x) * (x - s.x) - (y - s.y) * (y - s.y)));
 }
 
@@ -121,13 +121,13 @@ bool outside_clip(float x, float y) {
 }
 
 // One sample of a label or clipped text stroke, handed to the sampled-run primitive.
-void plot_sample(const OccluderList* hiding, int mode, float x, float y) {
+void plot_sample(DrawingContext& cx, const OccluderList* hiding, int mode, float x, float y) {
     PlotLayer& p = plot_layer;
-    const RendererState& s = renderer;
+    const BallGeometry& s = cx.ball;
     const StrokeText& t = stroke_text;
     float px = x, py = y, depth = s.z;
     if (mode > 0) {
-        depth = ball_front_depth(x, y);
+        depth = ball_front_depth(cx, x, y);
         if (t.turn_switch != 0) {
             const float dx = x - s.x, dy = y - s.y, dz = depth - s.z;
             const Mat3& m = t.label_turn;
@@ -142,17 +142,17 @@ void plot_sample(const OccluderList* hiding, int mode, float x, float y) {
     bool hidden = false;
     if ((mode == 0 || s.frame_crossing != 0) && outside_clip(px, py)) hidden = true;
     if (!hidden && mode > 0) {
-        VERKUS(*hiding);
+        VERKUS(cx, *hiding);
         hidden = p.hidden != 0;
     }
     p.pen_flag = hidden ? 0 : 1;
     p.hidden = hidden ? 1 : 0;
-    emit_row_sample(false);
+    emit_row_sample(cx, false);
     p.previous_y = py;
 }
 
 // Draws the segment P0 -> P1 as samples one stroke step apart (at least two steps).
-void sampled_segment(const OccluderList* hiding, int mode, float x0, float y0, float x1, float y1, bool after_move, int32_t max_samples) {
+void sampled_segment(DrawingContext& cx, const OccluderList* hiding, int mode, float x0, float y0, float x1, float y1, bool after_move, int32_t max_samples) {
     PlotLayer& p = plot_layer;
     const StrokeText& t = stroke_text;
     if (after_move) p.pen_flag = p.previous_pen_flag = p.earlier_pen_flag = 0;
@@ -161,30 +161,30 @@ void sampled_segment(const OccluderList* hiding, int mode, float x0, float y0, f
     if (t.step_x > 0.0f && length / t.step_x > 2.0f)
         n = static_cast<int32_t>(std::min(length / t.step_x, static_cast<float>(max_samples)));
     const float sx = (x1 - x0) / static_cast<float>(n), sy = (y1 - y0) / static_cast<float>(n);
-    for (int32_t k = 0; k <= n; ++k) plot_sample(hiding, mode, x0 + static_cast<float>(k) * sx, y0 + static_cast<float>(k) * sy);
+    for (int32_t k = 0; k <= n; ++k) plot_sample(cx, hiding, mode, x0 + static_cast<float>(k) * sx, y0 + static_cast<float>(k) * sy);
     // Close the run at the end point, then let the next stroke join it.
     const int32_t oldest = p.earlier_pen_flag;
     p.pen_flag = 0;
-    emit_row_sample(false);
+    emit_row_sample(cx, false);
     p.pen_flag = p.previous_pen_flag = p.earlier_pen_flag = oldest;
 }
 
-void direct_segment(float x0, float y0, float x1, float y1, bool after_move) {
+void direct_segment(DrawingContext& cx, float x0, float y0, float x1, float y1, bool after_move) {
     PlotLayer& p = plot_layer;
     if (after_move) {
         p.pen_flag = 0;
         p.x = x0;
         p.y = y0;
-        emit_wire_point();
+        emit_wire_point(cx);
     }
     p.x = x1;
     p.y = y1;
     p.pen_flag = 1;
-    emit_wire_point();
+    emit_wire_point(cx);
 }
 
 // Draws one segment of flat text or of a label.
-void draw_segment(const OccluderList* hiding, int mode, float x0, float y0, float x1, float y1, bool& after_move, int32_t max_samples) {
+void draw_segment(DrawingContext& cx, const OccluderList* hiding, int mode, float x0, float y0, float x1, float y1, bool& after_move, int32_t max_samples) {
     if (mode == 0 && panel_state.panel_active > 0) {
         const ClipRectangle& c = clip_rectangle;
         const float lo_x = std::min(x0, x1), hi_x = std::max(x0, x1);
@@ -194,20 +194,20 @@ void draw_segment(const OccluderList* hiding, int mode, float x0, float y0, floa
             return;
         }
         if (!(lo_x > c.low_x && hi_x < c.high_x && lo_y > c.low_y && hi_y < c.high_y)) {
-            sampled_segment(hiding, mode, x0, y0, x1, y1, after_move, max_samples);
+            sampled_segment(cx, hiding, mode, x0, y0, x1, y1, after_move, max_samples);
             after_move = true;
             return;
         }
     }
-    if (mode == 0) direct_segment(x0, y0, x1, y1, after_move);
-    else sampled_segment(hiding, mode, x0, y0, x1, y1, after_move, max_samples);
+    if (mode == 0) direct_segment(cx, x0, y0, x1, y1, after_move);
+    else sampled_segment(cx, hiding, mode, x0, y0, x1, y1, after_move, max_samples);
     after_move = false;
 }
 
 // Fit and visibility test of one decoded point; false ends the glyph.
-bool test_point(const OccluderList* hiding, int mode, float x, float y) {
+bool test_point(DrawingContext& cx, const OccluderList* hiding, int mode, float x, float y) {
     StrokeText& t = stroke_text;
-    const RendererState& s = renderer;
+    const BallGeometry& s = cx.ball;
     const float dx = x - s.x, dy = y - s.y, d2 = dx * dx + dy * dy;
     const float h = std::sqrt(std::max(0.0f, s.r2 - d2));
     if (t.fit_mode == 0) {
@@ -230,7 +230,7 @@ bool test_point(const OccluderList* hiding, int mode, float x, float y) {
         p.depth = s.z + h;
         ++t.point_count;
         VERCHA();
-        if (p.hidden == 0) VERKUS(*hiding);
+        if (p.hidden == 0) VERKUS(cx, *hiding);
         if (p.hidden != 0) ++t.hidden_count;
     }
     return true;
@@ -269,13 +269,13 @@ void VERCHA() {
     }
 }
 
-void CHARAC(int mode, const OccluderList* hiding) {
+void CHARAC(DrawingContext& cx, int mode, const OccluderList* hiding) {
     StrokeText& t = stroke_text;
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     PlotLayer& p = plot_layer;
     const int32_t saved_circle_ellipse = s.circle_ellipse;
     s.circle_ellipse = 1;
-    p.start_offset_x = s.pen_offset_device;
+    p.start_offset_x = renderer.pen_offset_device;
     p.start_offset_y = p.inner_offset_x = p.inner_offset_y = p.end_offset_x = p.end_offset_y = 0.0f;
     p.depth = s.z;
 
@@ -313,7 +313,7 @@ void CHARAC(int mode, const OccluderList* hiding) {
                     continue;
                 }
                 if (mode < 0) {
-                    if (!test_point(hiding, mode, x, y)) {
+                    if (!test_point(cx, hiding, mode, x, y)) {
                         s.circle_ellipse = saved_circle_ellipse;
                         return;
                     }
@@ -321,7 +321,7 @@ void CHARAC(int mode, const OccluderList* hiding) {
                 }
                 // The first point of a glyph is a move whatever its stored pen.
                 const bool draw = k > 0 && points[k].pen != 0;
-                if (draw) draw_segment(hiding, mode, x0, y0, x, y, after_move, max_samples);
+                if (draw) draw_segment(cx, hiding, mode, x0, y0, x, y, after_move, max_samples);
                 else after_move = true;
                 x0 = x;
                 y0 = y;

@@ -10,6 +10,7 @@
 
 namespace gittron {
 
+struct DrawingContext;
 struct OccluderList;
 
 inline constexpr int kTextOccluderCapacity = 3999;
@@ -46,7 +47,7 @@ extern StrokeText stroke_text;
 // mode 0 flat 2-D text; positive: label on the current ball; -1 fit and visibility test;
 // -2 fit test only; -3 collect offsets from the ball centre; -4 measure grid points.
 // The label modes (positive, -1) test their points against hiding; the others take nullptr.
-void CHARAC(int mode, const OccluderList* hiding);
+void CHARAC(DrawingContext& cx, int mode, const OccluderList* hiding);
 void VERCHA();
 
 // One decoded grid point of a glyph; pen 1 draws to it, 0 moves to it.

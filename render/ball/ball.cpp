@@ -61,6 +61,8 @@ void ensure_grids() {
 struct Collection {
     OccluderList& o;  // the list being filled
     BallWords& words;  // the ball's visible rows and section flag
+    BallGeometry& ball;  // the ball whose occluders are collected
+    DrawingContext& cx;
     int32_t atom = 0;
     int mode = 0;             // 0 the ball, 1..15 a label pass
     int32_t quarter_turns = 0;
@@ -96,7 +98,7 @@ void hide_ball(Collection& c) {
 // Narrows the visible row range by a ball in front; true when something was appended.
 void disc_test(Collection& c, int32_t j, float margin, float dx, float dy, float q2, float dz2, float d, float rj,
                int32_t sphere_flag = 1) {
-    RendererState& s = renderer;
+    BallGeometry& s = c.ball;
     const float r = s.r;
     const float big_r = margin + rj;
     float sign = 1.0f;
@@ -138,7 +140,7 @@ void add_sector_entry(int32_t value) {
 // The label goes beside the ball: the labels and balls around it block directions, the
 // labels of others become text occluders, the balls enter slot 1.
 [[gnu::noinline]] void visit_for_label_ring(Collection& c, int32_t j, float dx, float dy, float q2, float d, float lim, float rj) {
-    RendererState& s = renderer;
+    BallGeometry& s = c.ball;
     const ParameterBlock& pb = picture_words();
     const LabelState& L = label_state;
     const float xj = projected_model.x[j], yj = projected_model.y[j], zj = projected_model.z[j];
@@ -194,7 +196,7 @@ void add_sector_entry(int32_t value) {
 // shadow depth and its disc reaches the ball's.
 inline void visit_light_atom(Collection& c, int32_t j) {
     if (is_cell_corner(j)) return;
-    const RendererState& s = renderer;
+    const BallGeometry& s = c.ball;
     const float xj = picture_scratch.light_x[j], yj = picture_scratch.light_y[j], zj = picture_scratch.light_z[j];
     const float rj = picture_scratch.light_radius[j];
     const float dx = s.x - xj, dy = s.y - yj;
@@ -217,12 +219,12 @@ inline void visit_light_atom(Collection& c, int32_t j) {
 // j no nearer the viewer than the ball's centre but reaching into the ball: the cut of the
 // two spheres, or j as a ball entry.
 [[gnu::noinline]] void visit_cut_atom(Collection& c, int32_t j, float rj, float q2, float d, float d2, float dr2) {
-    RendererState& s = renderer;
+    BallGeometry& s = c.ball;
     const ParameterBlock& pb = picture_words();
     s.cut_outline_switch = s.shaded == 0 ? 1 : 0;
     s.centre_distance = std::sqrt(d2);
     s.projected_distance = d;
-    ELKR(c.atom, j);
+    ELKR(c.cx, c.atom, j);
     if (s.cut_code == 1 || (s.cut_code == 2 && s.shaded != 0) || (q2 <= dr2 && rj < s.r)) return;
     if (label_pass(c)) {
         const bool active = label_state.active_kind != 0;
@@ -255,7 +257,7 @@ inline void visit_light_atom(Collection& c, int32_t j) {
 // j in front of the ball and within reach.
 [[gnu::noinline]] void visit_front_atom(Collection& c, int32_t j, float dx, float dy, float q2, float dz2, float d,
                                         float rj, float dr2) {
-    const RendererState& s = renderer;
+    const BallGeometry& s = c.ball;
     const ParameterBlock& pb = picture_words();
     if (label_pass(c)) {
         disc_test(c, j, c.margin, dx, dy, q2, dz2, d, rj);
@@ -278,7 +280,7 @@ inline void visit_light_atom(Collection& c, int32_t j) {
 
 // View stage: the quick rejections inline, the rarer outcomes in the functions above.
 inline void visit_view_atom(Collection& c, int32_t j) {
-    RendererState& s = renderer;
+    BallGeometry& s = c.ball;
     const ParameterBlock& pb = picture_words();
     const float xj = projected_model.x[j], yj = projected_model.y[j], zj = projected_model.z[j];
     const float rj = projected_model.radius[j];
@@ -330,7 +332,7 @@ void clamp_collection(OccluderList& o) {
 
 int32_t run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 0) {
     OccluderList& o = cx.occluders;
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     o.count[1] = o.count[3] = o.count[4] = o.count[5] = o.count[8] = 0;
     o.count[6] = 0;
     o.ball_entry_flag = 0;
@@ -344,7 +346,7 @@ int32_t run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 
         o.shadow_stick_count = o.shadow_ellipse_count = 0;
         s.own_stick_shadows = 0;
     }
-    Collection c{o, cx.ball_words};
+    Collection c{o, cx.ball_words, cx.ball, cx};
     c.atom = atom;
     c.mode = mode;
     c.light = light;
@@ -408,8 +410,8 @@ int32_t run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 
     return c.hidden_code;
 }
 
-void tilt_light_frame(int32_t atom) {
-    RendererState& s = renderer;
+void tilt_light_frame(DrawingContext& cx, int32_t atom) {
+    BallGeometry& s = cx.ball;
     const ParameterBlock& pb = picture_words();
     for (int i = 1; i <= 3; ++i) {
         s.tilted_light[i] = pb.light_direction[i];
@@ -455,8 +457,8 @@ void tilt_light_frame(int32_t atom) {
     }
 }
 
-void set_up_ball(int32_t atom) {
-    RendererState& s = renderer;
+void set_up_ball(DrawingContext& cx, int32_t atom) {
+    BallGeometry& s = cx.ball;
     s.atom = atom;
     s.x = projected_model.x[atom];
     s.y = projected_model.y[atom];
@@ -476,10 +478,10 @@ void set_up_ball(int32_t atom) {
 }  // namespace
 
 void collect_ball_occluders(DrawingContext& cx, int32_t atom, int light) {
-    set_up_ball(atom);
+    set_up_ball(cx, atom);
     if (light != 0) {
-        tilt_light_frame(atom);
-        RendererState& s = renderer;
+        tilt_light_frame(cx, atom);
+        BallGeometry& s = cx.ball;
         s.x = s.light_centre[1];
         s.y = s.light_centre[2];
         s.z = s.light_centre[3];
@@ -490,10 +492,11 @@ void collect_ball_occluders(DrawingContext& cx, int32_t atom, int light) {
     if (kept != 0) projected_model.element_code[atom] = kept;
 }
 
-void set_up_label_ball(int32_t atom) { set_up_ball(atom); }
+void set_up_label_ball(DrawingContext& cx, int32_t atom) { set_up_ball(cx, atom); }
 
-void set_outline_copies(BallWords& words, int32_t atom) {
-    RendererState& s = renderer;
+void set_outline_copies(DrawingContext& cx, int32_t atom) {
+    BallWords& words = cx.ball_words;
+    BallGeometry& s = cx.ball;
     const ParameterBlock& pb = picture_words();
     float w = pb.ball_line_width;
     if (pb.line_width_cue_mode != 0) {
@@ -510,7 +513,7 @@ void set_outline_copies(BallWords& words, int32_t atom) {
 void collect_label_occluders(DrawingContext& cx, int mode, int32_t atom) { run_collection(cx, atom, false, mode); }
 
 void KUGEL(DrawingContext& cx, int mode, int32_t atom) {
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     const ParameterBlock& pb = picture_words();
     if (atom < 1 || atom > projected_model.atom_count) return;
     if (mode > 0) {
@@ -541,19 +544,19 @@ void KUGEL(DrawingContext& cx, int mode, int32_t atom) {
     FARBE(1, atom, picture_words());
     s.object_main_colour = std::abs(projected_model.colour_code[atom]) / 1000;
     s.outline_copies = 1;
-    if (!(pb.shading_switch >= 1 && s.forced_shading_flag == 0)) set_outline_copies(cx.ball_words, atom);
+    if (!(pb.shading_switch >= 1 && s.forced_shading_flag == 0)) set_outline_copies(cx, atom);
     // Light stage: the shadow balls in the light frame.
     s.shadow_stage_done = 0;
     cx.occluders.count[2] = 0;
     cx.occluders.shadow_stick_count = cx.occluders.shadow_ellipse_count = 0;
     s.own_stick_shadows = 0;
-    set_up_ball(atom);
-    tilt_light_frame(atom);
+    set_up_ball(cx, atom);
+    tilt_light_frame(cx, atom);
     if (pb.shading_switch != 0 && pb.shading_code_flag == 0) {
         collect_ball_occluders(cx, atom, 1);
         collect_stick_entries(cx, mode, atom);
-        set_up_ball(atom);
-        tilt_light_frame(atom);
+        set_up_ball(cx, atom);
+        tilt_light_frame(cx, atom);
     }
     s.shadow_stage_done = 1;
     // View stage.

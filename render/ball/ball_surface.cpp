@@ -45,8 +45,8 @@ void set_point_tolerance(float divisor) {
 }
 
 // Visibility of a ring point: occluders, then the cups model's other spheres.
-void test_ring_point(const OccluderList& o) {
-    VERKUS(o);
+void test_ring_point(DrawingContext& cx, const OccluderList& o) {
+    VERKUS(cx, o);
     if (plot_layer.hidden == 0 && o.count[8] > 0) VERKAL(o);
 }
 
@@ -61,8 +61,8 @@ struct GapRanges {
 // The shadow grid draws the dark side and the parts in cast shadows; on the lit side the
 // line is left out when the lit-side-off switch is set or the point lies in a pole gap.
 // No line is drawn inside the highlight spot.
-void grid_line_point(const DrawingContext& cx, int32_t i, const GapRanges& gaps) {
-    RendererState& s = renderer;
+void grid_line_point(DrawingContext& cx, int32_t i, const GapRanges& gaps) {
+    BallGeometry& s = cx.ball;
     PlotLayer& p = plot_layer;
     p.hidden = 0;
     if (s.shadow_grid != 0) {
@@ -78,7 +78,7 @@ void grid_line_point(const DrawingContext& cx, int32_t i, const GapRanges& gaps)
         s.shadow_x = lx * f + s.light_centre[1];
         s.shadow_y = ly * f + s.light_centre[2];
         s.shadow_depth = lz * f + s.light_centre[3];
-        VESKUS(cx.occluders);
+        VESKUS(cx, cx.occluders);
         if (p.hidden != 0) {
             p.hidden = 0;
             return;
@@ -87,7 +87,7 @@ void grid_line_point(const DrawingContext& cx, int32_t i, const GapRanges& gaps)
             s.shadow_x = lx + s.light_ball_centre[1];
             s.shadow_y = ly + s.light_ball_centre[2];
             s.shadow_depth = lz + s.light_ball_centre[3];
-            VETKUS(cx.occluders);
+            VETKUS(cx, cx.occluders);
             if (p.hidden != 0) {
                 p.hidden = 0;
                 return;
@@ -110,8 +110,8 @@ void grid_line_point(const DrawingContext& cx, int32_t i, const GapRanges& gaps)
 // Sets the row at height y across the ball (clipped to the window) and tests its points
 // against the occluders; false when nothing of the row lies in the window. dy is the row's
 // height above the centre (never zero).
-bool start_row(OccluderList& o, float y, float& dy) {
-    RendererState& s = renderer;
+bool start_row(DrawingContext& cx, float y, float& dy) {
+    BallGeometry& s = cx.ball;
     dy = y - s.y;
     if (std::fabs(dy) < 1.0e-6f) dy = 1.0e-6f;
     const float w = std::sqrt(s.r2 - min_of(dy * dy, s.r2));
@@ -122,7 +122,7 @@ bool start_row(OccluderList& o, float y, float& dy) {
     s.own_x = s.x;
     s.own_depth = s.z;
     s.row_radius = w;
-    VERSTR(o, verstr::rows_as_drawn);
+    VERSTR(cx, cx.occluders, verstr::rows_as_drawn);
     return true;
 }
 
@@ -141,13 +141,13 @@ float direction_angle(float x, float y) {
 // Outline of an unshaded ball.
 
 void UMKKS(DrawingContext& cx, int32_t atom) {
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     PlotLayer& p = plot_layer;
     s.circle_ellipse = 1;
     cx.occluders.current_cut = 0;
     RestoreOnExit<int32_t> shading_code_guard(cx.ball_words.shading_code, std::abs(cx.ball_words.shading_code));
     if (cx.ball_words.shading_code == 2) {
-        PREJSW(cx.occluders, cx.ball_words.shading_code);
+        PREJSW(cx);
         cx.ball_words.shading_code = -2;
         FARBE(2, atom, picture_words());
         load_object_shading(cx);
@@ -183,7 +183,7 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
                     p.hidden = 1;
                 if (period > 0 && (i % period) > picture_words().dash_length) p.hidden = 1;
             }
-            if (p.hidden == 0) test_ring_point(cx.occluders);
+            if (p.hidden == 0) test_ring_point(cx, cx.occluders);
             if (p.hidden == 0 && cx.ball_words.shading_code < 0) {
                 s.dx = p.x - s.x;
                 s.dy = p.y - s.y;
@@ -193,11 +193,11 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
                 p.hidden = 0;
                 GRAD();
             }
-            emit_polyline_point();
+            emit_polyline_point(cx);
         }
         if (p.polyline_control == 0) {
             p.polyline_control = -1;
-            emit_polyline_point();
+            emit_polyline_point(cx);
         }
     }
 }
@@ -205,8 +205,8 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
 // ---------------------------------------------------------------------------------------
 // Shade value of one surface point.
 
-void KUGOB(const DrawingContext& cx) {
-    RendererState& s = renderer;
+void KUGOB(DrawingContext& cx) {
+    BallGeometry& s = cx.ball;
     PlotLayer& p = plot_layer;
     const ObjectShading& sh = cx.object_shading;
     if (picture_words().depth_intensity_switch != 0) {
@@ -234,7 +234,7 @@ void KUGOB(const DrawingContext& cx) {
                 s.shadow_x = lx + s.light_ball_centre[1];
                 s.shadow_y = ly + s.light_ball_centre[2];
                 s.shadow_depth = lz + s.light_ball_centre[3];
-                VETKUS(cx.occluders);
+                VETKUS(cx, cx.occluders);
                 own = p.hidden != 0;
             }
             if (!own) {
@@ -269,7 +269,7 @@ void KUGOB(const DrawingContext& cx) {
                 s.shadow_x = px;
                 s.shadow_y = py;
                 s.shadow_depth = pz;
-                VESKUS(cx.occluders);
+                VESKUS(cx, cx.occluders);
             }
         }
         const float dl = dot3(s.tilted_light, s.dx, s.dy, s.dz);
@@ -306,8 +306,10 @@ void KUGOB(const DrawingContext& cx) {
 // ---------------------------------------------------------------------------------------
 // Row pre-test.
 
-void CHKVER(OccluderList& o, const BallWords& w, int32_t& result) {
-    RendererState& s = renderer;
+void CHKVER(DrawingContext& cx, int32_t& result) {
+    OccluderList& o = cx.occluders;
+    const BallWords& w = cx.ball_words;
+    BallGeometry& s = cx.ball;
     PlotLayer& p = plot_layer;
     result = 1;
     const float low = w.visible_row_low, high = w.visible_row_high;
@@ -324,7 +326,7 @@ void CHKVER(OccluderList& o, const BallWords& w, int32_t& result) {
     for (int row = 1; row <= rows; ++row) {
         y += step;
         float dy = 0.0f;
-        if (!start_row(o, y, dy)) continue;
+        if (!start_row(cx, y, dy)) continue;
         for (int k = 1; k <= o.count[3]; ++k) o.stick_list[k].flag = std::abs(o.stick_list[k].flag);
         for (int k = 1; k <= o.count[4]; ++k) o.spheres[k].flag = std::abs(o.spheres[k].flag);
         if (p.hidden != 0) continue;
@@ -352,8 +354,10 @@ void CHKVER(OccluderList& o, const BallWords& w, int32_t& result) {
 // ---------------------------------------------------------------------------------------
 // Shaded balls.
 
-void PREJSW(const OccluderList& o, int32_t shading_code) {
-    RendererState& s = renderer;
+void PREJSW(DrawingContext& cx) {
+    const OccluderList& o = cx.occluders;
+    const int32_t shading_code = cx.ball_words.shading_code;
+    BallGeometry& s = cx.ball;
     s.shadow_occluders = o.shadow_stick_count + o.count[2];
     s.perspective_or_stereo = (picture_words().perspective_flag != 0 || picture_words().stereo_code != 0) ? 1 : 0;
     const int32_t pf = picture_words().perspective_flag;
@@ -377,7 +381,7 @@ void PREJSW(const OccluderList& o, int32_t shading_code) {
 }
 
 void SHAKKS(DrawingContext& cx, int32_t atom) {
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     PlotLayer& p = plot_layer;
     const ParameterBlock& pb = picture_words();
     const float low = cx.ball_words.visible_row_low, high = cx.ball_words.visible_row_high;
@@ -387,7 +391,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
     // while the colour-step switch is on.
     RestoreOnExit<int32_t> step_switch_guard(colour_state.colour_step_switch);
     if (cx.ball_words.shading_code != 0) colour_state.colour_step_switch = 1;
-    float dot_offset = picture_scale() * s.pen_offset;
+    float dot_offset = picture_scale() * renderer.pen_offset;
     if (pb.hiding_margin_flag != 0) dot_offset = static_cast<float>(saturating_trunc(device_resolution() * picture_scale() + 0.234f));
     p.start_offset_x = 0.0f;
     p.start_offset_y = 0.0f;
@@ -403,7 +407,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
         s.circle_ellipse = 1;
         s.stick_occluders = cx.occluders.count[4] + cx.occluders.count[3] + cx.occluders.count[6];
         if (pb.shading_code_flag >= 0) {
-            PREJSW(cx.occluders, cx.ball_words.shading_code);
+            PREJSW(cx);
             FARBE(2, atom, picture_words());
             load_object_shading(cx);
         }
@@ -411,7 +415,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
     s.row_offset_fraction = 0.5f;
     s.row_low = low;
     s.row_high = high;
-    ADPBRY();
+    ADPBRY(cx);
     if (position_jitter) s.jitter_step_y = jitter_factor * s.row_step * plot_scale();
     const bool raster = raster_printer_flag() != 0;
     float y = s.row_low - s.row_offset_fraction * s.row_step;
@@ -427,7 +431,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
             s.dither_row = ((dot_width() > 0 ? yd / dot_width() : yd) % 4 + 4) % 4;
         }
         float dy = 0.0f;
-        if (!start_row(cx.occluders, y, dy)) continue;
+        if (!start_row(cx, y, dy)) continue;
         if (p.hidden != 0) continue;
         float length = s.row_right - s.row_left;
         int32_t m = saturating_trunc(length / (pb.dot_step > 0.0f ? pb.dot_step : 1.0f));
@@ -435,7 +439,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
         s.sample_count = m;
         s.sample_step = length / static_cast<float>(m);
         s.sample_start_fraction = 1.0f;
-        ADPBRX();
+        ADPBRX(cx);
         m = s.sample_count;
         if (m <= 0) continue;
         length = s.row_right - s.row_left;
@@ -461,7 +465,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
             if (raster) dot_raster.raster_column = i;
             if (i == count) {
                 p.pen_flag = 0;
-                emit_row_sample(raster);
+                emit_row_sample(cx, raster);
                 continue;
             }
             x += s.sample_step;
@@ -508,7 +512,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
                 } else {
                     KUGOB(cx);
                     const bool lit = p.hidden == 0;
-                    if (position_jitter) RANPOS();
+                    if (position_jitter) RANPOS(cx);
                     if (!(pb.shadow_only_switch != 0 && lit)) {
                         RANDOM();
                         if (cx.ball_words.shading_code == 0) {
@@ -524,7 +528,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
                     }
                 }
             }
-            emit_row_sample(raster);
+            emit_row_sample(cx, raster);
         }
     }
 }
@@ -532,8 +536,8 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
 // ---------------------------------------------------------------------------------------
 // Sphere cuts.
 
-void ELKR(int32_t i, int32_t j) {
-    RendererState& s = renderer;
+void ELKR(DrawingContext& cx, int32_t i, int32_t j) {
+    BallGeometry& s = cx.ball;
     s.cut_code = 0;
     const float xi = projected_model.x[i], yi = projected_model.y[i], zi = projected_model.z[i], ri = projected_model.radius[i];
     const float rj = projected_model.radius[j];
@@ -604,13 +608,13 @@ void ELKR(int32_t i, int32_t j) {
 }
 
 void UMKAL(DrawingContext& cx) {
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     OccluderList& o = cx.occluders;
     s.gap1 = s.gap2 = 0;
     s.lit_side_off = 0;
     RestoreOnExit<int32_t> shading_code_guard(cx.ball_words.shading_code, std::abs(cx.ball_words.shading_code));
     if (cx.ball_words.shading_code == 2) {
-        PREJSW(cx.occluders, cx.ball_words.shading_code);
+        PREJSW(cx);
         cx.ball_words.shading_code = -2;
     }
     const float step = picture_words().dot_step > 0.0f ? picture_words().dot_step : 1.0f;
@@ -636,7 +640,7 @@ void UMKAL(DrawingContext& cx) {
 }
 
 void ELKKS(DrawingContext& cx, int kind) {
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     PlotLayer& p = plot_layer;
     s.circle_ellipse = 1;
     s.clip_or_dash = std::max(s.frame_crossing, picture_words().dash_period);
@@ -705,7 +709,7 @@ void ELKKS(DrawingContext& cx, int kind) {
                 if (cx.ball_words.section_plane_flag != 0) {
                     VETKAL(cx.occluders);
                 } else {
-                    test_ring_point(cx.occluders);
+                    test_ring_point(cx, cx.occluders);
                     if (p.hidden == 0 && kind != 1 && cx.ball_words.shading_code >= 0) {
                         s.dx = x - s.x;
                         s.dy = y - s.y;
@@ -723,11 +727,11 @@ void ELKKS(DrawingContext& cx, int kind) {
                     }
                 }
             }
-            emit_polyline_point();
+            emit_polyline_point(cx);
         }
         if (p.polyline_control == 0) {
             p.polyline_control = -1;
-            emit_polyline_point();
+            emit_polyline_point(cx);
         }
     }
 }

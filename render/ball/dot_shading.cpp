@@ -11,6 +11,7 @@
 #include "common/device_coordinates.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/renderer_state.hpp"
 
 namespace gittron {
@@ -50,8 +51,8 @@ void RANDOM() {
     plot_layer.random_value = static_cast<float>(seed) / 40000.0f;
 }
 
-void ADPBRY() {
-    RendererState& s = renderer;
+void ADPBRY(DrawingContext& cx) {
+    BallGeometry& s = cx.ball;
     const float lw = picture_words().picture_line_width > 0.0f ? picture_words().picture_line_width : 1.0f;
     float ylo = s.row_low, yhi = s.row_high;
     int32_t n = saturating_trunc((yhi - ylo) / lw + 1.0f);
@@ -71,8 +72,8 @@ void ADPBRY() {
     s.row_tolerance = 0.1f;
 }
 
-void ADPBRX() {
-    RendererState& s = renderer;
+void ADPBRX(DrawingContext& cx) {
+    BallGeometry& s = cx.ball;
     if (picture_words().dot_pass_switch == 0) return;
     const float scale = plot_scale();
     const int32_t dw = dot_width() > 0 ? dot_width() : 1;
@@ -88,8 +89,8 @@ void ADPBRX() {
     s.column_tolerance = 0.1f;
 }
 
-void RANPOS() {
-    RendererState& s = renderer;
+void RANPOS(DrawingContext& cx) {
+    BallGeometry& s = cx.ball;
     RANDOM();
     const int32_t k = saturating_trunc(plot_layer.random_value * 4.9999f);
     float dx = 0.0f, dy = 0.0f;

@@ -55,9 +55,9 @@ void turn_about(float v[3], int axis, float angle) {
 
 // The grid axis of the atom: the second light direction, turned per atom with the offset
 // switch, for the stereo half and for the perspective. The view block is left alone.
-void grid_axis(int32_t atom, bool offset_switch, bool section, float a[3]) {
+void grid_axis(DrawingContext& cx, int32_t atom, bool offset_switch, bool section, float a[3]) {
     const ParameterBlock& pb = picture_words();
-    const RendererState& s = renderer;
+    const BallGeometry& s = cx.ball;
     for (int i = 0; i < 3; ++i) a[i] = pb.second_light_direction[i + 1];
     if (offset_switch) {
         const float t = static_cast<float>(atom + 100) * kPi;
@@ -82,7 +82,7 @@ void grid_axis(int32_t atom, bool offset_switch, bool section, float a[3]) {
 }
 
 void walk(DrawingContext& cx, const float start[3], const float axis[3], int32_t steps, int kind) {
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     for (int i = 0; i < 3; ++i) {
         s.walk_start[i + 1] = start[i];
         s.cut_axis[i + 1] = axis[i];
@@ -122,15 +122,15 @@ GridLines grid_line_count(int32_t n0, int32_t m, bool longitudes, bool coloured)
 }
 
 void GRIDS(DrawingContext& cx, int32_t atom) {
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     const ParameterBlock& pb = picture_words();
     const bool section = pb.shading_switch < -90;
     if (pb.model_code % 10 != 0 && pb.shading_switch >= -99) {
         int32_t hidden = 0;
-        CHKVER(cx.occluders, cx.ball_words, hidden);
+        CHKVER(cx, hidden);
         if (hidden != 0) return;
     }
-    PREJSW(cx.occluders, cx.ball_words.shading_code);
+    PREJSW(cx);
     // The device shading code comes back positive on every way out.
     RestoreOnExit<int32_t> keep_code(cx.ball_words.shading_code, std::abs(cx.ball_words.shading_code));
     if (cx.ball_words.shading_code == 2) cx.ball_words.shading_code = -2;
@@ -176,7 +176,7 @@ void GRIDS(DrawingContext& cx, int32_t atom) {
     const int32_t n = lines.count;
 
     float a[3];
-    grid_axis(atom, offset_switch, section, a);
+    grid_axis(cx, atom, offset_switch, section, a);
     const float centre[3] = {s.x, s.y, s.z};
     float start[3] = {s.x + s.r * a[0], s.y + s.r * a[1], s.z + s.r * a[2]};
     float normal[3];

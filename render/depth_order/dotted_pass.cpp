@@ -107,27 +107,27 @@ int32_t positive_mod(int32_t a, int32_t m) {
     return r < 0 ? r + m : r;
 }
 
-void solid_row(int32_t axis, float left, float right, float v) {
+void solid_row(DrawingContext& cx, int32_t axis, float left, float right, float v) {
     PlotLayer& p = plot_layer;
     set_point(axis, left, v);
     p.pen_flag = 0;
-    emit_wire_point();
+    emit_wire_point(cx);
     set_point(axis, right, v);
     p.pen_flag = 1;
-    emit_wire_point();
+    emit_wire_point(cx);
 }
 
 // Dots of one row: ordered (L > 0) or radially shaded (L <= -10).
-void dot_row(const RowFill& f, const RadialMeasure& m, int32_t axis, float left, float right, float v) {
+void dot_row(DrawingContext& cx, const RowFill& f, const RadialMeasure& m, int32_t axis, float left, float right, float v) {
     PlotLayer& p = plot_layer;
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     const float lw = std::max(picture_words().picture_line_width, 1.0e-4f);
     s.row_axis = axis;
     s.row_left = left;
     s.row_right = right;
     s.sample_step = lw;
     s.sample_count = saturating_trunc((right - left) / lw) + 1;
-    ADPBRX();
+    ADPBRX(cx);
     const int32_t samples = std::clamp(s.sample_count, 1, 100000);
     const int32_t dw = std::max(dot_width(), 1);
     const int32_t other_axis = axis == 2 ? 1 : 2;
@@ -156,13 +156,13 @@ void dot_row(const RowFill& f, const RadialMeasure& m, int32_t axis, float left,
             dot_raster.dot_y = ry;
             const int32_t index = positive_mod(rx / dw, 4) + 4 * positive_mod(ry / dw, 4) + 1;
             if (f.level > 0) {
-                if (f.jitter) RANPOS();
+                if (f.jitter) RANPOS(cx);
                 if (dither.values[index] >= f.density) p.pen_flag = 1;
             } else {
                 const float rho = m.rho(u, v);
                 const float shade = rho > 1.0f ? 0.0f : std::pow(1.0f - rho, f.exponent) * f.strength;
                 if (rho <= 1.0f && shade >= 0.01f) {
-                    if (f.jitter) RANPOS();
+                    if (f.jitter) RANPOS(cx);
                     RANDOM();
                     if (picture_words().picture_dot_pattern < 2) {
                         if (p.random_value < shade) p.pen_flag = 1;
@@ -177,24 +177,24 @@ void dot_row(const RowFill& f, const RadialMeasure& m, int32_t axis, float left,
         // The last sample only finishes the delayed run of the row.
         p.previous_y = previous_y;
         previous_y = p.y;
-        emit_row_sample(f.raster_printer);
+        emit_row_sample(cx, f.raster_printer);
         u += s.sample_step;
     }
 }
 
 // One row of the fill from left to right at v (row frame).
-void fill_row(const RowFill& f, const RadialMeasure& m, int32_t axis, float left, float right, float v) {
+void fill_row(DrawingContext& cx, const RowFill& f, const RadialMeasure& m, int32_t axis, float left, float right, float v) {
     if (f.level >= -9 && (f.level == 0 || f.density == 0)) {
-        solid_row(axis, left, right, v);
+        solid_row(cx, axis, left, right, v);
     } else if (f.level < 0 && f.level >= -9) {
         // Every -d-th row of the dot raster: the rows lie one dot width apart, so they are
         // counted in dots (counted in device units, a dot width that divides -d would
         // give every row or none).
         const float at = (v * plot_scale() + (axis == 1 ? plot_origin_x() : plot_origin_y())) /
                          static_cast<float>(std::max(dot_width(), 1));
-        if (positive_mod(saturating_trunc(std::floor(at + 0.5f)), -f.density) == 0) solid_row(axis, left, right, v);
+        if (positive_mod(saturating_trunc(std::floor(at + 0.5f)), -f.density) == 0) solid_row(cx, axis, left, right, v);
     } else {
-        dot_row(f, m, axis, left, right, v);
+        dot_row(cx, f, m, axis, left, right, v);
     }
 }
 
@@ -206,13 +206,13 @@ bool jitter_flag() {
 // Rows over [low, high] across the row axis: snapped to the raster in the dot pass, else
 // one line width apart. visit(v) gets each row position; false when Esc stopped it.
 template <class Visit>
-bool for_each_row(int32_t axis, float low, float high, Visit&& visit) {
-    RendererState& s = renderer;
+bool for_each_row(DrawingContext& cx, int32_t axis, float low, float high, Visit&& visit) {
+    BallGeometry& s = cx.ball;
     s.row_axis = axis;
     s.row_low = low;
     s.row_high = high;
     s.row_tolerance = 0.5f;
-    ADPBRY();
+    ADPBRY(cx);
     const int32_t rows = std::clamp(s.row_count, 0, 1000000);
     const float step = s.row_step;
     float v = s.row_low - s.row_tolerance * step;
@@ -237,7 +237,7 @@ RowFill row_fill() {
     return f;
 }
 
-void fill_ball(int32_t a) {
+void fill_ball(DrawingContext& cx, int32_t a) {
     const ParameterBlock& pb = picture_words();
     const ProjectedModel& pm = projected_model;
     const float hw = pb.half_line_width;
@@ -257,14 +257,14 @@ void fill_ball(int32_t a) {
     RadialMeasure m;
     m.centre_u = xa;
     m.radius = r;
-    for_each_row(2, low, high, [&](float y) {
+    for_each_row(cx, 2, low, high, [&](float y) {
         float dy = y - ya;
         if (std::fabs(dy) < 1.0e-6f) dy = dy < 0.0f ? -1.0e-6f : 1.0e-6f;
         m.q = std::min(dy * dy, r * r);
         const float w = std::sqrt(r * r - m.q);
         const float left = std::max(xa + hw - w, pb.window_x_lo), right = std::min(xa + w, pb.window_x_hi);
         if (left >= right) return;
-        fill_row(f, m, 2, left, right, y);
+        fill_row(cx, f, m, 2, left, right, y);
     });
 }
 
@@ -304,7 +304,7 @@ void fill_stick(DrawingContext& cx, int32_t b) {
     const StickPoint c9 = g.point[9], c10 = g.point[10], c11 = g.point[11], c12 = g.point[12];
     if (lw >= rho) {
         if (dotted_pass.sliced == 0) return;
-        emit_clipped_segment((c9.x + c10.x) / 2.0f, (c9.y + c10.y) / 2.0f, (c11.x + c12.x) / 2.0f, (c11.y + c12.y) / 2.0f);
+        emit_clipped_segment(cx, (c9.x + c10.x) / 2.0f, (c9.y + c10.y) / 2.0f, (c11.x + c12.x) / 2.0f, (c11.y + c12.y) / 2.0f);
         return;
     }
     const float corner_x[4] = {c9.x, c11.x, c12.x, c10.x}, corner_y[4] = {c9.y, c11.y, c12.y, c10.y};
@@ -330,7 +330,7 @@ void fill_stick(DrawingContext& cx, int32_t b) {
     m.a_v = av;
     m.n_u = -dv / len;
     m.n_v = du / len;
-    for_each_row(axis, low, high, [&](float v) {
+    for_each_row(cx, axis, low, high, [&](float v) {
         int crossings = 0;
         float left = 0.0f, right = 0.0f;
         for (int e = 0; e < 4; ++e) {
@@ -345,7 +345,7 @@ void fill_stick(DrawingContext& cx, int32_t b) {
         left = std::max(left, u_lo);
         right = std::min(right, u_hi);
         if (left >= right) return;
-        fill_row(f, m, axis, left, right, v);
+        fill_row(cx, f, m, axis, left, right, v);
     });
 }
 
@@ -499,7 +499,7 @@ void sliced_pass(DrawingContext& cx) {
 }  // namespace
 
 void BLAKHR(DrawingContext& cx, int kind, int32_t item) {
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     RestoreOnExit<int32_t> keep_atom(s.drawing_atom), keep_bond(s.drawing_bond);
     if (kind >= 2 && kind <= 4) {
         if (item < 1 || item > bonds()) return;
@@ -510,13 +510,13 @@ void BLAKHR(DrawingContext& cx, int kind, int32_t item) {
         if (item < 1 || item > atoms()) return;
         s.drawing_atom = item;
         s.drawing_bond = 0;
-        fill_ball(item);
+        fill_ball(cx, item);
     }
 }
 
 void BLAKUS(DrawingContext& cx, int m) {
     ParameterBlock& pb = settings_being_made().words;
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     DottedPassWords& w = dotted_pass;
     if (colour_class() == 1 && !(w.dot_level < -10)) {
         WRITS(kMessageInappropriateDevice);

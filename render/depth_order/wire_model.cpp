@@ -28,17 +28,17 @@ int32_t atoms() { return std::clamp(projected_model.atom_count, 0, kAtomLimit); 
 
 bool valid_atom(int32_t a) { return a >= 1 && a <= atoms(); }
 
-void move_to(float x, float y) {
+void move_to(DrawingContext& cx, float x, float y) {
     plot_layer.x = x;
     plot_layer.y = y;
     plot_layer.pen_flag = 0;
-    emit_wire_point();
+    emit_wire_point(cx);
 }
-void draw_to(float x, float y) {
+void draw_to(DrawingContext& cx, float x, float y) {
     plot_layer.x = x;
     plot_layer.y = y;
     plot_layer.pen_flag = 1;
-    emit_wire_point();
+    emit_wire_point(cx);
 }
 
 // Clips the piece to the drawing limits; false when it lies wholly outside.
@@ -68,7 +68,7 @@ bool clip_piece(float& x1, float& y1, float& x2, float& y2) {
     return true;
 }
 
-void draw_bond(int32_t a, int32_t b) {
+void draw_bond(DrawingContext& cx, int32_t a, int32_t b) {
     const ParameterBlock& p = picture_words();
     float w = p.stick_line_width;
     if (p.line_width_cue_mode != 0) {
@@ -106,20 +106,20 @@ void draw_bond(int32_t a, int32_t b) {
         pc.y1 -= oy * back;
         pc.x2 -= ox * back;
         pc.y2 -= oy * back;
-        renderer.drawing_atom = pc.atom;
+        cx.ball.drawing_atom = pc.atom;
         FARBE(1, pc.atom, picture_words());
         if (may_clip && !clip_piece(pc.x1, pc.y1, pc.x2, pc.y2)) continue;
         for (int i = 1; i <= n; ++i) {
             const float fi = static_cast<float>(i);
-            move_to(pc.x1 + fi * ox, pc.y1 + fi * oy);
-            draw_to(pc.x2 + fi * ox, pc.y2 + fi * oy);
+            move_to(cx, pc.x1 + fi * ox, pc.y1 + fi * oy);
+            draw_to(cx, pc.x2 + fi * ox, pc.y2 + fi * oy);
         }
     }
 }
 
-void draw_rings(int32_t m, int kind) {
+void draw_rings(DrawingContext& cx, int32_t m, int kind) {
     const ParameterBlock& p = picture_words();
-    renderer.drawing_atom = m;
+    cx.ball.drawing_atom = m;
     FARBE(1, m, picture_words());
     float w = p.ball_line_width;
     if (p.line_width_cue_mode != 0)
@@ -127,17 +127,17 @@ void draw_rings(int32_t m, int kind) {
     w = w / 2.0f + 2.0f;
     const int32_t n = std::max(saturating_trunc(w + 0.8f), 1);
     const float d = n >= 2 ? (w - 1.0f) / static_cast<float>(n - 1) * p.picture_line_width : p.picture_line_width;
-    const float cx = projected_model.x[m], cy = projected_model.y[m];
-    move_to(cx, cy);
+    const float ax = projected_model.x[m], cy = projected_model.y[m];
+    move_to(cx, ax, cy);
     for (int r = 1; r <= n; ++r) {
         const float radius = static_cast<float>(r - 1) * d;
         const int32_t s = std::max(saturating_trunc(static_cast<float>(r - 1) * kTwoPi), 1);
         const bool drawn = kind == 3 || r == n;
         for (int i = 1; i <= s; ++i) {
             const float a = static_cast<float>(i) * kTwoPi / static_cast<float>(s);
-            const float x = cx + radius * std::cos(a), y = cy + radius * std::sin(a);
-            if (drawn) draw_to(x, y);
-            else move_to(x, y);
+            const float x = ax + radius * std::cos(a), y = cy + radius * std::sin(a);
+            if (drawn) draw_to(cx, x, y);
+            else move_to(cx, x, y);
         }
     }
 }
@@ -153,17 +153,17 @@ bool bond_drawable(int32_t b, int32_t& a1, int32_t& a2) {
 
 }  // namespace
 
-void WIREHR() {
-    const RendererState& s = renderer;
+void WIREHR(DrawingContext& cx) {
+    const BallGeometry& s = cx.ball;
     if (s.element_kind == 1) {
-        if (valid_atom(s.element_first) && valid_atom(s.element_second)) draw_bond(s.element_first, s.element_second);
+        if (valid_atom(s.element_first) && valid_atom(s.element_second)) draw_bond(cx, s.element_first, s.element_second);
     } else if (valid_atom(s.element_first)) {
-        draw_rings(s.element_first, s.element_kind);
+        draw_rings(cx, s.element_first, s.element_kind);
     }
 }
 
-void WIRE() {
-    RendererState& s = renderer;
+void WIRE(DrawingContext& cx) {
+    BallGeometry& s = cx.ball;
     const ProjectedModel& m = projected_model;
     const int32_t k = picture_words().model_code / 10;
     if (k == 2) {
@@ -173,7 +173,7 @@ void WIRE() {
             s.element_kind = 1;
             s.element_first = a1;
             s.element_second = a2;
-            WIREHR();
+            WIREHR(cx);
         });
         return;
     }
@@ -211,7 +211,7 @@ void WIRE() {
             if ((k == 4 || k == 5) && m.element_code[atom] >= 0) {
                 s.element_kind = k - 2;
                 s.element_first = atom;
-                WIREHR();
+                WIREHR(cx);
             }
             const float z = m.z[atom];
             for (size_t i = begin[static_cast<size_t>(atom)]; i < end[static_cast<size_t>(atom)]; ++i) {
@@ -224,7 +224,7 @@ void WIRE() {
                 s.element_kind = 1;
                 s.element_first = a1;
                 s.element_second = a2;
-                WIREHR();
+                WIREHR(cx);
             }
         }
         return;
@@ -232,9 +232,9 @@ void WIRE() {
     for_each_projected_bond([&](int32_t b) {
         int32_t a1, a2;
         if (!bond_drawable(b, a1, a2)) return;
-        renderer.drawing_atom = a1;
-        move_to(m.x[a1], m.y[a1]);
-        draw_to(m.x[a2], m.y[a2]);
+        cx.ball.drawing_atom = a1;
+        move_to(cx, m.x[a1], m.y[a1]);
+        draw_to(cx, m.x[a2], m.y[a2]);
     });
 }
 

@@ -3,7 +3,9 @@
 
 namespace gittron {
 
-void WIRE();    // draws the whole model
-void WIREHR();  // draws the element of the element request (renderer state)
+struct DrawingContext;
+
+void WIRE(DrawingContext& cx);    // draws the whole model
+void WIREHR(DrawingContext& cx);  // draws the element of the context's element request
 
 }  // namespace gittron

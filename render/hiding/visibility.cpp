@@ -11,6 +11,7 @@
 #include "render/picture/float_order.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/picture_settings.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/renderer_state.hpp"
 
 namespace gittron {
@@ -78,7 +79,7 @@ int32_t side_sum(const Quadrilateral& quad, float px, float py) {
     return sum;
 }
 
-void VERKUS(const OccluderList& o) {
+void VERKUS(const DrawingContext& cx, const OccluderList& o) {
     PlotLayer& p = plot_layer;
     p.hidden = 1;
     if (o.ball_entry_flag != 0) {
@@ -90,7 +91,7 @@ void VERKUS(const OccluderList& o) {
             const Quadrilateral& s = o.sticks[k];
             if (s.code >= 0 && inside_quadrilateral(s, s.code, p.x, p.y)) return;
         }
-        if (renderer.circle_ellipse != 0) {
+        if (cx.ball.circle_ellipse != 0) {
             for (int k = 1; k <= o.count[4]; ++k)
                 if (o.spheres[k].flag >= 0 && sphere_hides(o.spheres[k], p.x, p.y, p.depth)) return;
             for (int k = 1; k <= o.count[3]; ++k)
@@ -139,8 +140,8 @@ void VEVKUS(const OccluderList& o) {
     p.hidden = 0;
 }
 
-void VESKUS(const OccluderList& o) {
-    RendererState& s = renderer;
+void VESKUS(DrawingContext& cx, const OccluderList& o) {
+    BallGeometry& s = cx.ball;
     float nearest = picture_words().shadow_depth_limit;
     int32_t hidden = 0;
     for (int k = 1; k <= o.count[2]; ++k) {
@@ -173,8 +174,8 @@ void VESKUS(const OccluderList& o) {
     s.nearest_shadow = nearest;
 }
 
-void VETKUS(const OccluderList& o) {
-    RendererState& s = renderer;
+void VETKUS(DrawingContext& cx, const OccluderList& o) {
+    BallGeometry& s = cx.ball;
     int32_t hidden = 0;
     for (int k = 1; k <= o.shadow_stick_count; ++k) {
         const Quadrilateral& q = o.shadow_sticks[k];
@@ -251,9 +252,9 @@ enum class ChordResult { kGoOn, kRowHidden, kSpanOverflow };
 // The row at height y (in the turned frame when Turned) against the occluders: narrows
 // [left, right], lists the hidden spans and tells whether the whole row is hidden.
 template <bool Turned>
-void narrow_row(OccluderList& o) {
+void narrow_row(DrawingContext& cx, OccluderList& o) {
     PlotLayer& p = plot_layer;
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     const ProjectedModel& pm = projected_model;
     p.hidden = 0;
     int32_t spans = 0;
@@ -398,9 +399,9 @@ void narrow_row(OccluderList& o) {
 
 }  // namespace
 
-void VERSTR(OccluderList& o, int rotated) {
-    if (rotated != 0) narrow_row<true>(o);
-    else narrow_row<false>(o);
+void VERSTR(DrawingContext& cx, OccluderList& o, int rotated) {
+    if (rotated != 0) narrow_row<true>(cx, o);
+    else narrow_row<false>(cx, o);
 }
 
 }  // namespace gittron

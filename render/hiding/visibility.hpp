@@ -4,17 +4,18 @@
 
 namespace gittron {
 
+struct DrawingContext;
 struct OccluderList;
 
-void VERKUS(const OccluderList& o);  // general point test for outlines and hatch lines
+void VERKUS(const DrawingContext& cx, const OccluderList& o);  // general point test for outlines and hatch lines
 void VEPKUS(const OccluderList& o);  // ball shading against spheres, ellipses and ellipse occluders
 void VEQKUS(const OccluderList& o);  // flagged balls in front only
 void VEVKUS(const OccluderList& o);  // ellipse occluders only
-void VESKUS(const OccluderList& o);  // shadow test towards the light; leaves the nearest shadow depth
-void VETKUS(const OccluderList& o);  // shadow test against the object's own shadow sticks and ellipses
+void VESKUS(DrawingContext& cx, const OccluderList& o);  // shadow test towards the light; leaves the nearest shadow depth
+void VETKUS(DrawingContext& cx, const OccluderList& o);  // shadow test against the object's own shadow sticks and ellipses
 void VERKAL(const OccluderList& o);  // point inside another sphere of the cup model
 void VETKAL(const OccluderList& o);  // point inside a neighbouring ball, in 3-D
-void VERSTR(OccluderList& o, int rotated);
+void VERSTR(DrawingContext& cx, OccluderList& o, int rotated);
 namespace verstr {
 inline constexpr int rows_as_drawn = 0;
 inline constexpr int rows_turned = 1;

@@ -8,6 +8,7 @@
 #include "common/blocks.hpp"
 #include "common/parameter_block.hpp"
 #include "render/picture/picture_settings.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/addition/stroke_font.hpp"
 
@@ -180,10 +181,10 @@ void lay_out_label(int32_t kind, int32_t atom, const LabelInputs& in) {
     }
 }
 
-void INSCHR(OccluderList& hiding, int32_t kind) {
+void INSCHR(DrawingContext& cx, OccluderList& hiding, int32_t kind) {
     const LabelRecord& r = label_record;
     StrokeText& t = stroke_text;
-    const RendererState& s = renderer;
+    const BallGeometry& s = cx.ball;
     const bool both = kind <= 2 && r.number != 0;
     auto draw_line = [&](int first, int last, float unit, float shift_x, float shift_y) {
         t.m11 = t.m22 = unit;
@@ -192,7 +193,7 @@ void INSCHR(OccluderList& hiding, int32_t kind) {
         for (int k = first; k <= last; ++k) {
             t.glyph_code = r.glyphs[k + 1];
             t.base_x = t.label_dot_shift_x * t.step_x + r.positions[k + 1] + shift_x + r.offset_x + s.x;
-            CHARAC(r.draw_mode, &hiding);
+            CHARAC(cx, r.draw_mode, &hiding);
         }
     };
     if (kind <= 3) {

@@ -8,6 +8,8 @@
 
 namespace gittron {
 
+struct DrawingContext;
+
 struct OccluderList;
 
 inline constexpr int kLabelGlyphCapacity = 16;
@@ -55,6 +57,6 @@ int append_number_glyphs(int32_t number, int32_t suffix, int32_t group, int32_t*
 
 // Draws the laid-out label (kinds 1 and 2 in their layout, kind 3 the first line only,
 // kinds 4 and above the second line only) around the current ball.
-void INSCHR(OccluderList& hiding, int32_t kind);
+void INSCHR(DrawingContext& cx, OccluderList& hiding, int32_t kind);
 
 }  // namespace gittron

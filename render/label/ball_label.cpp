@@ -40,9 +40,9 @@ namespace {
 constexpr int32_t kCellCorner = 1;
 
 // The side of the ball that faces the viewer (tilted towards the eye under perspective).
-void facing_vector() {
+void facing_vector(DrawingContext& cx) {
     const ParameterBlock& pb = picture_words();
-    const RendererState& s = renderer;
+    const BallGeometry& s = cx.ball;
     StrokeText& t = stroke_text;
     t.facing_x = t.facing_y = 0.0f;
     t.facing_z = 1.0f;
@@ -84,7 +84,7 @@ namespace {
 // Steps of one label after its set-up: colour, layout, the stages of occluders and search,
 // storing and drawing. False when the picture is to stop.
 bool place_label(DrawingContext& cx, int mode, int32_t atom) {
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     const ParameterBlock& pb = picture_words();
     LabelState& L = label_state;
     const ProjectedModel& m = projected_model;
@@ -94,9 +94,9 @@ bool place_label(DrawingContext& cx, int mode, int32_t atom) {
     s.outline_reduction = pb.width_parameter_1 >= 1.0f ? pb.hiding_margin : 0.0f;
     FARBE(1, atom, picture_words());
     s.object_main_colour = std::abs(m.colour_code[atom]) / 1000;
-    set_outline_copies(cx.ball_words, atom);
-    set_up_label_ball(atom);
-    INSCRB(cx.occluders, cx.ball_words.hatch_spacing, mode, atom, 1);
+    set_outline_copies(cx, atom);
+    set_up_label_ball(cx, atom);
+    INSCRB(cx, cx.occluders, cx.ball_words.hatch_spacing, mode, atom, 1);
     if (L.label_flag == -1) {
         // A redraw meets the occluders of the final stage of the placement.
         const int32_t word = label_word(atom);
@@ -107,12 +107,12 @@ bool place_label(DrawingContext& cx, int mode, int32_t atom) {
         // One stage: the ball (widened by the clearance while the label goes beside it),
         // its occluders and the label steps.
         L.ring_switch = L.ring_flag * L.active_kind;
-        set_up_label_ball(atom);
+        set_up_label_ball(cx, atom);
         if (L.ring_flag != 0) {
             s.r += L.clearance_diameter;
             s.r2 = s.r * s.r;
         }
-        facing_vector();
+        facing_vector(cx);
         const bool wire = (pb.model_code / 10) % 10 != 0;
         if (!wire) {
             collect_label_occluders(cx, mode, atom);
@@ -141,11 +141,11 @@ bool place_label(DrawingContext& cx, int mode, int32_t atom) {
             s.r2 = s.r * s.r;
         }
         if (L.label_flag == -1) {
-            if (label_word(atom) > 0) INSCRB(cx.occluders, cx.ball_words.hatch_spacing, mode, atom, 3);
+            if (label_word(atom) > 0) INSCRB(cx, cx.occluders, cx.ball_words.hatch_spacing, mode, atom, 3);
             break;
         }
         if (L.active_kind != 0) {
-            INSCRB(cx.occluders, cx.ball_words.hatch_spacing, mode, atom, 2);
+            INSCRB(cx, cx.occluders, cx.ball_words.hatch_spacing, mode, atom, 2);
             if (status_word() != 0) return false;
             if (L.search_result < 0) {
                 set_label_word(atom, kLabelNotPlaced);
@@ -168,14 +168,14 @@ bool place_label(DrawingContext& cx, int mode, int32_t atom) {
             L.search_stage = 2;
             continue;
         }
-        INSCRB(cx.occluders, cx.ball_words.hatch_spacing, mode, atom, 3);
+        INSCRB(cx, cx.occluders, cx.ball_words.hatch_spacing, mode, atom, 3);
         break;
     }
     // A second pen draws the label once more.
     for (int n = 0; n < 4; ++n) {
         FARBE(4, atom, picture_words());
         if (colour_state.two_colour_flag == 0) break;
-        INSCRB(cx.occluders, cx.ball_words.hatch_spacing, mode, atom, 3);
+        INSCRB(cx, cx.occluders, cx.ball_words.hatch_spacing, mode, atom, 3);
     }
     return true;
 }
@@ -233,7 +233,7 @@ void cursor_labels(DrawingContext& cx, int mode, int32_t atom) {
             pen.pen_word = 0;
             NEWCOL();
             L.label_flag = 0;
-            INSCRB(cx.occluders, cx.ball_words.hatch_spacing, mode, atom, 3);
+            INSCRB(cx, cx.occluders, cx.ball_words.hatch_spacing, mode, atom, 3);
         }
         dx = (static_cast<float>(device_table.cursor_device_x) - plot_origin_x()) / plot_scale() - x;
         dy = (static_cast<float>(device_table.cursor_device_y) - plot_origin_y()) / plot_scale() - y;
@@ -245,7 +245,7 @@ void cursor_labels(DrawingContext& cx, int mode, int32_t atom) {
 }  // namespace
 
 void label_of_ball(DrawingContext& cx, int mode, int32_t atom) {
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     const ParameterBlock& pb = picture_words();
     LabelState& L = label_state;
     const ProjectedModel& m = projected_model;

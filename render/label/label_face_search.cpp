@@ -9,6 +9,7 @@
 #include "render/label/atom_labels.hpp"
 #include "render/label/label_placement.hpp"
 #include "render/hiding/occluder_list.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/addition/stroke_font.hpp"
 #include "render/hiding/visibility.hpp"
@@ -34,7 +35,7 @@ struct Octagon {
     }
 };
 
-Octagon label_octagon(OccluderList& hiding, int32_t kind) {
+Octagon label_octagon(DrawingContext& cx, OccluderList& hiding, int32_t kind) {
     Octagon o;
     const LabelState& L = label_state;
     LabelRecord& r = label_record;
@@ -44,7 +45,7 @@ Octagon label_octagon(OccluderList& hiding, int32_t kind) {
     r.offset_x = r.offset_y = 0.0f;
     r.draw_mode = -3;
     t.scratch_count = 0;
-    INSCHR(hiding, kind);
+    INSCHR(cx, hiding, kind);
     r.offset_x = keep_x;
     r.offset_y = keep_y;
     r.draw_mode = keep_mode;
@@ -70,12 +71,12 @@ Octagon label_octagon(OccluderList& hiding, int32_t kind) {
 
 }  // namespace
 
-void ZNTHR(OccluderList& hiding) {
+void ZNTHR(DrawingContext& cx, OccluderList& hiding) {
     LabelState& L = label_state;
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     OccluderList& o = hiding;
     const StrokeText& t = stroke_text;
-    const float cx = s.x, cy = s.y, r = s.r;
+    const float ax = s.x, cy = s.y, r = s.r;
     const float y = plot_layer.y;
     float dy = y - cy;
     if (std::fabs(dy) < 1.0e-6f) dy = 1.0e-6f;
@@ -83,14 +84,14 @@ void ZNTHR(OccluderList& hiding) {
     const float h = std::sqrt(r * r - std::min(dy * dy, r * r));
     if (!(h > 0.0f)) return;
     const float inset = L.margin * r / h;
-    const float start = cx - h + inset, end = cx + h - inset;
+    const float start = ax - h + inset, end = ax + h - inset;
     if (!(start < end)) return;
     s.row_left = start;
     s.row_right = end;
     s.row_radius = h;
-    s.own_x = cx;
+    s.own_x = ax;
     s.own_depth = s.z;
-    VERSTR(o, 0);
+    VERSTR(cx, o, 0);
     for (int k = 1; k <= o.count[3]; ++k) o.stick_list[k].flag = std::abs(o.stick_list[k].flag);
     for (int k = 1; k <= o.count[4]; ++k) o.spheres[k].flag = std::abs(o.spheres[k].flag);
     if (plot_layer.hidden != 0) {
@@ -115,7 +116,7 @@ void ZNTHR(OccluderList& hiding) {
             blocked = o.span_lo[k] <= x && x <= o.span_hi[k];
         const float px = static_cast<float>(x) / 10000.0f;
         if (!blocked && facing) {
-            const float ux = px - cx;
+            const float ux = px - ax;
             const float uz = std::sqrt(std::max(0.0f, r * r - ux * ux - dy * dy));
             blocked = t.facing_x * ux + t.facing_y * dy + t.facing_z * uz < 0.0f;
         }
@@ -137,9 +138,9 @@ void ZNTHR(OccluderList& hiding) {
     L.row_result = any_free ? count : -2;
 }
 
-void ZNTBER(OccluderList& hiding, int32_t kind) {
+void ZNTBER(DrawingContext& cx, OccluderList& hiding, int32_t kind) {
     LabelState& L = label_state;
-    const RendererState& s = renderer;
+    const BallGeometry& s = cx.ball;
     L.found = 0;
     const float rf = L.r_fit;
     // A fit radius of zero or less leaves no face to search.
@@ -154,7 +155,7 @@ void ZNTBER(OccluderList& hiding, int32_t kind) {
     L.sx = static_cast<float>(nx) / (2.0f * rf);
     L.sy = static_cast<float>(ny) / (2.0f * rf);
     const int32_t k = static_cast<int32_t>(std::min(w * L.sx, 1.0e6f));
-    const Octagon oct = k > 0 ? label_octagon(hiding, kind) : Octagon{};
+    const Octagon oct = k > 0 ? label_octagon(cx, hiding, kind) : Octagon{};
     const float row_step = 2.0f * rf / static_cast<float>(ny);
     L.row_spacing = row_step;
     for (int32_t i = 1; i <= columns * ny; ++i) L.cells[i] = -1;
@@ -162,7 +163,7 @@ void ZNTBER(OccluderList& hiding, int32_t kind) {
     int32_t first_row = 0;
     for (int32_t j = 1; j <= ny; ++j) {
         plot_layer.y = s.y - rf - row_step / 2.0f + static_cast<float>(j) * row_step;
-        ZNTHR(hiding);
+        ZNTHR(cx, hiding);
         for (int32_t n = 1; n <= L.row_result; ++n) {
             const int32_t c0 = std::max(1, static_cast<int32_t>((L.row_start[n] - left) * L.sx + 1.0f));
             const int32_t c1 = std::min(columns, static_cast<int32_t>((L.row_end[n] - left) * L.sx));

@@ -17,6 +17,7 @@
 #include "render/label/label_position_word.hpp"
 #include "render/label/label_sectors.hpp"
 #include "render/picture/picture_settings.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/addition/stroke_font.hpp"
 #include "shell/keyboard.hpp"
@@ -151,9 +152,9 @@ int32_t label_number(int32_t kind, int32_t atom) {
 
 // ---- step 1 ---------------------------------------------------------------------------
 
-void lay_out(int32_t kind, int32_t atom) {
+void lay_out(DrawingContext& cx, int32_t kind, int32_t atom) {
     const ParameterBlock& pb = picture_words();
-    const RendererState& s = renderer;
+    const BallGeometry& s = cx.ball;
     LabelState& L = label_state;
     LabelRecord& r = label_record;
     StrokeText& t = stroke_text;
@@ -172,8 +173,8 @@ void lay_out(int32_t kind, int32_t atom) {
     in.hatch_spacing = label_state.hatch_spacing;
     in.value = kind >= 8 ? label_number(kind, atom) : 0;
     if (kind < 8) {
-        float cx = 0.0f, cy = 0.0f, cz = 0.0f;
-        label_centre(atom, cx, cy, cz);  // the stereo turn matrix
+        float ax = 0.0f, ay = 0.0f, az = 0.0f;
+        label_centre(atom, ax, ay, az);  // the stereo turn matrix
     }
     lay_out_label(kind, atom, in);
     t.line_width_dots = in.line_width_dots;
@@ -221,14 +222,14 @@ void lay_out(int32_t kind, int32_t atom) {
 // ---- step 2 ---------------------------------------------------------------------------
 
 // Tests the label at offset (ox, oy); returns the hidden count (10000 when it does not fit).
-int32_t test_at(OccluderList& hiding, int32_t kind, float ox, float oy) {
+int32_t test_at(DrawingContext& cx, OccluderList& hiding, int32_t kind, float ox, float oy) {
     LabelRecord& r = label_record;
     StrokeText& t = stroke_text;
     r.offset_x = ox;
     r.offset_y = oy;
     t.hidden_count = t.point_count = 0;
     t.fit_result = 0;
-    INSCHR(hiding, kind);
+    INSCHR(cx, hiding, kind);
     return t.fit_result != 0 ? 10000 : t.hidden_count;
 }
 
@@ -280,7 +281,7 @@ void run_middle(const Ring& ring, int32_t first, int32_t last, float& ox, float&
 
 // Tests the samples of one ring; true when a fully visible run was found (the label is
 // then at its middle). `all_failed` reports a ring in which nothing fitted.
-bool test_ring(OccluderList& hiding, int32_t kind, const Ring& ring, bool sweep_back, bool& all_failed, bool& aborted) {
+bool test_ring(DrawingContext& cx, OccluderList& hiding, int32_t kind, const Ring& ring, bool sweep_back, bool& all_failed, bool& aborted) {
     all_failed = true;
     int32_t first = -1, last = -1;
     FixedArray<int32_t, 1000> hidden_of{};
@@ -290,7 +291,7 @@ bool test_ring(OccluderList& hiding, int32_t kind, const Ring& ring, bool sweep_
             return false;
         }
         const float ox = static_cast<float>(ring.x[k]) / 10000.0f, oy = static_cast<float>(ring.y[k]) / 10000.0f;
-        const int32_t h = test_at(hiding, kind, ox, oy);
+        const int32_t h = test_at(cx, hiding, kind, ox, oy);
         hidden_of[k] = h;
         if (h < 10000) all_failed = false;
         take_if_better(h, ox, oy);
@@ -313,7 +314,7 @@ bool test_ring(OccluderList& hiding, int32_t kind, const Ring& ring, bool sweep_
             }
             const float ox = static_cast<float>(ring.x[k]) / 10000.0f, oy = static_cast<float>(ring.y[k]) / 10000.0f;
             if (hidden_of[k] == 0 && k <= last + 1) break;
-            if (test_at(hiding, kind, ox, oy) != 0) break;
+            if (test_at(cx, hiding, kind, ox, oy) != 0) break;
             ++back;
         }
         first -= back;
@@ -345,7 +346,7 @@ void add_sample(Ring& ring, int32_t q, float dx, float dy) {
 float pen_width() { return std::max(picture_words().picture_line_width, 1.0e-4f); }
 
 // Rings of candidate centres on the face; false when Esc stopped the search.
-bool ring_search_on_ball(OccluderList& hiding, int32_t kind, bool big, float big_half, float small_half) {
+bool ring_search_on_ball(DrawingContext& cx, OccluderList& hiding, int32_t kind, bool big, float big_half, float small_half) {
     LabelState& L = label_state;
     LabelRecord& r = label_record;
     const float rf = std::max(L.r_fit, 0.0f), rf2 = rf * rf;
@@ -374,7 +375,7 @@ bool ring_search_on_ball(OccluderList& hiding, int32_t kind, bool big, float big
             add_sample(ring, L.quarter_turns, radius * std::cos(a), radius * std::sin(a));
         }
         bool all_failed = false, aborted = false;
-        const bool found = test_ring(hiding, kind, ring, false, all_failed, aborted);
+        const bool found = test_ring(cx, hiding, kind, ring, false, all_failed, aborted);
         if (aborted) return false;
         if (found || all_failed) break;
     }
@@ -383,9 +384,9 @@ bool ring_search_on_ball(OccluderList& hiding, int32_t kind, bool big, float big
 }
 
 // One ring of candidates around the ball, starting in the widest free direction.
-bool ring_search_beside(OccluderList& hiding, int32_t kind, bool big) {
+bool ring_search_beside(DrawingContext& cx, OccluderList& hiding, int32_t kind, bool big) {
     const ParameterBlock& pb = picture_words();
-    const RendererState& s = renderer;
+    const BallGeometry& s = cx.ball;
     LabelState& L = label_state;
     LabelRecord& r = label_record;
     StrokeText& t = stroke_text;
@@ -422,13 +423,13 @@ bool ring_search_beside(OccluderList& hiding, int32_t kind, bool big) {
     }
     bool all_failed = false, aborted = false;
     const bool sweep = L.level >= 4 && label_sectors.count >= 2;
-    test_ring(hiding, kind, ring, sweep, all_failed, aborted);
+    test_ring(cx, hiding, kind, ring, sweep, all_failed, aborted);
     r.draw_mode = -1;
     return !aborted;
 }
 
 // Moves the best position beside the ball radially until it just clears the fit circle.
-void settle_beside(OccluderList& hiding, int32_t kind) {
+void settle_beside(DrawingContext& cx, OccluderList& hiding, int32_t kind) {
     LabelState& L = label_state;
     StrokeText& t = stroke_text;
     L.fit_mode = -1;
@@ -438,10 +439,10 @@ void settle_beside(OccluderList& hiding, int32_t kind) {
     const float len = std::sqrt(x * x + y * y);
     if (len < 1.0e-6f) return;
     const float ux = x / len * pen_width(), uy = y / len * pen_width();
-    int32_t h = test_at(hiding, kind, x, y);
+    int32_t h = test_at(cx, hiding, kind, x, y);
     if (h == 0) {
         for (int n = 0; n < 100; ++n) {
-            if (test_at(hiding, kind, x - ux, y - uy) != 0) break;
+            if (test_at(cx, hiding, kind, x - ux, y - uy) != 0) break;
             x -= ux;
             y -= uy;
         }
@@ -449,10 +450,10 @@ void settle_beside(OccluderList& hiding, int32_t kind) {
         for (int n = 0; n < 100 && t.fit_result != 0; ++n) {
             x += ux;
             y += uy;
-            h = test_at(hiding, kind, x, y);
+            h = test_at(cx, hiding, kind, x, y);
             if (t.point_count > 0 && t.hidden_count > 0) break;
         }
-        h = test_at(hiding, kind, x, y);
+        h = test_at(cx, hiding, kind, x, y);
     }
     if (h < 10000) {
         L.best_hidden = h;
@@ -465,7 +466,7 @@ void settle_beside(OccluderList& hiding, int32_t kind) {
 
 // Refines a fully visible face position along one axis: the middle of the first run of
 // fully visible samples.
-void refine_on_face(OccluderList& hiding, int32_t kind, float& ox, float& oy) {
+void refine_on_face(DrawingContext& cx, OccluderList& hiding, int32_t kind, float& ox, float& oy) {
     const LabelState& L = label_state;
     const int32_t n = L.level >= 5 ? 17 : L.level == 4 ? 9 : 5;
     const float spacing = L.level >= 5 ? 0.25f : 0.5f;
@@ -475,7 +476,7 @@ void refine_on_face(OccluderList& hiding, int32_t kind, float& ox, float& oy) {
     for (int32_t i = 0; i < n; ++i) {
         const float d = (static_cast<float>(i) - static_cast<float>(n - 1) / 2.0f) * spacing * cell;
         const float px = along_y ? ox : ox + d, py = along_y ? oy + d : oy;
-        if (test_at(hiding, kind, px, py) == 0) {
+        if (test_at(cx, hiding, kind, px, py) == 0) {
             if (first < 0) first = i;
             last = i;
         } else if (first >= 0) {
@@ -490,13 +491,13 @@ void refine_on_face(OccluderList& hiding, int32_t kind, float& ox, float& oy) {
 
 // Face search of a large ball. Returns 1 when the search ends, 0 to go on with the rings,
 // 2 to end step 2 with the other layout.
-int32_t face_search(OccluderList& hiding, int32_t kind) {
+int32_t face_search(DrawingContext& cx, OccluderList& hiding, int32_t kind) {
     LabelState& L = label_state;
-    const RendererState& s = renderer;
+    const BallGeometry& s = cx.ball;
     const LabelRecord& r = label_record;
     L.box_w = r.box_half_width / 2.0f;
     L.box_h = r.box_half_height / 2.0f;
-    ZNTBER(hiding, kind);
+    ZNTBER(cx, hiding, kind);
     if (L.found != 1) {
         L.hidden_fraction = 1.0f;
         return 2;
@@ -504,20 +505,20 @@ int32_t face_search(OccluderList& hiding, int32_t kind) {
     float px = L.face_x, py = L.face_y;
     L.box_w = r.box_half_width;
     L.box_h = r.box_half_height;
-    ZNTBER(hiding, kind);
+    ZNTBER(cx, hiding, kind);
     if (L.found == 1) {
         px = L.face_x;
         py = L.face_y;
     }
     float ox = px - s.x, oy = py - s.y;
     label_record.draw_mode = -1;
-    const int32_t h = test_at(hiding, kind, ox, oy);
+    const int32_t h = test_at(cx, hiding, kind, ox, oy);
     if (stroke_text.fit_result != 0) return 0;
     L.ever_fitted = 1;
     if (h < L.best_hidden) take_if_better(h, ox, oy);
     if (h == 0) {
         if (L.level >= 3) {
-            refine_on_face(hiding, kind, ox, oy);
+            refine_on_face(cx, hiding, kind, ox, oy);
             L.best_x = ox;
             L.best_y = oy;
         }
@@ -532,9 +533,9 @@ bool can_try_other_layout(int32_t kind) {
            (std::abs(picture_words().label_placement_word) / 100) % 10 == 0 && L.other_layout_tried == 0;
 }
 
-void search(OccluderList& hiding, int32_t kind) {
+void search(DrawingContext& cx, OccluderList& hiding, int32_t kind) {
     const ParameterBlock& pb = picture_words();
-    const RendererState& s = renderer;
+    const BallGeometry& s = cx.ball;
     LabelState& L = label_state;
     LabelRecord& r = label_record;
     StrokeText& t = stroke_text;
@@ -551,17 +552,17 @@ void search(OccluderList& hiding, int32_t kind) {
             // No face left inside the margin: nothing fits on the ball.
             t.fit_radius2 = L.r_fit > 0.0f ? L.r_fit * L.r_fit : 0.0f;
             int32_t face = 0;
-            if (big) face = face_search(hiding, kind);
+            if (big) face = face_search(cx, hiding, kind);
             if (face == 0 && !(big && t.fit_result != 0 && can_try_other_layout(kind))) {
-                if (!ring_search_on_ball(hiding, kind, big, big_half, small_half)) return;
+                if (!ring_search_on_ball(cx, hiding, kind, big, big_half, small_half)) return;
             } else if (face == 0) {
                 use_layout(1 - r.layout);
                 L.other_layout_tried = 1;
                 continue;
             }
         } else if (label_sectors.no_free_sector == 0) {
-            if (!ring_search_beside(hiding, kind, big)) return;
-            settle_beside(hiding, kind);
+            if (!ring_search_beside(cx, hiding, kind, big)) return;
+            settle_beside(cx, hiding, kind);
         }
         // End of step 2: accept, try the other layout, or give up.
         const float limit = L.best_fit == 0 && L.level < 4 ? 0.2f : 0.1f;
@@ -595,7 +596,7 @@ void search(OccluderList& hiding, int32_t kind) {
 
 // ---- step 3 ---------------------------------------------------------------------------
 
-void store_and_draw(OccluderList& hiding, int32_t kind, int32_t atom) {
+void store_and_draw(DrawingContext& cx, OccluderList& hiding, int32_t kind, int32_t atom) {
     const ParameterBlock& pb = picture_words();
     LabelState& L = label_state;
     LabelRecord& r = label_record;
@@ -624,7 +625,7 @@ void store_and_draw(OccluderList& hiding, int32_t kind, int32_t atom) {
         t.turn_switch = pb.stereo_code != 0 ? 1 - L.storing_fit_mode : 0;
     }
     r.draw_mode = 1;
-    INSCHR(hiding, kind);
+    INSCHR(cx, hiding, kind);
 }
 
 }  // namespace
@@ -648,15 +649,15 @@ void refresh_label_reach() {
     }
 }
 
-void INSCRB(OccluderList& hiding, float hatch_spacing, int32_t kind, int32_t atom, int32_t step) {
+void INSCRB(DrawingContext& cx, OccluderList& hiding, float hatch_spacing, int32_t kind, int32_t atom, int32_t step) {
     label_state.hatch_spacing = hatch_spacing;
     if (atom < 1 || atom > projected_model.atom_count) return;
     if (std::abs(projected_model.element_code[atom]) == kCellCorner) return;
     if (kind < 1 || kind > 15) return;
     switch (step) {
-        case 1: lay_out(kind, atom); break;
-        case 2: search(hiding, kind); break;
-        case 3: store_and_draw(hiding, kind, atom); break;
+        case 1: lay_out(cx, kind, atom); break;
+        case 2: search(cx, hiding, kind); break;
+        case 3: store_and_draw(cx, hiding, kind, atom); break;
         default: break;
     }
 }

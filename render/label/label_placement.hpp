@@ -10,6 +10,7 @@
 
 namespace gittron {
 
+struct DrawingContext;
 struct OccluderList;
 
 inline constexpr int kFaceGridCapacity = 40 * 1100;  // rows x (columns + 1) of the face grid
@@ -64,11 +65,11 @@ struct LabelState {
 extern LabelState label_state;
 
 // kind 1..15; step 1 layout, 2 placement search, 3 store and draw.
-void INSCRB(OccluderList& hiding, float hatch_spacing, int32_t kind, int32_t atom, int32_t step);
+void INSCRB(DrawingContext& cx, OccluderList& hiding, float hatch_spacing, int32_t kind, int32_t atom, int32_t step);
 // Free x-intervals of the face row at the current point's y.
-void ZNTHR(OccluderList& hiding);
+void ZNTHR(DrawingContext& cx, OccluderList& hiding);
 // Grid search of a label centre on the ball's face.
-void ZNTBER(OccluderList& hiding, int32_t kind);
+void ZNTBER(DrawingContext& cx, OccluderList& hiding, int32_t kind);
 
 // The half diagonal of atom j's stored label: exact when its word is the one stored with
 // it in this run, else from the two-digit field of the word.

@@ -10,6 +10,7 @@
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/ball_words.hpp"
 #include "render/picture/picture_words.hpp"
+#include "render/picture/renderer_state.hpp"
 #include "render/stick/stick_entries.hpp"
 #include "render/stick/stick_geometry.hpp"
 #include "render/stick/stick_illumination.hpp"
@@ -26,6 +27,7 @@ struct CandidateLists {
 };
 
 struct DrawingContext {
+    BallGeometry ball;       // the ball, stick or label being drawn: centre, light frame, records
     BallWords ball_words;    // the visible rows, section flag and shading words of the ball
     OccluderList occluders;  // what can hide the ball or stick being drawn, and the row's spans
     CandidateLists candidates;

@@ -6,6 +6,7 @@
 
 #include "devices/pen_plot.hpp"
 #include "devices/segment_clip.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/picture/stroke_record.hpp"
 
@@ -22,9 +23,9 @@ inline void observe_point(int32_t atom, float x, float y, int32_t pen) {
 // lifts the pen; once it is up, further hidden points only move it (finishing the run
 // again would draw a line of no length, a dot, at every hidden point), and the end of a
 // line that was last lifted draws nothing.
-inline void emit_polyline_point() {
+inline void emit_polyline_point(DrawingContext& cx) {
     PlotLayer& p = plot_layer;
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     if (p.polyline_control == -1) {
         if (s.polyline_pen_up != 0) {
             p.polyline_control = 0;
@@ -43,22 +44,22 @@ inline void emit_polyline_point() {
 }
 
 // One sample of a dot row: set when the pen flag is 1.
-inline void emit_row_sample(bool raster_printer) {
+inline void emit_row_sample(DrawingContext& cx, bool raster_printer) {
     PlotLayer& p = plot_layer;
-    if (point_observer != nullptr && p.pen_flag != 0) observe_point(renderer.drawing_atom, p.x, p.y, 2);
+    if (point_observer != nullptr && p.pen_flag != 0) observe_point(cx.ball.drawing_atom, p.x, p.y, 2);
     if (raster_printer) PLOTTE(); else PLOTTB();
 }
 
 // One wire-model point (move when the pen flag is 0).
-inline void emit_wire_point() {
+inline void emit_wire_point(DrawingContext& cx) {
     PlotLayer& p = plot_layer;
-    observe_point(renderer.drawing_atom, p.x, p.y, p.pen_flag);
+    observe_point(cx.ball.drawing_atom, p.x, p.y, p.pen_flag);
     PLOTTA();
 }
 
 // One line from (x1, y1) to (x2, y2) clipped to the clip rectangle; nothing when it lies
 // wholly outside.
-inline void emit_clipped_segment(float x1, float y1, float x2, float y2) {
+inline void emit_clipped_segment(DrawingContext& cx, float x1, float y1, float x2, float y2) {
     PlotLayer& p = plot_layer;
     p.previous_x = x1;
     p.previous_y = y1;
@@ -71,11 +72,11 @@ inline void emit_clipped_segment(float x1, float y1, float x2, float y2) {
     p.x = p.previous_x;
     p.y = p.previous_y;
     p.pen_flag = 0;
-    emit_wire_point();
+    emit_wire_point(cx);
     p.x = end_x;
     p.y = end_y;
     p.pen_flag = 1;
-    emit_wire_point();
+    emit_wire_point(cx);
 }
 
 }  // namespace gittron

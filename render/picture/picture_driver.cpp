@@ -51,14 +51,6 @@ namespace {
 // The result of the picture being drawn, filled as it is drawn.
 GITTRON_BLOCK(PictureResult, drawn);
 
-// The drawing context the ball pass draws with: one for every picture, kept so that its
-// lists keep their memory. Every member has its initializer, so the context is built by its
-// constructor alone, without zeroing its megabytes of work lists first.
-DrawingContext& pass_context() {
-    static const std::unique_ptr<DrawingContext> cx = std::make_unique_for_overwrite<DrawingContext>();
-    return *cx;
-}
-
 int32_t atoms() { return atom_table.count(); }
 
 // Element and bond codes as the picture shows them: the command's temporary selection is
@@ -303,6 +295,14 @@ PictureResult draw_picture(int mode, int origin) {
 
 }  // namespace
 
+// One for every picture, kept so that its lists keep their memory. Every member has its
+// initializer, so the context is built by its constructor alone, without zeroing its
+// megabytes of work lists first.
+DrawingContext& pass_context() {
+    static const std::unique_ptr<DrawingContext> cx = std::make_unique_for_overwrite<DrawingContext>();
+    return *cx;
+}
+
 void GRAFEX(int mode, int origin) { apply_picture_result(draw_picture(mode, origin)); }
 
 void apply_picture_result(const PictureResult& r) {
@@ -326,12 +326,13 @@ void atom_loop(int mode) {
     // section flag are each ball's own.
     cx.ball_words.shading_code = picture_shading_code();
     cx.ball_words.hatch_style = picture_settings().hatch_style;
+    cx.ball.forced_shading_flag = renderer.forced_shading_flag;
     if (mode < 0) {
         BLAKUS(cx, std::abs(mode));
         return;
     }
     if (p.model_code >= 10 && mode <= 0) {
-        WIRE();
+        WIRE(cx);
         return;
     }
     // The label offsets are given in cm on the page; the labels work in model units. The
@@ -353,7 +354,7 @@ void atom_loop(int mode) {
         // Esc and a resize are reported by a polling mode (mode 0 would only clear them).
         WINFUN(WindowService::poll_escape);
         if (status_word() != 0) return;
-        if (mode >= 0 && renderer.stick_flag != 0) draw_sticks_of_atom(cx, i);
+        if (mode >= 0 && cx.ball.stick_flag != 0) draw_sticks_of_atom(cx, i);
         if (status_word() != 0) return;
     }
 }

@@ -9,12 +9,16 @@
 
 namespace gittron {
 
+struct DrawingContext;
 struct ParameterBlock;
 
 // mode: 0 plain, negative = dotted pass (the other drawing group); origin +1 from the
 // picture command, -1 from the other drawing group.
 void GRAFEX(int mode, int origin);
 void KUSTA(int mode);  // atom loop of one (sub-)pass
+// The drawing context the passes draw with (the tests' point observers read the words of
+// what is being drawn there).
+DrawingContext& pass_context();
 void WARNNG();         // warnings 313-315 before a picture
 void DETJWO();         // completes the label placement word of the parameter block
 void DETJWO(ParameterBlock& words);  // the same in the given words (a picture's own)

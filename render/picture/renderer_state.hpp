@@ -1,5 +1,6 @@
-// Renderer object state: what the picture set-up prepares for the whole picture and the
-// geometry of the ball being drawn, plus the renderer's own per-atom scratch arrays.
+// Renderer object state: what the picture set-up prepares for the whole picture, the geometry
+// of the ball being drawn (kept in the drawing context), plus the renderer's own per-atom
+// scratch arrays.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +13,8 @@ namespace gittron {
 
 using Mat3 = FixedArray2<float, 3, 3>;
 
+// What the picture set-up prepares for the whole picture. The passes only read it.
 struct RendererState {
-    // ---- picture (set-up) ---------------------------------------------------------------
     int32_t picture_shading_switch = 0;   // shading switch before forcing
     int32_t forced_shading_flag = 0;
     float eye_cut_depth = 0.0f;
@@ -22,8 +23,22 @@ struct RendererState {
     int32_t automatic_scale = 0;          // the scale was fitted for this picture
     int32_t pen_group_pass = 0;           // pen group drawn by this sub-pass, 0 = all
     float point_tolerance = 0.0f;         // point-suppression tolerance (model units x scale)
-    // ---- current ball -------------------------------------------------------------------
+    int32_t dither_mode = 0;
+    int32_t dither_sign = 0;             // 1: DITHER's threshold offset is fixed (a negative dot pattern)
+    // ---- test switches -------------------------------------------------------------------
+    int32_t use_plain_scan = 0;          // 1: occluder candidates by the plain scan (test oracle)
+    int32_t replay_strokes = 0;          // 1: each ball is recorded, then replayed (test oracle)
+};
+
+// The geometry of the ball (or stick, or label, or 2-D text) being drawn: its centre and
+// radius, its light frame, the sphere cut and circle walk records, the prepared shading, the
+// rows and samples, and the words of the stick being drawn. The drawing context holds the
+// pass's; the 2-D additions draw with one of their own.
+struct BallGeometry {
     int32_t atom = 0;
+    // The picture's forced shading flag, copied at the start of every pass; the outline pass
+    // over a dot-shaded stick sets it for a while.
+    int32_t forced_shading_flag = 0;
     float x = 0, y = 0, z = 0, r = 0, r2 = 0;
     float radius_test = 0;
     FixedArray<float, 3> light_centre{};       // light-frame centre of the atom
@@ -80,13 +95,9 @@ struct RendererState {
     float base_points[3][2] = {{0, 0}, {0, 0}, {0, 0}};
     float jitter_points[3][2] = {{0, 0}, {0, 0}, {0, 0}};
     int32_t dither_row = 0, dither_index = 1;
-    int32_t dither_mode = 0;
-    int32_t dither_sign = 0;             // 1: DITHER's threshold offset is fixed (a negative dot pattern)
     // ---- wire model element request ------------------------------------------------------------
     int32_t element_first = 0, element_second = 0, element_kind = 0;
-    // ---- switches ------------------------------------------------------------------------------
-    int32_t use_plain_scan = 0;          // 1: occluder candidates by the plain scan (test oracle)
-    int32_t replay_strokes = 0;          // 1: each ball is recorded, then replayed (test oracle)
+    // ---- what is being drawn ----------------------------------------------------------------
     int32_t drawing_atom = 0;            // the atom whose primitives are being emitted
     int32_t drawing_bond = 0;            // the bond whose stick is being emitted (0: a ball)
     int32_t stick_index = 0;             // the stick of the current atom being drawn

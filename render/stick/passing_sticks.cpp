@@ -73,9 +73,9 @@ struct StickEnds {
 // Light stage, a stick of the atom itself: its depth towards the light (three quarters of
 // it), or false when it leaves the ball away from the light. With perspective its shadow is
 // marked (sign flag) and counted.
-bool own_shadow_depth(const BallStickPass& p, const VisitedStick& v, const StickEnds& f, float& dz,
+bool own_shadow_depth(DrawingContext& cx, const BallStickPass& p, const VisitedStick& v, const StickEnds& f, float& dz,
                       int32_t& sign_flag) {
-    const RendererState& s = renderer;
+    const BallGeometry& s = cx.ball;
     const ProjectedModel& at = projected_model;
     const int32_t E = v.near_atom, F = v.far_atom;
     const float sign = p.atom == F ? 1.0f : -1.0f;
@@ -88,7 +88,7 @@ bool own_shadow_depth(const BallStickPass& p, const VisitedStick& v, const Stick
     if (dz < 0.0f) return false;
     if (p.perspective) {
         sign_flag = 1;
-        ++renderer.own_stick_shadows;
+        ++cx.ball.own_stick_shadows;
     }
     dz *= 0.75f;
     return true;
@@ -134,13 +134,13 @@ void occlude_section_part(DrawingContext& cx, const VisitedStick& v, float margi
     BINKR(cx, 1, v.near_atom, v.far_atom);
     if (g.hidden_code > 0) return;
     append_front_stick(cx.occluders, g);
-    offer_end_ellipse(cx.occluders, g, margin);
+    offer_end_ellipse(cx, cx.occluders, g, margin);
 }
 
 // A section stick: entered in the parts where its axis lies outside the ball's sphere.
 void clip_section_stick(DrawingContext& cx, const BallStickPass& p, const VisitedStick& v, const StickEnds& f,
                         float dz) {
-    const RendererState& s = renderer;
+    const BallGeometry& s = cx.ball;
     StickGeometry& g = cx.stick_geometry;
     const float m = p.margin, vx = f.vx, vy = f.vy, vz = f.vz;
     const float ra = projected_model.radius[p.atom];
@@ -199,7 +199,7 @@ void enter_occluder(DrawingContext& cx, const BallStickPass& p, const VisitedSti
     if (!p.light) {
         if (g.hidden_code > 0) return;
         append_front_stick(cx.occluders, g);
-        offer_end_ellipse(cx.occluders, g, p.margin);
+        offer_end_ellipse(cx, cx.occluders, g, p.margin);
     } else {
         store_shadow_stick(cx.occluders, g, dz, sign_flag);
     }
@@ -217,8 +217,8 @@ bool passing_stick_misses(const BallCentre& ball, const BallStickPass& p, const 
     return !depth_before_ball(ball, p, v, f, shadow_depth_limit, dz) || !crosses_the_ball(ball, p, v, f);
 }
 
-bool passing_sticks_enter(const BallStickPass& p) {
-    return p.element >= 0 && renderer.nested == 0 && (picture_words().stick_hiding_mode < 1 || p.light);
+bool passing_sticks_enter(DrawingContext& cx, const BallStickPass& p) {
+    return p.element >= 0 && cx.ball.nested == 0 && (picture_words().stick_hiding_mode < 1 || p.light);
 }
 
 void enter_passing_stick(DrawingContext& cx, const BallStickPass& p, const BallCentre& ball, const VisitedStick& v) {
@@ -230,7 +230,7 @@ void enter_passing_stick(DrawingContext& cx, const BallStickPass& p, const BallC
     int32_t own_flag = 0, sign_flag = 0;
     float dz = 0.0f;
     if (p.light && (p.atom == v.near_atom || p.atom == v.far_atom)) {
-        if (!own_shadow_depth(p, v, f, dz, sign_flag)) return;
+        if (!own_shadow_depth(cx, p, v, f, dz, sign_flag)) return;
         own_flag = 1;
     } else {
         if (!depth_before_ball(ball, p, v, f, pb.shadow_depth_limit, dz)) return;

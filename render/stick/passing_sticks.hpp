@@ -47,7 +47,7 @@ bool passing_stick_misses(const BallCentre& ball, const BallStickPass& p, const 
 
 // True when the ball takes passing sticks at all: a shown ball outside a nested picture, in
 // the view stage only when sticks hide.
-bool passing_sticks_enter(const BallStickPass& p);
+bool passing_sticks_enter(DrawingContext& cx, const BallStickPass& p);
 
 // Enters a stick that is not the atom's own stick of the view stage, when it passes in
 // front of the ball (the renderer's current ball) or (light stage) casts a shadow on it;

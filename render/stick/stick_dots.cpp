@@ -161,7 +161,7 @@ namespace {
 // indices. False when nothing of it is left.
 bool prepare_dot_line(DrawingContext& cx) {
     StickLines& l = cx.stick_lines;
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     OccluderList& o = cx.occluders;
     PlotLayer& p = plot_layer;
     l.first = 0;
@@ -180,7 +180,7 @@ bool prepare_dot_line(DrawingContext& cx) {
     p.y = ys;
     s.row_left = xs;
     s.row_right = xs + lw;
-    VERSTR(cx.occluders, verstr::rows_turned);
+    VERSTR(cx, cx.occluders, verstr::rows_turned);
     p.y = keep_y;
     if (p.hidden != 0) return false;
     const float n = static_cast<float>(l.dots);
@@ -201,13 +201,13 @@ bool prepare_dot_line(DrawingContext& cx) {
 void VisibleRuns::point(bool visible) {
     PlotLayer& p = plot_layer;
     if (!visible) {
-        observe_point(renderer.drawing_atom, p.x, p.y, 0);
+        observe_point(cx_.ball.drawing_atom, p.x, p.y, 0);
         finish();
         return;
     }
     p.hidden = 0;
     if (!open_) p.polyline_control = 1;
-    emit_polyline_point();
+    emit_polyline_point(cx_);
     open_ = true;
 }
 
@@ -215,7 +215,7 @@ void VisibleRuns::finish() {
     PlotLayer& p = plot_layer;
     if (open_ && p.polyline_control == 0) {
         p.polyline_control = -1;
-        emit_polyline_point();
+        emit_polyline_point(cx_);
     }
     open_ = false;
 }
@@ -229,9 +229,9 @@ bool inside_hidden_span(const OccluderList& o, int32_t i) {
 }
 
 // Light-frame position of a view-frame point for the cast-shadow test (perspective undone).
-void shadow_point(Vec3 pt) {
+void shadow_point(DrawingContext& cx, Vec3 pt) {
     const ParameterBlock& pb = picture_words();
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     float x = pt.x, y = pt.y, z = pt.z;
     if (pb.perspective_flag > 0 && pb.viewing_distance != 0.0f) {
         const float dd = pb.double_viewing_distance;
@@ -255,8 +255,8 @@ bool jitter_on() {
 
 }  // namespace
 
-bool in_eye_ball_shadow(Vec3 pt) {
-    const RendererState& s = renderer;
+bool in_eye_ball_shadow(DrawingContext& cx, Vec3 pt) {
+    const BallGeometry& s = cx.ball;
     if (s.eye_ball_flag == 0) return false;
     const Mat3& m = s.tilted_light_matrix;
     const float lx = m(1, 1) * pt.x + m(1, 2) * pt.y + m(1, 3) * pt.z;
@@ -267,10 +267,10 @@ bool in_eye_ball_shadow(Vec3 pt) {
     return lz <= s.eye_ball_z + std::sqrt(std::max(s.eye_ball_r2, 0.0f));
 }
 
-bool in_ball_shadow(const OccluderList& o, Vec3 pt) {
+bool in_ball_shadow(DrawingContext& cx, const OccluderList& o, Vec3 pt) {
     if (o.count[2] <= 0) return false;
-    shadow_point(pt);
-    VESKUS(o);
+    shadow_point(cx, pt);
+    VESKUS(cx, o);
     const bool hit = plot_layer.hidden != 0;
     plot_layer.hidden = 0;
     return hit;
@@ -280,7 +280,7 @@ void UMSHHH(DrawingContext& cx, int mode) {
     StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
     PlotLayer& p = plot_layer;
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     const OccluderList& o = cx.occluders;
     StickIllumination& light = cx.stick_light;
     const bool printer = pb.printer_shading_switch != 0 && l.polyline == 0;
@@ -288,7 +288,7 @@ void UMSHHH(DrawingContext& cx, int mode) {
     const bool position_jitter = jitter_on();
     const int32_t period = pb.dash_period;
     bool exclusion_done = l.use_exclusion == 0 || l.exclusion <= 0.0f;
-    VisibleRuns runs;
+    VisibleRuns runs(cx);
     p.pen_flag = 0;
     start_plot_row();
     float previous_y = l.start.y + static_cast<float>(l.first) * l.step.y;
@@ -353,7 +353,7 @@ void UMSHHH(DrawingContext& cx, int mode) {
                         light.across = across;
                         const float sp[3] = {surface.x, surface.y, surface.z};
                         const float op[3] = {axis_point.x, axis_point.y, axis_point.z};
-                        STABOB(cx.stick_light, cx.ball_words.shading_code, sp, op);
+                        STABOB(cx, cx.stick_light, cx.ball_words.shading_code, sp, op);
                         value = light.intensity;
                         skip_shadow = light.skip_shadow_test != 0;
                     }
@@ -361,14 +361,14 @@ void UMSHHH(DrawingContext& cx, int mode) {
                 bool dropped = false;
                 if (!skip_shadow) {
                     const Vec3 q{pt.x, pt.y, p.depth};
-                    if (in_eye_ball_shadow(q)) {
+                    if (in_eye_ball_shadow(cx, q)) {
                         value = light.shadow_intensity;
                     } else if (o.count[2] > 0) {
-                        if (in_ball_shadow(cx.occluders, q)) {
+                        if (in_ball_shadow(cx, cx.occluders, q)) {
                             const float f = shading.cue_offset * s.nearest_shadow + 1.0f;
                             value = (light.shadow_intensity - value) * f * f + value;
                         } else {
-                            if (position_jitter) RANPOS();
+                            if (position_jitter) RANPOS(cx);
                             if (pb.shadow_only_switch != 0) dropped = true;
                         }
                     }
@@ -408,7 +408,7 @@ void UMSHHH(DrawingContext& cx, int mode) {
             p.previous_y = previous_y;
             previous_y = pt.y;
             if (printer) dot_raster.raster_column = i;
-            emit_row_sample(printer);
+            emit_row_sample(cx, printer);
         }
     }
     if (l.polyline != 0) {
@@ -419,7 +419,7 @@ void UMSHHH(DrawingContext& cx, int mode) {
     p.previous_y = previous_y;
     p.pen_flag = 0;
     if (printer) dot_raster.raster_column = l.last + 1;
-    emit_row_sample(printer);
+    emit_row_sample(cx, printer);
 }
 
 void UMSHHR(DrawingContext& cx, int mode) {
@@ -429,7 +429,7 @@ void UMSHHR(DrawingContext& cx, int mode) {
     }
     StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
-    const RendererState& s = renderer;
+    const BallGeometry& s = cx.ball;
     const float dot_step = pb.dot_step > 0.0f ? pb.dot_step : 0.01f;
     const float len = std::hypot(l.end.x - l.start.x, l.end.y - l.start.y);
     l.dots = std::max(1, std::min(100000, saturating_trunc(len / dot_step + 0.5f)));
@@ -441,7 +441,7 @@ void UMSHHR(DrawingContext& cx, int mode) {
         const float sp[3] = {l.start.x, l.start.y, l.start.z}, op[3] = {o.x, o.y, o.z};
         // Without point lighting a lit grid line starts from full colour.
         if (cx.stick_light.lighting_switch == 0) cx.stick_light.intensity = 1.0f;
-        STABOB(cx.stick_light, cx.ball_words.shading_code, sp, op);
+        STABOB(cx, cx.stick_light, cx.ball_words.shading_code, sp, op);
         l.line_intensity = cx.stick_light.intensity;
     }
     l.step = (1.0f / static_cast<float>(l.dots)) * (l.end - l.start);

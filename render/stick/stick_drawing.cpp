@@ -158,9 +158,9 @@ PassFrame light_frame(const StickRecord& rec, int32_t atom, int32_t partner, flo
 // (on a worker thread) to be put there later in the same order.
 struct OccluderOut {
     OccluderList& o;
+    BallGeometry& s;  // the eye-ball entry goes into the stick's ball words
     void eye_ball(int32_t j) {
         const ProjectedModel& at = projected_model;
-        RendererState& s = renderer;
         const Mat3& tm = s.tilted_light_matrix;
         s.eye_ball_flag = 1;
         s.eye_ball_x = tm(1, 1) * at.x[j] + tm(1, 2) * at.y[j] + tm(1, 3) * at.z[j];
@@ -193,8 +193,8 @@ struct RecordedOut {
 };
 
 // Puts recorded ball occluders into the occluder list as the collection would have.
-void replay(OccluderList& o, const CollectedBalls& r, bool light) {
-    OccluderOut out{o};
+void replay(DrawingContext& cx, const CollectedBalls& r, bool light) {
+    OccluderOut out{cx.occluders, cx.ball};
     for (const BallOccluderEntry& e : r.entries) {
         if (light) out.shadow(e.atom, e.radius);
         else out.ball(e.atom, e.sphere, e.radius);
@@ -306,9 +306,9 @@ bool collect_balls(const PassFrame& f, const StickOwner& st, float w, bool light
 // the occluder list.
 bool collect_ball_occluders(DrawingContext& cx, bool light) {
     const StickDraw& sd = cx.stick_draw;
-    const StickRecord& rec = cx.stick_list.record[renderer.stick_index];
+    const StickRecord& rec = cx.stick_list.record[cx.ball.stick_index];
     const PassFrame& f = sd.frame;
-    OccluderOut out{cx.occluders};
+    OccluderOut out{cx.occluders, cx.ball};
     return collect_balls(f, StickOwner{sd.atom, sd.partner, sd.corner}, radius_fraction(rec.full_radius), light,
                          stick_atom_grid(light), projected_model.element_code.data(), cx.candidates.stick_atoms,
                          cx.atom_grid_scratch, out);
@@ -375,17 +375,17 @@ bool pass_of_stick(DrawingContext& cx, const StickRecord& rec, const StickAhead*
         check_against_own(cx, *a, pass, pass == 0 ? view_frame(rec, sd.atom, sd.partner, sd.vertical_step)
                                                   : light_frame(rec, sd.atom, sd.partner, sd.vertical_step));
     sd.frame = a->frame[pass];
-    replay(cx.occluders, a->balls[pass], pass == 1);
+    replay(cx, a->balls[pass], pass == 1);
     return !a->balls[pass].covered;
 }
 
 // The light tilt of perspective: the light seen from the middle of the stick instead of
 // from the axis of the picture.
-void tilt_light_for_stick(const DrawingContext& cx) {
+void tilt_light_for_stick(DrawingContext& cx) {
     const StickDraw& sd = cx.stick_draw;
     const ParameterBlock& pb = picture_words();
     const ProjectedModel& at = projected_model;
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     ViewBlock& v = view_block;
     RestoreOnExit<float> keep_angle(v.rotation_angle);
     RestoreOnExit<Vector3> keep_axis(v.rotation_axis);
@@ -419,7 +419,7 @@ void tilt_light_for_stick(const DrawingContext& cx) {
 // The light pass of the current stick: its quadrilateral and ends in the light frame, the
 // end ball towards the light and the balls that cast shadows on it (collected ahead when given).
 void light_pass(DrawingContext& cx, const StickRecord& rec, const StickAhead* ahead) {
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     s.light_pass = 1;
     bool taken = false;
     pass_of_stick(cx, rec, ahead, 1, picture_words().shading_code_flag == 0, taken);
@@ -793,7 +793,7 @@ void collect_stick_occluders(DrawingContext& cx, const StickAhead* ahead) {
     const ProjectedModel& at = projected_model;
     OccluderList& o = cx.occluders;
     StickGeometry& g = cx.stick_geometry;
-    const StickRecord& rec = cx.stick_list.record[renderer.stick_index];
+    const StickRecord& rec = cx.stick_list.record[cx.ball.stick_index];
     const float m = pb.hiding_margin;
     const PassFrame& f = sd.frame;
     const float w_own = std::fmod(std::fabs(rec.full_radius), 1.0f);
@@ -923,7 +923,7 @@ SticksAheadCheck& sticks_ahead_check() { return ahead_check; }
 void STAEBE(DrawingContext& cx, int32_t atom) {
     StickDraw& sd = cx.stick_draw;
     const ParameterBlock& pb = picture_words();
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     const ProjectedModel& at = projected_model;
     OccluderList& o = cx.occluders;
     StickGeometry& g = cx.stick_geometry;

@@ -49,8 +49,8 @@ void append_front_stick(OccluderList& o, const StickGeometry& g) {
     if (k <= slot_limit(5)) fill_quadrilateral(o.sticks[k], g);
 }
 
-void offer_end_ellipse(OccluderList& o, const StickGeometry& g, float margin) {
-    const RendererState& s = renderer;
+void offer_end_ellipse(DrawingContext& cx, OccluderList& o, const StickGeometry& g, float margin) {
+    const BallGeometry& s = cx.ball;
     float radius, half;
     StickPoint end;
     if (g.end_code >= 2) {
@@ -188,9 +188,9 @@ void add_stick_sector(int32_t atom, int32_t other) {
 }
 
 // What the bonds visited for this ball share; also sets the stick words of the picture.
-BallStickPass begin_ball_sticks(StickGeometry& g, float hatch_spacing, int mode, int32_t atom) {
+BallStickPass begin_ball_sticks(DrawingContext& cx, StickGeometry& g, float hatch_spacing, int mode, int32_t atom) {
     const ParameterBlock& pb = picture_words();
-    const RendererState& s = renderer;
+    const BallGeometry& s = cx.ball;
     BallStickPass p;
     p.mode = mode;
     p.atom = atom;
@@ -349,7 +349,7 @@ bool enter_own_stick(DrawingContext& cx, const BallStickPass& p, const VisitedSt
     store_stick_record(cx, atom, E, v.bond, m, v.radius);
     if (picture_words().stick_hiding_mode < 1) {
         if (g.end_code != 4 && g.end_code != 8) append_front_stick(cx.occluders, g);
-        offer_end_ellipse(cx.occluders, g, m);
+        offer_end_ellipse(cx, cx.occluders, g, m);
     }
     return true;
 }
@@ -375,11 +375,11 @@ void visit_bond(DrawingContext& cx, const BallVisit& w, int32_t b) {
 }  // namespace
 
 void KUBIN(DrawingContext& cx, int mode, int32_t atom) {
-    const RendererState& s = renderer;
+    const BallGeometry& s = cx.ball;
     BallVisit w;
-    w.p = begin_ball_sticks(cx.stick_geometry, cx.ball_words.hatch_spacing, mode, atom);
+    w.p = begin_ball_sticks(cx, cx.stick_geometry, cx.ball_words.hatch_spacing, mode, atom);
     w.ball = BallCentre{s.x, s.y, s.z, s.r};
-    w.passing = passing_sticks_enter(w.p);
+    w.passing = passing_sticks_enter(cx, w.p);
     const BallStickPass& p = w.p;
     // Both stages visit the bonds of the grid near the ball (view frame or light frame) and
     // the atom's own bonds, in table order, so the entries equal those of the plain scan.

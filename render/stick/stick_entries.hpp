@@ -48,7 +48,7 @@ void push_end_ellipse(OccluderList& o, float cx, float cy, float a, float b, con
 
 // End ellipse of the stick just computed, in front of the ball (thin ends only), widened by
 // the margin, when it reaches the ball.
-void offer_end_ellipse(OccluderList& o, const StickGeometry& g, float margin);
+void offer_end_ellipse(DrawingContext& cx, OccluderList& o, const StickGeometry& g, float margin);
 
 // The stick just computed as a shadow stick on the ball (light frame, at depth), with the
 // ellipse of its end when the end code asks for one; sign_flag marks an own stick's shadow.

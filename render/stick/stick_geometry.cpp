@@ -118,7 +118,7 @@ void light_frame_stick(StickGeometry& g, double c, double s, float xp, float yp)
     turn_points(g, 1, 2, c, s, xp, yp);
     for (int i = 1; i <= 2; ++i) {
         StickPoint& pt = g.point[i];
-        const Mat3& mtx = renderer.tilted_light_matrix;
+        const Mat3& mtx = g.light_tilt;
         const float v[3] = {pt.x, pt.y, pt.z};
         float out[3];
         for (int r = 1; r <= 3; ++r) out[r - 1] = mtx(r, 1) * v[0] + mtx(r, 2) * v[1] + mtx(r, 3) * v[2];
@@ -569,6 +569,7 @@ void make_with_recent_core(StickGeometry& g, RecentOutlines& recent, int mode, i
 void BINKR(DrawingContext& cx, int mode, int32_t p, int32_t q) {
     StickGeometry& g = cx.stick_geometry;
     RecentOutlines& recent = cx.recent_outlines;
+    if (mode == -3) g.light_tilt = cx.ball.tilted_light_matrix;
     if (mode != 1 && mode != -2) {
         make_with_recent_core(g, recent, mode, p, q);
         return;

@@ -29,6 +29,7 @@ struct StickGeometry {
     float clip_abscissa = 0.0f;
     float plain_stick_radius = 0.0f;  // stick radius before perspective (light frame)
     int32_t hiding_mode = 0;          // stick hiding mode of the picture
+    FixedArray2<float, 3, 3> light_tilt{};  // the ball's tilted light matrix (mode -3 only)
     // ---- outputs -------------------------------------------------------------------------
     float dx = 0.0f, dy = 0.0f, dz = 0.0f;
     float projected_length = 0.0f, length = 0.0f;

@@ -8,14 +8,15 @@
 #include "devices/colour_model.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/renderer_state.hpp"
 
 namespace gittron {
 
-void STABOB(StickIllumination& l, int32_t shading_code, const float p[3], const float origin[3]) {
+void STABOB(DrawingContext& cx, StickIllumination& l, int32_t shading_code, const float p[3], const float origin[3]) {
     const ShadingParameters& sp = shading;
     const ParameterBlock& pb = picture_words();
-    const RendererState& s = renderer;
+    const BallGeometry& s = cx.ball;
     float n[3];
     for (int i = 0; i < 3; ++i) n[i] = l.axial_normal[i] + p[i] - origin[i];
     const float t = n[0] * s.tilted_light_matrix(3, 1) + n[1] * s.tilted_light_matrix(3, 2) +

@@ -109,7 +109,7 @@ void set_up_grid(DrawingContext& cx, const StickRecord& rec) {
 bool draw_side(DrawingContext& cx, int side, bool hatched, int32_t lines_per_side, float angle_step) {
     StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
-    const StickRecord& rec = cx.stick_list.record[renderer.stick_index];
+    const StickRecord& rec = cx.stick_list.record[cx.ball.stick_index];
     StickIllumination& light = cx.stick_light;
     const float t1 = 1.0f - l.f1;
     const Vec3 a0 = from(rec.point[side == 1 ? 3 : 4]), a1 = from(rec.point[side == 1 ? 5 : 6]);
@@ -197,7 +197,7 @@ bool draw_caps(DrawingContext& cx, const StickRecord& rec, bool rims) {
     const StickDraw& sd = cx.stick_draw;
     StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
-    const RendererState& s = renderer;
+    const BallGeometry& s = cx.ball;
     PlotLayer& p = plot_layer;
     const bool shaded = pb.shading_switch > 0 && s.forced_shading_flag == 0;
     const float dot_step = pb.dot_step > 0.0f ? pb.dot_step : 0.01f;
@@ -266,7 +266,7 @@ bool draw_caps(DrawingContext& cx, const StickRecord& rec, bool rims) {
         if (shaded) {
             // Light of the end face: d from the far atom to the near one.
             const ProjectedModel& at = projected_model;
-            const RendererState& rs = renderer;
+            const BallGeometry& rs = cx.ball;
             const Vec3 d{at.x[sd.partner] - at.x[sd.atom], at.y[sd.partner] - at.y[sd.atom],
                          at.z[sd.partner] - at.z[sd.atom]};
             const float dl = std::sqrt(std::max(dot(d, d), 1.0E-12f));
@@ -298,7 +298,7 @@ bool draw_caps(DrawingContext& cx, const StickRecord& rec, bool rims) {
 bool draw_dash(DrawingContext& cx, const StickRecord& rec, int i, bool rims) {
     StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
-    const RendererState& s = renderer;
+    const BallGeometry& s = cx.ball;
     StickIllumination& light = cx.stick_light;
     dash_span(i, l.dash_count, l.f0, l.f1);
     l.dash = i;
@@ -385,9 +385,9 @@ float stick_grid_start_angle(const float d[3], const float v[3], const float q[3
     return kTwoPi - std::acos(c);
 }
 
-void set_stick_switches(const BallWords& w, int32_t atom) {
+void set_stick_switches(DrawingContext& cx, const BallWords& w, int32_t atom) {
     const ParameterBlock& pb = picture_words();
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     const bool corner = atom >= 1 && atom <= projected_model.atom_count &&
                         std::abs(projected_model.element_code[atom]) == kCellCornerCode;
     s.stick_corner_atom = corner ? 1 : 0;
@@ -400,7 +400,7 @@ void set_stick_switches(const BallWords& w, int32_t atom) {
 void UMSHAS(DrawingContext& cx, int k) {
     const StickDraw& sd = cx.stick_draw;
     const ParameterBlock& pb = picture_words();
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     const StickRecord& rec = cx.stick_list.record[k];
     StickLines& l = cx.stick_lines;
     RestoreOnExit<int32_t> keep_circle(s.circle_ellipse);
@@ -412,7 +412,7 @@ void UMSHAS(DrawingContext& cx, int k) {
     PlotLayer& pl = plot_layer;
     pl.start_offset_x = pl.start_offset_y = pl.inner_offset_x = pl.inner_offset_y = 0.0f;
     pl.end_offset_x = pl.end_offset_y = 0.0f;
-    set_stick_switches(cx.ball_words, sd.atom);
+    set_stick_switches(cx, cx.ball_words, sd.atom);
     l = StickLines{};
     l.far_radius = std::fabs(rec.end_radius);
     l.near_radius = std::fabs(rec.end_radius * rec.radius_ratio);

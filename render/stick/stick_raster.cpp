@@ -35,7 +35,7 @@ struct Point2 {
 // by the projected half-axis of the dash's far end ellipse.
 void dash_quadrilateral(const DrawingContext& cx, Point2 q[4]) {
     const StickLines& l = cx.stick_lines;
-    const StickRecord& rec = cx.stick_list.record[renderer.stick_index];
+    const StickRecord& rec = cx.stick_list.record[cx.ball.stick_index];
     const float t1 = 1.0f - l.f1;
     const Vec3 a3 = from(rec.point[3]), a5 = from(rec.point[5]);
     const Vec3 a4 = from(rec.point[4]), a6 = from(rec.point[6]);
@@ -86,7 +86,7 @@ bool jitter_on() {
 void shade_body(DrawingContext& cx) {
     StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     Point2 q[4];
     dash_quadrilateral(cx, q);
     const float dxs = std::fabs(q[1].x - q[0].x), dys = std::fabs(q[1].y - q[0].y);
@@ -110,7 +110,7 @@ void shade_body(DrawingContext& cx) {
     s.row_axis = along_x ? 1 : 2;
     s.row_low = lo;
     s.row_high = hi;
-    ADPBRY();
+    ADPBRY(cx);
     const float dot_step = pb.dot_step > 0.0f ? pb.dot_step : 0.01f;
     float v = s.row_low - (pb.dot_pass_switch != 0 ? 0.8f : 0.5f) * s.row_step;
     const int64_t rows = static_cast<int64_t>(s.row_count) + (pb.dot_pass_switch != 0 ? 1 : 0);
@@ -157,7 +157,7 @@ void shade_body(DrawingContext& cx) {
         int32_t m = std::max(1, std::min(100000, saturating_trunc((right - left) / dot_step)));
         s.sample_count = m;
         s.sample_step = (right - left) / static_cast<float>(m);
-        ADPBRX();
+        ADPBRX(cx);
         if (pb.dot_pass_switch != 0) m = std::max(1, s.sample_count - 1);
         l.dots = std::min(m, 100000);
         if (along_x) {
@@ -180,7 +180,7 @@ void shade_body(DrawingContext& cx) {
 void shade_near_cap(DrawingContext& cx) {
     const StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     PlotLayer& p = plot_layer;
     const Vec3 c = l.origin;
     const float r = l.r0;
@@ -215,7 +215,7 @@ void shade_near_cap(DrawingContext& cx) {
     s.row_axis = 2;
     s.row_low = c.y - r;
     s.row_high = c.y + r;
-    ADPBRY();
+    ADPBRY(cx);
     if (position_jitter) s.jitter_step_y = jitter_factor * s.row_step * plot_scale();
     // A cap that crosses the drawing limits is scanned only where it lies within them: no
     // dot outside them is drawn, and a cap far larger than the drawing would otherwise take
@@ -238,7 +238,7 @@ void shade_near_cap(DrawingContext& cx) {
         int32_t m = std::max(1, std::min(100000, saturating_trunc(2.0f * r / dot_step)));
         s.sample_count = m;
         s.sample_step = 2.0f * r / static_cast<float>(m);
-        ADPBRX();
+        ADPBRX(cx);
         if (pb.dot_pass_switch != 0) m = std::max(1, std::min(s.sample_count, INT32_MAX - 2) - 1);
         const float step = pb.dot_pass_switch != 0 ? s.sample_step : 2.0f * r / static_cast<float>(m);
         const int32_t count = m + 2;
@@ -276,7 +276,7 @@ void shade_near_cap(DrawingContext& cx) {
             if (printer) dot_raster.raster_column = i;
             if (i == count) {
                 p.pen_flag = 0;
-                emit_row_sample(printer);
+                emit_row_sample(cx, printer);
                 continue;
             }
             p.x = x;
@@ -308,7 +308,7 @@ void shade_near_cap(DrawingContext& cx) {
                 if (d > dither.values[s.dither_index]) set = false;
             }
             if (set) {
-                VERKUS(cx.occluders);
+                VERKUS(cx, cx.occluders);
                 set = p.hidden == 0;
             }
             if (set) {
@@ -323,11 +323,11 @@ void shade_near_cap(DrawingContext& cx) {
                         DITHER();
                     }
                 }
-                if (p.pen_flag != 0 && position_jitter && raster_printer_flag() != 0 && colour_step_count() > 0) RANPOS();
+                if (p.pen_flag != 0 && position_jitter && raster_printer_flag() != 0 && colour_step_count() > 0) RANPOS(cx);
             }
             p.x = x;
             p.y = y;
-            emit_row_sample(printer);
+            emit_row_sample(cx, printer);
         }
     }
 }

@@ -73,7 +73,7 @@ bool outside_drawing_limits(float x, float y);
 
 // Stick drawing switches of the atom: corner-atom flag, stick highlight switch and stick
 // raster switch (renderer state), from the parameters and the atom alone.
-void set_stick_switches(const BallWords& w, int32_t atom);
+void set_stick_switches(DrawingContext& cx, const BallWords& w, int32_t atom);
 
 void UMSHSZ(DrawingContext& cx);  // clips the current line to the drawing limits
 void UMSHHR(DrawingContext& cx, int mode);  // 1: one line as dots; 2: the cap ellipse
@@ -86,17 +86,19 @@ bool stick_surface_point(DrawingContext& cx, float x, float y, Vec3& surface, Ve
 
 // Cast-shadow tests of one view-frame point: inside the eye-ball entry, or shadowed by a
 // shadow ball (the nearest shadow depth is left in the renderer state).
-bool in_eye_ball_shadow(Vec3 pt);
-bool in_ball_shadow(const OccluderList& o, Vec3 pt);
+bool in_eye_ball_shadow(DrawingContext& cx, Vec3 pt);
+bool in_ball_shadow(DrawingContext& cx, const OccluderList& o, Vec3 pt);
 
 // Joins the visible points of a line or ring into polylines, one per run of visible
 // points; hidden points lift the pen and are only reported to the point observer.
 class VisibleRuns {
 public:
+    explicit VisibleRuns(DrawingContext& cx) : cx_(cx) {}
     void point(bool visible);  // the current point of the plot layer
     void finish();
 
 private:
+    DrawingContext& cx_;
     bool open_ = false;
 };
 

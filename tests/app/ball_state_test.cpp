@@ -76,7 +76,7 @@ void garble_ball_start(DrawingContext& cx) {
     pen.move_x = 3333.0f;
     pen.move_y = 4444.0f;
 
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     s.x = s.y = s.z = s.r = s.r2 = 9.0f;
     s.radius_test = 9.0f;
     s.perspective_factor = 0.5f;

@@ -22,7 +22,6 @@ using testing_support::source_tests_folder;
 
 // Blocks of render/ that a pass still writes, each with its reason (docs/architecture.md).
 const std::set<std::string> kWrittenByThePass = {
-    "renderer",                  // the current ball's words, beside the picture's set-up
     "picture_scratch",           // light-frame radii filled as the first ball needs them
     "occluder_candidate_grids",  // the ball grids, built as the first ball needs them
     "stick_grids",               // the bond grids, built as the first stick needs them
@@ -99,8 +98,8 @@ TEST_F(RenderGlobalsTest, PassesWriteOnlyTheListedBlocksOfRender) {
     }
     for (const std::string& name : written)
         EXPECT_TRUE(kWrittenByThePass.count(name) != 0) << "a pass wrote the global block " << name;
-    // The check sees what a pass writes: the current ball's words change in every pass.
-    EXPECT_TRUE(written.count("renderer") != 0);
+    // The check sees what a pass writes: the result of the picture changes in every pass.
+    EXPECT_TRUE(written.count("drawn") != 0);
 }
 
 }  // namespace

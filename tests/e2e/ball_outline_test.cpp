@@ -14,6 +14,8 @@
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
 #include "devices/device_layer.hpp"
+#include "render/picture/drawing_context.hpp"
+#include "render/picture/picture_driver.hpp"
 #include "platform/runtime_units.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "stick_pictures_support.hpp"
@@ -31,7 +33,7 @@ struct Outlines {
 Outlines* outlines = nullptr;
 
 void record_outline(int32_t atom, float x, float y, int32_t) {
-    if (outlines == nullptr || renderer.drawing_bond != 0) return;
+    if (outlines == nullptr || pass_context().ball.drawing_bond != 0) return;
     Outlines& o = *outlines;
     o.scale = colour_tables.plot_scale;
     o.origin_x = colour_tables.plot_origin_x;

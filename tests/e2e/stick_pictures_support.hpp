@@ -34,6 +34,8 @@
 #include "devices/pen_plot.hpp"
 #include "platform/headless.hpp"
 #include "platform/runtime_units.hpp"
+#include "render/picture/drawing_context.hpp"
+#include "render/picture/picture_driver.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "app/commands/command_reader.hpp"
 #include "support/external_programs.hpp"
@@ -53,7 +55,7 @@ struct DrawnPoint {
 inline std::vector<DrawnPoint>* recorded_points = nullptr;
 
 inline void record_point(int32_t atom, float x, float y, int32_t pen) {
-    if (recorded_points != nullptr) recorded_points->push_back({atom, renderer.drawing_bond, x, y, plot_layer.depth, pen});
+    if (recorded_points != nullptr) recorded_points->push_back({atom, pass_context().ball.drawing_bond, x, y, plot_layer.depth, pen});
 }
 
 // Projected geometry of one bond after the picture (view frame, perspective off).

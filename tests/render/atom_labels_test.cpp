@@ -12,6 +12,7 @@
 #include "render/hiding/occluder_list.hpp"
 #include "render/label/atom_labels.hpp"
 #include "render/picture/picture_settings.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/addition/stroke_font.hpp"
 
@@ -99,15 +100,17 @@ TEST_F(AtomLabelLayout, BracketsAndForcedLayouts) {
 }
 
 TEST_F(AtomLabelLayout, DrawnStrokesFollowTheLayout) {
+    const auto owned = std::make_unique<DrawingContext>();
+    DrawingContext& cx = *owned;
     lay_out(1, 6, 1, 0);  // "C" and "1"
     label_record.layout = 1;
-    renderer.x = renderer.y = 0.0f;
-    renderer.r2 = 1.0e6f;
+    cx.ball.x = cx.ball.y = 0.0f;
+    cx.ball.r2 = 1.0e6f;
     stroke_text.fit_mode = 1;
     stroke_text.scratch_count = 0;
     label_record.draw_mode = -3;  // collect the points instead of drawing
     const auto hiding = std::make_unique<OccluderList>();
-    INSCHR(*hiding, 1);
+    INSCHR(cx, *hiding, 1);
     const StrokeText& t = stroke_text;
     ASSERT_GT(t.scratch_count, 0);
     float top = -1.0e9f, bottom = 1.0e9f;

@@ -21,6 +21,7 @@
 #include "render/hiding/occluder_list.hpp"
 #include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/label/label_placement.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/label/label_position_word.hpp"
 #include "render/picture/picture_driver.hpp"
 #include "render/picture/renderer_state.hpp"
@@ -220,7 +221,8 @@ TEST_F(LabelPicture, FaceSearchWithoutFitRadiusFindsNothing) {
         label_state.box_h = 0.1f;
         label_state.found = 7;
         const auto hiding = std::make_unique<OccluderList>();
-        ZNTBER(*hiding, 1);
+        const auto owned = std::make_unique<DrawingContext>();
+        ZNTBER(*owned, *hiding, 1);
         EXPECT_EQ(label_state.found, 0) << r_fit;
     }
     // End to end: small cups-model balls with a wide label margin are labelled beside.

@@ -16,6 +16,7 @@
 #include "render/ball/dot_shading.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/picture_setup.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/hiding/visibility.hpp"
 #include "stick_model.hpp"
@@ -26,6 +27,8 @@ namespace {
 class RenderGeometry : public ::testing::Test {
 protected:
     void SetUp() override { reset_all_blocks(); }
+    std::unique_ptr<DrawingContext> owned_ = std::make_unique<DrawingContext>();
+    DrawingContext& cx = *owned_;
     static void put_atom(int i, float x, float y, float z, float r) {
         test::put_model_atom(i, 6, 1000, x, y, z, r);
         copy_model_for_picture();  // the drawers read the copy of the pass
@@ -36,32 +39,32 @@ TEST_F(RenderGeometry, SphereCutCodes) {
     // Coinciding projections: no cut.
     put_atom(1, 0, 0, 0, 1.0f);
     put_atom(2, 0, 0, -1, 1.0f);
-    renderer.projected_distance = 0.0f;
-    renderer.centre_distance = 1.0f;
-    ELKR(1, 2);
-    EXPECT_EQ(renderer.cut_code, 1);
+    cx.ball.projected_distance = 0.0f;
+    cx.ball.centre_distance = 1.0f;
+    ELKR(cx, 1, 2);
+    EXPECT_EQ(cx.ball.cut_code, 1);
 
     // Same depth, outline ball: the arc starts at phi - pi/2 at distance rho from the cut centre.
     put_atom(2, 1.0f, 0, 0, 1.0f);
-    renderer.projected_distance = 1.0f;
-    renderer.centre_distance = 1.0f;
-    renderer.cut_outline_switch = 1;
-    ELKR(1, 2);
-    EXPECT_EQ(renderer.cut_code, 0);
+    cx.ball.projected_distance = 1.0f;
+    cx.ball.centre_distance = 1.0f;
+    cx.ball.cut_outline_switch = 1;
+    ELKR(cx, 1, 2);
+    EXPECT_EQ(cx.ball.cut_code, 0);
     const float rho = std::sqrt(1.0f - 0.25f);
-    EXPECT_NEAR(renderer.cut_radius, rho, 1e-5);
-    EXPECT_NEAR(renderer.cut_centre[1], 0.5f, 1e-5);
-    EXPECT_NEAR(renderer.cut_start[1], 0.5f, 1e-4);
-    EXPECT_NEAR(renderer.cut_start[2], -rho, 1e-4);
-    EXPECT_NEAR(renderer.cut_axis[1], 1.0f, 1e-6);
+    EXPECT_NEAR(cx.ball.cut_radius, rho, 1e-5);
+    EXPECT_NEAR(cx.ball.cut_centre[1], 0.5f, 1e-5);
+    EXPECT_NEAR(cx.ball.cut_start[1], 0.5f, 1e-4);
+    EXPECT_NEAR(cx.ball.cut_start[2], -rho, 1e-4);
+    EXPECT_NEAR(cx.ball.cut_axis[1], 1.0f, 1e-6);
 
     // A small ball far behind, its cut circle hidden behind the nearer ball's outline.
     put_atom(2, 0.3f, 0, -1.5f, 0.8f);
     const float d = std::sqrt(0.09f + 2.25f);
-    renderer.projected_distance = 0.3f;
-    renderer.centre_distance = d;
-    ELKR(1, 2);
-    EXPECT_EQ(renderer.cut_code, 1);
+    cx.ball.projected_distance = 0.3f;
+    cx.ball.centre_distance = d;
+    ELKR(cx, 1, 2);
+    EXPECT_EQ(cx.ball.cut_code, 1);
 }
 
 TEST_F(RenderGeometry, BallTestEdgesAndSpheres) {
@@ -87,7 +90,7 @@ TEST_F(RenderGeometry, BallTestEdgesAndSpheres) {
         plot_layer.x = c.x;
         plot_layer.y = c.y;
         plot_layer.depth = c.depth;
-        VERKUS(occluders);
+        VERKUS(cx, occluders);
         EXPECT_EQ(plot_layer.hidden, c.hidden) << c.x << " " << c.depth << " " << c.flag;
     }
     // A negative squared radius never hides in VEQKUS.
@@ -97,7 +100,7 @@ TEST_F(RenderGeometry, BallTestEdgesAndSpheres) {
     plot_layer.depth = -1.0f;
     VEQKUS(occluders);
     EXPECT_EQ(plot_layer.hidden, 0);
-    VERKUS(occluders);
+    VERKUS(cx, occluders);
     EXPECT_EQ(plot_layer.hidden, 1);
 }
 
@@ -126,23 +129,23 @@ TEST_F(RenderGeometry, RowTestChordsAndSpans) {
     occluders.ball_radius[1] = 1.0f;
     occluders.ball_r2[1] = -1.0f;  // disc-test entry: plain chord
     plot_layer.y = 0.0f;
-    renderer.row_left = -0.5f;
-    renderer.row_right = 0.5f;
-    VERSTR(occluders, 0);
+    cx.ball.row_left = -0.5f;
+    cx.ball.row_right = 0.5f;
+    VERSTR(cx, occluders, 0);
     EXPECT_EQ(plot_layer.hidden, 1);  // fully covered
-    renderer.row_left = -3.0f;
-    renderer.row_right = 3.0f;
-    VERSTR(occluders, 0);
+    cx.ball.row_left = -3.0f;
+    cx.ball.row_right = 3.0f;
+    VERSTR(cx, occluders, 0);
     EXPECT_EQ(plot_layer.hidden, 0);
     ASSERT_EQ(occluders.count[7], 1);
     EXPECT_EQ(occluders.span_lo[1], -10000);
     EXPECT_EQ(occluders.span_hi[1], 10000);
     // A chord over the right end narrows the row.
-    renderer.row_left = -3.0f;
-    renderer.row_right = 0.5f;
-    VERSTR(occluders, 0);
+    cx.ball.row_left = -3.0f;
+    cx.ball.row_right = 0.5f;
+    VERSTR(cx, occluders, 0);
     EXPECT_EQ(plot_layer.hidden, 0);
-    EXPECT_FLOAT_EQ(renderer.row_right, -1.0f);
+    EXPECT_FLOAT_EQ(cx.ball.row_right, -1.0f);
 }
 
 TEST_F(RenderGeometry, RowTestSpanOverflowIsCounted) {
@@ -159,9 +162,9 @@ TEST_F(RenderGeometry, RowTestSpanOverflowIsCounted) {
     }
     occluders.count[1] = n;
     plot_layer.y = 0.0f;
-    renderer.row_left = -1.0f;
-    renderer.row_right = 1000.0f;
-    VERSTR(occluders, 0);
+    cx.ball.row_left = -1.0f;
+    cx.ball.row_right = 1000.0f;
+    VERSTR(cx, occluders, 0);
     EXPECT_EQ(occluders.count[7], 10);
     EXPECT_EQ(work_lists.needed[7], n);
 }

@@ -20,6 +20,7 @@
 #include "common/parameter_block.hpp"
 #include "common/scale_words.hpp"
 #include "render/hiding/occluder_candidate_grid.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/picture_driver.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/picture/setup_services.hpp"
@@ -79,9 +80,9 @@ bool tables_unchanged() {
 // Compares the tables with the copies taken before the picture whenever the drawer moves
 // on to another ball or stick.
 void observe(int32_t atom, float, float, int32_t) {
-    if (atom == last_atom && renderer.drawing_bond == last_bond) return;
+    if (atom == last_atom && pass_context().ball.drawing_bond == last_bond) return;
     last_atom = atom;
-    last_bond = renderer.drawing_bond;
+    last_bond = pass_context().ball.drawing_bond;
     ++checks;
     if (!tables_unchanged()) ++differing;
 }

@@ -67,7 +67,7 @@ Snapshot snapshot(const DrawingContext& cx, int32_t atom) {
         s.values.push_back(o.cuts[k].r2);
         s.values.push_back(o.cuts[k].start[0]);
     }
-    s.codes.push_back(renderer.nested);
+    s.codes.push_back(cx.ball.nested);
     s.codes.push_back(atom_table.element_code[atom]);
     s.values.push_back(cx.ball_words.visible_row_low);
     s.values.push_back(cx.ball_words.visible_row_high);
@@ -100,7 +100,7 @@ TEST_F(RenderOccluders, GridMatchesPlainScanOnRandomModels) {
         picture_scratch.light_x[4] = 3.0e5f;
         parameters.shading_switch = c.shading;
         begin_picture_settings();
-        renderer.shaded = c.shading;
+        cx.ball.shaded = c.shading;
         copy_model_for_picture();
         for (int atom = 1; atom <= 2000; atom += 1) {
             if (atom_table.colour_code[atom] < 0) continue;

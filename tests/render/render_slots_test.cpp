@@ -110,16 +110,17 @@ TEST_F(RenderSlots, OutlineCornerCounts) {
         point_observer = record;  // the reset removed it with the renderer's other words
         atom_table.atom_count = 1;
         atom_table.radius[1] = 1.0f;
-        renderer.drawing_atom = 1;
-        renderer.r = 1.0f;
-        renderer.r2 = 1.0f;
-        renderer.outline_copies = 1;
+        const auto owned = std::make_unique<DrawingContext>();
+        DrawingContext& cx = *owned;
+        cx.ball.drawing_atom = 1;
+        cx.ball.r = 1.0f;
+        cx.ball.r2 = 1.0f;
+        cx.ball.outline_copies = 1;
         parameters.dot_step = 6.2831853f / c.circumference_steps;
         parameters.dash_period = c.dash;
         parameters.dash_length = 100;
         begin_picture_settings();
         seen.clear();
-        DrawingContext cx;
         UMKKS(cx, 1);
         EXPECT_EQ(static_cast<int32_t>(seen.size()), c.points) << c.circumference_steps;
     }
@@ -130,17 +131,18 @@ TEST_F(RenderSlots, RowPreTestEndsAtAnyMagnification) {
     atom_table.x[2] = 0.0f;
     atom_table.radius[2] = 0.5f;
     copy_model_for_picture();
-    renderer.r = 1.0f;
-    renderer.r2 = 1.0f;
+    const auto owned = std::make_unique<DrawingContext>();
+    DrawingContext& cx = *owned;
+    cx.ball.r = 1.0f;
+    cx.ball.r2 = 1.0f;
     parameters.window_x_lo = parameters.window_y_lo = -10.0f;
     parameters.window_x_hi = parameters.window_y_hi = 10.0f;
-    BallWords ball_words;
+    BallWords& ball_words = cx.ball_words;
     ball_words.visible_row_low = -0.1f;
     ball_words.visible_row_high = 0.1f;
     parameters.picture_line_width = 1.0e-7f;  // a walk step below one unit
     begin_picture_settings();
-    const auto list = std::make_unique<OccluderList>();
-    OccluderList& occluders = *list;
+    OccluderList& occluders = cx.occluders;
     occluders.count[1] = 1;
     occluders.ball_entry_flag = 1;
     occluders.ball_atom[1] = 2;
@@ -151,11 +153,11 @@ TEST_F(RenderSlots, RowPreTestEndsAtAnyMagnification) {
     // Only a few rows, each walked in steps of at least one unit: the test ends.
     ball_words.visible_row_low = -0.0000002f;
     ball_words.visible_row_high = 0.0000002f;
-    CHKVER(occluders, ball_words, result);
+    CHKVER(cx, result);
     EXPECT_EQ(result, 0);  // the row is visible beside the covering ball
     ball_words.visible_row_low = 1.0f;
     ball_words.visible_row_high = 0.0f;
-    CHKVER(occluders, ball_words, result);
+    CHKVER(cx, result);
     EXPECT_EQ(result, 1);  // empty row range: nothing tested
 }
 
@@ -181,7 +183,7 @@ TEST_F(RenderSlots, DepthOrderedWireDrawsEachBondWithItsFartherAtom) {
     parameters.picture_line_width = 0.01f;
     parameters.stick_line_width = 1.0f;
     copy_model_for_picture();
-    WIRE();
+    WIRE(pass_context());
     // Three single strokes: one move and one draw each.
     ASSERT_EQ(seen.size(), 6u);
     for (size_t k = 0; k < seen.size(); k += 2) {

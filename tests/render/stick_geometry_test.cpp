@@ -245,7 +245,7 @@ TEST_F(StickGeometryTest, RepeatedOutlinesEqualOutlinesMadeAfresh) {
         [&](int) { g.clip_abscissa = pick({0.5f, 1.0f, 2.0f}); },
         [&](int) { words.picture_line_width = pick({0.01f, 0.02f}); },
         [&](int) { words.half_line_width = pick({0.005f, 0.01f}); },
-        [&](int i) { renderer.tilted_light_matrix(1 + i % 3, 1 + i / 2 % 3) = pick({0.0f, 0.6f, 0.8f, 1.0f}); },
+        [&](int i) { cx.ball.tilted_light_matrix(1 + i % 3, 1 + i / 2 % 3) = pick({0.0f, 0.6f, 0.8f, 1.0f}); },
     };
     auto leftovers = [&](StickGeometry& b) {
         b.dx = leftover(random), b.dy = leftover(random), b.dz = leftover(random);
@@ -272,6 +272,7 @@ TEST_F(StickGeometryTest, RepeatedOutlinesEqualOutlinesMadeAfresh) {
         }
         StickGeometry before = g;
         leftovers(before);
+        before.light_tilt = cx.ball.tilted_light_matrix;  // the light frame BINKR takes from the ball
         g = before;
         BINKR(g, mode, p, q);
         const StickGeometry afresh = g;

@@ -20,6 +20,7 @@
 #include "common/work_lists.hpp"
 #include "platform/runtime_units.hpp"
 #include "render/hiding/occluder_candidate_grid.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/picture_driver.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/stick/stick_bond_grid.hpp"
@@ -85,7 +86,7 @@ void random_stick_model(uint32_t seed, int32_t atoms) {
 // Bonds that emitted at least one point in the last picture.
 std::set<int32_t> drawn_sticks;
 void see_stick(int32_t, float, float, int32_t) {
-    if (renderer.drawing_bond > 0) drawn_sticks.insert(renderer.drawing_bond);
+    if (pass_context().ball.drawing_bond > 0) drawn_sticks.insert(pass_context().ball.drawing_bond);
 }
 
 // What the drawn sticks cover: all kinds the model offers.

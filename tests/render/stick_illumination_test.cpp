@@ -1,6 +1,8 @@
 // Closed-form rules of the stick surface illumination.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
 
 #include "common/blocks.hpp"
@@ -8,6 +10,7 @@
 #include "devices/colour_model.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/stick/stick_illumination.hpp"
 
@@ -20,10 +23,10 @@ protected:
         reset_all_blocks();
         // Light from the viewer: third light-matrix row and tilted light along +z.
         for (int i = 1; i <= 3; ++i)
-            for (int j = 1; j <= 3; ++j) renderer.tilted_light_matrix(i, j) = i == j ? 1.0f : 0.0f;
-        renderer.tilted_light[1] = 0.0f;
-        renderer.tilted_light[2] = 0.0f;
-        renderer.tilted_light[3] = 1.0f;
+            for (int j = 1; j <= 3; ++j) cx.ball.tilted_light_matrix(i, j) = i == j ? 1.0f : 0.0f;
+        cx.ball.tilted_light[1] = 0.0f;
+        cx.ball.tilted_light[2] = 0.0f;
+        cx.ball.tilted_light[3] = 1.0f;
         shading.diffuse_level = 0.6f;
         shading.base_level = 0.3f;  // edge term m = 0
         shading.peak_level = 0.9f;
@@ -37,9 +40,11 @@ protected:
     float light_point(float nx, float ny, float nz) {
         const float p[3] = {nx, ny, nz}, o[3] = {0, 0, 0};
         begin_picture_settings();
-        STABOB(stick_light, shading_code, p, o);
+        STABOB(cx, stick_light, shading_code, p, o);
         return stick_light.intensity;
     }
+    std::unique_ptr<DrawingContext> owned_ = std::make_unique<DrawingContext>();
+    DrawingContext& cx = *owned_;   // the ball's light frame
     StickIllumination stick_light;  // the words of the stick being lit
     int32_t shading_code = 0;       // the device shading code of the ball being drawn
 };

@@ -58,7 +58,8 @@ Snapshot take_snapshot() {
     Snapshot s;
     static const OccluderList none{};
     const OccluderList& o = pass_context != nullptr ? pass_context->occluders : none;
-    const RendererState& r = renderer;
+    static const BallGeometry no_ball{};
+    const BallGeometry& r = pass_context != nullptr ? pass_context->ball : no_ball;
     for (int k = 1; k <= 8; ++k) s.codes.push_back(o.count[k]);
     s.codes.push_back(o.shadow_stick_count);
     s.codes.push_back(o.shadow_ellipse_count);
@@ -135,10 +136,10 @@ Recorder* recorder = nullptr;
 
 void observe(int32_t atom, float x, float y, int32_t pen) {
     if (recorder == nullptr) return;
-    recorder->samples.push_back({atom, renderer.drawing_bond, x, y, pen});
-    const auto key = std::make_pair(atom, renderer.drawing_bond);
+    recorder->samples.push_back({atom, pass_context->ball.drawing_bond, x, y, pen});
+    const auto key = std::make_pair(atom, pass_context->ball.drawing_bond);
     if (recorder->first.find(key) == recorder->first.end()) recorder->first.emplace(key, take_snapshot());
-    if (recorder->escape_on_first_stick && renderer.drawing_bond != 0) {
+    if (recorder->escape_on_first_stick && pass_context->ball.drawing_bond != 0) {
         headless::inject_key(27);
         recorder->escape_on_first_stick = false;
     }
@@ -243,7 +244,7 @@ TEST_F(StickOccluders, HiddenFirstAtomStillDrawsItsSticks) {
     put_bond(1, 2, 0.12f);
     for (const int32_t shading : {0, 1}) {
         parameters.shading_switch = shading;
-        renderer.shadow_stage_done = 0;
+        gittron::pass_context().ball.shadow_stage_done = 0;
         draw();
         EXPECT_GT(drawn_points(1), 0) << shading;
         EXPECT_EQ(atom_table.element_code[1], -6);
@@ -270,7 +271,7 @@ TEST_F(StickOccluders, BallCoveringTheWholeStickSuppressesItUnlessTheFarAtomIsAC
         } else {
             EXPECT_GT(tested, 0) << "a corner atom's stick is tested point by point";
             EXPECT_EQ(drawn_points(1), 0);
-            EXPECT_EQ(renderer.stick_corner_atom, 1);
+            EXPECT_EQ(pass_context->ball.stick_corner_atom, 1);
         }
     }
 }
@@ -394,7 +395,7 @@ TEST_F(StickOccluders, ShadowBallsNeedTheShadingCodeFlagZero) {
 // The stick entries of one ball, collected as the ball drawer does in the view stage.
 void view_entries(DrawingContext& cx, int32_t atom) {
     copy_model_for_picture();
-    RendererState& s = renderer;
+    BallGeometry& s = cx.ball;
     s.atom = atom;
     s.x = atom_table.x[atom];
     s.y = atom_table.y[atom];
@@ -705,8 +706,8 @@ TEST_F(StickOccluders, EscapeInAStickPutsTheWordsBack) {
     rec_.escape_on_first_stick = true;
     GRAFEX(0, 1);
     EXPECT_NE(picture_report.saved_status, 0);
-    EXPECT_EQ(renderer.light_pass, 0);
-    EXPECT_EQ(renderer.drawing_bond, 0);
+    EXPECT_EQ(gittron::pass_context().ball.light_pass, 0);
+    EXPECT_EQ(gittron::pass_context().ball.drawing_bond, 0);
     EXPECT_EQ(view_block.rotation_angle, angle);
     for (int i = 1; i <= 9; ++i) EXPECT_EQ(view_block.rotation_matrix[i], rotation[i]);
     EXPECT_EQ(std::memcmp(atoms_before.get(), &atom_table, sizeof(AtomTable)), 0);

@@ -49,9 +49,14 @@ std::vector<Point>* recorded = nullptr;
 bool escape_in_outline_pass = false;
 bool escape_was_sent = false;
 
+// The context a test draws a stick with by itself; the picture's otherwise.
+const DrawingContext* drawing = nullptr;
+const BallGeometry& drawn_ball() { return drawing != nullptr ? drawing->ball : pass_context().ball; }
+
 void observe(int32_t, float x, float y, int32_t pen) {
-    if (recorded != nullptr) recorded->push_back({renderer.drawing_bond, x, y, plot_layer.depth, pen, renderer.stick_raster_switch});
-    if (escape_in_outline_pass && renderer.drawing_bond != 0 && renderer.stick_raster_switch == -1) {
+    const BallGeometry& b = drawn_ball();
+    if (recorded != nullptr) recorded->push_back({b.drawing_bond, x, y, plot_layer.depth, pen, b.stick_raster_switch});
+    if (escape_in_outline_pass && b.drawing_bond != 0 && b.stick_raster_switch == -1) {
         headless::inject_key(27);
         escape_in_outline_pass = false;
         escape_was_sent = true;
@@ -126,10 +131,12 @@ protected:
         sd.near_exclusion = excl * excl;
         sd.near_x = atom_table.x[2];
         sd.near_y = atom_table.y[2];
-        renderer.stick_index = 1;
-        renderer.drawing_bond = 1;
+        cx_.ball.stick_index = 1;
+        cx_.ball.drawing_bond = 1;
+        drawing = &cx_;
         UMSHAS(cx_, 1);
-        renderer.drawing_bond = 0;
+        drawing = nullptr;
+        cx_.ball.drawing_bond = 0;
     }
 
     std::vector<Point> points_;
@@ -277,7 +284,7 @@ TEST_F(StickOutline, RasterDotsStayInsideTheStickAndOutsideTheNearBall) {
     // The outline pass followed the dots, and the switches are back.
     EXPECT_TRUE(std::any_of(points_.begin(), points_.end(),
                             [](const Point& p) { return p.bond != 0 && p.pen == 1 && p.raster_switch == -1; }));
-    EXPECT_EQ(renderer.stick_raster_switch, 1);
+    EXPECT_EQ(pass_context().ball.stick_raster_switch, 1);
     EXPECT_EQ(parameters.hatch_style, 0);
 }
 
@@ -300,10 +307,11 @@ TEST_F(StickOutline, EscapeInTheOutlinePassRestoresTheSwitches) {
     EXPECT_NE(picture_report.saved_status, 0);
     EXPECT_EQ(parameters.hatch_style, 1);
     EXPECT_EQ(renderer.forced_shading_flag, 0);
-    EXPECT_EQ(renderer.stick_raster_switch, 1);
+    EXPECT_EQ(pass_context->ball.forced_shading_flag, 0);
+    EXPECT_EQ(pass_context->ball.stick_raster_switch, 1);
     EXPECT_EQ(pass_context->stick_light.raster_switch, 1);
-    EXPECT_EQ(renderer.stick_highlight_switch, 0);
-    EXPECT_EQ(renderer.drawing_bond, 0);
+    EXPECT_EQ(pass_context->ball.stick_highlight_switch, 0);
+    EXPECT_EQ(pass_context->ball.drawing_bond, 0);
     // Nothing of the stick after the Escape: its outline pass stopped within 7 lines.
     int after = 0;
     bool seen = false;
@@ -322,7 +330,7 @@ float violation_tolerance = 0.0f;
 DrawingContext* hiding_context = nullptr;  // the pass's context, from the ball-start hook
 
 void observe_hiding(int32_t, float x, float y, int32_t pen) {
-    if (renderer.drawing_bond == 0 || pen == 0) return;
+    if (drawn_ball().drawing_bond == 0 || pen == 0) return;
     ++drawn_stick_points;
     const OccluderList& o = hiding_context->occluders;
     for (int k = 1; k <= o.count[1]; ++k) {
@@ -397,9 +405,11 @@ TEST_F(StickOutline, CapFarLargerThanTheLimitsIsScannedWithinThem) {
         l.near_ball_radius = 0.0f;
         l.dark = 0;
         l.light_factor = 0.5f;
-        renderer.drawing_bond = 1;
+        cx_.ball.drawing_bond = 1;
+        drawing = &cx_;
         UMSHR2(cx_, 2);
-        renderer.drawing_bond = 0;
+        drawing = nullptr;
+        cx_.ball.drawing_bond = 0;
         const std::vector<Point> dots = stick_points(2);
         EXPECT_FALSE(dots.empty()) << dot_pass;
         for (const Point& p : dots) {

@@ -24,6 +24,7 @@
 #include "platform/headless.hpp"
 #include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/hiding/occluder_list.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/picture_driver.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/stick/stick_drawing.hpp"
@@ -48,8 +49,8 @@ std::vector<Sample>* samples = nullptr;
 bool escape_on_first_stick = false;
 
 void observe(int32_t atom, float x, float y, int32_t pen) {
-    if (samples != nullptr) samples->push_back({atom, renderer.drawing_bond, x, y, plot_layer.depth, pen});
-    if (escape_on_first_stick && renderer.drawing_bond != 0) {
+    if (samples != nullptr) samples->push_back({atom, pass_context().ball.drawing_bond, x, y, plot_layer.depth, pen});
+    if (escape_on_first_stick && pass_context().ball.drawing_bond != 0) {
         headless::inject_key(27);
         escape_on_first_stick = false;
     }
@@ -244,7 +245,7 @@ TEST_F(StickPicture, ModelAndWordsUnchangedAfterPicturesAndEscape) {
     GRAFEX(0, 1);
     EXPECT_NE(picture_report.saved_status, 0);
     EXPECT_EQ(parameters.hatch_style, 3);
-    EXPECT_EQ(renderer.drawing_bond, 0);
+    EXPECT_EQ(pass_context().ball.drawing_bond, 0);
     EXPECT_EQ(std::memcmp(atoms_before.get(), &atom_table, sizeof(AtomTable)), 0);
     EXPECT_EQ(std::memcmp(bonds_before.get(), &bond_table, sizeof(BondTable)), 0);
 }

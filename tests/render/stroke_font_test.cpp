@@ -20,6 +20,7 @@
 #include "devices/pen_plot.hpp"
 #include "devices/segment_clip.hpp"
 #include "render/hiding/occluder_list.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/addition/stroke_font.hpp"
 #include "render/addition/stroke_font_table.hpp"
@@ -171,7 +172,7 @@ protected:
         t.base_x = 100.0f;
         t.base_y = 100.0f;
         clip_rectangle = {0.0f, 0.0f, 1000.0f, 1000.0f};
-        RendererState& s = renderer;
+        BallGeometry& s = cx.ball;
         s.x = 100.0f;
         s.y = 100.0f;
         s.z = 0.0f;
@@ -179,6 +180,8 @@ protected:
         s.r2 = 1600.0f;
     }
     void TearDown() override { point_observer = nullptr; }
+    std::unique_ptr<DrawingContext> owned_ = std::make_unique<DrawingContext>();
+    DrawingContext& cx = *owned_;
 };
 
 TEST_F(StrokeFontDrawing, CopiesLieSymmetricAndSwapWithOddQuarterTurns) {
@@ -186,7 +189,7 @@ TEST_F(StrokeFontDrawing, CopiesLieSymmetricAndSwapWithOddQuarterTurns) {
     StrokeText& t = stroke_text;
     t.glyph_code = 30079;
     t.copy_count = 3;
-    CHARAC(0, nullptr);
+    CHARAC(cx, 0, nullptr);
     ASSERT_EQ(points().size(), 6u);
     for (int k = 0; k < 3; ++k) {
         EXPECT_FLOAT_EQ(points()[2 * k].y, 100.0f + static_cast<float>(k - 1)) << k;
@@ -198,7 +201,7 @@ TEST_F(StrokeFontDrawing, CopiesLieSymmetricAndSwapWithOddQuarterTurns) {
     // A quarter turn stands the stroke upright; the copies now lie side by side.
     points().clear();
     t.quarter_turns = 1;
-    CHARAC(0, nullptr);
+    CHARAC(cx, 0, nullptr);
     ASSERT_EQ(points().size(), 6u);
     for (int k = 0; k < 3; ++k) {
         EXPECT_FLOAT_EQ(points()[2 * k].x, 100.0f + static_cast<float>(k - 1)) << k;
@@ -212,11 +215,11 @@ TEST_F(StrokeFontDrawing, LabelStrokesAreSampledAtLeastThreeTimes) {
     StrokeText& t = stroke_text;
     t.glyph_code = 30079;
     t.m11 = t.m22 = 0.1f;  // a stroke of 1.2, shorter than two steps
-    CHARAC(1, hiding.get());
+    CHARAC(cx, 1, hiding.get());
     EXPECT_EQ(points().size(), 3u);
     points().clear();
     t.m11 = t.m22 = 1.0f;  // 12 long: 12 steps, 13 samples
-    CHARAC(1, hiding.get());
+    CHARAC(cx, 1, hiding.get());
     EXPECT_EQ(points().size(), 13u);
 }
 
@@ -225,18 +228,18 @@ TEST_F(StrokeFontDrawing, FlatTextIsClippedOnlyWhileThePanelIsActive) {
     t.glyph_code = 30079;
     clip_rectangle = {0.0f, 0.0f, 100.0f, 1000.0f};  // cuts the stroke at x = 100
     panel_state.panel_active = 0;
-    CHARAC(0, nullptr);
+    CHARAC(cx, 0, nullptr);
     ASSERT_EQ(points().size(), 2u);
     EXPECT_FLOAT_EQ(points()[1].x, 106.0f);
     points().clear();
     panel_state.panel_active = 1;
-    CHARAC(0, nullptr);
+    CHARAC(cx, 0, nullptr);
     ASSERT_FALSE(points().empty());
     for (const Recorded& p : points()) EXPECT_LE(p.x, 100.0f);
     EXPECT_EQ(points().size(), 7u);  // samples 94..100 of 94..106
     points().clear();
     clip_rectangle = {200.0f, 0.0f, 300.0f, 1000.0f};  // wholly outside
-    CHARAC(0, nullptr);
+    CHARAC(cx, 0, nullptr);
     EXPECT_TRUE(points().empty());
 }
 
@@ -253,7 +256,7 @@ TEST_F(StrokeFontDrawing, FitTestsTreatTheCircleAsOutside) {
         t.fit_mode = c.fit_mode;
         t.fit_radius2 = c.fit_radius2;
         t.fit_result = 0;
-        CHARAC(-2, nullptr);
+        CHARAC(cx, -2, nullptr);
         EXPECT_EQ(t.fit_result, c.result) << c.fit_mode << " " << c.fit_radius2;
     }
     // Facing away: the plane test fails on the ball.
@@ -261,7 +264,7 @@ TEST_F(StrokeFontDrawing, FitTestsTreatTheCircleAsOutside) {
     t.fit_radius2 = 100.0f;
     t.facing_z = -1.0f;
     t.fit_result = 0;
-    CHARAC(-2, nullptr);
+    CHARAC(cx, -2, nullptr);
     EXPECT_EQ(t.fit_result, -1);
     EXPECT_TRUE(points().empty());
 }
@@ -275,7 +278,7 @@ TEST_F(StrokeFontDrawing, TestModeCountsPointsHiddenByTextOccluders) {
     t.disc_x[1] = 94.0f;  // covers the stroke's left end only
     t.disc_y[1] = 100.0f;
     t.disc_r2[1] = 4.0f;
-    CHARAC(-1, hiding.get());
+    CHARAC(cx, -1, hiding.get());
     EXPECT_EQ(t.point_count, 2);
     EXPECT_EQ(t.hidden_count, 1);
     // VERCHA: strictly inside hides, on the rim does not, an empty list never does.
@@ -295,11 +298,11 @@ TEST_F(StrokeFontDrawing, MeasureAndCollectModesStorePointsWithoutDrawing) {
     StrokeText& t = stroke_text;
     t.glyph_code = 30079;
     t.base_x = 110.0f;
-    CHARAC(-4, nullptr);
+    CHARAC(cx, -4, nullptr);
     ASSERT_EQ(t.scratch_count, 2);
     EXPECT_FLOAT_EQ(t.scratch_x[1], -6.0f);
     EXPECT_FLOAT_EQ(t.scratch_x[2], 6.0f);
-    CHARAC(-3, nullptr);
+    CHARAC(cx, -3, nullptr);
     ASSERT_EQ(t.scratch_count, 4);
     EXPECT_FLOAT_EQ(t.scratch_x[3], 4.0f);  // offsets from the ball centre
     EXPECT_FLOAT_EQ(t.scratch_x[4], 16.0f);
@@ -314,6 +317,8 @@ TEST_F(StrokeFontSheet, GlyphSheetMatchesTheReviewedPicture) {
         GTEST_SKIP() << "Ghostscript not installed";
     }
     const std::string ps = fresh_postscript_file();
+    const auto owned = std::make_unique<DrawingContext>();
+    DrawingContext& cx = *owned;
     colour_tables.plot_scale = 6.0f;  // picture units to 1/200 cm
     colour_tables.plot_origin_x = 0.0f;
     colour_tables.plot_origin_y = 0.0f;
@@ -329,7 +334,7 @@ TEST_F(StrokeFontSheet, GlyphSheetMatchesTheReviewedPicture) {
         t.glyph_code = all[k];
         t.base_x = 30.0f + 36.0f * static_cast<float>(k % 16);
         t.base_y = 560.0f - 62.0f * static_cast<float>(k / 16);
-        CHARAC(0, nullptr);
+        CHARAC(cx, 0, nullptr);
     }
     INTEP(PictureControl::end);
     if (const char* keep = std::getenv("GITTRON_KEEP_PS")) std::filesystem::copy_file(ps, std::string(keep) + "/glyph_sheet.ps", std::filesystem::copy_options::overwrite_existing);

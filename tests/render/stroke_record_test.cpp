@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -35,7 +36,7 @@ std::string bytes_of(const T& t) {
 }
 
 // One polyline through k points on a parabola, with a hidden stretch and changing steps.
-void polyline(float shift) {
+void polyline(DrawingContext& cx, float shift) {
     PlotLayer& p = plot_layer;
     for (int k = 0; k < 14; ++k) {
         p.x = shift + 5.0f + 3.0f * static_cast<float>(k);
@@ -43,17 +44,17 @@ void polyline(float shift) {
         p.hidden = k == 5 || k == 6 ? 1 : 0;
         p.current_step = k / 4;
         p.polyline_control = k == 0 ? 1 : 0;
-        emit_polyline_point();
+        emit_polyline_point(cx);
     }
     p.polyline_control = -1;
-    emit_polyline_point();
+    emit_polyline_point(cx);
 }
 
 // What a ball hands to the pen-plot layer: colours, the tolerance, polylines with colour
 // steps switched on and off and the plot origin shifted under guards (as the highlight
 // passes do), dot rows with their run offsets, raster rows on a raster printer, wire points.
 // Also notes the raster row's byte count after each sample, which the dot shaders read.
-void draw_strokes(bool raster, std::vector<int32_t>& row_bytes) {
+void draw_strokes(DrawingContext& cx, bool raster, std::vector<int32_t>& row_bytes) {
     PlotLayer& p = plot_layer;
     ColourState& c = colour_state;
     c.current_main_colour = 2;
@@ -63,12 +64,12 @@ void draw_strokes(bool raster, std::vector<int32_t>& row_bytes) {
     for (int steps : {1, 0}) {
         RestoreOnExit<int32_t> keep(c.colour_step_switch);
         c.colour_step_switch = steps;
-        polyline(0.0f);
+        polyline(cx, 0.0f);
     }
     {
         RestoreOnExit<float> keep_x(colour_tables.plot_origin_x);
         colour_tables.plot_origin_x += 1.5f;
-        polyline(2.0f);
+        polyline(cx, 2.0f);
     }
     p.start_offset_x = 0.5f;
     p.inner_offset_x = p.end_offset_x = 0.25f;
@@ -89,7 +90,7 @@ void draw_strokes(bool raster, std::vector<int32_t>& row_bytes) {
             // The first row ends on a set sample: the next row start must cut the run.
             p.pen_flag = i == columns ? (row == 0 ? 1 : 0) : (i * 7) % 5 != 0 ? 1 : 0;
             p.current_step = (i / 3) % 4;
-            emit_row_sample(raster);
+            emit_row_sample(cx, raster);
             row_bytes.push_back(raster_row_bytes());
         }
     }
@@ -103,17 +104,17 @@ void draw_strokes(bool raster, std::vector<int32_t>& row_bytes) {
     PLOTTD();
     p.x = p.y = 1.0f;
     p.pen_flag = 0;
-    emit_wire_point();
+    emit_wire_point(cx);
     p.x = 40.0f;
     p.y = 50.0f;
-    emit_wire_point();
+    emit_wire_point(cx);
     set_collinearity_tolerance(0.1f);
     // Last, a guarded change with nothing after it: the words go back with the guard.
     RestoreOnExit<int32_t> keep(c.colour_step_switch);
     RestoreOnExit<float> keep_y(colour_tables.plot_origin_y);
     c.colour_step_switch = 1;
     colour_tables.plot_origin_y -= 2.0f;
-    polyline(1.0f);
+    polyline(cx, 1.0f);
 }
 
 struct Device {
@@ -141,16 +142,18 @@ protected:
         observed.clear();
         point_observer = log_point;
         std::vector<int32_t> row_bytes;
+        const auto owned = std::make_unique<DrawingContext>();
+        DrawingContext& cx = *owned;
         if (recorded) {
             Recorder recorder;
             recorder.begin(dot_raster);
             {
                 StrokeRecording on(recorder);
-                draw_strokes(d.raster, row_bytes);
+                draw_strokes(cx, d.raster, row_bytes);
             }
             replay(recorder.finish(), pen_plot_sink(), colour_state);
         } else {
-            draw_strokes(d.raster, row_bytes);
+            draw_strokes(cx, d.raster, row_bytes);
         }
         point_observer = nullptr;
         std::vector<std::string> left = {
