@@ -56,11 +56,14 @@ void PHIBER() {
 
 void OBROT() {
     ViewBlock& v = view_block;
-    const float s = std::sin(v.rotation_angle);
-    const float c = std::cos(v.rotation_angle);
+    v.rotation_matrix = rotation_about_axis(v.rotation_axis[1], v.rotation_axis[2], v.rotation_axis[3], v.rotation_angle);
+}
+
+FixedArray<float, 9> rotation_about_axis(float ux, float uy, float uz, float angle) {
+    const float s = std::sin(angle);
+    const float c = std::cos(angle);
     const float t = 1.0f - c;
-    const float ux = v.rotation_axis[1], uy = v.rotation_axis[2], uz = v.rotation_axis[3];
-    FixedArray<float, 9>& r = v.rotation_matrix;
+    FixedArray<float, 9> r{};
     r[1] = c + ux * ux * t;
     r[2] = ux * uy * t - uz * s;
     r[3] = ux * uz * t + uy * s;
@@ -70,6 +73,7 @@ void OBROT() {
     r[7] = ux * uz * t - uy * s;
     r[8] = uy * uz * t + ux * s;
     r[9] = c + uz * uz * t;
+    return r;
 }
 
 void ROTMAT(int accumulate) {

@@ -7,6 +7,8 @@
 //   several steps, one move:  ROTMAT(0), then ROTMAT(1) per further step, then CHAPOS(1)
 #pragma once
 
+#include "common/fixed_array.hpp"
+
 namespace gittron {
 
 struct ParameterBlock;
@@ -16,6 +18,9 @@ struct ParameterBlock;
 void PHIBER();
 // Rotation matrix from the rotation angle and the (unit) rotation axis.
 void OBROT();
+// The matrix OBROT makes, from the given axis (x, y, z) and angle, leaving the view block
+// alone: row-major, entries 1..9.
+FixedArray<float, 9> rotation_about_axis(float ux, float uy, float uz, float angle);
 // One rotation step about the screen axis of the selector (1, 2, 3; angle from the work
 // vector) or, with any other selector, about the free rotation axis. Turns the view axis
 // vectors and the reference directions. accumulate != 0 applies the step after the

@@ -23,6 +23,7 @@
 #include "devices/depth_cue.hpp"
 #include "common/device_coordinates.hpp"
 #include "render/picture/drawing_context.hpp"
+#include "render/picture/pass_control.hpp"
 #include "render/picture/float_order.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/picture_settings.hpp"
@@ -74,7 +75,6 @@ struct Collection {
     int32_t& cut_count = o.count[8];
     int32_t ball_limit = 0;    // slot limits of the balls in front
     int32_t shadow_limit = 0;  // and of the shadow balls
-    int32_t hidden_code = 0;  // element code kept when the ball was found hidden
 };
 
 bool label_pass(const Collection& c) { return c.mode > 0; }
@@ -90,8 +90,7 @@ void append_ball(const Collection& c, int32_t j, int32_t sphere_flag, float rr, 
 }
 
 void hide_ball(Collection& c) {
-    if (c.hidden_code == 0) c.hidden_code = projected_model.element_code[c.atom];
-    projected_model.element_code[c.atom] = -std::abs(projected_model.element_code[c.atom]);
+    c.cx.hidden_atom = c.atom;
     c.stop = true;
 }
 
@@ -322,15 +321,16 @@ inline void visit_other_atom(Collection& c, int32_t j) {
     else visit_view_atom(c, j);
 }
 
-void clamp_collection(OccluderList& o) {
+void clamp_collection(DrawingContext& cx) {
+    OccluderList& o = cx.occluders;
     // Slot limits are at least 1: an empty list needs no clamping.
-    if (o.count[1] > 0) clamp_work_list(1, o.count[1]);
+    if (o.count[1] > 0) clamp_work_list(cx, 1, o.count[1]);
     o.ball_entry_flag = o.count[1];
-    if (o.count[8] > 0) clamp_work_list(8, o.count[8]);
-    if (o.count[2] > 0) clamp_work_list(2, o.count[2]);
+    if (o.count[8] > 0) clamp_work_list(cx, 8, o.count[8]);
+    if (o.count[2] > 0) clamp_work_list(cx, 2, o.count[2]);
 }
 
-int32_t run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 0) {
+void run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 0) {
     OccluderList& o = cx.occluders;
     BallGeometry& s = cx.ball;
     o.count[1] = o.count[3] = o.count[4] = o.count[5] = o.count[8] = 0;
@@ -338,8 +338,11 @@ int32_t run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 
     o.ball_entry_flag = 0;
     o.stick_entry_count = 0;
     o.text_count = 0;
-    stroke_text.occluder_count = 0;
-    label_sectors.count = 0;
+    if (mode > 0) {
+        // The label passes' text occluders and the directions taken around the ball.
+        stroke_text.occluder_count = 0;
+        label_sectors.count = 0;
+    }
     s.nested = 0;
     if (light) {
         o.count[2] = 0;
@@ -360,12 +363,12 @@ int32_t run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 
         c.margin = base + (L.active_kind != 0 ? s.half_outline_thickness : 0.0f) + (L.ring_switch != 0 ? base : 0.0f);
         c.quarter_turns = L.quarter_turns;
     }
-    if (projected_model.element_code[atom] < 0) return 0;
+    if (element_code_in_pass(cx, atom) < 0) return;
     if (!light && cx.ball_words.section_plane_flag != 0) {
         const FixedArray<float, 3>& n = picture_words().second_light_direction;
         if (std::fabs(n[1] * s.x + n[2] * s.y + n[3] * s.z - picture_words().section_offset) > s.r) {
             s.nested = 1;  // the plane misses the ball: nothing is drawn
-            return 0;
+            return;
         }
     }
     cx.ball_words.visible_row_low = max_of(s.y - s.r, picture_words().window_y_lo);
@@ -406,8 +409,7 @@ int32_t run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 
             visit_other_atom(c, j);
         }
     }
-    clamp_collection(o);
-    return c.hidden_code;
+    clamp_collection(cx);
 }
 
 void tilt_light_frame(DrawingContext& cx, int32_t atom) {
@@ -488,8 +490,8 @@ void collect_ball_occluders(DrawingContext& cx, int32_t atom, int light) {
         s.r *= s.perspective_factor;
         s.r2 = s.r * s.r;
     }
-    const int32_t kept = run_collection(cx, atom, light != 0);
-    if (kept != 0) projected_model.element_code[atom] = kept;
+    run_collection(cx, atom, light != 0);
+    cx.hidden_atom = 0;
 }
 
 void set_up_label_ball(DrawingContext& cx, int32_t atom) { set_up_ball(cx, atom); }
@@ -529,8 +531,8 @@ void KUGEL(DrawingContext& cx, int mode, int32_t atom) {
     s.nested = 0;
     cx.ball_words.section_plane_flag = 0;
     s.shaded = (pb.shading_switch != 0 && s.forced_shading_flag == 0) ? 1 : 0;
+    cx.hidden_atom = 0;
     if (is_cell_corner(atom) && pb.shading_switch < 0) return;
-    int32_t kept_code = 0;
     if (projected_model.element_code[atom] < 0) {
         // Only its stick entries are collected, into emptied stick slots.
         cx.occluders.count[3] = cx.occluders.count[4] = cx.occluders.count[5] = cx.occluders.count[6] = 0;
@@ -560,11 +562,11 @@ void KUGEL(DrawingContext& cx, int mode, int32_t atom) {
     }
     s.shadow_stage_done = 1;
     // View stage.
-    kept_code = run_collection(cx, atom, false);
+    run_collection(cx, atom, false);
     collect_stick_entries(cx, mode, atom);
-    if (projected_model.element_code[atom] < 0) {
+    if (element_code_in_pass(cx, atom) < 0) {
         if (cx.occluders.count[3] > 0) s.stick_flag = 1;
-        if (kept_code != 0) projected_model.element_code[atom] = kept_code;
+        cx.hidden_atom = 0;
         return;
     }
     cx.occluders.stick_entry_count = cx.occluders.count[4] + cx.occluders.count[5] + cx.occluders.count[6];
@@ -582,10 +584,10 @@ void KUGEL(DrawingContext& cx, int mode, int32_t atom) {
                 if (cx.occluders.count[8] > 0) UMKAL(cx);
             } else if (pb.shading_switch < 0) {
                 GRIDS(cx, atom);
-                if (status_word() != 0) break;
+                if (stopped(cx)) break;
             } else {
                 SHAKKS(cx, atom);
-                if (status_word() != 0) break;
+                if (stopped(cx)) break;
                 shaded_drawn = true;
                 s.shaded_ball_drawn = 1;
             }
@@ -594,7 +596,7 @@ void KUGEL(DrawingContext& cx, int mode, int32_t atom) {
         }
     }
     if (cx.occluders.count[3] > 0) s.stick_flag = 1;
-    if (kept_code != 0) projected_model.element_code[atom] = kept_code;
+    cx.hidden_atom = 0;
 }
 
 }  // namespace gittron

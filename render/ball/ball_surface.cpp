@@ -19,6 +19,7 @@
 #include "render/picture/picture_settings.hpp"
 #include "shell/keyboard.hpp"
 #include "render/picture/drawing_context.hpp"
+#include "render/picture/pass_control.hpp"
 #include "render/picture/emit.hpp"
 #include "render/picture/float_order.hpp"
 #include "render/hiding/occluder_list.hpp"
@@ -49,8 +50,6 @@ void test_ring_point(DrawingContext& cx, const OccluderList& o) {
     VERKUS(cx, o);
     if (plot_layer.hidden == 0 && o.count[8] > 0) VERKAL(o);
 }
-
-void poll_escape() { KEYCHK(key_check::escape_only); }
 
 // Points of a grid circle near the poles whose lit part is left out (gap count g2).
 struct GapRanges {
@@ -421,8 +420,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
     float y = s.row_low - s.row_offset_fraction * s.row_step;
     for (int row = 1; row <= s.row_count; ++row) {
         if (row % 7 == 1) {
-            poll_escape();
-            if (status_word() != 0) return;
+            if (interrupted(cx)) return;
         }
         y += s.row_step;
         if (pb.dot_pass_switch != 0) {

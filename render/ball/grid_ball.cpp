@@ -14,6 +14,7 @@
 #include "render/picture/axis_rotation.hpp"
 #include "render/ball/ball_surface.hpp"
 #include "render/picture/drawing_context.hpp"
+#include "render/picture/pass_control.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
@@ -186,8 +187,7 @@ void GRIDS(DrawingContext& cx, int32_t atom) {
     if (line_set != 2) {
         float theta = 0.0f;
         for (int32_t k = 1; k <= n; ++k) {
-            KEYCHK(key_check::escape_only);
-            if (status_word() != 0) return;
+            if (interrupted(cx)) return;
             const float delta = section ? cut_angle : kPi / static_cast<float>(n);
             if (style == 0) s.lit_side_off = k % 2;
             Rotation(normal, delta).apply(centre, start);
@@ -200,8 +200,7 @@ void GRIDS(DrawingContext& cx, int32_t atom) {
         float plane[3] = {normal[0], normal[1], normal[2]};
         const Rotation next_plane(a, kPi / static_cast<float>(n));
         for (int32_t k = 1; k <= n; ++k) {
-            KEYCHK(key_check::escape_only);
-            if (status_word() != 0) return;
+            if (interrupted(cx)) return;
             if (style == 0) s.lit_side_off = k % 2;
             next_plane.turn(plane);
             const int32_t steps = circle_steps(s.r);

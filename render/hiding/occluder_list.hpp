@@ -9,6 +9,8 @@
 
 namespace gittron {
 
+struct DrawingContext;
+
 inline constexpr int kBallSlotCapacity = 2 * kWorkListBase;      // slot 1
 inline constexpr int kShadowBallCapacity = 2 * kWorkListBase;    // slot 2
 // Slots 3 and 4 hold one entry per stick of an atom: at least the bond search's partner
@@ -89,11 +91,14 @@ struct OccluderList {
 };
 
 // Overflow rule of every filler: a count above its slot limit is clamped, and the
-// slot's needed counter keeps the largest count asked for.
-void clamp_work_list(int slot, int32_t& count);
+// context's needed counter of the slot keeps the largest count asked for.
+void clamp_work_list(DrawingContext& cx, int slot, int32_t& count);
 
-// Resets the needed counters (once per picture).
+// Resets the needed counters of the picture (once per picture).
 void reset_needed_counters();
+// Takes the context's needed counters into the picture's (the larger of each) and clears
+// them; the atom loop does so when a pass ends.
+void merge_needed_counters(DrawingContext& cx);
 
 // Limit of slot 1..8: the device set-up limit, bounded by the capacity.
 int32_t slot_limit(int slot);

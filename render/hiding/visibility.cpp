@@ -388,7 +388,7 @@ void narrow_row(DrawingContext& cx, OccluderList& o) {
     }
     // Limits are at least 1, so no span means no overflow.
     if (spans > 0 && spans > span_limit) {
-        if (spans > work_lists.needed[7]) work_lists.needed[7] = spans;
+        if (spans > cx.needed[7]) cx.needed[7] = spans;
         spans = span_limit;
     }
     o.count[7] = spans;

@@ -4,11 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
+#include "common/projected_model.hpp"
+#include "common/work_lists.hpp"
 #include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/ball_words.hpp"
+#include "render/picture/pass_control.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/stick/stick_entries.hpp"
@@ -39,6 +43,21 @@ struct DrawingContext {
     StickDraw stick_draw;       // the words of the stick being drawn (STAEBE)
     StickLines stick_lines;     // the lines and dots of the dash being drawn
     StickIllumination stick_light;  // the light of the stick surface (STABOB)
+    // The ball a ball in front was found to hide while it is drawn (0: none). Its element
+    // code reads negative until its drawing ends; the projected model is left alone.
+    int32_t hidden_atom = 0;
+    // The largest count each work list was asked to take beyond its limit, merged into
+    // work_lists.needed when the pass ends.
+    FixedArray<int32_t, kWorkLists> needed{};
+    SticksAheadCounts ahead_counts;  // the test of the sticks collected ahead
+    PassControl control;             // the keyboard poll, or the stop flag of another thread
 };
+
+// The element code of an atom as the ball being drawn sees it: negative for the ball found
+// hidden.
+inline int32_t element_code_in_pass(const DrawingContext& cx, int32_t atom) {
+    const int32_t code = projected_model.element_code[atom];
+    return atom == cx.hidden_atom ? -std::abs(code) : code;
+}
 
 }  // namespace gittron

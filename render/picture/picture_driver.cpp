@@ -35,6 +35,7 @@
 #include "render/picture/renderer_state.hpp"
 #include "render/picture/scope_guard.hpp"
 #include "render/picture/setup_services.hpp"
+#include "render/stick/stick_drawing.hpp"
 #include "render/stick/stick_hooks.hpp"
 #include "render/depth_order/wire_model.hpp"
 #include "shell/graphics_window.hpp"
@@ -364,6 +365,8 @@ void atom_loop(int mode) {
 void KUSTA(int mode) {
     if (pass_hook != nullptr) pass_hook(false);
     atom_loop(mode);
+    merge_needed_counters(pass_context());
+    add_sticks_ahead_counts(pass_context());
     if (pass_hook != nullptr) pass_hook(true);
 }
 

@@ -4,6 +4,7 @@
 #include "common/projected_model.hpp"
 #include "common/work_lists.hpp"
 #include "render/hiding/occluder_list.hpp"
+#include "render/picture/drawing_context.hpp"
 
 namespace gittron {
 
@@ -23,11 +24,18 @@ constexpr int32_t kCapacity[8] = {kBallSlotCapacity, kShadowBallCapacity, kStick
                                   kStickFrontCapacity, kEllipseCapacity, kSpanCapacity, kCutCapacity};
 }
 
-void clamp_work_list(int slot, int32_t& count) {
+void clamp_work_list(DrawingContext& cx, int slot, int32_t& count) {
     const int32_t limit = slot_limit(slot);
     if (count > limit) {
-        if (count > work_lists.needed[slot]) work_lists.needed[slot] = count;
+        if (count > cx.needed[slot]) cx.needed[slot] = count;
         count = limit;
+    }
+}
+
+void merge_needed_counters(DrawingContext& cx) {
+    for (int i = 1; i <= kWorkLists; ++i) {
+        if (cx.needed[i] > work_lists.needed[i]) work_lists.needed[i] = cx.needed[i];
+        cx.needed[i] = 0;
     }
 }
 

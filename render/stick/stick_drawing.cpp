@@ -23,6 +23,7 @@
 #include "devices/colour_steps.hpp"
 #include "render/picture/ball_words.hpp"
 #include "render/picture/drawing_context.hpp"
+#include "render/picture/pass_control.hpp"
 #include "render/picture/emit.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/picture_settings.hpp"
@@ -347,7 +348,7 @@ bool same_balls(const CollectedBalls& a, const CollectedBalls& b) {
 // frame and collection (the oracle) must give the same frame and occluders.
 void check_against_own(DrawingContext& cx, const StickAhead& a, int pass, const PassFrame& own_frame) {
     const StickDraw& sd = cx.stick_draw;
-    SticksAheadCheck& c = ahead_check;
+    SticksAheadCounts& c = cx.ahead_counts;
     ++c.taken;
     CollectedBalls own;
     RecordedOut out{own};
@@ -386,28 +387,19 @@ void tilt_light_for_stick(DrawingContext& cx) {
     const ParameterBlock& pb = picture_words();
     const ProjectedModel& at = projected_model;
     BallGeometry& s = cx.ball;
-    ViewBlock& v = view_block;
-    RestoreOnExit<float> keep_angle(v.rotation_angle);
-    RestoreOnExit<Vector3> keep_axis(v.rotation_axis);
-    RestoreOnExit<FixedArray<float, 9>> keep_matrix(v.rotation_matrix);
     const float mx = (at.x[sd.atom] + at.x[sd.partner]) / 2.0f;
     const float my = (at.y[sd.atom] + at.y[sd.partner]) / 2.0f;
     const float r = std::sqrt(std::max(mx * mx + my * my, 1.0E-8f));
-    v.rotation_axis[1] = my / r;
-    v.rotation_axis[2] = -mx / r;
-    v.rotation_axis[3] = 0.0f;
-    v.rotation_angle = -std::atan(r / pb.viewing_distance);
-    OBROT();
-    const FixedArray<float, 9> tilt = v.rotation_matrix;
+    const float ux = my / r, uy = -mx / r;
+    const float angle = -std::atan(r / pb.viewing_distance);
+    const FixedArray<float, 9> tilt = rotation_about_axis(ux, uy, 0.0f, angle);
     auto turn = [&](const FixedArray<float, 3>& in, FixedArray<float, 3>& out) {
         for (int i = 0; i < 3; ++i)
             out[i + 1] = tilt[3 * i + 1] * in[1] + tilt[3 * i + 2] * in[2] + tilt[3 * i + 3] * in[3];
     };
     turn(pb.light_direction, s.tilted_light);
     if (pb.perspective_flag >= 10) turn(pb.second_light_direction, s.second_light);
-    v.rotation_angle = -v.rotation_angle;
-    OBROT();
-    const FixedArray<float, 9>& back = v.rotation_matrix;
+    const FixedArray<float, 9> back = rotation_about_axis(ux, uy, 0.0f, -angle);
     for (int c = 1; c <= 3; ++c)
         for (int j = 1; j <= 3; ++j) {
             float sum = 0.0f;
@@ -848,7 +840,7 @@ void collect_stick_occluders(DrawingContext& cx, const StickAhead* ahead) {
             o.count[6] = count6;
             visit_all(ahead->bonds);
             leave_tested_words(cx, ahead->left);
-            if (!(words_seen(cx, count5, count6) == whole)) ++ahead_check.differing;
+            if (!(words_seen(cx, count5, count6) == whole)) ++cx.ahead_counts.differing;
         } else {
             visit_all(ahead->bonds);
             leave_tested_words(cx, ahead->left);
@@ -858,8 +850,8 @@ void collect_stick_occluders(DrawingContext& cx, const StickAhead* ahead) {
     } else {
         for_each_projected_bond(visit);
     }
-    clamp_work_list(6, o.count[6]);
-    clamp_work_list(5, o.count[5]);
+    clamp_work_list(cx, 6, o.count[6]);
+    clamp_work_list(cx, 5, o.count[5]);
     o.stick_entry_count = o.count[5] + o.count[6];
 }
 
@@ -920,6 +912,14 @@ void collect_sticks_ahead(const BallStickPass& p, const SticksAheadSource& sourc
 
 SticksAheadCheck& sticks_ahead_check() { return ahead_check; }
 
+void add_sticks_ahead_counts(DrawingContext& cx) {
+    SticksAheadCounts& c = cx.ahead_counts;
+    ahead_check.sticks += c.sticks;
+    ahead_check.taken += c.taken;
+    ahead_check.differing += c.differing;
+    c = SticksAheadCounts{};
+}
+
 void STAEBE(DrawingContext& cx, int32_t atom) {
     StickDraw& sd = cx.stick_draw;
     const ParameterBlock& pb = picture_words();
@@ -928,7 +928,7 @@ void STAEBE(DrawingContext& cx, int32_t atom) {
     OccluderList& o = cx.occluders;
     StickGeometry& g = cx.stick_geometry;
     if (atom < 1 || atom > at.atom_count) return;
-    if (status_word() != 0) return;
+    if (stopped(cx)) return;
     g.clip_override = 0;
     g.radius_correction = 0.0f;
     g.hiding_margin = pb.hiding_margin;
@@ -961,8 +961,7 @@ void STAEBE(DrawingContext& cx, int32_t atom) {
         if (rec.partner < 0) continue;
         const int32_t partner = rec.partner;
         if (partner < 1 || partner > at.atom_count) continue;
-        KEYCHK(key_check::escape_only);
-        if (status_word() != 0) return;
+        if (interrupted(cx)) return;
         FARBE(5, rec.bond, picture_words());
         o.count[1] = o.count[2] = o.count[5] = o.count[6] = 0;
         o.shadow_stick_count = o.shadow_ellipse_count = 0;
@@ -972,7 +971,7 @@ void STAEBE(DrawingContext& cx, int32_t atom) {
         sd.partner = partner;
         s.stick_index = k;
         const StickAhead* ahead = ahead_for(all_ahead, rec);
-        if (ahead_check.on) ++ahead_check.sticks;
+        if (ahead_check.on) ++cx.ahead_counts.sticks;
         if (light_stage) {
             for (int i = 1; i <= 3; ++i) s.second_light[i] = pb.second_light_direction[i];
             if (perspective) tilt_light_for_stick(cx);
@@ -984,8 +983,8 @@ void STAEBE(DrawingContext& cx, int32_t atom) {
         s.own_depth = at.z[atom];
         bool view_taken = false;
         const bool visible = pass_of_stick(cx, rec, ahead, 0, true, view_taken);
-        clamp_work_list(1, o.count[1]);
-        clamp_work_list(2, o.count[2]);
+        clamp_work_list(cx, 1, o.count[1]);
+        clamp_work_list(cx, 2, o.count[2]);
         o.ball_entry_flag = std::min(o.ball_entry_flag, o.count[1]);
         if (!visible) continue;  // a ball in front hides the whole stick
         if (pb.stick_hiding_mode == 0)
@@ -1001,7 +1000,7 @@ void STAEBE(DrawingContext& cx, int32_t atom) {
         s.drawing_bond = rec.bond;
         for (;;) {
             UMSHAS(cx, k);
-            if (status_word() != 0) return;
+            if (stopped(cx)) return;
             FARBE(7, rec.bond, picture_words());
             if (colour_state.two_colour_flag == 0) break;
         }

@@ -88,12 +88,14 @@ void collect_sticks_ahead(const BallStickPass& p, const SticksAheadSource& sourc
                           StickGeometry& g, GridScratch& scratch);
 
 // Test of the sticks collected ahead: while on, the stick drawer also collects each stick
-// ahead itself and counts the sticks and passes whose results differ from its own.
-struct SticksAheadCheck {
+// ahead itself and counts, in its drawing context, the sticks and passes whose results
+// differ from its own; the counts are added here when the pass ends.
+struct SticksAheadCheck : SticksAheadCounts {
     bool on = false;
-    int64_t sticks = 0, taken = 0, differing = 0;
 };
 SticksAheadCheck& sticks_ahead_check();
+// Adds the context's counts to the check's and clears them.
+void add_sticks_ahead_counts(DrawingContext& cx);
 
 // Draws stick k of the current atom's stick list.
 void UMSHAS(DrawingContext& cx, int k);

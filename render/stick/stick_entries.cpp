@@ -194,7 +194,7 @@ BallStickPass begin_ball_sticks(DrawingContext& cx, StickGeometry& g, float hatc
     BallStickPass p;
     p.mode = mode;
     p.atom = atom;
-    p.element = projected_model.element_code[atom];
+    p.element = element_code_in_pass(cx, atom);
     // The light stage runs only for a shown ball; a hidden atom collects its own sticks in
     // the view stage whatever the stage word says.
     p.light = s.shadow_stage_done == 0 && p.element >= 0;
@@ -393,12 +393,12 @@ void KUBIN(DrawingContext& cx, int mode, int32_t atom) {
     } else {
         for_each_projected_bond([&cx, &w](int32_t b) { visit_bond(cx, w, b); });
     }
-    clamp_work_list(3, cx.occluders.count[3]);
-    clamp_work_list(4, cx.occluders.count[4]);
-    clamp_work_list(5, cx.occluders.count[5]);
-    clamp_work_list(6, cx.occluders.count[6]);
-    clamp_work_list(6, cx.occluders.shadow_stick_count);
-    clamp_work_list(6, cx.occluders.shadow_ellipse_count);
+    clamp_work_list(cx, 3, cx.occluders.count[3]);
+    clamp_work_list(cx, 4, cx.occluders.count[4]);
+    clamp_work_list(cx, 5, cx.occluders.count[5]);
+    clamp_work_list(cx, 6, cx.occluders.count[6]);
+    clamp_work_list(cx, 6, cx.occluders.shadow_stick_count);
+    clamp_work_list(cx, 6, cx.occluders.shadow_ellipse_count);
 }
 
 }  // namespace gittron

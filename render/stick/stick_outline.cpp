@@ -17,6 +17,7 @@
 #include "common/device_coordinates.hpp"
 #include "render/picture/ball_words.hpp"
 #include "render/picture/drawing_context.hpp"
+#include "render/picture/pass_control.hpp"
 #include "render/picture/emit.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/picture_settings.hpp"
@@ -39,11 +40,7 @@ constexpr float kPi = 3.14159265f;
 
 // Polls Escape; true when the drawing is to stop (also when a poll further in already saw
 // it: polling again would clear the status word).
-bool escape_pressed() {
-    if (status_word() != 0) return true;
-    KEYCHK(key_check::escape_only);
-    return status_word() != 0;
-}
+bool escape_pressed(DrawingContext& cx) { return stopped(cx) || interrupted(cx); }
 
 // Draws the generator line from start to end as a line of dots.
 void draw_generator(DrawingContext& cx, Vec3 start, Vec3 end, bool lit) {
@@ -128,7 +125,7 @@ bool draw_side(DrawingContext& cx, int side, bool hatched, int32_t lines_per_sid
     int32_t drawn = 0;
     bool last_one = false;
     for (int32_t j = 1; j <= lines_per_side; ++j) {
-        if (j % 7 == 1 && escape_pressed()) return false;
+        if (j % 7 == 1 && escape_pressed(cx)) return false;
         bool deeper = false;
         if (j > 1) {
             const Vec3 ns = turn_about(ls, l.origin, l.axis, ang), ne = turn_about(le, l.origin, l.axis, ang);
@@ -279,7 +276,7 @@ bool draw_caps(DrawingContext& cx, const StickRecord& rec, bool rims) {
                 l.dark = 1;
             }
             UMSHR2(cx, 2);
-            if (status_word() != 0) return false;
+            if (stopped(cx)) return false;
         }
         bool crossing = false;
         if (rims && !printer && square(l.cap_centre, l.r0, crossing)) {
@@ -330,7 +327,7 @@ bool draw_dash(DrawingContext& cx, const StickRecord& rec, int i, bool rims) {
         light.reflection_offset = offset;
         if (s.stick_raster_switch > 0) {
             UMSHR2(cx, 1);
-            if (status_word() != 0) return false;
+            if (stopped(cx)) return false;
         }
     }
     if (s.stick_raster_switch < 1 && rec.end_code != 4 && rec.end_code != 8 &&
@@ -481,7 +478,7 @@ void UMSHAS(DrawingContext& cx, int k) {
             l.line_count = std::max(1, pb.outline_line_count);
             if (!draw_dash(cx, rec, i, true)) return;
         }
-        if (escape_pressed()) return;
+        if (escape_pressed(cx)) return;
     }
 }
 

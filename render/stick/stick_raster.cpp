@@ -13,6 +13,7 @@
 #include "common/device_coordinates.hpp"
 #include "render/ball/dot_shading.hpp"
 #include "render/picture/drawing_context.hpp"
+#include "render/picture/pass_control.hpp"
 #include "render/picture/emit.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
@@ -121,8 +122,7 @@ void shade_body(DrawingContext& cx) {
     l.use_exclusion = 1;
     for (int64_t row = 1; row <= rows; ++row) {
         if (row % 7 == 1) {
-            KEYCHK(key_check::escape_only);
-            if (status_word() != 0) return;
+            if (interrupted(cx)) return;
         }
         v += row_step;
         if (v < v_lo_limit || v > v_hi_limit) continue;

@@ -9,6 +9,12 @@
 
 namespace gittron {
 
+// Counters of the test of the sticks collected ahead (stick_drawing.hpp): sticks drawn,
+// passes taken from what was collected ahead, and passes whose results differ.
+struct SticksAheadCounts {
+    int64_t sticks = 0, taken = 0, differing = 0;
+};
+
 constexpr float kStickTwoPi = 6.2831853f;
 constexpr int32_t kCellCornerCode = 1;
 

@@ -166,7 +166,7 @@ TEST_F(RenderGeometry, RowTestSpanOverflowIsCounted) {
     cx.ball.row_right = 1000.0f;
     VERSTR(cx, occluders, 0);
     EXPECT_EQ(occluders.count[7], 10);
-    EXPECT_EQ(work_lists.needed[7], n);
+    EXPECT_EQ(cx.needed[7], n);
 }
 
 TEST_F(RenderGeometry, DepthCueChannels) {

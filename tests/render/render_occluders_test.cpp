@@ -71,7 +71,7 @@ Snapshot snapshot(const DrawingContext& cx, int32_t atom) {
     s.codes.push_back(atom_table.element_code[atom]);
     s.values.push_back(cx.ball_words.visible_row_low);
     s.values.push_back(cx.ball_words.visible_row_high);
-    for (int k = 1; k <= 8; ++k) s.codes.push_back(work_lists.needed[k]);
+    for (int k = 1; k <= 8; ++k) s.codes.push_back(cx.needed[k]);
     return s;
 }
 
@@ -106,11 +106,11 @@ TEST_F(RenderOccluders, GridMatchesPlainScanOnRandomModels) {
             if (atom_table.colour_code[atom] < 0) continue;
             for (int light = 0; light <= 1; ++light) {
                 renderer.use_plain_scan = 1;
-                work_lists.needed.fill(0);
+                cx.needed.fill(0);
                 collect_ball_occluders(cx, atom, light);
                 const Snapshot plain = snapshot(cx, atom);
                 renderer.use_plain_scan = 0;
-                work_lists.needed.fill(0);
+                cx.needed.fill(0);
                 collect_ball_occluders(cx, atom, light);
                 const Snapshot grid = snapshot(cx, atom);
                 if (!(plain == grid)) {
@@ -144,11 +144,11 @@ TEST_F(RenderOccluders, OverflowDropsTheSameEntriesInBothScans) {
     collect_ball_occluders(cx, 1, 0);
     const Snapshot plain = snapshot(cx, 1);
     renderer.use_plain_scan = 0;
-    work_lists.needed.fill(0);
+    cx.needed.fill(0);
     collect_ball_occluders(cx, 1, 0);
     EXPECT_TRUE(plain == snapshot(cx, 1));
     EXPECT_EQ(cx.occluders.count[1], 20);
-    EXPECT_EQ(work_lists.needed[1], 59);
+    EXPECT_EQ(cx.needed[1], 59);
 }
 
 TEST_F(RenderOccluders, HiddenBallKeepsItsElementCode) {

@@ -1,0 +1,20 @@
+#include "render/picture/pass_control.hpp"
+
+#include "common/control_block.hpp"
+#include "render/picture/drawing_context.hpp"
+#include "shell/keyboard.hpp"
+
+namespace gittron {
+
+bool stopped(const DrawingContext& cx) {
+    const PassControl& c = cx.control;
+    if (c.polls) return status_word() != 0;
+    return c.stop != nullptr && c.stop->load(std::memory_order_relaxed);
+}
+
+bool interrupted(DrawingContext& cx) {
+    if (cx.control.polls) KEYCHK(key_check::escape_only);
+    return stopped(cx);
+}
+
+}  // namespace gittron
