@@ -6,4 +6,6 @@ namespace gittron {
 
 GITTRON_BLOCK(ColourState, colour_state);
 
+void RANSTT(ColourState& c, int n) { c.random_seed = n; }
+
 }  // namespace gittron

@@ -172,7 +172,7 @@ void dot_row(const FillSettings& f, float x_start, float x_end, float y, DotPlac
         if (f.raster_printer) dot_raster.raster_column = i;
         if (i == dots) {
             p.pen_flag = 0;
-            emit_row_sample(f.raster_printer);
+            emit_row_sample(colour_state, f.raster_printer);
             break;
         }
         x += step;
@@ -185,17 +185,17 @@ void dot_row(const FillSettings& f, float x_start, float x_end, float y, DotPlac
         const int32_t entry = dither.values[index];
         place.c = std::max(saturating_trunc((x - x_low) / step) + 1, 1);
         place.from_left = x - x_low;
-        if (f.jitter) RANPOS();
+        if (f.jitter) RANPOS(colour_state);
         // The random value stays 0 under ordered dither.
-        if (s.dither_mode < 2) RANDOM();
+        if (s.dither_mode < 2) RANDOM(colour_state);
         if (f.ramp.kind != 0 && f.ramp.colour) {
             p.shade_value = ramp_value(f.ramp, place);
             if (parameters.shading_mode != 0) {
-                GRAC();
+                GRAC(colour_state);
                 p.pen_flag = 1;
             } else if (s.dither_mode >= 2) {
-                dither.last_index = index;
-                DITHER();
+                colour_state.dither_last_index = index;
+                DITHER(colour_state);
             } else if (p.random_value < p.shade_value) {
                 p.pen_flag = 1;
             }
@@ -205,8 +205,8 @@ void dot_row(const FillSettings& f, float x_start, float x_end, float y, DotPlac
             if (f.raster_printer || s.dither_mode >= 2) {
                 if (s.dither_mode >= 2) {
                     p.shade_value = intensity;
-                    dither.last_index = index;
-                    DITHER();
+                    colour_state.dither_last_index = index;
+                    DITHER(colour_state);
                 } else if (p.random_value < intensity) {
                     p.pen_flag = 1;
                 }
@@ -216,7 +216,7 @@ void dot_row(const FillSettings& f, float x_start, float x_end, float y, DotPlac
                 p.pen_flag = 1;
             }
         }
-        emit_row_sample(f.raster_printer);
+        emit_row_sample(colour_state, f.raster_printer);
     }
 }
 
@@ -274,7 +274,7 @@ void FILL(int n, int variant) {
     if (f.ramp.kind != 0 && f.ramp.colour) {
         if (pb.shading_mode == 0 && pb.dot_pattern == 0) s.dither_mode = 2;
         float cue = 1.0f;
-        GRAA(cue, parameters);
+        GRAA(colour_state, cue, parameters);
         pb.hiding_margin_flag = pb.shading_mode;
         if (pb.shading_mode != 0) colour_state.colour_step_switch = 1;
     }
@@ -374,9 +374,9 @@ void FILL(int n, int variant) {
     }
     if (f.ramp.kind != 0 && f.ramp.colour && colour_class() != 0) {
         p.shade_value = 0.5f;
-        GRAC();
+        GRAC(colour_state);
         colour_state.current_step = p.current_step;
-        PLOTTD();
+        PLOTTD(colour_state);
     }
 }
 

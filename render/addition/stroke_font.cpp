@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "common/blocks.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/pen_plot.hpp"
 #include "devices/segment_clip.hpp"
 #include "render/picture/emit.hpp"
@@ -147,7 +148,7 @@ void plot_sample(const OccluderList* hiding, int mode, float x, float y) {
     }
     p.pen_flag = hidden ? 0 : 1;
     p.hidden = hidden ? 1 : 0;
-    emit_row_sample(false);
+    emit_row_sample(colour_state, false);
     p.previous_y = py;
 }
 
@@ -165,7 +166,7 @@ void sampled_segment(const OccluderList* hiding, int mode, float x0, float y0, f
     // Close the run at the end point, then let the next stroke join it.
     const int32_t oldest = p.earlier_pen_flag;
     p.pen_flag = 0;
-    emit_row_sample(false);
+    emit_row_sample(colour_state, false);
     p.pen_flag = p.previous_pen_flag = p.earlier_pen_flag = oldest;
 }
 

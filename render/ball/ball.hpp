@@ -15,7 +15,7 @@ void KUGEL(DrawingContext& cx, int mode, int32_t atom);
 // The label passes: the label of kind `mode` of one atom.
 void label_of_ball(DrawingContext& cx, int mode, int32_t atom);
 // Outline copies, hatch spacing and half outline thickness of the atom's ball.
-void set_outline_copies(BallWords& w, int32_t atom);
+void set_outline_copies(DrawingContext& cx, int32_t atom);
 // The current ball at the atom (centre, radius, perspective factor).
 void set_up_label_ball(int32_t atom);
 // The view-stage occluders of a label pass around the current ball (nested flag set when

@@ -128,7 +128,7 @@ bool start_row(OccluderList& o, float y, float& dy) {
 
 }  // namespace
 
-void load_object_shading(DrawingContext& cx) { cx.object_shading = current_object_shading(); }
+void load_object_shading(DrawingContext& cx) { cx.object_shading = current_object_shading(cx.colour); }
 
 float direction_angle(float x, float y) {
     if (std::fabs(y) < 1.0e-6f) y = 1.0e-6f;
@@ -149,13 +149,13 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
     if (cx.ball_words.shading_code == 2) {
         PREJSW(cx.occluders, cx.ball_words.shading_code);
         cx.ball_words.shading_code = -2;
-        FARBE(2, atom, picture_words());
+        FARBE(cx.colour, 2, atom, picture_words());
         load_object_shading(cx);
     }
     s.clip_or_dash = std::max(s.frame_crossing, picture_words().dash_period);
     set_point_tolerance(3.0f);
-    RestoreOnExit<int32_t> step_switch_guard(colour_state.colour_step_switch);
-    if (cx.ball_words.shading_code < 0) colour_state.colour_step_switch = 1;
+    RestoreOnExit<int32_t> step_switch_guard(cx.colour.colour_step_switch);
+    if (cx.ball_words.shading_code < 0) cx.colour.colour_step_switch = 1;
     const float step = picture_words().dot_step > 0.0f ? picture_words().dot_step : 1.0f;
     int32_t n = saturating_trunc(kTwoPi * s.r / step);
     if (n < 9) n = 8;
@@ -191,13 +191,13 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
                 s.q = min_of(s.dx * s.dx + s.dy * s.dy, s.r2);
                 KUGOB(cx);
                 p.hidden = 0;
-                GRAD();
+                GRAD(cx.colour);
             }
-            emit_polyline_point();
+            emit_polyline_point(cx.colour);
         }
         if (p.polyline_control == 0) {
             p.polyline_control = -1;
-            emit_polyline_point();
+            emit_polyline_point(cx.colour);
         }
     }
 }
@@ -385,8 +385,8 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
     s.row_axis = 2;
     // Colour-step shading changes the colour along a row: the plot layer does so only
     // while the colour-step switch is on.
-    RestoreOnExit<int32_t> step_switch_guard(colour_state.colour_step_switch);
-    if (cx.ball_words.shading_code != 0) colour_state.colour_step_switch = 1;
+    RestoreOnExit<int32_t> step_switch_guard(cx.colour.colour_step_switch);
+    if (cx.ball_words.shading_code != 0) cx.colour.colour_step_switch = 1;
     float dot_offset = picture_scale() * s.pen_offset;
     if (pb.hiding_margin_flag != 0) dot_offset = static_cast<float>(saturating_trunc(device_resolution() * picture_scale() + 0.234f));
     p.start_offset_x = 0.0f;
@@ -396,15 +396,15 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
     p.inner_offset_y = p.end_offset_y = 0.0f;
     if (pb.hiding_margin_flag == 0) p.start_offset_x = dot_offset;
     const bool position_jitter = colour_capability() == 1 && colour_class() == 2 &&
-                                 colour_state.picture_shading_density != 0 && ((pb.raster_jitter_code / 2) % 2) != 0;
+                                 cx.colour.picture_shading_density != 0 && ((pb.raster_jitter_code / 2) % 2) != 0;
     const bool intensity_noise = pb.raster_jitter_code % 2 == 1;
     const float jitter_factor = dot_width() == 3 ? 0.34f : 0.23f;
-    if (colour_state.two_colour_flag == 0) {
+    if (cx.colour.two_colour_flag == 0) {
         s.circle_ellipse = 1;
         s.stick_occluders = cx.occluders.count[4] + cx.occluders.count[3] + cx.occluders.count[6];
         if (pb.shading_code_flag >= 0) {
             PREJSW(cx.occluders, cx.ball_words.shading_code);
-            FARBE(2, atom, picture_words());
+            FARBE(cx.colour, 2, atom, picture_words());
             load_object_shading(cx);
         }
     }
@@ -423,7 +423,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
         y += s.row_step;
         if (pb.dot_pass_switch != 0) {
             const int32_t yd = saturating_trunc(y * plot_scale() + plot_origin_y());
-            if (colour_state.picture_shading_density < 0 && yd % (-colour_state.picture_shading_density) != 0) continue;
+            if (cx.colour.picture_shading_density < 0 && yd % (-cx.colour.picture_shading_density) != 0) continue;
             s.dither_row = ((dot_width() > 0 ? yd / dot_width() : yd) % 4 + 4) % 4;
         }
         float dy = 0.0f;
@@ -461,7 +461,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
             if (raster) dot_raster.raster_column = i;
             if (i == count) {
                 p.pen_flag = 0;
-                emit_row_sample(raster);
+                emit_row_sample(cx.colour, raster);
                 continue;
             }
             x += s.sample_step;
@@ -476,10 +476,10 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
                 dot_raster.dot_y = saturating_trunc(y * plot_scale() + plot_origin_y());
                 const int32_t entry = dither.values[s.dither_index];
                 if (!intensity_noise) {
-                    sampled = colour_state.picture_shading_density <= entry;
+                    sampled = cx.colour.picture_shading_density <= entry;
                 } else {
-                    RANDOM();
-                    sampled = colour_state.picture_shading_density - saturating_trunc(2.0f * p.random_value) <= entry;
+                    RANDOM(cx.colour);
+                    sampled = cx.colour.picture_shading_density - saturating_trunc(2.0f * p.random_value) <= entry;
                 }
             }
             if (sampled) {
@@ -508,23 +508,23 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
                 } else {
                     KUGOB(cx);
                     const bool lit = p.hidden == 0;
-                    if (position_jitter) RANPOS();
+                    if (position_jitter) RANPOS(cx.colour);
                     if (!(pb.shadow_only_switch != 0 && lit)) {
-                        RANDOM();
+                        RANDOM(cx.colour);
                         if (cx.ball_words.shading_code == 0) {
                             if (pb.picture_dot_pattern < 2) {
                                 if (p.random_value < p.shade_value) p.pen_flag = 1;
                             } else {
-                                DITHER();
+                                DITHER(cx.colour);
                             }
                         } else {
-                            GRAC();
+                            GRAC(cx.colour);
                             p.pen_flag = 1;
                         }
                     }
                 }
             }
-            emit_row_sample(raster);
+            emit_row_sample(cx.colour, raster);
         }
     }
 }
@@ -719,15 +719,15 @@ void ELKKS(DrawingContext& cx, int kind) {
                         KUGOB(cx);
                         const bool lit = p.hidden == 0;
                         p.hidden = (picture_words().shadow_only_switch != 0 && lit) ? 1 : 0;
-                        if (p.hidden == 0) GRAD();
+                        if (p.hidden == 0) GRAD(cx.colour);
                     }
                 }
             }
-            emit_polyline_point();
+            emit_polyline_point(cx.colour);
         }
         if (p.polyline_control == 0) {
             p.polyline_control = -1;
-            emit_polyline_point();
+            emit_polyline_point(cx.colour);
         }
     }
 }

@@ -7,7 +7,7 @@
 #include "devices/colour_steps.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/pen_plot.hpp"
-#include "devices/depth_cue_words.hpp"
+#include "devices/colour_state.hpp"
 #include "common/device_coordinates.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
@@ -43,8 +43,8 @@ int32_t dither4(int index) { return kDither4[(index - 1) & 15]; }
 int32_t dither6(int index) { return kDither6[positive_mod(index - 1, 36)]; }
 int32_t dither8(int index) { return kDither8[(index - 1) & 63]; }
 
-void RANDOM() {
-    int32_t& seed = depth_cue.random_seed;
+void RANDOM(ColourState& c) {
+    int32_t& seed = c.random_seed;
     const int64_t next = (static_cast<int64_t>(seed) * 13821 + 1) % 40000;
     seed = static_cast<int32_t>(next < 0 ? next + 40000 : next);
     plot_layer.random_value = static_cast<float>(seed) / 40000.0f;
@@ -88,9 +88,9 @@ void ADPBRX() {
     s.column_tolerance = 0.1f;
 }
 
-void RANPOS() {
+void RANPOS(ColourState& c) {
     RendererState& s = renderer;
-    RANDOM();
+    RANDOM(c);
     const int32_t k = saturating_trunc(plot_layer.random_value * 4.9999f);
     float dx = 0.0f, dy = 0.0f;
     switch (k) {
@@ -106,7 +106,7 @@ void RANPOS() {
     }
 }
 
-void DITHER() {
+void DITHER(ColourState& colours) {
     const float shade = plot_layer.shade_value;
     const float c = renderer.dither_sign != 0 ? 1.0f : plot_layer.random_value + 0.9f;
     const int32_t x0 = dot_raster.dot_x, y0 = dot_raster.dot_y;
@@ -115,7 +115,7 @@ void DITHER() {
     switch (renderer.dither_mode) {
         case 2:
             level = saturating_trunc(shade * 17.0f + c + 0.05f);
-            entry = dither4(dither.last_index > 0 ? dither.last_index : 1);
+            entry = dither4(colours.dither_last_index > 0 ? colours.dither_last_index : 1);
             break;
         case 3:
             level = saturating_trunc(shade * 37.0f + c);

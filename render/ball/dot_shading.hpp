@@ -6,11 +6,13 @@
 
 namespace gittron {
 
-void RANDOM();   // advances the seed (set by RANSTT) and the random value
+struct ColourState;
+
+void RANDOM(ColourState& c);   // advances the seed (set by RANSTT) and the random value
 void ADPBRY();   // aligns the visible row range to the raster: row count, row step, low end
 void ADPBRX();   // aligns the row interval to the raster: sample count and step
-void RANPOS();   // jitters the three dot points
-void DITHER();   // sets the pen flag when the dot is to be set
+void RANPOS(ColourState& c);   // jitters the three dot points
+void DITHER(ColourState& colours);   // sets the pen flag when the dot is to be set
 
 // Matrix entries (1-based index as in the tables: 4j + i + 1 etc.).
 int32_t dither4(int index);

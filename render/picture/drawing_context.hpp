@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "devices/colour_state.hpp"
 #include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/ball_words.hpp"
@@ -37,6 +38,9 @@ struct DrawingContext {
     StickDraw stick_draw;       // the words of the stick being drawn (STAEBE)
     StickLines stick_lines;     // the lines and dots of the dash being drawn
     StickIllumination stick_light;  // the light of the stick surface (STABOB)
+    // The colour words of the object being drawn: copied from the global colour_state when
+    // the atom loop starts and back when it ends.
+    ColourState colour;
 };
 
 }  // namespace gittron

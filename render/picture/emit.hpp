@@ -22,7 +22,7 @@ inline void observe_point(int32_t atom, float x, float y, int32_t pen) {
 // lifts the pen; once it is up, further hidden points only move it (finishing the run
 // again would draw a line of no length, a dot, at every hidden point), and the end of a
 // line that was last lifted draws nothing.
-inline void emit_polyline_point() {
+inline void emit_polyline_point(const ColourState& colours) {
     PlotLayer& p = plot_layer;
     RendererState& s = renderer;
     if (p.polyline_control == -1) {
@@ -30,7 +30,7 @@ inline void emit_polyline_point() {
             p.polyline_control = 0;
             return;
         }
-        PLOTTC();
+        PLOTTC(colours);
         return;
     }
     p.pen_flag = p.hidden == 0 ? 1 : 0;
@@ -39,14 +39,14 @@ inline void emit_polyline_point() {
     observe_point(s.drawing_atom, p.x, p.y, pen);
     if (p.pen_flag == 0 && s.polyline_pen_up != 0) p.polyline_control = 1;
     s.polyline_pen_up = p.pen_flag == 0 ? 1 : 0;
-    PLOTTC();
+    PLOTTC(colours);
 }
 
 // One sample of a dot row: set when the pen flag is 1.
-inline void emit_row_sample(bool raster_printer) {
+inline void emit_row_sample(const ColourState& colours, bool raster_printer) {
     PlotLayer& p = plot_layer;
     if (point_observer != nullptr && p.pen_flag != 0) observe_point(renderer.drawing_atom, p.x, p.y, 2);
-    if (raster_printer) PLOTTE(); else PLOTTB();
+    if (raster_printer) PLOTTE(); else PLOTTB(colours);
 }
 
 // One wire-model point (move when the pen flag is 0).

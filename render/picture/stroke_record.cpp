@@ -27,15 +27,17 @@ void Recorder::put(StrokeOp op, const Words&... words) {
     ((std::memcpy(&v[k], &words, sizeof(Words)), k += sizeof(Words)), ...);
 }
 
-void Recorder::begin(const DotRaster& raster) {
+void Recorder::begin(const DotRaster& raster, const ColourState& colours) {
     record_.ops.clear();
+    colours_ = &colours;
     shared_known_ = offsets_known_ = false;
     row_bytes_ = raster.row_byte_count;
     row_mask_ = raster.mask;
 }
 
 const StrokeRecord& Recorder::finish() {
-    record_.end = {colour_state.colour_step_switch, colour_state.current_main_colour, colour_state.current_step,
+    const ColourState& c = *colours_;
+    record_.end = {c.colour_step_switch, c.current_main_colour, c.current_step,
                    colour_tables.plot_origin_x, colour_tables.plot_origin_y};
     return record_;
 }
@@ -63,7 +65,7 @@ void Recorder::sync_offsets(const PenPlotInputs& in) {
 }
 
 void Recorder::plotta(const PenPlotInputs& in) {
-    sync_shared_words(colour_state);
+    sync_shared_words(*colours_);
     put(StrokeOp::a, in.x, in.y, in.pen_flag);
 }
 
@@ -84,7 +86,7 @@ void Recorder::plottd(const ColourState& colours) {
 }
 
 void Recorder::plotte(const PenPlotInputs& in, const DotRasterInputs& r) {
-    sync_shared_words(colour_state);
+    sync_shared_words(*colours_);
     put(StrokeOp::e, in.x, in.y, in.pen_flag, r);
     // The row's byte count as PLOTTE keeps it (the bytes themselves are the sink's).
     constexpr int32_t capacity = decltype(DotRaster::row)::capacity;
@@ -105,7 +107,7 @@ void Recorder::start_row() { put(StrokeOp::row); }
 void Recorder::set_tolerance(float t) { put(StrokeOp::tolerance, t); }
 
 void Recorder::raster_page(PictureControl op) {
-    sync_shared_words(colour_state);
+    sync_shared_words(*colours_);
     put(StrokeOp::raster_page, op);
 }
 
@@ -236,9 +238,9 @@ bool strokes_replayed() {
 
 const StrokeRecord& last_ball_strokes() { return ball_recorder.record(); }
 
-BallStrokes::BallStrokes(bool active) {
+BallStrokes::BallStrokes(bool active, const ColourState& colours) {
     if (!active) return;
-    ball_recorder.begin(dot_raster);
+    ball_recorder.begin(dot_raster, colours);
     recording_.emplace(ball_recorder);
 }
 

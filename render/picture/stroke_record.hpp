@@ -48,8 +48,9 @@ struct StrokeRecord {
 // Records every pen-plot call while it is installed (see StrokeRecording).
 class Recorder final : public PenPlotCapture {
 public:
-    // Starts an empty record; the raster row continues as the sink has it now.
-    void begin(const DotRaster& raster);
+    // Starts an empty record; the raster row continues as the sink has it now. The colour
+    // words are the drawing side's, read by the calls that take none and by finish().
+    void begin(const DotRaster& raster, const ColourState& colours);
     // Ends the record with the words the drawing side holds now.
     const StrokeRecord& finish();
     const StrokeRecord& record() const { return record_; }
@@ -74,6 +75,7 @@ private:
     void sync_offsets(const PenPlotInputs& in);
 
     StrokeRecord record_;
+    const ColourState* colours_ = nullptr;
     bool shared_known_ = false, offsets_known_ = false;
     int32_t steps_ = 0;
     float origin_x_ = 0.0f, origin_y_ = 0.0f;
@@ -108,7 +110,7 @@ bool strokes_replayed();
 // last_ball_strokes() is the record of the ball replayed last.
 class BallStrokes {
 public:
-    explicit BallStrokes(bool active);
+    BallStrokes(bool active, const ColourState& colours);
     ~BallStrokes();
     BallStrokes(const BallStrokes&) = delete;
     BallStrokes& operator=(const BallStrokes&) = delete;

@@ -24,12 +24,12 @@ void cap_ring_colour(DrawingContext& cx) {
     const StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
     PlotLayer& p = plot_layer;
-    float value = shading.diffuse_level * l.light_factor + shading.base_level;
-    if (l.dark != 0) value = shading.peak_level;
+    float value = cx.colour.shading.diffuse_level * l.light_factor + cx.colour.shading.base_level;
+    if (l.dark != 0) value = cx.colour.shading.peak_level;
     if (pb.depth_intensity_switch != 0) value = stick_depth_intensity(l.cap_centre.z);
     p.shade_value = value;
-    GRAD();
-    PLOTTD();
+    GRAD(cx.colour);
+    PLOTTD(cx.colour);
 }
 
 // True when no point of the ring made by turning s0 about the axis u through `centre` can
@@ -78,7 +78,7 @@ void stick_cap_ellipse(DrawingContext& cx) {
         float a = kStickTwoPi / static_cast<float>(segments);
         // Walk towards the viewer first.
         if (turn_about(s0, centre, u, a).z < turn_about(s0, centre, u, -a).z) a = -a;
-        VisibleRuns runs;
+        VisibleRuns runs(cx.colour);
         for (int32_t i = 0; i <= segments; ++i) {
             const Vec3 pt = i == 0 ? s0 : turn_about(s0, centre, u, a * static_cast<float>(i));
             if (l.front_only != 0 && i > 1 && pt.z < s0.z - 1.0E-6f) break;
@@ -98,7 +98,7 @@ void stick_cap_ellipse(DrawingContext& cx) {
                 if (lz > 0.0f) {
                     if (in_eye_ball_shadow(pt) || in_ball_shadow(cx.occluders, pt)) {
                         p.shade_value = cx.stick_light.shadow_intensity;
-                        if (cx.ball_words.shading_code != 0) GRAD();
+                        if (cx.ball_words.shading_code != 0) GRAD(cx.colour);
                     } else {
                         p.hidden = 1;
                     }

@@ -207,7 +207,7 @@ void VisibleRuns::point(bool visible) {
     }
     p.hidden = 0;
     if (!open_) p.polyline_control = 1;
-    emit_polyline_point();
+    emit_polyline_point(colours_);
     open_ = true;
 }
 
@@ -215,7 +215,7 @@ void VisibleRuns::finish() {
     PlotLayer& p = plot_layer;
     if (open_ && p.polyline_control == 0) {
         p.polyline_control = -1;
-        emit_polyline_point();
+        emit_polyline_point(colours_);
     }
     open_ = false;
 }
@@ -247,9 +247,9 @@ void shadow_point(Vec3 pt) {
     s.shadow_depth = m(3, 1) * x + m(3, 2) * y + m(3, 3) * z;
 }
 
-bool jitter_on() {
+bool jitter_on(const ColourState& colours) {
     const ParameterBlock& pb = picture_words();
-    return colour_capability() == 1 && colour_class() == 2 && colour_state.picture_shading_density != 0 &&
+    return colour_capability() == 1 && colour_class() == 2 && colours.picture_shading_density != 0 &&
            ((pb.raster_jitter_code / 2) % 2) != 0;
 }
 
@@ -285,10 +285,10 @@ void UMSHHH(DrawingContext& cx, int mode) {
     StickIllumination& light = cx.stick_light;
     const bool printer = pb.printer_shading_switch != 0 && l.polyline == 0;
     const bool intensity_noise = pb.raster_jitter_code % 2 == 1;
-    const bool position_jitter = jitter_on();
+    const bool position_jitter = jitter_on(cx.colour);
     const int32_t period = pb.dash_period;
     bool exclusion_done = l.use_exclusion == 0 || l.exclusion <= 0.0f;
-    VisibleRuns runs;
+    VisibleRuns runs(cx.colour);
     p.pen_flag = 0;
     start_plot_row();
     float previous_y = l.start.y + static_cast<float>(l.first) * l.step.y;
@@ -311,15 +311,15 @@ void UMSHHH(DrawingContext& cx, int mode) {
             p.depth = surface.z;
         }
         if (!drop && inside_hidden_span(cx.occluders, i)) drop = true;
-        if (!drop && pb.dot_row_switch != 0 && colour_state.picture_shading_density != 0) {
+        if (!drop && pb.dot_row_switch != 0 && cx.colour.picture_shading_density != 0) {
             const int32_t dw = dot_width() > 0 ? dot_width() : 1;
             const int32_t xd = saturating_trunc(pt.x * plot_scale() + plot_origin_x());
             const int32_t yd = saturating_trunc(pt.y * plot_scale() + plot_origin_y());
             const int32_t col = ((xd / dw) % 4 + 4) % 4, row = ((yd / dw) % 4 + 4) % 4;
             s.dither_index = 4 * row + col + 1;
-            int32_t d = colour_state.picture_shading_density;
+            int32_t d = cx.colour.picture_shading_density;
             if (intensity_noise) {
-                RANDOM();
+                RANDOM(cx.colour);
                 d -= saturating_trunc(2.0f * p.random_value);
             }
             if (d > dither.values[s.dither_index]) drop = true;
@@ -353,7 +353,7 @@ void UMSHHH(DrawingContext& cx, int mode) {
                         light.across = across;
                         const float sp[3] = {surface.x, surface.y, surface.z};
                         const float op[3] = {axis_point.x, axis_point.y, axis_point.z};
-                        STABOB(cx.stick_light, cx.ball_words.shading_code, sp, op);
+                        STABOB(cx, cx.stick_light, cx.ball_words.shading_code, sp, op);
                         value = light.intensity;
                         skip_shadow = light.skip_shadow_test != 0;
                     }
@@ -365,10 +365,10 @@ void UMSHHH(DrawingContext& cx, int mode) {
                         value = light.shadow_intensity;
                     } else if (o.count[2] > 0) {
                         if (in_ball_shadow(cx.occluders, q)) {
-                            const float f = shading.cue_offset * s.nearest_shadow + 1.0f;
+                            const float f = cx.colour.shading.cue_offset * s.nearest_shadow + 1.0f;
                             value = (light.shadow_intensity - value) * f * f + value;
                         } else {
-                            if (position_jitter) RANPOS();
+                            if (position_jitter) RANPOS(cx.colour);
                             if (pb.shadow_only_switch != 0) dropped = true;
                         }
                     }
@@ -376,17 +376,17 @@ void UMSHHH(DrawingContext& cx, int mode) {
                 p.shade_value = value;
                 if (!dropped) {
                     if (cx.ball_words.shading_code == 0) {
-                        RANDOM();
+                        RANDOM(cx.colour);
                         const float threshold = l.all_lines != 0 ? light.mean_intensity : p.random_value;
                         if (pb.picture_dot_pattern < 2) {
                             if (threshold < value) pen = 1;
                         } else {
                             p.pen_flag = 0;
-                            DITHER();
+                            DITHER(cx.colour);
                             pen = p.pen_flag;
                         }
                     } else {
-                        GRAX();
+                        GRAX(cx.colour);
                         pen = 1;
                     }
                 }
@@ -394,7 +394,7 @@ void UMSHHH(DrawingContext& cx, int mode) {
                 pen = 1;
                 if (cx.ball_words.shading_code != 0) {
                     p.shade_value = 1.0f;
-                    GRAD();
+                    GRAD(cx.colour);
                 }
             }
         }
@@ -408,7 +408,7 @@ void UMSHHH(DrawingContext& cx, int mode) {
             p.previous_y = previous_y;
             previous_y = pt.y;
             if (printer) dot_raster.raster_column = i;
-            emit_row_sample(printer);
+            emit_row_sample(cx.colour, printer);
         }
     }
     if (l.polyline != 0) {
@@ -419,7 +419,7 @@ void UMSHHH(DrawingContext& cx, int mode) {
     p.previous_y = previous_y;
     p.pen_flag = 0;
     if (printer) dot_raster.raster_column = l.last + 1;
-    emit_row_sample(printer);
+    emit_row_sample(cx.colour, printer);
 }
 
 void UMSHHR(DrawingContext& cx, int mode) {
@@ -441,7 +441,7 @@ void UMSHHR(DrawingContext& cx, int mode) {
         const float sp[3] = {l.start.x, l.start.y, l.start.z}, op[3] = {o.x, o.y, o.z};
         // Without point lighting a lit grid line starts from full colour.
         if (cx.stick_light.lighting_switch == 0) cx.stick_light.intensity = 1.0f;
-        STABOB(cx.stick_light, cx.ball_words.shading_code, sp, op);
+        STABOB(cx, cx.stick_light, cx.ball_words.shading_code, sp, op);
         l.line_intensity = cx.stick_light.intensity;
     }
     l.step = (1.0f / static_cast<float>(l.dots)) * (l.end - l.start);

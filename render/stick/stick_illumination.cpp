@@ -5,15 +5,15 @@
 
 #include "common/blocks.hpp"
 #include "common/parameter_block.hpp"
-#include "devices/colour_model.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
 
 namespace gittron {
 
-void STABOB(StickIllumination& l, int32_t shading_code, const float p[3], const float origin[3]) {
-    const ShadingParameters& sp = shading;
+void STABOB(DrawingContext& cx, StickIllumination& l, int32_t shading_code, const float p[3], const float origin[3]) {
+    const ShadingParameters& sp = cx.colour.shading;
     const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
     float n[3];

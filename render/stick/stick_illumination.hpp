@@ -6,6 +6,8 @@
 
 namespace gittron {
 
+struct DrawingContext;
+
 struct StickIllumination {
     // ---- per stick and dash ---------------------------------------------------------------
     float axial_normal[3] = {0, 0, 0};  // axis part of the normal of a tapered stick
@@ -28,7 +30,7 @@ struct StickIllumination {
 };
 
 // Lights the surface point p whose axis point at the same place is origin, with the stick
-// words l.
-void STABOB(StickIllumination& l, int32_t shading_code, const float p[3], const float origin[3]);
+// words l and the shading words of the context's colour words.
+void STABOB(DrawingContext& cx, StickIllumination& l, int32_t shading_code, const float p[3], const float origin[3]);
 
 }  // namespace gittron

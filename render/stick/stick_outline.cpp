@@ -238,11 +238,11 @@ bool draw_caps(DrawingContext& cx, const StickRecord& rec, bool rims) {
             if (pb.shading_switch > 0 && cx.ball_words.shading_code != 0 && pb.shading_code_flag >= 0) {
                 const float mx = cx.stick_light.maximum_intensity;
                 p.shade_value = (mx > 0.001f ? mx : 0.75f) * 0.9f;
-                GRAD();
-                PLOTTD();
+                GRAD(cx.colour);
+                PLOTTD(cx.colour);
             } else if (cx.ball_words.shading_code != 0) {
                 p.shade_value = 1.0f;
-                GRAD();
+                GRAD(cx.colour);
             }
             UMSHHR(cx, 2);
         }
@@ -286,7 +286,7 @@ bool draw_caps(DrawingContext& cx, const StickRecord& rec, bool rims) {
             l.crossing = crossing ? 1 : 0;
             if (cx.ball_words.shading_code != 0) {
                 p.shade_value = 1.0f;
-                GRAD();
+                GRAD(cx.colour);
             }
             UMSHHR(cx, 2);
         }
@@ -407,8 +407,8 @@ void UMSHAS(DrawingContext& cx, int k) {
     s.circle_ellipse = 0;
     // Shaded lines change colour with the step along the line; the runs start and end at
     // their own samples.
-    RestoreOnExit<int32_t> keep_steps(colour_state.colour_step_switch);
-    if (cx.ball_words.shading_code != 0 && pb.shading_switch != 0) colour_state.colour_step_switch = 1;
+    RestoreOnExit<int32_t> keep_steps(cx.colour.colour_step_switch);
+    if (cx.ball_words.shading_code != 0 && pb.shading_switch != 0) cx.colour.colour_step_switch = 1;
     PlotLayer& pl = plot_layer;
     pl.start_offset_x = pl.start_offset_y = pl.inner_offset_x = pl.inner_offset_y = 0.0f;
     pl.end_offset_x = pl.end_offset_y = 0.0f;
@@ -436,9 +436,9 @@ void UMSHAS(DrawingContext& cx, int k) {
     } else if (pb.shading_switch < 1 || s.forced_shading_flag != 0) {
         float wcue = pb.stick_line_width;
         if (pb.line_width_cue_mode != 0) {
-            depth_cue.input_depth = saved_depth(partner);
-            BROADV(0, picture_words());
-            wcue = depth_cue_block.line_width;
+            cx.colour.input_depth = saved_depth(partner);
+            BROADV(cx.colour, 0, picture_words());
+            wcue = cx.colour.line_width;
         }
         l.line_count = std::max(1, std::min(1000, saturating_trunc(wcue + 0.9f)));
         if (l.line_count > 1) l.spacing = (wcue - 1.0f) / static_cast<float>(l.line_count - 1) * pb.picture_line_width;

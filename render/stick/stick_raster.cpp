@@ -76,9 +76,9 @@ int64_t first_step_reaching(float start, float step, float limit, int64_t last, 
     return k;
 }
 
-bool jitter_on() {
+bool jitter_on(const ColourState& colours) {
     const ParameterBlock& pb = picture_words();
-    return colour_capability() == 1 && colour_class() == 2 && colour_state.picture_shading_density != 0 &&
+    return colour_capability() == 1 && colour_class() == 2 && colours.picture_shading_density != 0 &&
            ((pb.raster_jitter_code / 2) % 2) != 0;
 }
 
@@ -90,7 +90,7 @@ void shade_body(DrawingContext& cx) {
     Point2 q[4];
     dash_quadrilateral(cx, q);
     const float dxs = std::fabs(q[1].x - q[0].x), dys = std::fabs(q[1].y - q[0].y);
-    const bool along_x = dys > dxs && raster_printer_flag() == 0 && colour_state.picture_shading_density >= 0;
+    const bool along_x = dys > dxs && raster_printer_flag() == 0 && cx.colour.picture_shading_density >= 0;
     // Row frame: rows at constant v, dots along u.
     float qu[4], qv[4];
     for (int e = 0; e < 4; ++e) {
@@ -126,10 +126,10 @@ void shade_body(DrawingContext& cx) {
         }
         v += row_step;
         if (v < v_lo_limit || v > v_hi_limit) continue;
-        if (colour_state.picture_shading_density < 0 && pb.dot_pass_switch != 0) {
+        if (cx.colour.picture_shading_density < 0 && pb.dot_pass_switch != 0) {
             const float o = axis == 2 ? plot_origin_y() : plot_origin_x();
             const int32_t vd = saturating_trunc(v * plot_scale() + o);
-            if (vd % (-colour_state.picture_shading_density) != 0) continue;
+            if (vd % (-cx.colour.picture_shading_density) != 0) continue;
         }
         // Crossings of the row with the four sides.
         int crossings = 0;
@@ -190,15 +190,15 @@ void shade_near_cap(DrawingContext& cx) {
     if (c.x + r < pb.window_x_lo || c.x - r > pb.window_x_hi || c.y + r < pb.window_y_lo || c.y - r > pb.window_y_hi)
         return;
     // Intensity of the whole cap.
-    float value = shading.diffuse_level * l.light_factor + shading.base_level;
-    if (l.dark != 0) value = shading.peak_level;
+    float value = cx.colour.shading.diffuse_level * l.light_factor + cx.colour.shading.base_level;
+    if (l.dark != 0) value = cx.colour.shading.peak_level;
     if (pb.depth_intensity_switch != 0) value = stick_depth_intensity(c.z);
     const bool steps = cx.ball_words.shading_code != 0 && pb.shading_code_flag >= 0;
     const bool full = pb.shading_code_flag < 0 || cx.ball_words.shading_code != 0;
     p.shade_value = value;
     if (steps) {
-        GRAD();
-        PLOTTD();
+        GRAD(cx.colour);
+        PLOTTD(cx.colour);
     }
     // Foci of the projected circle lie across the projected axis.
     const Vec3 u = l.axis;
@@ -208,7 +208,7 @@ void shade_near_cap(DrawingContext& cx) {
     const float f1x = c.x + focal * fx, f1y = c.y + focal * fy, f2x = c.x - focal * fx, f2y = c.y - focal * fy;
     const float limit = 2.0f * r + pb.half_line_width;
     const bool noise = pb.raster_jitter_code % 2 == 1;
-    const bool position_jitter = jitter_on();
+    const bool position_jitter = jitter_on(cx.colour);
     const float jitter_factor = dot_width() == 3 ? 0.34f : 0.23f;
     const bool printer = pb.printer_shading_switch != 0;
     const float dot_step = pb.dot_step > 0.0f ? pb.dot_step : 0.01f;
@@ -276,7 +276,7 @@ void shade_near_cap(DrawingContext& cx) {
             if (printer) dot_raster.raster_column = i;
             if (i == count) {
                 p.pen_flag = 0;
-                emit_row_sample(printer);
+                emit_row_sample(cx.colour, printer);
                 continue;
             }
             p.x = x;
@@ -293,16 +293,16 @@ void shade_near_cap(DrawingContext& cx) {
                 const float d1 = std::hypot(x - f1x, y - f1y), d2 = std::hypot(x - f2x, y - f2y);
                 if (d1 + d2 > limit) set = false;
             }
-            if (set && pb.dot_row_switch != 0 && colour_state.picture_shading_density != 0) {
+            if (set && pb.dot_row_switch != 0 && cx.colour.picture_shading_density != 0) {
                 const int32_t dw = dot_width() > 0 ? dot_width() : 1;
                 const int32_t xd = saturating_trunc(x * plot_scale() + plot_origin_x());
                 const int32_t yd = saturating_trunc(y * plot_scale() + plot_origin_y());
                 s.dither_index = 4 * (((yd / dw) % 4 + 4) % 4) + ((xd / dw) % 4 + 4) % 4 + 1;
                 dot_raster.dot_x = xd;
                 dot_raster.dot_y = yd;
-                int32_t d = colour_state.picture_shading_density;
+                int32_t d = cx.colour.picture_shading_density;
                 if (noise) {
-                    RANDOM();
+                    RANDOM(cx.colour);
                     d -= saturating_trunc(2.0f * p.random_value);
                 }
                 if (d > dither.values[s.dither_index]) set = false;
@@ -316,18 +316,18 @@ void shade_near_cap(DrawingContext& cx) {
                     p.pen_flag = 1;
                 } else {
                     p.shade_value = value;
-                    RANDOM();
+                    RANDOM(cx.colour);
                     if (pb.picture_dot_pattern < 2) {
                         if (p.random_value < value) p.pen_flag = 1;
                     } else {
-                        DITHER();
+                        DITHER(cx.colour);
                     }
                 }
-                if (p.pen_flag != 0 && position_jitter && raster_printer_flag() != 0 && colour_step_count() > 0) RANPOS();
+                if (p.pen_flag != 0 && position_jitter && raster_printer_flag() != 0 && colour_step_count() > 0) RANPOS(cx.colour);
             }
             p.x = x;
             p.y = y;
-            emit_row_sample(printer);
+            emit_row_sample(cx.colour, printer);
         }
     }
 }

@@ -9,6 +9,10 @@
 #include "render/stick/stick_state.hpp"
 
 namespace gittron {
+struct ColourState;
+}
+
+namespace gittron {
 
 struct DrawingContext;
 struct OccluderList;
@@ -93,10 +97,12 @@ bool in_ball_shadow(const OccluderList& o, Vec3 pt);
 // points; hidden points lift the pen and are only reported to the point observer.
 class VisibleRuns {
 public:
+    explicit VisibleRuns(const ColourState& colours) : colours_(colours) {}
     void point(bool visible);  // the current point of the plot layer
     void finish();
 
 private:
+    const ColourState& colours_;
     bool open_ = false;
 };
 

@@ -114,16 +114,17 @@ void garble_ball_start(DrawingContext& cx) {
     cx.ball_words.visible_row_high = 3.0f;
     cx.ball_words.hatch_spacing = 0.77f;
     cx.ball_words.section_plane_flag = 1;
-    colour_state.current_step = 2;
-    colour_state.current_main_colour = 3;
-    colour_state.main_colour_word = 4;
-    colour_state.second_main_colour = 2;
-    colour_state.two_colour_flag = 1;
-    depth_cue.input_depth = 5.0f;
-    depth_cue.colour_cue = 0.3f;
-    depth_cue.random_seed = 12345;
-    depth_cue_block.line_width = 2.5f;
-    dither.last_index = 7;
+    ColourState& c = cx.colour;
+    c.current_step = 2;
+    c.current_main_colour = 3;
+    c.main_colour_word = 4;
+    c.second_main_colour = 2;
+    c.two_colour_flag = 1;
+    c.input_depth = 5.0f;
+    c.colour_cue = 0.3f;
+    c.random_seed = 12345;
+    c.line_width = 2.5f;
+    c.dither_last_index = 7;
 
     DotRaster& r = dot_raster;
     r.raster_column = 3;

@@ -43,10 +43,10 @@ void polyline(float shift) {
         p.hidden = k == 5 || k == 6 ? 1 : 0;
         p.current_step = k / 4;
         p.polyline_control = k == 0 ? 1 : 0;
-        emit_polyline_point();
+        emit_polyline_point(colour_state);
     }
     p.polyline_control = -1;
-    emit_polyline_point();
+    emit_polyline_point(colour_state);
 }
 
 // What a ball hands to the pen-plot layer: colours, the tolerance, polylines with colour
@@ -58,7 +58,7 @@ void draw_strokes(bool raster, std::vector<int32_t>& row_bytes) {
     ColourState& c = colour_state;
     c.current_main_colour = 2;
     c.current_step = 1;
-    PLOTTD();
+    PLOTTD(colour_state);
     set_collinearity_tolerance(0.4f);
     for (int steps : {1, 0}) {
         RestoreOnExit<int32_t> keep(c.colour_step_switch);
@@ -89,7 +89,7 @@ void draw_strokes(bool raster, std::vector<int32_t>& row_bytes) {
             // The first row ends on a set sample: the next row start must cut the run.
             p.pen_flag = i == columns ? (row == 0 ? 1 : 0) : (i * 7) % 5 != 0 ? 1 : 0;
             p.current_step = (i / 3) % 4;
-            emit_row_sample(raster);
+            emit_row_sample(colour_state, raster);
             row_bytes.push_back(raster_row_bytes());
         }
     }
@@ -100,7 +100,7 @@ void draw_strokes(bool raster, std::vector<int32_t>& row_bytes) {
     }
     c.current_main_colour = 3;
     c.current_step = 2;
-    PLOTTD();
+    PLOTTD(colour_state);
     p.x = p.y = 1.0f;
     p.pen_flag = 0;
     emit_wire_point();
@@ -143,7 +143,7 @@ protected:
         std::vector<int32_t> row_bytes;
         if (recorded) {
             Recorder recorder;
-            recorder.begin(dot_raster);
+            recorder.begin(dot_raster, colour_state);
             {
                 StrokeRecording on(recorder);
                 draw_strokes(d.raster, row_bytes);
@@ -206,7 +206,7 @@ TEST_F(StrokeRecordTest, GuardedStepsAndOriginAreReplayedAndPutBack) {
     colour_state.colour_step_switch = 0;
     pen.move_x = -1.0f;
     Recorder recorder;
-    recorder.begin(dot_raster);
+    recorder.begin(dot_raster, colour_state);
     {
         StrokeRecording on(recorder);
         RestoreOnExit<int32_t> keep_steps(colour_state.colour_step_switch);
@@ -219,7 +219,7 @@ TEST_F(StrokeRecordTest, GuardedStepsAndOriginAreReplayedAndPutBack) {
             plot_layer.pen_flag = 1;
             plot_layer.current_step = 2;
             plot_layer.polyline_control = k == 0 ? 1 : 0;
-            PLOTTC();
+            PLOTTC(colour_state);
         }
     }
     EXPECT_EQ(pen.move_x, -1.0f) << "the recorder drew";
