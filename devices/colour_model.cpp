@@ -422,6 +422,7 @@ int fold(int c, const ParameterBlock& words) {
 void select_object_colour(ColourState& cs, int32_t code, float& cue, const ParameterBlock& words) {
     cs.second_main_colour = 0;
     cs.two_colour_flag = 0;
+    cs.wrote(kCarriedSecondColour | kCarriedTwoColourFlag);
     const int32_t mode = words.colour_mode;
     if (mode >= 0 && ((cs.colour_step_switch == 0 && words.colour_cue_mode == 0) ||
                       words.object_colour_switch < 0))
@@ -448,23 +449,30 @@ void select_object_colour(ColourState& cs, int32_t code, float& cue, const Param
         if (current > 0) current = fold(current, words);
     }
     cs.current_main_colour = current;
+    cs.wrote(kCarriedMainColour);
     GRAA(cs, cue, words);
 }
 
 void second_colour(ColourState& cs, int kind, int n, float& cue, const ParameterBlock& words) {
+    cs.read(kCarriedTwoColourFlag);
     if (cs.two_colour_flag != 0) {
         cs.two_colour_flag = 0;
+        cs.wrote(kCarriedTwoColourFlag);
         return;
     }
+    cs.read(kCarriedSecondColour);
     if (cs.second_main_colour > 0 && words.main_colour_count >= 3) {
         cs.two_colour_flag = 1;
+        if (kind != 4) cs.read(kCarriedMainColour);
         if (kind != 4 && cs.second_main_colour <= cs.current_main_colour) RANSTT(cs, n);
         cs.current_main_colour = cs.second_main_colour;
+        cs.wrote(kCarriedTwoColourFlag | kCarriedMainColour);
         GRAA(cs, cue, words);
     }
 }
 
 void shading_parameters(ColourState& cs, int kind, int n, int32_t code, float cc, const ParameterBlock& words) {
+    cs.read(kCarriedTwoColourFlag);
     if (cs.two_colour_flag != 0) return;
     const bool bond = kind > 4;
     const int light_mode = panel_light.light_mode;
@@ -597,6 +605,8 @@ void shading_parameters(ColourState& cs, int kind, int n, int32_t code, float cc
     cs.ball_shading.rim_width = rim;
     cs.ball_shading.rim_slope = (rim * 0.5f) / (0.07f * 0.07f);
     RANSTT(cs, n);
+    cs.read(kCarriedSecondColour);
+    if (cs.second_main_colour > 0) cs.read(kCarriedMainColour);
     if (cs.second_main_colour > 0 && cs.second_main_colour >= cs.current_main_colour) {
         sp.base_level *= 0.5f;
         sp.diffuse_level *= 0.5f;

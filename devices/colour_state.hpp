@@ -39,6 +39,16 @@ struct BallShadingValues {
     float rim_level_squared = 0.8649f;
 };
 
+// The words of ColourState that one ball can leave to the next, as bits of its masks.
+enum CarriedColourWord : std::uint32_t {
+    kCarriedSeed = 1u << 0,         // random_seed (RANDOM before RANSTT)
+    kCarriedDitherIndex = 1u << 1,  // dither_last_index (DITHER mode 2 before quantise)
+    kCarriedMainColour = 1u << 2,   // current_main_colour (GRAA, PLOTTD)
+    kCarriedStep = 1u << 3,         // current_step (PLOTTD)
+    kCarriedSecondColour = 1u << 4, // second_main_colour (second colour, shading parameters)
+    kCarriedTwoColourFlag = 1u << 5 // two_colour_flag (second colour, shading parameters)
+};
+
 struct ColourState {
     int32_t current_main_colour = 0;
     int32_t current_step = 0;
@@ -55,6 +65,14 @@ struct ColourState {
     float line_width = 1.0f;              // depth-cue output: line width (BROADV(0))
     int32_t random_seed = 0;              // seed of the random-dot generator (RANSTT, RANDOM)
     int32_t dither_last_index = 0;        // ordered-dither entry quantise used last (DITHER mode 2)
+
+    // Which carried words (CarriedColourWord bits) the ball being drawn has written, and
+    // which it read before writing them: those it took from the ball before.
+    std::uint32_t written = 0;
+    std::uint32_t read_first = 0;
+    void begin_ball() { written = read_first = 0; }
+    void wrote(std::uint32_t words) { written |= words; }
+    void read(std::uint32_t words) { read_first |= words & ~written; }
 };
 extern ColourState colour_state;
 

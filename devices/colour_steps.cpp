@@ -46,6 +46,7 @@ void quantise(ColourState& c, bool dot_shading) {
         } else if (d2 == 0) {
             const int i = mod4(dot_raster.dot_x) + 4 * mod4(dot_raster.dot_y) + 1;
             c.dither_last_index = i;
+            c.wrote(kCarriedDitherIndex);
             if (trunc_int((sv - static_cast<float>(k)) * 16.0f + random) > dither.values[i]) ++k;
         } else {
             k = (k / d2) * d2;
@@ -60,9 +61,12 @@ void quantise(ColourState& c, bool dot_shading) {
 void GRAA(ColourState& c, float& cue, const ParameterBlock& words) {
     if (device_table.output_class == 0) return;
     const int steps = words.colour_steps;
+    c.read(kCarriedMainColour);
     if (device_table.palette_class == 1) {
         c.current_main_colour = std::max(c.current_main_colour, 1);
+        c.wrote(kCarriedMainColour);
     } else if (c.current_main_colour == 100 || device_table.shading_units != 0) {
+        c.wrote(kCarriedMainColour | kCarriedStep);
         c.current_main_colour = 0;
         c.current_step = steps + 1;
         if (cue < 0.99f) c.current_step = std::max(trunc_int(static_cast<float>(steps + 1) * cue), 1);
@@ -84,6 +88,7 @@ void GRAA(ColourState& c, float& cue, const ParameterBlock& words) {
             }
         }
         c.current_step = step;
+        c.wrote(kCarriedStep);
     }
     PLOTTD(c);
 }
@@ -95,12 +100,14 @@ void GRAB(ColourState& c, int& m, int s) {
         if (parameters.colour_mode >= 100) {
             m = 0;
             c.current_step = steps + 1;
+            c.wrote(kCarriedStep);
             return;
         }
         int step = std::min(s, steps);
         if (s == 0) step = steps / 2 + 1;
         if (m == 0 && step >= 0) step = 0;
         c.current_step = step;
+        c.wrote(kCarriedStep);
         if (m != 0) m = fold_main_colour(m);
     } else {
         if (parameters.colour_mode == 0 || parameters.colour_mode >= 100) m = 1;
@@ -116,6 +123,7 @@ void GRAD(ColourState& c) {
     const int step = trunc_int(std::min(plot_layer.shade_value, 1.0f) * static_cast<float>(parameters.colour_steps + 1));
     plot_layer.current_step = step;
     c.current_step = step;
+    c.wrote(kCarriedStep);
 }
 
 void GRAJ(int& n) {

@@ -267,7 +267,8 @@ void PLOTTC(const ColourState& c) {
     plot_layer.polyline_control = 0;
 }
 
-void PLOTTD(const ColourState& c) {
+void PLOTTD(ColourState& c) {
+    c.read(kCarriedMainColour | kCarriedStep);
     if (pen_plot_capture != nullptr) {
         pen_plot_capture->plottd(c);
     } else {

@@ -122,7 +122,7 @@ extern PenPlotCapture* pen_plot_capture;  // null: the primitives go to pen_plot
 void PLOTTA();                         // move or draw to the current point
 void PLOTTB(const ColourState& c);     // one point of a scan line; draws with one point of delay
 void PLOTTC(const ColourState& c);     // one point of a polyline with collinear merging
-void PLOTTD(const ColourState& c);     // select the colour for the current main colour and step
+void PLOTTD(ColourState& c);           // select the colour for the current main colour and step
 void PLOTTE();                         // one raster column of a PCL raster row
 
 void start_plot_row();                      // PLOTTB's delay line starts empty

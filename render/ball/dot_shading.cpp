@@ -44,6 +44,7 @@ int32_t dither6(int index) { return kDither6[positive_mod(index - 1, 36)]; }
 int32_t dither8(int index) { return kDither8[(index - 1) & 63]; }
 
 void RANDOM(ColourState& c) {
+    c.read(kCarriedSeed);
     int32_t& seed = c.random_seed;
     const int64_t next = (static_cast<int64_t>(seed) * 13821 + 1) % 40000;
     seed = static_cast<int32_t>(next < 0 ? next + 40000 : next);
@@ -115,6 +116,7 @@ void DITHER(ColourState& colours) {
     switch (renderer.dither_mode) {
         case 2:
             level = saturating_trunc(shade * 17.0f + c + 0.05f);
+            colours.read(kCarriedDitherIndex);
             entry = dither4(colours.dither_last_index > 0 ? colours.dither_last_index : 1);
             break;
         case 3:

@@ -323,7 +323,10 @@ namespace {
 // on every way out.
 class ContextColours {
 public:
-    explicit ContextColours(DrawingContext& cx) : cx_(cx) { cx_.colour = colour_state; }
+    explicit ContextColours(DrawingContext& cx) : cx_(cx) {
+        cx_.colour = colour_state;
+        cx_.colour.begin_ball();
+    }
     ~ContextColours() { colour_state = cx_.colour; }
     ContextColours(const ContextColours&) = delete;
     ContextColours& operator=(const ContextColours&) = delete;
@@ -361,7 +364,8 @@ void atom_loop(int mode) {
     for (int32_t i = 1; i <= m.atom_count; ++i) {
         if (m.colour_code[i] < 0) continue;
         ++drawn.report.balls_visited;
-        if (mode == 0 && ball_start_hook != nullptr) ball_start_hook(cx);
+        if (mode == 0 && ball_start_hook != nullptr) ball_start_hook(cx);  // sees the last ball's masks
+        cx.colour.begin_ball();
         const BallStrokes strokes(record_strokes, cx.colour);  // the test switch: record, then replay
         KUGEL(cx, mode, i);
         if (status_word() != 0) return;

@@ -25,6 +25,7 @@
 #include "devices/device_layer.hpp"
 #include "devices/pen_plot.hpp"
 #include "render/addition/stroke_font.hpp"
+#include "render/ball/dot_shading.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/label/label_sectors.hpp"
 #include "render/picture/ball_words.hpp"
@@ -181,6 +182,7 @@ class BallStateTest : public testing_support::SelectionSession {
 protected:
     void TearDown() override {
         ball_start_hook = nullptr;
+        pass_hook = nullptr;
         device_call_observer = nullptr;
         SelectionSession::TearDown();
     }
@@ -194,11 +196,13 @@ protected:
         write("q.cif", read_text(source_tests_folder().parent_path() / "data/samples/SiO2-Quartz-alpha.cif"));
         renderer.replay_strokes = replayed ? 1 : 0;
         ball_start_hook = hook;
+        pass_hook = pass_hook_of_run;
         device_calls.clear();
         device_call_observer = log_device_call;
         session(scene.lines);
         device_call_observer = nullptr;
         ball_start_hook = nullptr;
+        pass_hook = nullptr;
         renderer.replay_strokes = 0;
         std::map<std::string, std::string> files;
         for (const auto& entry : fs::directory_iterator(path("")))
@@ -208,6 +212,7 @@ protected:
         files["(device calls)"] = device_calls;
         return files;
     }
+    PassHook pass_hook_of_run = nullptr;  // installed for the runs as the ball-start hook is
 };
 
 const std::string benzene = "USE INPTF \"b.dat\"", quartz = "USE XTALDATAF 6 \"q.cif\"", cscl = "USE INPTF \"c.dat\"";
@@ -256,6 +261,61 @@ TEST_F(BallStateTest, ReplayedBallsGiveEveryPictureTheSameBytes) {
         EXPECT_TRUE(at_once == run(scene, count_recorded_ball, true)) << scene.name;
         EXPECT_GT(balls_with_strokes, 0) << scene.name << ": no ball was recorded";
     }
+}
+
+// The carried colour words the balls of one pass read before writing them, and those they
+// wrote: at each ball start the hook sees the masks of the ball before, at the pass end those
+// of the last ball. `carried` gathers, over a run, the words some ball of a pass read first
+// and some ball of the same pass wrote; `read_unwritten` those read first that no ball wrote.
+std::uint32_t pass_reads = 0, pass_writes = 0, carried = 0, read_unwritten = 0;
+const DrawingContext* last_context = nullptr;
+void note_carried_words(DrawingContext& cx) {
+    pass_reads |= cx.colour.read_first;
+    pass_writes |= cx.colour.written;
+    last_context = &cx;
+}
+void note_pass(bool after) {
+    if (after && last_context != nullptr) {
+        note_carried_words(const_cast<DrawingContext&>(*last_context));
+        carried |= pass_reads & pass_writes;
+        read_unwritten |= pass_reads & ~pass_writes;
+    }
+    pass_reads = pass_writes = 0;
+    last_context = nullptr;
+}
+
+// A word a ball reads before writing it is one it takes from the ball before, unless no ball
+// of the pass writes it: then it is the value the pass began with, which a ball drawn on its
+// own would assume too. No ball reads a word another ball of its pass wrote. Read first and
+// written by none: the main colour the picture chose before the pass (a fixed colour mode
+// leaves it alone) and, on the pen plotters, the step PLOTTD compares with -10.
+TEST_F(BallStateTest, BallsReadNoCarriedColourWordAnEarlierBallWrote) {
+    for (const Scene& scene : scenes) {
+        carried = read_unwritten = 0;
+        pass_hook_of_run = note_pass;
+        run(scene, note_carried_words);
+        pass_hook_of_run = nullptr;
+        EXPECT_EQ(carried, 0u) << scene.name;
+        EXPECT_EQ(read_unwritten & ~std::uint32_t{kCarriedMainColour | kCarriedStep}, 0u) << scene.name;
+    }
+}
+
+// The masks themselves: a word read before the ball wrote it is marked, one written first
+// is not, and a new ball starts clean.
+TEST_F(BallStateTest, ReadingACarriedWordFirstIsMarked) {
+    ColourState c;
+    c.begin_ball();
+    RANDOM(c);
+    EXPECT_EQ(c.read_first, std::uint32_t{kCarriedSeed});
+    c.begin_ball();
+    RANSTT(c, 7);
+    RANDOM(c);
+    GRAD(c);
+    PLOTTD(c);  // the step was written, the main colour not
+    EXPECT_EQ(c.read_first, std::uint32_t{kCarriedMainColour});
+    EXPECT_EQ(c.written, std::uint32_t{kCarriedSeed | kCarriedStep});
+    c.begin_ball();
+    EXPECT_EQ(c.read_first | c.written, 0u);
 }
 
 // Planted at every ball start, a tolerance of 0 is what a ball draws with unless it sets its own.
