@@ -14,6 +14,8 @@
 
 namespace gittron {
 
+class PenPlotCapture;
+
 // Shading parameters that FARBE fills for the renderers.
 struct ShadingParameters {
     float base_level = 0.0f;
@@ -73,6 +75,10 @@ struct ColourState {
     void begin_ball() { written = read_first = 0; }
     void wrote(std::uint32_t words) { written |= words; }
     void read(std::uint32_t words) { read_first |= words & ~written; }
+
+    // Where the colour selections of these words (PLOTTD) go while a ball is recorded; null:
+    // to the installed capture or the sink. Not a colour word: copies of the words keep it.
+    PenPlotCapture* plot_to = nullptr;
 };
 extern ColourState colour_state;
 

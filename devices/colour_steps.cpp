@@ -32,19 +32,19 @@ int fold_main_colour(int m) {
 int mod4(int v) { return ((v % 4) + 4) % 4; }
 
 // Shared by GRAC and GRAX: the dither part after the plain quantisation.
-void quantise(ColourState& c, bool dot_shading) {
+void quantise(ColourState& c, PenPlotInputs& in, const DotRasterInputs& raster, bool dot_shading) {
     const int steps = parameters.colour_steps;
-    plot_layer.shade_value *= static_cast<float>(steps + 1);
-    const float sv = plot_layer.shade_value;
+    in.shade_value *= static_cast<float>(steps + 1);
+    const float sv = in.shade_value;
     int k = std::max(trunc_int(sv), 0);
     const int d2 = c.shading.d2;
     const bool stop = dot_shading ? d2 < 0 : panel_light.light_mode < 0;
     if (!stop) {
-        const float random = plot_layer.random_value;
+        const float random = in.random_value;
         if (d2 == 0 && c.dither_flag == 0) {
             if (sv - static_cast<float>(k) > random) ++k;
         } else if (d2 == 0) {
-            const int i = mod4(dot_raster.dot_x) + 4 * mod4(dot_raster.dot_y) + 1;
+            const int i = mod4(raster.dot_x) + 4 * mod4(raster.dot_y) + 1;
             c.dither_last_index = i;
             c.wrote(kCarriedDitherIndex);
             if (trunc_int((sv - static_cast<float>(k)) * 16.0f + random) > dither.values[i]) ++k;
@@ -53,7 +53,7 @@ void quantise(ColourState& c, bool dot_shading) {
             if ((sv - static_cast<float>(k)) / static_cast<float>(d2) > random) k += d2;
         }
     }
-    plot_layer.current_step = k;
+    in.current_step = k;
 }
 
 }  // namespace
@@ -115,13 +115,13 @@ void GRAB(ColourState& c, int& m, int s) {
     }
 }
 
-void GRAC(ColourState& c) { quantise(c, false); }
+void GRAC(ColourState& c, PenPlotInputs& in, const DotRasterInputs& raster) { quantise(c, in, raster, false); }
 
-void GRAX(ColourState& c) { quantise(c, true); }
+void GRAX(ColourState& c, PenPlotInputs& in, const DotRasterInputs& raster) { quantise(c, in, raster, true); }
 
-void GRAD(ColourState& c) {
-    const int step = trunc_int(std::min(plot_layer.shade_value, 1.0f) * static_cast<float>(parameters.colour_steps + 1));
-    plot_layer.current_step = step;
+void GRAD(ColourState& c, PenPlotInputs& in) {
+    const int step = trunc_int(std::min(in.shade_value, 1.0f) * static_cast<float>(parameters.colour_steps + 1));
+    in.current_step = step;
     c.current_step = step;
     c.wrote(kCarriedStep);
 }

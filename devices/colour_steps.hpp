@@ -14,9 +14,13 @@ struct ParameterBlock;
 // Step for a whole object from the colour cue, with the given parameter words; selects it.
 void GRAA(ColourState& c, float& cue, const ParameterBlock& words);
 void GRAB(ColourState& c, int& m, int s);  // normalise main colour m and step s; sets the current step
-void GRAC(ColourState& c);                 // quantise the shade value with dither
-void GRAX(ColourState& c);                 // as GRAC for dot shading
-void GRAD(ColourState& c);                 // quantise without dither
+// The shade value, random value and step are pen-plot inputs; the dither cell is the dot
+// position of the raster inputs.
+struct DotRasterInputs;
+struct PenPlotInputs;
+void GRAC(ColourState& c, PenPlotInputs& in, const DotRasterInputs& raster);  // quantise the shade value with dither
+void GRAX(ColourState& c, PenPlotInputs& in, const DotRasterInputs& raster);  // as GRAC for dot shading
+void GRAD(ColourState& c, PenPlotInputs& in);  // quantise without dither
 void GRAJ(int& n);         // pen number to screen palette index
 
 // The 4 x 4 ordered-dither matrix (row = y mod 4, column = x mod 4), row by row. The index

@@ -269,7 +269,9 @@ void PLOTTC(const ColourState& c) {
 
 void PLOTTD(ColourState& c) {
     c.read(kCarriedMainColour | kCarriedStep);
-    if (pen_plot_capture != nullptr) {
+    if (c.plot_to != nullptr) {
+        c.plot_to->plottd(c);
+    } else if (pen_plot_capture != nullptr) {
         pen_plot_capture->plottd(c);
     } else {
         show_steps_to_devices(c);

@@ -185,17 +185,17 @@ void dot_row(const FillSettings& f, float x_start, float x_end, float y, DotPlac
         const int32_t entry = dither.values[index];
         place.c = std::max(saturating_trunc((x - x_low) / step) + 1, 1);
         place.from_left = x - x_low;
-        if (f.jitter) RANPOS(colour_state);
+        if (f.jitter) RANPOS(colour_state, plot_layer);
         // The random value stays 0 under ordered dither.
-        if (s.dither_mode < 2) RANDOM(colour_state);
+        if (s.dither_mode < 2) RANDOM(colour_state, plot_layer);
         if (f.ramp.kind != 0 && f.ramp.colour) {
             p.shade_value = ramp_value(f.ramp, place);
             if (parameters.shading_mode != 0) {
-                GRAC(colour_state);
+                GRAC(colour_state, plot_layer, dot_raster);
                 p.pen_flag = 1;
             } else if (s.dither_mode >= 2) {
                 colour_state.dither_last_index = index;
-                DITHER(colour_state);
+                DITHER(colour_state, plot_layer, dot_raster);
             } else if (p.random_value < p.shade_value) {
                 p.pen_flag = 1;
             }
@@ -206,7 +206,7 @@ void dot_row(const FillSettings& f, float x_start, float x_end, float y, DotPlac
                 if (s.dither_mode >= 2) {
                     p.shade_value = intensity;
                     colour_state.dither_last_index = index;
-                    DITHER(colour_state);
+                    DITHER(colour_state, plot_layer, dot_raster);
                 } else if (p.random_value < intensity) {
                     p.pen_flag = 1;
                 }
@@ -374,7 +374,7 @@ void FILL(int n, int variant) {
     }
     if (f.ramp.kind != 0 && f.ramp.colour && colour_class() != 0) {
         p.shade_value = 0.5f;
-        GRAC(colour_state);
+        GRAC(colour_state, plot_layer, dot_raster);
         colour_state.current_step = p.current_step;
         PLOTTD(colour_state);
     }

@@ -143,7 +143,7 @@ void plot_sample(const OccluderList* hiding, int mode, float x, float y) {
     bool hidden = false;
     if ((mode == 0 || s.frame_crossing != 0) && outside_clip(px, py)) hidden = true;
     if (!hidden && mode > 0) {
-        VERKUS(*hiding);
+        VERKUS(*hiding, plot_layer);
         hidden = p.hidden != 0;
     }
     p.pen_flag = hidden ? 0 : 1;
@@ -231,7 +231,7 @@ bool test_point(const OccluderList* hiding, int mode, float x, float y) {
         p.depth = s.z + h;
         ++t.point_count;
         VERCHA();
-        if (p.hidden == 0) VERKUS(*hiding);
+        if (p.hidden == 0) VERKUS(*hiding, plot_layer);
         if (p.hidden != 0) ++t.hidden_count;
     }
     return true;

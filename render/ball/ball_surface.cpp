@@ -38,16 +38,16 @@ float dot3(const FixedArray<float, 3>& a, float x, float y, float z) { return a[
 
 float row_dot(const Mat3& m, int row, float x, float y, float z) { return m(row, 1) * x + m(row, 2) * y + m(row, 3) * z; }
 
-void set_point_tolerance(float divisor) {
+void set_point_tolerance(DrawingContext& cx, float divisor) {
     float t = (device_resolution() / divisor) * picture_scale();
     if (colour_capability() != 1) t *= picture_words().line_width_scale;
-    set_collinearity_tolerance(t);
+    cx.plot.set_tolerance(t);
 }
 
 // Visibility of a ring point: occluders, then the cups model's other spheres.
-void test_ring_point(const OccluderList& o) {
-    VERKUS(o);
-    if (plot_layer.hidden == 0 && o.count[8] > 0) VERKAL(o);
+void test_ring_point(const OccluderList& o, PenPlotInputs& p) {
+    VERKUS(o, p);
+    if (p.hidden == 0 && o.count[8] > 0) VERKAL(o, p);
 }
 
 void poll_escape() { KEYCHK(key_check::escape_only); }
@@ -61,9 +61,9 @@ struct GapRanges {
 // The shadow grid draws the dark side and the parts in cast shadows; on the lit side the
 // line is left out when the lit-side-off switch is set or the point lies in a pole gap.
 // No line is drawn inside the highlight spot.
-void grid_line_point(const DrawingContext& cx, int32_t i, const GapRanges& gaps) {
+void grid_line_point(DrawingContext& cx, int32_t i, const GapRanges& gaps) {
     RendererState& s = renderer;
-    PlotLayer& p = plot_layer;
+    PenPlotInputs& p = cx.plot.in;
     p.hidden = 0;
     if (s.shadow_grid != 0) {
         const float lz = row_dot(s.tilted_light_matrix, 3, s.dx, s.dy, s.dz);
@@ -78,7 +78,7 @@ void grid_line_point(const DrawingContext& cx, int32_t i, const GapRanges& gaps)
         s.shadow_x = lx * f + s.light_centre[1];
         s.shadow_y = ly * f + s.light_centre[2];
         s.shadow_depth = lz * f + s.light_centre[3];
-        VESKUS(cx.occluders);
+        VESKUS(cx.occluders, cx.plot.in);
         if (p.hidden != 0) {
             p.hidden = 0;
             return;
@@ -87,7 +87,7 @@ void grid_line_point(const DrawingContext& cx, int32_t i, const GapRanges& gaps)
             s.shadow_x = lx + s.light_ball_centre[1];
             s.shadow_y = ly + s.light_ball_centre[2];
             s.shadow_depth = lz + s.light_ball_centre[3];
-            VETKUS(cx.occluders);
+            VETKUS(cx.occluders, cx.plot.in);
             if (p.hidden != 0) {
                 p.hidden = 0;
                 return;
@@ -110,7 +110,7 @@ void grid_line_point(const DrawingContext& cx, int32_t i, const GapRanges& gaps)
 // Sets the row at height y across the ball (clipped to the window) and tests its points
 // against the occluders; false when nothing of the row lies in the window. dy is the row's
 // height above the centre (never zero).
-bool start_row(OccluderList& o, float y, float& dy) {
+bool start_row(DrawingContext& cx, OccluderList& o, float y, float& dy) {
     RendererState& s = renderer;
     dy = y - s.y;
     if (std::fabs(dy) < 1.0e-6f) dy = 1.0e-6f;
@@ -118,11 +118,11 @@ bool start_row(OccluderList& o, float y, float& dy) {
     s.row_left = max_of(s.x - w, picture_words().window_x_lo);
     s.row_right = min_of(s.x + w, picture_words().window_x_hi);
     if (s.row_left >= s.row_right) return false;
-    plot_layer.y = y;
+    cx.plot.in.y = y;
     s.own_x = s.x;
     s.own_depth = s.z;
     s.row_radius = w;
-    VERSTR(o, verstr::rows_as_drawn);
+    VERSTR(o, verstr::rows_as_drawn, cx.plot.in);
     return true;
 }
 
@@ -142,7 +142,7 @@ float direction_angle(float x, float y) {
 
 void UMKKS(DrawingContext& cx, int32_t atom) {
     RendererState& s = renderer;
-    PlotLayer& p = plot_layer;
+    PenPlotInputs& p = cx.plot.in;
     s.circle_ellipse = 1;
     cx.occluders.current_cut = 0;
     RestoreOnExit<int32_t> shading_code_guard(cx.ball_words.shading_code, std::abs(cx.ball_words.shading_code));
@@ -153,7 +153,7 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
         load_object_shading(cx);
     }
     s.clip_or_dash = std::max(s.frame_crossing, picture_words().dash_period);
-    set_point_tolerance(3.0f);
+    set_point_tolerance(cx, 3.0f);
     RestoreOnExit<int32_t> step_switch_guard(cx.colour.colour_step_switch);
     if (cx.ball_words.shading_code < 0) cx.colour.colour_step_switch = 1;
     const float step = picture_words().dot_step > 0.0f ? picture_words().dot_step : 1.0f;
@@ -183,7 +183,7 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
                     p.hidden = 1;
                 if (period > 0 && (i % period) > picture_words().dash_length) p.hidden = 1;
             }
-            if (p.hidden == 0) test_ring_point(cx.occluders);
+            if (p.hidden == 0) test_ring_point(cx.occluders, cx.plot.in);
             if (p.hidden == 0 && cx.ball_words.shading_code < 0) {
                 s.dx = p.x - s.x;
                 s.dy = p.y - s.y;
@@ -191,13 +191,13 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
                 s.q = min_of(s.dx * s.dx + s.dy * s.dy, s.r2);
                 KUGOB(cx);
                 p.hidden = 0;
-                GRAD(cx.colour);
+                GRAD(cx.colour, cx.plot.in);
             }
-            emit_polyline_point(cx.colour);
+            emit_polyline_point(cx.plot);
         }
         if (p.polyline_control == 0) {
             p.polyline_control = -1;
-            emit_polyline_point(cx.colour);
+            emit_polyline_point(cx.plot);
         }
     }
 }
@@ -205,9 +205,9 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
 // ---------------------------------------------------------------------------------------
 // Shade value of one surface point.
 
-void KUGOB(const DrawingContext& cx) {
+void KUGOB(DrawingContext& cx) {
     RendererState& s = renderer;
-    PlotLayer& p = plot_layer;
+    PenPlotInputs& p = cx.plot.in;
     const ObjectShading& sh = cx.object_shading;
     if (picture_words().depth_intensity_switch != 0) {
         const float range = picture_words().depth_far - picture_words().depth_near;
@@ -234,7 +234,7 @@ void KUGOB(const DrawingContext& cx) {
                 s.shadow_x = lx + s.light_ball_centre[1];
                 s.shadow_y = ly + s.light_ball_centre[2];
                 s.shadow_depth = lz + s.light_ball_centre[3];
-                VETKUS(cx.occluders);
+                VETKUS(cx.occluders, cx.plot.in);
                 own = p.hidden != 0;
             }
             if (!own) {
@@ -269,7 +269,7 @@ void KUGOB(const DrawingContext& cx) {
                 s.shadow_x = px;
                 s.shadow_y = py;
                 s.shadow_depth = pz;
-                VESKUS(cx.occluders);
+                VESKUS(cx.occluders, cx.plot.in);
             }
         }
         const float dl = dot3(s.tilted_light, s.dx, s.dy, s.dz);
@@ -306,9 +306,9 @@ void KUGOB(const DrawingContext& cx) {
 // ---------------------------------------------------------------------------------------
 // Row pre-test.
 
-void CHKVER(OccluderList& o, const BallWords& w, int32_t& result) {
+void CHKVER(DrawingContext& cx, OccluderList& o, const BallWords& w, int32_t& result) {
     RendererState& s = renderer;
-    PlotLayer& p = plot_layer;
+    PenPlotInputs& p = cx.plot.in;
     result = 1;
     const float low = w.visible_row_low, high = w.visible_row_high;
     if (low > high) return;
@@ -324,7 +324,7 @@ void CHKVER(OccluderList& o, const BallWords& w, int32_t& result) {
     for (int row = 1; row <= rows; ++row) {
         y += step;
         float dy = 0.0f;
-        if (!start_row(o, y, dy)) continue;
+        if (!start_row(cx, o, y, dy)) continue;
         for (int k = 1; k <= o.count[3]; ++k) o.stick_list[k].flag = std::abs(o.stick_list[k].flag);
         for (int k = 1; k <= o.count[4]; ++k) o.spheres[k].flag = std::abs(o.spheres[k].flag);
         if (p.hidden != 0) continue;
@@ -378,7 +378,7 @@ void PREJSW(const OccluderList& o, int32_t shading_code) {
 
 void SHAKKS(DrawingContext& cx, int32_t atom) {
     RendererState& s = renderer;
-    PlotLayer& p = plot_layer;
+    PenPlotInputs& p = cx.plot.in;
     const ParameterBlock& pb = picture_words();
     const float low = cx.ball_words.visible_row_low, high = cx.ball_words.visible_row_high;
     if (low >= high) return;
@@ -411,7 +411,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
     s.row_offset_fraction = 0.5f;
     s.row_low = low;
     s.row_high = high;
-    ADPBRY();
+    ADPBRY(cx.plot.origin_x, cx.plot.origin_y);
     if (position_jitter) s.jitter_step_y = jitter_factor * s.row_step * plot_scale();
     const bool raster = raster_printer_flag() != 0;
     float y = s.row_low - s.row_offset_fraction * s.row_step;
@@ -422,12 +422,12 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
         }
         y += s.row_step;
         if (pb.dot_pass_switch != 0) {
-            const int32_t yd = saturating_trunc(y * plot_scale() + plot_origin_y());
+            const int32_t yd = saturating_trunc(y * plot_scale() + cx.plot.origin_y);
             if (cx.colour.picture_shading_density < 0 && yd % (-cx.colour.picture_shading_density) != 0) continue;
             s.dither_row = ((dot_width() > 0 ? yd / dot_width() : yd) % 4 + 4) % 4;
         }
         float dy = 0.0f;
-        if (!start_row(cx.occluders, y, dy)) continue;
+        if (!start_row(cx, cx.occluders, y, dy)) continue;
         if (p.hidden != 0) continue;
         float length = s.row_right - s.row_left;
         int32_t m = saturating_trunc(length / (pb.dot_step > 0.0f ? pb.dot_step : 1.0f));
@@ -435,7 +435,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
         s.sample_count = m;
         s.sample_step = length / static_cast<float>(m);
         s.sample_start_fraction = 1.0f;
-        ADPBRX();
+        ADPBRX(cx.plot.origin_x, cx.plot.origin_y);
         m = s.sample_count;
         if (m <= 0) continue;
         length = s.row_right - s.row_left;
@@ -450,18 +450,18 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
         float x = row_start - s.sample_start_fraction * s.sample_step;
         const int32_t count = m + 2;
         p.pen_flag = 0;
-        start_plot_row();
+        cx.plot.start_row();
         p.previous_y = y;
         if (position_jitter) s.jitter_step_x = jitter_factor * s.sample_step * plot_scale();
         if (raster) {
-            dot_raster.row_start_column = 1;
-            dot_raster.row_end_column = count;
+            cx.plot.raster_in.row_start_column = 1;
+            cx.plot.raster_in.row_end_column = count;
         }
         for (int i = 1; i <= count; ++i) {
-            if (raster) dot_raster.raster_column = i;
+            if (raster) cx.plot.raster_in.raster_column = i;
             if (i == count) {
                 p.pen_flag = 0;
-                emit_row_sample(cx.colour, raster);
+                emit_row_sample(cx.plot, raster);
                 continue;
             }
             x += s.sample_step;
@@ -469,16 +469,16 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
             p.pen_flag = 0;
             bool sampled = true;
             if (pb.dot_row_switch != 0) {
-                const int32_t xd = saturating_trunc(x * plot_scale() + plot_origin_x());
+                const int32_t xd = saturating_trunc(x * plot_scale() + cx.plot.origin_x);
                 const int32_t col = ((dot_width() > 0 ? xd / dot_width() : xd) % 4 + 4) % 4;
                 s.dither_index = 4 * s.dither_row + col + 1;
-                dot_raster.dot_x = xd;
-                dot_raster.dot_y = saturating_trunc(y * plot_scale() + plot_origin_y());
+                cx.plot.raster_in.dot_x = xd;
+                cx.plot.raster_in.dot_y = saturating_trunc(y * plot_scale() + cx.plot.origin_y);
                 const int32_t entry = dither.values[s.dither_index];
                 if (!intensity_noise) {
                     sampled = cx.colour.picture_shading_density <= entry;
                 } else {
-                    RANDOM(cx.colour);
+                    RANDOM(cx.colour, cx.plot.in);
                     sampled = cx.colour.picture_shading_density - saturating_trunc(2.0f * p.random_value) <= entry;
                 }
             }
@@ -498,7 +498,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
                 s.dz = std::sqrt(s.r2 - s.q);
                 p.depth = s.z + s.dz;
                 if (s.stick_occluders != 0) {
-                    VEPKUS(cx.occluders);
+                    VEPKUS(cx.occluders, cx.plot.in);
                     if (p.hidden != 0) sampled = false;
                 }
             }
@@ -508,23 +508,23 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
                 } else {
                     KUGOB(cx);
                     const bool lit = p.hidden == 0;
-                    if (position_jitter) RANPOS(cx.colour);
+                    if (position_jitter) RANPOS(cx.colour, cx.plot.in);
                     if (!(pb.shadow_only_switch != 0 && lit)) {
-                        RANDOM(cx.colour);
+                        RANDOM(cx.colour, cx.plot.in);
                         if (cx.ball_words.shading_code == 0) {
                             if (pb.picture_dot_pattern < 2) {
                                 if (p.random_value < p.shade_value) p.pen_flag = 1;
                             } else {
-                                DITHER(cx.colour);
+                                DITHER(cx.colour, cx.plot.in, cx.plot.raster_in);
                             }
                         } else {
-                            GRAC(cx.colour);
+                            GRAC(cx.colour, cx.plot.in, cx.plot.raster_in);
                             p.pen_flag = 1;
                         }
                     }
                 }
             }
-            emit_row_sample(cx.colour, raster);
+            emit_row_sample(cx.plot, raster);
         }
     }
 }
@@ -637,10 +637,10 @@ void UMKAL(DrawingContext& cx) {
 
 void ELKKS(DrawingContext& cx, int kind) {
     RendererState& s = renderer;
-    PlotLayer& p = plot_layer;
+    PenPlotInputs& p = cx.plot.in;
     s.circle_ellipse = 1;
     s.clip_or_dash = std::max(s.frame_crossing, picture_words().dash_period);
-    set_point_tolerance(2.0f);
+    set_point_tolerance(cx, 2.0f);
     const int32_t n = s.outline_copies;
     const int symmetric = (n > 1 && kind == 2) ? 1 : 0;
     int32_t steps = s.walk_steps;
@@ -703,9 +703,9 @@ void ELKKS(DrawingContext& cx, int kind) {
             if (p.hidden == 0 && s.gap1 != 0 && (i < s.gap1 || (i >= range_a_lo && i <= range_a_hi))) p.hidden = 1;
             if (p.hidden == 0) {
                 if (cx.ball_words.section_plane_flag != 0) {
-                    VETKAL(cx.occluders);
+                    VETKAL(cx.occluders, cx.plot.in);
                 } else {
-                    test_ring_point(cx.occluders);
+                    test_ring_point(cx.occluders, cx.plot.in);
                     if (p.hidden == 0 && kind != 1 && cx.ball_words.shading_code >= 0) {
                         s.dx = x - s.x;
                         s.dy = y - s.y;
@@ -719,15 +719,15 @@ void ELKKS(DrawingContext& cx, int kind) {
                         KUGOB(cx);
                         const bool lit = p.hidden == 0;
                         p.hidden = (picture_words().shadow_only_switch != 0 && lit) ? 1 : 0;
-                        if (p.hidden == 0) GRAD(cx.colour);
+                        if (p.hidden == 0) GRAD(cx.colour, cx.plot.in);
                     }
                 }
             }
-            emit_polyline_point(cx.colour);
+            emit_polyline_point(cx.plot);
         }
         if (p.polyline_control == 0) {
             p.polyline_control = -1;
-            emit_polyline_point(cx.colour);
+            emit_polyline_point(cx.plot);
         }
     }
 }

@@ -11,8 +11,8 @@ struct OccluderList;
 struct BallWords;
 
 void UMKKS(DrawingContext& cx, int32_t atom);  // outline polygons of an unshaded ball
-void KUGOB(const DrawingContext& cx);  // shade value and hidden flag of one surface point
-void CHKVER(OccluderList& o, const BallWords& w, int32_t& result);  // 1 when no point of the ball can be visible
+void KUGOB(DrawingContext& cx);  // shade value and hidden flag of one surface point
+void CHKVER(DrawingContext& cx, OccluderList& o, const BallWords& w, int32_t& result);  // 1 when no point of the ball can be visible
 void SHAKKS(DrawingContext& cx, int32_t atom);  // shaded ball, row by row
 void PREJSW(const OccluderList& o, int32_t shading_code); // per-ball values for KUGOB
 void ELKR(int32_t i, int32_t j);  // intersection circle of ball i and ball j behind it

@@ -43,15 +43,15 @@ int32_t dither4(int index) { return kDither4[(index - 1) & 15]; }
 int32_t dither6(int index) { return kDither6[positive_mod(index - 1, 36)]; }
 int32_t dither8(int index) { return kDither8[(index - 1) & 63]; }
 
-void RANDOM(ColourState& c) {
+void RANDOM(ColourState& c, PenPlotInputs& in) {
     c.read(kCarriedSeed);
     int32_t& seed = c.random_seed;
     const int64_t next = (static_cast<int64_t>(seed) * 13821 + 1) % 40000;
     seed = static_cast<int32_t>(next < 0 ? next + 40000 : next);
-    plot_layer.random_value = static_cast<float>(seed) / 40000.0f;
+    in.random_value = static_cast<float>(seed) / 40000.0f;
 }
 
-void ADPBRY() {
+void ADPBRY(float origin_x, float origin_y) {
     RendererState& s = renderer;
     const float lw = picture_words().picture_line_width > 0.0f ? picture_words().picture_line_width : 1.0f;
     float ylo = s.row_low, yhi = s.row_high;
@@ -63,7 +63,7 @@ void ADPBRY() {
     const float scale = plot_scale();
     const int32_t dw = dot_width() > 0 ? dot_width() : 1;
     if (scale <= 0.0f) return;
-    const float o = s.row_axis == 2 ? plot_origin_y() : plot_origin_x();
+    const float o = s.row_axis == 2 ? origin_y : origin_x;
     s.row_step = static_cast<float>(dw) / scale;
     const int32_t i1 = int_div(saturating_trunc(ylo * scale + o), dw);
     const int32_t i2 = int_div(saturating_trunc(yhi * scale + o), dw);
@@ -72,13 +72,13 @@ void ADPBRY() {
     s.row_tolerance = 0.1f;
 }
 
-void ADPBRX() {
+void ADPBRX(float origin_x, float origin_y) {
     RendererState& s = renderer;
     if (picture_words().dot_pass_switch == 0) return;
     const float scale = plot_scale();
     const int32_t dw = dot_width() > 0 ? dot_width() : 1;
     if (scale <= 0.0f) return;
-    const float o = s.row_axis == 2 ? plot_origin_x() : plot_origin_y();
+    const float o = s.row_axis == 2 ? origin_x : origin_y;
     const int32_t i1 = int_div(saturating_trunc(s.row_left * scale + o), dw);
     const int32_t i2 = int_div(saturating_trunc(s.row_right * scale + o), dw);
     s.sample_count = cells_between(i1, i2);
@@ -89,10 +89,10 @@ void ADPBRX() {
     s.column_tolerance = 0.1f;
 }
 
-void RANPOS(ColourState& c) {
+void RANPOS(ColourState& c, PenPlotInputs& in) {
     RendererState& s = renderer;
-    RANDOM(c);
-    const int32_t k = saturating_trunc(plot_layer.random_value * 4.9999f);
+    RANDOM(c, in);
+    const int32_t k = saturating_trunc(in.random_value * 4.9999f);
     float dx = 0.0f, dy = 0.0f;
     switch (k) {
         case 1: dx = s.jitter_step_x; break;
@@ -107,10 +107,10 @@ void RANPOS(ColourState& c) {
     }
 }
 
-void DITHER(ColourState& colours) {
-    const float shade = plot_layer.shade_value;
-    const float c = renderer.dither_sign != 0 ? 1.0f : plot_layer.random_value + 0.9f;
-    const int32_t x0 = dot_raster.dot_x, y0 = dot_raster.dot_y;
+void DITHER(ColourState& colours, PenPlotInputs& in, const DotRasterInputs& raster) {
+    const float shade = in.shade_value;
+    const float c = renderer.dither_sign != 0 ? 1.0f : in.random_value + 0.9f;
+    const int32_t x0 = raster.dot_x, y0 = raster.dot_y;
     const int32_t dw = dot_width() > 0 ? dot_width() : 1;
     int32_t level = 0, entry = 0;
     switch (renderer.dither_mode) {
@@ -140,7 +140,7 @@ void DITHER(ColourState& colours) {
             entry = kDither8[8 * positive_mod(int_div(y0, 2 * dw), 8) + positive_mod(int_div(x0, 2 * dw), 8)];
             break;
     }
-    if (level > entry) plot_layer.pen_flag = 1;
+    if (level > entry) in.pen_flag = 1;
 }
 
 }  // namespace gittron

@@ -127,7 +127,7 @@ void GRIDS(DrawingContext& cx, int32_t atom) {
     const bool section = pb.shading_switch < -90;
     if (pb.model_code % 10 != 0 && pb.shading_switch >= -99) {
         int32_t hidden = 0;
-        CHKVER(cx.occluders, cx.ball_words, hidden);
+        CHKVER(cx, cx.occluders, cx.ball_words, hidden);
         if (hidden != 0) return;
     }
     PREJSW(cx.occluders, cx.ball_words.shading_code);

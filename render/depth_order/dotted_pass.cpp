@@ -127,7 +127,7 @@ void dot_row(const RowFill& f, const RadialMeasure& m, int32_t axis, float left,
     s.row_right = right;
     s.sample_step = lw;
     s.sample_count = saturating_trunc((right - left) / lw) + 1;
-    ADPBRX();
+    ADPBRX(plot_origin_x(), plot_origin_y());
     const int32_t samples = std::clamp(s.sample_count, 1, 100000);
     const int32_t dw = std::max(dot_width(), 1);
     const int32_t other_axis = axis == 2 ? 1 : 2;
@@ -156,20 +156,20 @@ void dot_row(const RowFill& f, const RadialMeasure& m, int32_t axis, float left,
             dot_raster.dot_y = ry;
             const int32_t index = positive_mod(rx / dw, 4) + 4 * positive_mod(ry / dw, 4) + 1;
             if (f.level > 0) {
-                if (f.jitter) RANPOS(colour_state);
+                if (f.jitter) RANPOS(colour_state, plot_layer);
                 if (dither.values[index] >= f.density) p.pen_flag = 1;
             } else {
                 const float rho = m.rho(u, v);
                 const float shade = rho > 1.0f ? 0.0f : std::pow(1.0f - rho, f.exponent) * f.strength;
                 if (rho <= 1.0f && shade >= 0.01f) {
-                    if (f.jitter) RANPOS(colour_state);
-                    RANDOM(colour_state);
+                    if (f.jitter) RANPOS(colour_state, plot_layer);
+                    RANDOM(colour_state, plot_layer);
                     if (picture_words().picture_dot_pattern < 2) {
                         if (p.random_value < shade) p.pen_flag = 1;
                     } else {
                         p.shade_value = shade;
                         colour_state.dither_last_index = index;
-                        DITHER(colour_state);
+                        DITHER(colour_state, plot_layer, dot_raster);
                     }
                 }
             }
@@ -212,7 +212,7 @@ bool for_each_row(int32_t axis, float low, float high, Visit&& visit) {
     s.row_low = low;
     s.row_high = high;
     s.row_tolerance = 0.5f;
-    ADPBRY();
+    ADPBRY(plot_origin_x(), plot_origin_y());
     const int32_t rows = std::clamp(s.row_count, 0, 1000000);
     const float step = s.row_step;
     float v = s.row_low - s.row_tolerance * step;

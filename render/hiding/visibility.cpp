@@ -78,8 +78,7 @@ int32_t side_sum(const Quadrilateral& quad, float px, float py) {
     return sum;
 }
 
-void VERKUS(const OccluderList& o) {
-    PlotLayer& p = plot_layer;
+void VERKUS(const OccluderList& o, PenPlotInputs& p) {
     p.hidden = 1;
     if (o.ball_entry_flag != 0) {
         for (int k = 1; k <= o.count[1]; ++k)
@@ -102,8 +101,7 @@ void VERKUS(const OccluderList& o) {
     p.hidden = 0;
 }
 
-void VEPKUS(const OccluderList& o) {
-    PlotLayer& p = plot_layer;
+void VEPKUS(const OccluderList& o, PenPlotInputs& p) {
     p.hidden = 1;
     for (int k = 1; k <= o.count[4]; ++k) {
         const SphereEntry& s = o.spheres[k];
@@ -121,8 +119,7 @@ void VEPKUS(const OccluderList& o) {
     p.hidden = 0;
 }
 
-void VEQKUS(const OccluderList& o) {
-    PlotLayer& p = plot_layer;
+void VEQKUS(const OccluderList& o, PenPlotInputs& p) {
     p.hidden = 1;
     if (o.ball_entry_flag != 0) {
         for (int k = 1; k <= o.count[1]; ++k)
@@ -131,15 +128,14 @@ void VEQKUS(const OccluderList& o) {
     p.hidden = 0;
 }
 
-void VEVKUS(const OccluderList& o) {
-    PlotLayer& p = plot_layer;
+void VEVKUS(const OccluderList& o, PenPlotInputs& p) {
     p.hidden = 1;
     for (int k = 1; k <= o.count[6]; ++k)
         if (occluder_ellipse_hides(o.ellipses[k], p.x, p.y)) return;
     p.hidden = 0;
 }
 
-void VESKUS(const OccluderList& o) {
+void VESKUS(const OccluderList& o, PenPlotInputs& p) {
     RendererState& s = renderer;
     float nearest = picture_words().shadow_depth_limit;
     int32_t hidden = 0;
@@ -169,11 +165,11 @@ void VESKUS(const OccluderList& o) {
             nearest = min_of(nearest, e.depth);
         }
     }
-    plot_layer.hidden = hidden;
+    p.hidden = hidden;
     s.nearest_shadow = nearest;
 }
 
-void VETKUS(const OccluderList& o) {
+void VETKUS(const OccluderList& o, PenPlotInputs& p) {
     RendererState& s = renderer;
     int32_t hidden = 0;
     for (int k = 1; k <= o.shadow_stick_count; ++k) {
@@ -190,11 +186,10 @@ void VETKUS(const OccluderList& o) {
             s.nearest_shadow = e.depth;
         }
     }
-    plot_layer.hidden = hidden;
+    p.hidden = hidden;
 }
 
-void VERKAL(const OccluderList& o) {
-    PlotLayer& p = plot_layer;
+void VERKAL(const OccluderList& o, PenPlotInputs& p) {
     p.hidden = 1;
     for (int k = 1; k <= o.count[8]; ++k) {
         if (k == o.current_cut) continue;
@@ -205,8 +200,7 @@ void VERKAL(const OccluderList& o) {
     p.hidden = 0;
 }
 
-void VETKAL(const OccluderList& o) {
-    PlotLayer& p = plot_layer;
+void VETKAL(const OccluderList& o, PenPlotInputs& p) {
     p.hidden = 1;
     for (int k = 1; k <= o.count[1]; ++k) {
         const int32_t a = std::abs(o.ball_atom[k]);
@@ -251,8 +245,7 @@ enum class ChordResult { kGoOn, kRowHidden, kSpanOverflow };
 // The row at height y (in the turned frame when Turned) against the occluders: narrows
 // [left, right], lists the hidden spans and tells whether the whole row is hidden.
 template <bool Turned>
-void narrow_row(OccluderList& o) {
-    PlotLayer& p = plot_layer;
+void narrow_row(OccluderList& o, PenPlotInputs& p) {
     RendererState& s = renderer;
     const ProjectedModel& pm = projected_model;
     p.hidden = 0;
@@ -398,9 +391,9 @@ void narrow_row(OccluderList& o) {
 
 }  // namespace
 
-void VERSTR(OccluderList& o, int rotated) {
-    if (rotated != 0) narrow_row<true>(o);
-    else narrow_row<false>(o);
+void VERSTR(OccluderList& o, int rotated, PenPlotInputs& p) {
+    if (rotated != 0) narrow_row<true>(o, p);
+    else narrow_row<false>(o, p);
 }
 
 }  // namespace gittron

@@ -10,6 +10,7 @@
 #include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/ball_words.hpp"
+#include "render/picture/pen_plot_front.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/stick/stick_entries.hpp"
 #include "render/stick/stick_geometry.hpp"
@@ -41,6 +42,7 @@ struct DrawingContext {
     // The colour words of the object being drawn: copied from the global colour_state when
     // the atom loop starts and back when it ends.
     ColourState colour;
+    PenPlotFront plot{colour};  // the pen-plot inputs and primitives of the drawers
 };
 
 }  // namespace gittron

@@ -6,6 +6,7 @@
 
 #include "devices/pen_plot.hpp"
 #include "devices/segment_clip.hpp"
+#include "render/picture/pen_plot_front.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/picture/stroke_record.hpp"
 
@@ -14,32 +15,47 @@ namespace gittron {
 // Tells the test observer about a point, or keeps the call in the stroke record.
 inline void observe_point(int32_t atom, float x, float y, int32_t pen) {
     if (point_observer == nullptr) return;
-    if (active_recorder != nullptr) active_recorder->observe(atom, x, y, pen);
-    else point_observer(atom, x, y, pen);
+    if (active_recorder != nullptr) {
+        active_recorder->observe(atom, x, y, pen);
+    } else {
+        observed_inputs = &plot_layer;
+        point_observer(atom, x, y, pen);
+    }
 }
 
-// One polyline point: drawn when the hidden flag of the plot layer is 0. A hidden point
-// lifts the pen; once it is up, further hidden points only move it (finishing the run
-// again would draw a line of no length, a dot, at every hidden point), and the end of a
-// line that was last lifted draws nothing.
-inline void emit_polyline_point(const ColourState& colours) {
-    PlotLayer& p = plot_layer;
+// One polyline point: drawn when the hidden flag of the inputs is 0. A hidden point lifts
+// the pen; once it is up, further hidden points only move it (finishing the run again would
+// draw a line of no length, a dot, at every hidden point), and the end of a line that was
+// last lifted draws nothing. `observe` tells the observer, `plottc` calls PLOTTC.
+template <class Observe, class Plot>
+[[gnu::always_inline]] inline void polyline_point(PenPlotInputs& p, Observe observe, Plot plottc) {
     RendererState& s = renderer;
     if (p.polyline_control == -1) {
         if (s.polyline_pen_up != 0) {
             p.polyline_control = 0;
             return;
         }
-        PLOTTC(colours);
+        plottc();
         return;
     }
     p.pen_flag = p.hidden == 0 ? 1 : 0;
     // The first point of a line is a move whatever its visibility.
     const int32_t pen = p.polyline_control > 0 ? 0 : p.pen_flag;
-    observe_point(s.drawing_atom, p.x, p.y, pen);
+    observe(s.drawing_atom, p.x, p.y, pen);
     if (p.pen_flag == 0 && s.polyline_pen_up != 0) p.polyline_control = 1;
     s.polyline_pen_up = p.pen_flag == 0 ? 1 : 0;
-    PLOTTC(colours);
+    plottc();
+}
+
+// On the plot layer, with the given colour words.
+inline void emit_polyline_point(const ColourState& colours) {
+    polyline_point(plot_layer, observe_point, [&] { PLOTTC(colours); });
+}
+
+// Through the pen-plot front of a context.
+inline void emit_polyline_point(PenPlotFront& plot) {
+    polyline_point(plot.in, [&](int32_t atom, float x, float y, int32_t pen) { plot.observe(atom, x, y, pen); },
+                   [&] { plot.c(); });
 }
 
 // One sample of a dot row: set when the pen flag is 1.
@@ -47,6 +63,13 @@ inline void emit_row_sample(const ColourState& colours, bool raster_printer) {
     PlotLayer& p = plot_layer;
     if (point_observer != nullptr && p.pen_flag != 0) observe_point(renderer.drawing_atom, p.x, p.y, 2);
     if (raster_printer) PLOTTE(); else PLOTTB(colours);
+}
+
+// The same for the drawers of a context, through its pen-plot front.
+inline void emit_row_sample(PenPlotFront& plot, bool raster_printer) {
+    const PenPlotInputs& p = plot.in;
+    if (point_observer != nullptr && p.pen_flag != 0) plot.observe(renderer.drawing_atom, p.x, p.y, 2);
+    if (raster_printer) plot.e(); else plot.b();
 }
 
 // One wire-model point (move when the pen flag is 0).

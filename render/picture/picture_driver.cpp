@@ -11,6 +11,7 @@
 #include "common/bond_table.hpp"
 #include "common/control_block.hpp"
 #include "common/device_kind.hpp"
+#include "common/palette.hpp"
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
 #include "common/scale_words.hpp"
@@ -319,15 +320,24 @@ void apply_picture_result(const PictureResult& r) {
 
 namespace {
 
-// The context takes the global colour words while the atom loop lives and gives them back
-// on every way out.
+// The context takes the global colour words and the plot origin while the atom loop lives and
+// gives them back on every way out.
 class ContextColours {
 public:
     explicit ContextColours(DrawingContext& cx) : cx_(cx) {
+        PenPlotCapture* const plot_to = cx_.colour.plot_to;
         cx_.colour = colour_state;
+        cx_.colour.plot_to = plot_to;
         cx_.colour.begin_ball();
+        cx_.plot.begin_pass();
     }
-    ~ContextColours() { colour_state = cx_.colour; }
+    // The device layer sees the words as they are after the pass.
+    ~ContextColours() {
+        colour_state = cx_.colour;
+        colour_state.plot_to = nullptr;
+        colour_tables.plot_origin_x = cx_.plot.origin_x;
+        colour_tables.plot_origin_y = cx_.plot.origin_y;
+    }
     ContextColours(const ContextColours&) = delete;
     ContextColours& operator=(const ContextColours&) = delete;
 
@@ -366,7 +376,7 @@ void atom_loop(int mode) {
         ++drawn.report.balls_visited;
         if (mode == 0 && ball_start_hook != nullptr) ball_start_hook(cx);  // sees the last ball's masks
         cx.colour.begin_ball();
-        const BallStrokes strokes(record_strokes, cx.colour);  // the test switch: record, then replay
+        const BallStrokes strokes(record_strokes, cx.plot);  // the test switch: record, then replay
         KUGEL(cx, mode, i);
         if (status_word() != 0) return;
         // Esc and a resize are reported by a polling mode (mode 0 would only clear them).

@@ -198,7 +198,7 @@ bool draw_caps(DrawingContext& cx, const StickRecord& rec, bool rims) {
     StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
     const RendererState& s = renderer;
-    PlotLayer& p = plot_layer;
+    PenPlotInputs& p = cx.plot.in;
     const bool shaded = pb.shading_switch > 0 && s.forced_shading_flag == 0;
     const float dot_step = pb.dot_step > 0.0f ? pb.dot_step : 0.01f;
     const float t1 = 1.0f - l.f1;
@@ -238,11 +238,11 @@ bool draw_caps(DrawingContext& cx, const StickRecord& rec, bool rims) {
             if (pb.shading_switch > 0 && cx.ball_words.shading_code != 0 && pb.shading_code_flag >= 0) {
                 const float mx = cx.stick_light.maximum_intensity;
                 p.shade_value = (mx > 0.001f ? mx : 0.75f) * 0.9f;
-                GRAD(cx.colour);
-                PLOTTD(cx.colour);
+                GRAD(cx.colour, cx.plot.in);
+                cx.plot.d();
             } else if (cx.ball_words.shading_code != 0) {
                 p.shade_value = 1.0f;
-                GRAD(cx.colour);
+                GRAD(cx.colour, cx.plot.in);
             }
             UMSHHR(cx, 2);
         }
@@ -286,7 +286,7 @@ bool draw_caps(DrawingContext& cx, const StickRecord& rec, bool rims) {
             l.crossing = crossing ? 1 : 0;
             if (cx.ball_words.shading_code != 0) {
                 p.shade_value = 1.0f;
-                GRAD(cx.colour);
+                GRAD(cx.colour, cx.plot.in);
             }
             UMSHHR(cx, 2);
         }
@@ -348,16 +348,17 @@ bool draw_dash(DrawingContext& cx, const StickRecord& rec, int i, bool rims) {
 // Turns the PCL raster on again when the scope ends, on every return path.
 class RasterMarkerGuard {
 public:
-    explicit RasterMarkerGuard(bool active) : active_(active) {
-        if (active_) plot_raster_page(PictureControl::raster_off);
+    RasterMarkerGuard(PenPlotFront& plot, bool active) : plot_(plot), active_(active) {
+        if (active_) plot_.raster_page(PictureControl::raster_off);
     }
     ~RasterMarkerGuard() {
-        if (active_) plot_raster_page(PictureControl::raster_on);
+        if (active_) plot_.raster_page(PictureControl::raster_on);
     }
     RasterMarkerGuard(const RasterMarkerGuard&) = delete;
     RasterMarkerGuard& operator=(const RasterMarkerGuard&) = delete;
 
 private:
+    PenPlotFront& plot_;
     bool active_;
 };
 
@@ -409,7 +410,7 @@ void UMSHAS(DrawingContext& cx, int k) {
     // their own samples.
     RestoreOnExit<int32_t> keep_steps(cx.colour.colour_step_switch);
     if (cx.ball_words.shading_code != 0 && pb.shading_switch != 0) cx.colour.colour_step_switch = 1;
-    PlotLayer& pl = plot_layer;
+    PenPlotInputs& pl = cx.plot.in;
     pl.start_offset_x = pl.start_offset_y = pl.inner_offset_x = pl.inner_offset_y = 0.0f;
     pl.end_offset_x = pl.end_offset_y = 0.0f;
     set_stick_switches(cx.ball_words, sd.atom);
@@ -472,7 +473,7 @@ void UMSHAS(DrawingContext& cx, int k) {
             RestoreOnExit<int32_t> keep_highlight(s.stick_highlight_switch);
             RestoreOnExit<int32_t> keep_hatch(cx.ball_words.hatch_style);
             RestoreOnExit<int32_t> keep_count(l.line_count);
-            RasterMarkerGuard marker(pb.printer_shading_switch != 0 && raster_printer_flag() != 0);
+            RasterMarkerGuard marker(cx.plot, pb.printer_shading_switch != 0 && raster_printer_flag() != 0);
             s.stick_raster_switch = -1;
             light.raster_switch = -1;
             s.forced_shading_flag = 1;

@@ -110,7 +110,7 @@ void shade_body(DrawingContext& cx) {
     s.row_axis = along_x ? 1 : 2;
     s.row_low = lo;
     s.row_high = hi;
-    ADPBRY();
+    ADPBRY(cx.plot.origin_x, cx.plot.origin_y);
     const float dot_step = pb.dot_step > 0.0f ? pb.dot_step : 0.01f;
     float v = s.row_low - (pb.dot_pass_switch != 0 ? 0.8f : 0.5f) * s.row_step;
     const int64_t rows = static_cast<int64_t>(s.row_count) + (pb.dot_pass_switch != 0 ? 1 : 0);
@@ -127,7 +127,7 @@ void shade_body(DrawingContext& cx) {
         v += row_step;
         if (v < v_lo_limit || v > v_hi_limit) continue;
         if (cx.colour.picture_shading_density < 0 && pb.dot_pass_switch != 0) {
-            const float o = axis == 2 ? plot_origin_y() : plot_origin_x();
+            const float o = axis == 2 ? cx.plot.origin_y : cx.plot.origin_x;
             const int32_t vd = saturating_trunc(v * plot_scale() + o);
             if (vd % (-cx.colour.picture_shading_density) != 0) continue;
         }
@@ -157,7 +157,7 @@ void shade_body(DrawingContext& cx) {
         int32_t m = std::max(1, std::min(100000, saturating_trunc((right - left) / dot_step)));
         s.sample_count = m;
         s.sample_step = (right - left) / static_cast<float>(m);
-        ADPBRX();
+        ADPBRX(cx.plot.origin_x, cx.plot.origin_y);
         if (pb.dot_pass_switch != 0) m = std::max(1, s.sample_count - 1);
         l.dots = std::min(m, 100000);
         if (along_x) {
@@ -181,7 +181,7 @@ void shade_near_cap(DrawingContext& cx) {
     const StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
     RendererState& s = renderer;
-    PlotLayer& p = plot_layer;
+    PenPlotInputs& p = cx.plot.in;
     const Vec3 c = l.origin;
     const float r = l.r0;
     if (!(r > 0.0f)) return;
@@ -197,8 +197,8 @@ void shade_near_cap(DrawingContext& cx) {
     const bool full = pb.shading_code_flag < 0 || cx.ball_words.shading_code != 0;
     p.shade_value = value;
     if (steps) {
-        GRAD(cx.colour);
-        PLOTTD(cx.colour);
+        GRAD(cx.colour, cx.plot.in);
+        cx.plot.d();
     }
     // Foci of the projected circle lie across the projected axis.
     const Vec3 u = l.axis;
@@ -215,7 +215,7 @@ void shade_near_cap(DrawingContext& cx) {
     s.row_axis = 2;
     s.row_low = c.y - r;
     s.row_high = c.y + r;
-    ADPBRY();
+    ADPBRY(cx.plot.origin_x, cx.plot.origin_y);
     if (position_jitter) s.jitter_step_y = jitter_factor * s.row_step * plot_scale();
     // A cap that crosses the drawing limits is scanned only where it lies within them: no
     // dot outside them is drawn, and a cap far larger than the drawing would otherwise take
@@ -238,24 +238,24 @@ void shade_near_cap(DrawingContext& cx) {
         int32_t m = std::max(1, std::min(100000, saturating_trunc(2.0f * r / dot_step)));
         s.sample_count = m;
         s.sample_step = 2.0f * r / static_cast<float>(m);
-        ADPBRX();
+        ADPBRX(cx.plot.origin_x, cx.plot.origin_y);
         if (pb.dot_pass_switch != 0) m = std::max(1, std::min(s.sample_count, INT32_MAX - 2) - 1);
         const float step = pb.dot_pass_switch != 0 ? s.sample_step : 2.0f * r / static_cast<float>(m);
         const int32_t count = m + 2;
         if (position_jitter) s.jitter_step_x = jitter_factor * step * plot_scale();
         p.pen_flag = 0;
-        start_plot_row();
+        cx.plot.start_row();
         p.previous_y = y;
         if (printer) {
-            dot_raster.row_start_column = 1;
-            dot_raster.row_end_column = count;
+            cx.plot.raster_in.row_start_column = 1;
+            cx.plot.raster_in.row_end_column = count;
         }
         // A dot outside the limits is never set. On the screen and in the plot files it only
         // moves the pen, as the next set dot or the end of the row does too, so it can be
         // passed over; on a raster printer it is a zero bit of the row, which counts after
         // the row's first dot (which places the row) only while the row has room for bytes.
         const auto traceless = [&](int32_t i) {
-            return !printer || (i > 1 && raster_row_bytes() >= dot_raster.row.capacity);
+            return !printer || (i > 1 && cx.plot.raster_row_bytes() >= dot_raster.row.capacity);
         };
         float x = s.row_left - step;
         for (int32_t i = 1; i <= count; ++i) {
@@ -273,10 +273,10 @@ void shade_near_cap(DrawingContext& cx) {
                     i = std::min(i, count);
                 }
             }
-            if (printer) dot_raster.raster_column = i;
+            if (printer) cx.plot.raster_in.raster_column = i;
             if (i == count) {
                 p.pen_flag = 0;
-                emit_row_sample(cx.colour, printer);
+                emit_row_sample(cx.plot, printer);
                 continue;
             }
             p.x = x;
@@ -295,20 +295,20 @@ void shade_near_cap(DrawingContext& cx) {
             }
             if (set && pb.dot_row_switch != 0 && cx.colour.picture_shading_density != 0) {
                 const int32_t dw = dot_width() > 0 ? dot_width() : 1;
-                const int32_t xd = saturating_trunc(x * plot_scale() + plot_origin_x());
-                const int32_t yd = saturating_trunc(y * plot_scale() + plot_origin_y());
+                const int32_t xd = saturating_trunc(x * plot_scale() + cx.plot.origin_x);
+                const int32_t yd = saturating_trunc(y * plot_scale() + cx.plot.origin_y);
                 s.dither_index = 4 * (((yd / dw) % 4 + 4) % 4) + ((xd / dw) % 4 + 4) % 4 + 1;
-                dot_raster.dot_x = xd;
-                dot_raster.dot_y = yd;
+                cx.plot.raster_in.dot_x = xd;
+                cx.plot.raster_in.dot_y = yd;
                 int32_t d = cx.colour.picture_shading_density;
                 if (noise) {
-                    RANDOM(cx.colour);
+                    RANDOM(cx.colour, cx.plot.in);
                     d -= saturating_trunc(2.0f * p.random_value);
                 }
                 if (d > dither.values[s.dither_index]) set = false;
             }
             if (set) {
-                VERKUS(cx.occluders);
+                VERKUS(cx.occluders, cx.plot.in);
                 set = p.hidden == 0;
             }
             if (set) {
@@ -316,18 +316,18 @@ void shade_near_cap(DrawingContext& cx) {
                     p.pen_flag = 1;
                 } else {
                     p.shade_value = value;
-                    RANDOM(cx.colour);
+                    RANDOM(cx.colour, cx.plot.in);
                     if (pb.picture_dot_pattern < 2) {
                         if (p.random_value < value) p.pen_flag = 1;
                     } else {
-                        DITHER(cx.colour);
+                        DITHER(cx.colour, cx.plot.in, cx.plot.raster_in);
                     }
                 }
-                if (p.pen_flag != 0 && position_jitter && raster_printer_flag() != 0 && colour_step_count() > 0) RANPOS(cx.colour);
+                if (p.pen_flag != 0 && position_jitter && raster_printer_flag() != 0 && colour_step_count() > 0) RANPOS(cx.colour, cx.plot.in);
             }
             p.x = x;
             p.y = y;
-            emit_row_sample(cx.colour, printer);
+            emit_row_sample(cx.plot, printer);
         }
     }
 }

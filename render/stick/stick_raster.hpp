@@ -9,7 +9,8 @@
 #include "render/stick/stick_state.hpp"
 
 namespace gittron {
-struct ColourState;
+class PenPlotFront;
+struct PenPlotInputs;
 }
 
 namespace gittron {
@@ -91,18 +92,18 @@ bool stick_surface_point(DrawingContext& cx, float x, float y, Vec3& surface, Ve
 // Cast-shadow tests of one view-frame point: inside the eye-ball entry, or shadowed by a
 // shadow ball (the nearest shadow depth is left in the renderer state).
 bool in_eye_ball_shadow(Vec3 pt);
-bool in_ball_shadow(const OccluderList& o, Vec3 pt);
+bool in_ball_shadow(const OccluderList& o, PenPlotInputs& p, Vec3 pt);
 
 // Joins the visible points of a line or ring into polylines, one per run of visible
 // points; hidden points lift the pen and are only reported to the point observer.
 class VisibleRuns {
 public:
-    explicit VisibleRuns(const ColourState& colours) : colours_(colours) {}
+    explicit VisibleRuns(PenPlotFront& plot) : plot_(plot) {}
     void point(bool visible);  // the current point of the plot layer
     void finish();
 
 private:
-    const ColourState& colours_;
+    PenPlotFront& plot_;
     bool open_ = false;
 };
 

@@ -1,7 +1,8 @@
 // Nothing carries from one ball of the ball pass to the next but the words listed below: at
 // the start of every ball the words a ball sets for itself (its scratch: stick records and
 // geometry, occluder counts, the current-ball words of the renderer, the plot layer's run,
-// pen targets, object shading, colour, depth-cue, dot-raster and dither words) are garbled, and every file
+// pen targets, the pen-plot inputs of the context, object shading, colour, depth-cue, dot-raster and
+// dither words) are garbled, and every file
 // the pictures write must stay the same bytes. Carried on purpose, and so left alone: the
 // colour base and the last colour PLOTTD selected, PLOTTC's collinearity tolerance (output
 // state of the pen-plot layer), and the picture's stick edge-shading switch.
@@ -53,25 +54,37 @@ void garble(T& block) {
     for (std::size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<unsigned char>(0x5A ^ (i * 37));
 }
 
-void garble_ball_start(DrawingContext& cx) {
-    PlotLayer& p = plot_layer;
-    p.pen_flag = p.previous_pen_flag = p.earlier_pen_flag = 1;
-    p.previous_x = 123.0f;
+void garble_inputs(PenPlotInputs& p) {
+    p.pen_flag = 1;
     p.previous_y = 321.0f;
     p.shade_value = 0.37f;
     p.random_value = 0.77f;
     p.current_step = 3;
-    p.previous_step = 2;
     p.polyline_control = 0;
     p.hidden = 1;
     p.x = 55.0f;
     p.y = 66.0f;
     p.depth = 77.0f;
+}
+
+void garble_ball_start(DrawingContext& cx) {
+    PlotLayer& p = plot_layer;
+    garble_inputs(p);
+    garble_inputs(cx.plot.in);
+    p.previous_pen_flag = p.earlier_pen_flag = 1;
+    p.previous_x = 123.0f;
+    p.previous_step = 2;
     p.run_count = 5;
     p.y_major = 1;
     p.slope = 0.3f;
     p.intercept = 9.0f;
     p.norm = 2.0f;
+    DotRasterInputs& ri = cx.plot.raster_in;
+    ri.raster_column = 3;
+    ri.row_start_column = 2;
+    ri.row_end_column = 9;
+    ri.dot_x = 11;
+    ri.dot_y = 12;
     pen.draw_x = 1111.0f;
     pen.draw_y = 2222.0f;
     pen.move_x = 3333.0f;
@@ -304,13 +317,14 @@ TEST_F(BallStateTest, BallsReadNoCarriedColourWordAnEarlierBallWrote) {
 // is not, and a new ball starts clean.
 TEST_F(BallStateTest, ReadingACarriedWordFirstIsMarked) {
     ColourState c;
+    PenPlotInputs in;
     c.begin_ball();
-    RANDOM(c);
+    RANDOM(c, in);
     EXPECT_EQ(c.read_first, std::uint32_t{kCarriedSeed});
     c.begin_ball();
     RANSTT(c, 7);
-    RANDOM(c);
-    GRAD(c);
+    RANDOM(c, in);
+    GRAD(c, in);
     PLOTTD(c);  // the step was written, the main colour not
     EXPECT_EQ(c.read_first, std::uint32_t{kCarriedMainColour});
     EXPECT_EQ(c.written, std::uint32_t{kCarriedSeed | kCarriedStep});

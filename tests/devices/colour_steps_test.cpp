@@ -38,7 +38,7 @@ TEST_F(DeviceTest, ShadeValuesQuantiseWithRandomOrderedAndCoarseDither) {
         colour_state.dither_flag = c.dither_flag;
         dot_raster.dot_x = c.dot_x;
         dot_raster.dot_y = c.dot_y;
-        GRAC(colour_state);
+        GRAC(colour_state, plot_layer, dot_raster);
         EXPECT_EQ(plot_layer.current_step, c.step) << c.shade << " " << c.random << " " << c.d2;
     }
     EXPECT_EQ(colour_state.dither_last_index, 10);
@@ -46,7 +46,7 @@ TEST_F(DeviceTest, ShadeValuesQuantiseWithRandomOrderedAndCoarseDither) {
 
 TEST_F(DeviceTest, StepsWithoutDitherAndPenNumbers) {
     plot_layer.shade_value = 1.3f;
-    GRAD(colour_state);
+    GRAD(colour_state, plot_layer);
     EXPECT_EQ(plot_layer.current_step, 20);
     EXPECT_EQ(colour_state.current_step, 20);
     int pen_number = 3;

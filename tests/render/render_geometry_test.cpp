@@ -87,7 +87,7 @@ TEST_F(RenderGeometry, BallTestEdgesAndSpheres) {
         plot_layer.x = c.x;
         plot_layer.y = c.y;
         plot_layer.depth = c.depth;
-        VERKUS(occluders);
+        VERKUS(occluders, plot_layer);
         EXPECT_EQ(plot_layer.hidden, c.hidden) << c.x << " " << c.depth << " " << c.flag;
     }
     // A negative squared radius never hides in VEQKUS.
@@ -95,9 +95,9 @@ TEST_F(RenderGeometry, BallTestEdgesAndSpheres) {
     occluders.ball_r2[1] = -1.0f;
     plot_layer.x = 0.1f;
     plot_layer.depth = -1.0f;
-    VEQKUS(occluders);
+    VEQKUS(occluders, plot_layer);
     EXPECT_EQ(plot_layer.hidden, 0);
-    VERKUS(occluders);
+    VERKUS(occluders, plot_layer);
     EXPECT_EQ(plot_layer.hidden, 1);
 }
 
@@ -128,11 +128,11 @@ TEST_F(RenderGeometry, RowTestChordsAndSpans) {
     plot_layer.y = 0.0f;
     renderer.row_left = -0.5f;
     renderer.row_right = 0.5f;
-    VERSTR(occluders, 0);
+    VERSTR(occluders, 0, plot_layer);
     EXPECT_EQ(plot_layer.hidden, 1);  // fully covered
     renderer.row_left = -3.0f;
     renderer.row_right = 3.0f;
-    VERSTR(occluders, 0);
+    VERSTR(occluders, 0, plot_layer);
     EXPECT_EQ(plot_layer.hidden, 0);
     ASSERT_EQ(occluders.count[7], 1);
     EXPECT_EQ(occluders.span_lo[1], -10000);
@@ -140,7 +140,7 @@ TEST_F(RenderGeometry, RowTestChordsAndSpans) {
     // A chord over the right end narrows the row.
     renderer.row_left = -3.0f;
     renderer.row_right = 0.5f;
-    VERSTR(occluders, 0);
+    VERSTR(occluders, 0, plot_layer);
     EXPECT_EQ(plot_layer.hidden, 0);
     EXPECT_FLOAT_EQ(renderer.row_right, -1.0f);
 }
@@ -161,7 +161,7 @@ TEST_F(RenderGeometry, RowTestSpanOverflowIsCounted) {
     plot_layer.y = 0.0f;
     renderer.row_left = -1.0f;
     renderer.row_right = 1000.0f;
-    VERSTR(occluders, 0);
+    VERSTR(occluders, 0, plot_layer);
     EXPECT_EQ(occluders.count[7], 10);
     EXPECT_EQ(work_lists.needed[7], n);
 }
@@ -210,7 +210,7 @@ TEST_F(RenderGeometry, RandomSequenceAndDither) {
     colour_state.random_seed = 0;
     const int32_t seeds[] = {1, 13822, 33863, 20524};
     for (int32_t s : seeds) {
-        RANDOM(colour_state);
+        RANDOM(colour_state, plot_layer);
         EXPECT_EQ(colour_state.random_seed, s);
         EXPECT_FLOAT_EQ(plot_layer.random_value, static_cast<float>(s) / 40000.0f);
     }
@@ -221,10 +221,10 @@ TEST_F(RenderGeometry, RandomSequenceAndDither) {
         plot_layer.shade_value = 0.0f;
         dot_raster.dot_x = x;
         dot_raster.dot_y = 0;
-        DITHER(colour_state);
+        DITHER(colour_state, plot_layer, dot_raster);
         EXPECT_EQ(plot_layer.pen_flag, 0);
         plot_layer.shade_value = 1.0f;
-        DITHER(colour_state);
+        DITHER(colour_state, plot_layer, dot_raster);
         EXPECT_EQ(plot_layer.pen_flag, 1);
     }
 }

@@ -66,8 +66,8 @@ void check_point(int32_t atom, float x, float y, float depth) {
 
 void observe(int32_t atom, float x, float y, int32_t pen) {
     if (lift_limit_in_second_eye && parameters.stereo_code < 0) work_lists.limit[1] = 0;
-    if (recording != nullptr) recording->push_back({atom, x, y, plot_layer.depth, pen});
-    if (pen != 0 && parameters.model_code < 10) check_point(atom, x, y, plot_layer.depth);
+    if (recording != nullptr) recording->push_back({atom, x, y, observed_inputs->depth, pen});
+    if (pen != 0 && parameters.model_code < 10) check_point(atom, x, y, observed_inputs->depth);
     if (escape_at_atom != 0 && atom >= escape_at_atom) {
         headless::inject_key(27);
         escape_at_atom = 0;

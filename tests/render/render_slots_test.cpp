@@ -139,8 +139,8 @@ TEST_F(RenderSlots, RowPreTestEndsAtAnyMagnification) {
     ball_words.visible_row_high = 0.1f;
     parameters.picture_line_width = 1.0e-7f;  // a walk step below one unit
     begin_picture_settings();
-    const auto list = std::make_unique<OccluderList>();
-    OccluderList& occluders = *list;
+    const auto cx = std::make_unique<DrawingContext>();
+    OccluderList& occluders = cx->occluders;
     occluders.count[1] = 1;
     occluders.ball_entry_flag = 1;
     occluders.ball_atom[1] = 2;
@@ -151,11 +151,11 @@ TEST_F(RenderSlots, RowPreTestEndsAtAnyMagnification) {
     // Only a few rows, each walked in steps of at least one unit: the test ends.
     ball_words.visible_row_low = -0.0000002f;
     ball_words.visible_row_high = 0.0000002f;
-    CHKVER(occluders, ball_words, result);
+    CHKVER(*cx, occluders, ball_words, result);
     EXPECT_EQ(result, 0);  // the row is visible beside the covering ball
     ball_words.visible_row_low = 1.0f;
     ball_words.visible_row_high = 0.0f;
-    CHKVER(occluders, ball_words, result);
+    CHKVER(*cx, occluders, ball_words, result);
     EXPECT_EQ(result, 1);  // empty row range: nothing tested
 }
 
