@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "devices/pen_plot.hpp"
@@ -56,7 +55,9 @@ struct StrokeRecord {
     AssumedRasterRow raster_row;
 };
 
-// Records every pen-plot call while it is installed (see StrokeRecording).
+// Records every pen-plot call of a front it was begun on and installed in (record_into), or,
+// begun on the plot layer, every call of the free PLOTTx while it is installed (see
+// StrokeRecording).
 class Recorder final : public PenPlotCapture {
 public:
     // Starts an empty record; the raster row continues as the sink has it now. The colour
