@@ -325,10 +325,10 @@ void colours(Arguments& c) {
         p.line_main_colour = c.i1;
         p.line_step = c.i2;
         int m = c.i1;
-        GRAB(m, c.i2);
+        GRAB(colour_state, m, c.i2);
         colour_state.current_main_colour = m;
         GRAFTM(GraphicsService::on);
-        PLOTTD();
+        PLOTTD(colour_state);
         GRAFTM(GraphicsService::off);
         return;
     }
@@ -453,9 +453,9 @@ void choose_device(Arguments& c) {
     }
     if (P().colour_mode >= 0) {
         int m = P().colour_mode;
-        GRAB(m, 0);
+        GRAB(colour_state, m, 0);
         colour_state.current_main_colour = m;
-        PLOTTD();
+        PLOTTD(colour_state);
     }
 }
 

@@ -70,7 +70,7 @@ double segments() {
         if (i % 64 == 0) {
             colour_state.current_main_colour = i / 64 % 13 + 1;
             colour_state.current_step = i / 7 % 19 + 1;
-            PLOTTD();
+            PLOTTD(colour_state);
         }
         plot_layer.x = x;
         plot_layer.y = y;
@@ -93,7 +93,7 @@ double dots() {
         pen.draw_x = static_cast<float>(10 + i % 1000);
         pen.draw_y = static_cast<float>(10 + i / 1000);
         colour_state.current_step = i % 19 + 1;
-        PLOTTD();
+        PLOTTD(colour_state);
         SDOTP();
     }
     INTEP(PictureControl::flush);

@@ -24,9 +24,6 @@
 
 namespace gittron {
 
-GITTRON_BLOCK(ShadingParameters, shading);
-GITTRON_BLOCK(BallShadingValues, ball_shading);
-
 namespace {
 
 
@@ -422,53 +419,61 @@ int fold(int c, const ParameterBlock& words) {
     return (c - 1) % mains + 1;
 }
 
-void select_object_colour(int32_t code, float& cue, const ParameterBlock& words) {
-    colour_state.second_main_colour = 0;
-    colour_state.two_colour_flag = 0;
+void select_object_colour(ColourState& cs, int32_t code, float& cue, const ParameterBlock& words) {
+    cs.second_main_colour = 0;
+    cs.two_colour_flag = 0;
+    cs.wrote(kCarriedSecondColour | kCarriedTwoColourFlag);
     const int32_t mode = words.colour_mode;
-    if (mode >= 0 && ((colour_state.colour_step_switch == 0 && words.colour_cue_mode == 0) ||
+    if (mode >= 0 && ((cs.colour_step_switch == 0 && words.colour_cue_mode == 0) ||
                       words.object_colour_switch < 0))
         return;
     if (words.model_code / 10 == 0 && device_table.palette_class == 1 && mode != -2 &&
         words.shading_switch == 0)
         return;
-    colour_state.main_colour_word = code / 1000;
-    int32_t current = colour_state.main_colour_word;
+    cs.main_colour_word = code / 1000;
+    int32_t current = cs.main_colour_word;
     if (mode >= 0) current = mode;
-    if (device_table.shading_units != 0) current = std::min(colour_state.main_colour_word, 1);
+    if (device_table.shading_units != 0) current = std::min(cs.main_colour_word, 1);
     if (device_table.palette_class == 2) {
         if (current != 0 && current != 100) current = fold(current, words);
     } else {
-        int32_t word = colour_state.main_colour_word == 100 ? 1 : colour_state.main_colour_word;
+        int32_t word = cs.main_colour_word == 100 ? 1 : cs.main_colour_word;
         if (words.two_colour_switch > 1) {
             current = word % 10;
-            colour_state.second_main_colour = word / 10;
-            int32_t& second = colour_state.second_main_colour;
+            cs.second_main_colour = word / 10;
+            int32_t& second = cs.second_main_colour;
             if (second > 0) second = fold(second, words);
         } else if (mode < 0) {
             current = word;
         }
         if (current > 0) current = fold(current, words);
     }
-    colour_state.current_main_colour = current;
-    GRAA(cue, words);
+    cs.current_main_colour = current;
+    cs.wrote(kCarriedMainColour);
+    GRAA(cs, cue, words);
 }
 
-void second_colour(int kind, int n, float& cue, const ParameterBlock& words) {
-    if (colour_state.two_colour_flag != 0) {
-        colour_state.two_colour_flag = 0;
+void second_colour(ColourState& cs, int kind, int n, float& cue, const ParameterBlock& words) {
+    cs.read(kCarriedTwoColourFlag);
+    if (cs.two_colour_flag != 0) {
+        cs.two_colour_flag = 0;
+        cs.wrote(kCarriedTwoColourFlag);
         return;
     }
-    if (colour_state.second_main_colour > 0 && words.main_colour_count >= 3) {
-        colour_state.two_colour_flag = 1;
-        if (kind != 4 && colour_state.second_main_colour <= colour_state.current_main_colour) RANSTT(n);
-        colour_state.current_main_colour = colour_state.second_main_colour;
-        GRAA(cue, words);
+    cs.read(kCarriedSecondColour);
+    if (cs.second_main_colour > 0 && words.main_colour_count >= 3) {
+        cs.two_colour_flag = 1;
+        if (kind != 4) cs.read(kCarriedMainColour);
+        if (kind != 4 && cs.second_main_colour <= cs.current_main_colour) RANSTT(cs, n);
+        cs.current_main_colour = cs.second_main_colour;
+        cs.wrote(kCarriedTwoColourFlag | kCarriedMainColour);
+        GRAA(cs, cue, words);
     }
 }
 
-void shading_parameters(int kind, int n, int32_t code, float cc, const ParameterBlock& words) {
-    if (colour_state.two_colour_flag != 0) return;
+void shading_parameters(ColourState& cs, int kind, int n, int32_t code, float cc, const ParameterBlock& words) {
+    cs.read(kCarriedTwoColourFlag);
+    if (cs.two_colour_flag != 0) return;
     const bool bond = kind > 4;
     const int light_mode = panel_light.light_mode;
     const int c3 = code % 1000;
@@ -479,13 +484,13 @@ void shading_parameters(int kind, int n, int32_t code, float cc, const Parameter
     }
     if (words.shading_mode != 0) t += 12;
     const int o = c3 / 20;
-    ShadingParameters& sp = shading;
+    ShadingParameters& sp = cs.shading;
     sp.d0 = o % 3;
     sp.d1 = (o / 3) % 3;
     sp.d2 = o / 9;
     if (sp.d2 != 0) sp.d2 += 1;
     if (bond && words.bond_style_word % 2 == 0) sp.d2 = -1;
-    colour_state.dither_flag = device_table.palette_class > 1 && words.dot_pattern > 1 ? 1 : 0;
+    cs.dither_flag = device_table.palette_class > 1 && words.dot_pattern > 1 ? 1 : 0;
     sp.dot_multiplicity = words.shading_mode == 0 ? 2 * sp.d1 : 1;
 
     float base = kBase[t - 1], diffuse = kDiffuse[t - 1];
@@ -581,8 +586,8 @@ void shading_parameters(int kind, int n, int32_t code, float cc, const Parameter
             }
         }
     }
-    ball_shading.rim_level = 0.93f;
-    ball_shading.rim_level_squared = 0.8649f;
+    cs.ball_shading.rim_level = 0.93f;
+    cs.ball_shading.rim_level_squared = 0.8649f;
     sp.step_weight = kStepWeight[t - 1];
     const float g = words.shading_mode == 0 ? 3.0f : 1.0f;
     float limit = sp.d0 == 1 ? 2.0f * g : sp.d0 == 2 ? 1.0f : 4.0f * g;
@@ -597,10 +602,12 @@ void shading_parameters(int kind, int n, int32_t code, float cc, const Parameter
         if (!bond && words.shading_mode != 0) w *= sp.highlight_width;
         sp.density_slope = (sp.density_limit - 1.0f) / w;
     }
-    ball_shading.rim_width = rim;
-    ball_shading.rim_slope = (rim * 0.5f) / (0.07f * 0.07f);
-    RANSTT(n);
-    if (colour_state.second_main_colour > 0 && colour_state.second_main_colour >= colour_state.current_main_colour) {
+    cs.ball_shading.rim_width = rim;
+    cs.ball_shading.rim_slope = (rim * 0.5f) / (0.07f * 0.07f);
+    RANSTT(cs, n);
+    cs.read(kCarriedSecondColour);
+    if (cs.second_main_colour > 0) cs.read(kCarriedMainColour);
+    if (cs.second_main_colour > 0 && cs.second_main_colour >= cs.current_main_colour) {
         sp.base_level *= 0.5f;
         sp.diffuse_level *= 0.5f;
         sp.peak_level *= 0.5f;
@@ -610,10 +617,10 @@ void shading_parameters(int kind, int n, int32_t code, float cc, const Parameter
 
 }  // namespace
 
-void FARBE(int kind, int n, const ParameterBlock& words) {
+void FARBE(ColourState& cs, int kind, int n, const ParameterBlock& words) {
     const int k = std::abs(kind);
     const int32_t code = object_code(k, n);
-    depth_cue.colour_cue = words.darkness;
+    cs.colour_cue = words.darkness;
     if (words.colour_cue_mode != 0 || words.density_cue_mode != 0) {
         float z = 0.0f;
         if (k <= 4) {
@@ -623,19 +630,19 @@ void FARBE(int kind, int n, const ParameterBlock& words) {
             const float z1 = atom_depth(bond_first_atom(bc)), z2 = atom_depth(bond_second_atom(bc));
             z = kind < 0 ? std::min(z1, z2) : (z1 + z2) * 0.5f;
         }
-        depth_cue.input_depth = z;
-        BROADV(1, words);
+        cs.input_depth = z;
+        BROADV(cs, 1, words);
     }
     if (kind < 0) return;
-    float cue = depth_cue.colour_cue;
+    float cue = cs.colour_cue;
     if (k == 1 || k == 5 || k > 8) {
-        select_object_colour(code, cue, words);
+        select_object_colour(cs, code, cue, words);
     } else if (k == 2 || k == 6) {
-        shading_parameters(k, n, code, cue, words);
+        shading_parameters(cs, k, n, code, cue, words);
     } else {
-        second_colour(k, n, cue, words);
+        second_colour(cs, k, n, cue, words);
     }
-    depth_cue.colour_cue = cue;
+    cs.colour_cue = cue;
 }
 
 void HLSDMO() {

@@ -32,50 +32,54 @@ int fold_main_colour(int m) {
 int mod4(int v) { return ((v % 4) + 4) % 4; }
 
 // Shared by GRAC and GRAX: the dither part after the plain quantisation.
-void quantise(bool dot_shading) {
+void quantise(ColourState& c, PenPlotInputs& in, const DotRasterInputs& raster, bool dot_shading) {
     const int steps = parameters.colour_steps;
-    plot_layer.shade_value *= static_cast<float>(steps + 1);
-    const float sv = plot_layer.shade_value;
+    in.shade_value *= static_cast<float>(steps + 1);
+    const float sv = in.shade_value;
     int k = std::max(trunc_int(sv), 0);
-    const int d2 = shading.d2;
+    const int d2 = c.shading.d2;
     const bool stop = dot_shading ? d2 < 0 : panel_light.light_mode < 0;
     if (!stop) {
-        const float random = plot_layer.random_value;
-        if (d2 == 0 && colour_state.dither_flag == 0) {
+        const float random = in.random_value;
+        if (d2 == 0 && c.dither_flag == 0) {
             if (sv - static_cast<float>(k) > random) ++k;
         } else if (d2 == 0) {
-            const int i = mod4(dot_raster.dot_x) + 4 * mod4(dot_raster.dot_y) + 1;
-            dither.last_index = i;
+            const int i = mod4(raster.dot_x) + 4 * mod4(raster.dot_y) + 1;
+            c.dither_last_index = i;
+            c.wrote(kCarriedDitherIndex);
             if (trunc_int((sv - static_cast<float>(k)) * 16.0f + random) > dither.values[i]) ++k;
         } else {
             k = (k / d2) * d2;
             if ((sv - static_cast<float>(k)) / static_cast<float>(d2) > random) k += d2;
         }
     }
-    plot_layer.current_step = k;
+    in.current_step = k;
 }
 
 }  // namespace
 
-void GRAA(float& cue, const ParameterBlock& words) {
+void GRAA(ColourState& c, float& cue, const ParameterBlock& words) {
     if (device_table.output_class == 0) return;
     const int steps = words.colour_steps;
+    c.read(kCarriedMainColour);
     if (device_table.palette_class == 1) {
-        colour_state.current_main_colour = std::max(colour_state.current_main_colour, 1);
-    } else if (colour_state.current_main_colour == 100 || device_table.shading_units != 0) {
-        colour_state.current_main_colour = 0;
-        colour_state.current_step = steps + 1;
-        if (cue < 0.99f) colour_state.current_step = std::max(trunc_int(static_cast<float>(steps + 1) * cue), 1);
+        c.current_main_colour = std::max(c.current_main_colour, 1);
+        c.wrote(kCarriedMainColour);
+    } else if (c.current_main_colour == 100 || device_table.shading_units != 0) {
+        c.wrote(kCarriedMainColour | kCarriedStep);
+        c.current_main_colour = 0;
+        c.current_step = steps + 1;
+        if (cue < 0.99f) c.current_step = std::max(trunc_int(static_cast<float>(steps + 1) * cue), 1);
     } else {
         int step = steps / 2 + 1;
         if (words.shading_mode == 0) {
-            if (colour_state.current_main_colour < 2) step = trunc_int(static_cast<float>(steps) * 0.667f + 1.0f);
+            if (c.current_main_colour < 2) step = trunc_int(static_cast<float>(steps) * 0.667f + 1.0f);
         } else {
             if (std::fabs(cue - 1.0f) > 0.0001f) {
                 if (cue > 1.0f) cue = std::min(std::log10(cue) + 1.0f, 1.9f);
                 step = std::max(trunc_int(static_cast<float>(step) * cue), 1);
             }
-            if (colour_state.current_main_colour <= 0) {
+            if (c.current_main_colour <= 0) {
                 float r = 1.0f - (cue - 2.0f) * 2.0f;
                 if (words.background_brightness > 200 && r > 2.0f) r *= 0.5f;
                 const bool keep = words.shading_switch > 0 && words.dot_shading_word >= 0 &&
@@ -83,24 +87,27 @@ void GRAA(float& cue, const ParameterBlock& words) {
                 if (!keep && r != 0.0f) step = trunc_int(static_cast<float>(step) / r);
             }
         }
-        colour_state.current_step = step;
+        c.current_step = step;
+        c.wrote(kCarriedStep);
     }
-    PLOTTD();
+    PLOTTD(c);
 }
 
-void GRAB(int& m, int s) {
+void GRAB(ColourState& c, int& m, int s) {
     if (device_table.output_class == 0) return;
     const int steps = parameters.colour_steps;
     if (device_table.palette_class == 2) {
         if (parameters.colour_mode >= 100) {
             m = 0;
-            colour_state.current_step = steps + 1;
+            c.current_step = steps + 1;
+            c.wrote(kCarriedStep);
             return;
         }
         int step = std::min(s, steps);
         if (s == 0) step = steps / 2 + 1;
         if (m == 0 && step >= 0) step = 0;
-        colour_state.current_step = step;
+        c.current_step = step;
+        c.wrote(kCarriedStep);
         if (m != 0) m = fold_main_colour(m);
     } else {
         if (parameters.colour_mode == 0 || parameters.colour_mode >= 100) m = 1;
@@ -108,14 +115,15 @@ void GRAB(int& m, int s) {
     }
 }
 
-void GRAC() { quantise(false); }
+void GRAC(ColourState& c, PenPlotInputs& in, const DotRasterInputs& raster) { quantise(c, in, raster, false); }
 
-void GRAX() { quantise(true); }
+void GRAX(ColourState& c, PenPlotInputs& in, const DotRasterInputs& raster) { quantise(c, in, raster, true); }
 
-void GRAD() {
-    const int step = trunc_int(std::min(plot_layer.shade_value, 1.0f) * static_cast<float>(parameters.colour_steps + 1));
-    plot_layer.current_step = step;
-    colour_state.current_step = step;
+void GRAD(ColourState& c, PenPlotInputs& in) {
+    const int step = trunc_int(std::min(in.shade_value, 1.0f) * static_cast<float>(parameters.colour_steps + 1));
+    in.current_step = step;
+    c.current_step = step;
+    c.wrote(kCarriedStep);
 }
 
 void GRAJ(int& n) {

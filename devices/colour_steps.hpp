@@ -8,19 +8,24 @@
 
 namespace gittron {
 
+struct ColourState;
 struct ParameterBlock;
 
 // Step for a whole object from the colour cue, with the given parameter words; selects it.
-void GRAA(float& cue, const ParameterBlock& words);
-void GRAB(int& m, int s);  // normalise main colour m and step s; sets the current step
-void GRAC();               // quantise the shade value with dither
-void GRAX();               // as GRAC for dot shading
-void GRAD();               // quantise without dither
+void GRAA(ColourState& c, float& cue, const ParameterBlock& words);
+void GRAB(ColourState& c, int& m, int s);  // normalise main colour m and step s; sets the current step
+// The shade value, random value and step are pen-plot inputs; the dither cell is the dot
+// position of the raster inputs.
+struct DotRasterInputs;
+struct PenPlotInputs;
+void GRAC(ColourState& c, PenPlotInputs& in, const DotRasterInputs& raster);  // quantise the shade value with dither
+void GRAX(ColourState& c, PenPlotInputs& in, const DotRasterInputs& raster);  // as GRAC for dot shading
+void GRAD(ColourState& c, PenPlotInputs& in);  // quantise without dither
 void GRAJ(int& n);         // pen number to screen palette index
 
-// The 4 x 4 ordered-dither matrix (row = y mod 4, column = x mod 4), row by row.
+// The 4 x 4 ordered-dither matrix (row = y mod 4, column = x mod 4), row by row. The index
+// of the element used last is ColourState::dither_last_index.
 struct DitherMatrix {
-    int32_t last_index = 0;  // index of the element last used
     FixedArray<int32_t, 16> values{{1, 9, 3, 11, 13, 5, 15, 7, 4, 12, 2, 10, 16, 8, 14, 6}};
 };
 extern DitherMatrix dither;

@@ -6,7 +6,6 @@
 #include "common/blocks.hpp"
 #include "common/parameter_block.hpp"
 #include "devices/colour_state.hpp"
-#include "devices/depth_cue_words.hpp"
 #include "common/device_coordinates.hpp"
 
 namespace gittron {
@@ -28,17 +27,17 @@ float channel_value(int32_t mode, float slope, float offset, float a, float b, f
 
 }  // namespace
 
-void BROADV(int k, const ParameterBlock& p) {
-    DepthCueBlock& c = depth_cue_block;
-    const float depth = depth_cue.input_depth;
+void BROADV(ColourState& cs, int k, const ParameterBlock& p) {
+    const DepthCueBlock& c = depth_cue_block;
+    const float depth = cs.input_depth;
     if (k == 0) {
-        c.line_width = channel_value(c.line_width_mode == 0 ? 1 : c.line_width_mode, p.line_width_cue_slope,
+        cs.line_width = channel_value(c.line_width_mode == 0 ? 1 : c.line_width_mode, p.line_width_cue_slope,
                                      p.line_width_cue_offset, p.line_width_cue_a, p.line_width_cue_b,
                                      c.line_width_low, c.line_width_high, depth);
         return;
     }
     if (c.colour_mode != 0) {
-        depth_cue.colour_cue = channel_value(c.colour_mode, p.colour_cue_slope, p.colour_cue_offset, p.colour_cue_a,
+        cs.colour_cue = channel_value(c.colour_mode, p.colour_cue_slope, p.colour_cue_offset, p.colour_cue_a,
                                              p.colour_cue_b, c.colour_low, c.colour_high, depth);
     }
     if (c.density_mode != 0) {
@@ -46,7 +45,7 @@ void BROADV(int k, const ParameterBlock& p) {
                                       p.density_cue_b, c.density_low, c.density_high, depth);
         int32_t d = saturating_trunc(v + 0.1f);
         if (d % 2 == 0) d = d - 1 > 0 ? d - 1 : 0;
-        colour_state.picture_shading_density = d;
+        cs.picture_shading_density = d;
     }
 }
 

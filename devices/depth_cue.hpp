@@ -6,13 +6,13 @@
 
 namespace gittron {
 
+struct ColourState;
 struct ParameterBlock;
 
 struct DepthCueBlock {
     int32_t line_width_mode = 0;  // channel modes (absolute values of the parameter modes)
     int32_t colour_mode = 0;
     int32_t density_mode = 0;
-    float line_width = 1.0f;      // output of channel 0
     float line_width_high = 0, line_width_low = 0;
     float colour_high = 0, colour_low = 0;
     float density_high = 0, density_low = 0;
@@ -20,9 +20,9 @@ struct DepthCueBlock {
 extern DepthCueBlock depth_cue_block;
 
 // The depth-cue map: k = 0 the line width only, any other k the colour cue and the
-// density (each when its channel is on). The input depth is depth_cue.input_depth; the end
-// values and the maps are the picture's parameter words.
-void BROADV(int k, const ParameterBlock& words);
+// density (each when its channel is on), written to c. The input depth is c.input_depth;
+// the end values and the maps are the picture's parameter words.
+void BROADV(ColourState& c, int k, const ParameterBlock& words);
 
 // Prepares the slope, offset and thresholds of one channel (0 line width, 1 colour cue,
 // 2 density) for the depth range [lo, hi]; equal limits are widened first. The slope and

@@ -4,9 +4,6 @@
 
 namespace gittron {
 
-GITTRON_BLOCK(DepthCueWords, depth_cue);
 GITTRON_BLOCK(PanelLightWords, panel_light);
-
-void RANSTT(int n) { depth_cue.random_seed = n; }
 
 }  // namespace gittron

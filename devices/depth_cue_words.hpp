@@ -1,21 +1,9 @@
-// Words shared by the colour model and the renderer: the depth-cue input and output, the
-// random-dot seed, and the control panel's light levels that FARBE reads.
+// The control panel's light levels that FARBE reads.
 #pragma once
 
 #include <cstdint>
 
 namespace gittron {
-
-// Depth-cue block: FARBE writes the input depth and reads the colour cue.
-struct DepthCueWords {
-    float input_depth = 0.0f;
-    float colour_cue = 1.0f;
-    int32_t random_seed = 0;  // seed of the random-dot generator (RANSTT)
-};
-extern DepthCueWords depth_cue;
-
-// Sets the seed of the random-dot generator.
-void RANSTT(int n);
 
 // Light mode and the three fixed levels of the control panel that FARBE reads.
 struct PanelLightWords {

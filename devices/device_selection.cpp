@@ -328,10 +328,10 @@ void select_device(const DeviceChoice& choice) {
         if (e->resolution_code == 0) e->resolution_code = 1;
         if (parameters.colour_mode < 0) {
             int m = 1;
-            GRAB(m, 0);
+            GRAB(colour_state, m, 0);
             colour_state.current_main_colour = m;
             GRAFTM(GraphicsService::on);
-            PLOTTD();
+            PLOTTD(colour_state);
             GRAFTM(GraphicsService::off);
         }
         if (!first_call) {
@@ -604,10 +604,10 @@ void RESTCL(int k) {
     }
     if (k == 0 && parameters.colour_mode < 0 && pen.device_code != kCodePcl5) return;
     int m = parameters.line_main_colour;
-    GRAB(m, parameters.line_step);
+    GRAB(colour_state, m, parameters.line_step);
     colour_state.current_main_colour = m;
     if (device_table.palette_class == 1) pen.last_colour = -1;
-    PLOTTD();
+    PLOTTD(colour_state);
 }
 
 }  // namespace gittron

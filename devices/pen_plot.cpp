@@ -236,23 +236,47 @@ void PLOTTA() {
     plot_layer.pen_flag = 1;
 }
 
-void PLOTTB() {
-    if (pen_plot_capture != nullptr) pen_plot_capture->plottb(plot_layer, colour_state);
-    else plottb_on(plot_layer, plot_layer, colour_state);
+namespace {
+
+// The device layer's steps switch follows the words the drawing side hands to the sink.
+[[gnu::always_inline]] inline void show_steps_to_devices(const ColourState& c) {
+    colour_state.colour_step_switch = c.colour_step_switch;
+}
+
+}  // namespace
+
+void PLOTTB(const ColourState& c) {
+    if (pen_plot_capture != nullptr) {
+        pen_plot_capture->plottb(plot_layer, c);
+    } else {
+        show_steps_to_devices(c);
+        plottb_on(plot_layer, plot_layer, c);
+    }
     plot_layer.pen_flag = 0;
 }
 
-void PLOTTC() {
+void PLOTTC(const ColourState& c) {
     const bool flush = plot_layer.polyline_control == -1;
-    if (pen_plot_capture != nullptr) pen_plot_capture->plottc(plot_layer, colour_state);
-    else plottc_on(plot_layer, plot_layer, colour_state);
+    if (pen_plot_capture != nullptr) {
+        pen_plot_capture->plottc(plot_layer, c);
+    } else {
+        show_steps_to_devices(c);
+        plottc_on(plot_layer, plot_layer, c);
+    }
     if (!flush) plot_layer.pen_flag = 1;
     plot_layer.polyline_control = 0;
 }
 
-void PLOTTD() {
-    if (pen_plot_capture != nullptr) pen_plot_capture->plottd(colour_state);
-    else plottd_on(plot_layer, dot_raster, colour_state);
+void PLOTTD(ColourState& c) {
+    c.read(kCarriedMainColour | kCarriedStep);
+    if (c.plot_to != nullptr) {
+        c.plot_to->plottd(c);
+    } else if (pen_plot_capture != nullptr) {
+        pen_plot_capture->plottd(c);
+    } else {
+        show_steps_to_devices(c);
+        plottd_on(plot_layer, dot_raster, c);
+    }
 }
 
 void PLOTTE() {

@@ -114,14 +114,16 @@ protected:
 };
 extern PenPlotCapture* pen_plot_capture;  // null: the primitives go to pen_plot_sink()
 
-// The primitives on plot_layer, dot_raster and colour_state, each with its write-back to the
-// inputs: PLOTTA sets the pen flag, PLOTTB and PLOTTE clear it (PLOTTE not at the row end),
-// PLOTTC clears the polyline control and sets the pen flag unless it flushed.
-void PLOTTA();  // move or draw to the current point
-void PLOTTB();  // one point of a scan line; draws with one point of delay
-void PLOTTC();  // one point of a polyline with collinear merging
-void PLOTTD();  // select the colour for the current main colour and step
-void PLOTTE();  // one raster column of a PCL raster row
+// The primitives on plot_layer, dot_raster and the given colour words, each with its
+// write-back to the inputs: PLOTTA sets the pen flag, PLOTTB and PLOTTE clear it (PLOTTE not
+// at the row end), PLOTTC clears the polyline control and sets the pen flag unless it flushed.
+// The device layer reads the steps switch of the global colour_state (the metafile packs
+// lines by it), so PLOTTB, PLOTTC and PLOTTD going to the sink bring it up to the words given.
+void PLOTTA();                         // move or draw to the current point
+void PLOTTB(const ColourState& c);     // one point of a scan line; draws with one point of delay
+void PLOTTC(const ColourState& c);     // one point of a polyline with collinear merging
+void PLOTTD(ColourState& c);           // select the colour for the current main colour and step
+void PLOTTE();                         // one raster column of a PCL raster row
 
 void start_plot_row();                      // PLOTTB's delay line starts empty
 void set_collinearity_tolerance(float t);   // PLOTTC's merge tolerance, device units

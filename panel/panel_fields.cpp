@@ -46,7 +46,7 @@ int32_t line_pixels() { return std::max(1, round_px(panel_block.geometry.line_wi
 void texture(const PixelBox& b, int32_t colour) {
     const int32_t m = 2 * line_pixels();
     const int32_t steps = std::max(parameters.colour_steps, 1);
-    int32_t& seed = depth_cue.random_seed;
+    int32_t& seed = colour_state.random_seed;
     auto random = [&] {
         const int64_t next = (static_cast<int64_t>(seed) * 13821 + 1) % 40000;
         seed = static_cast<int32_t>(next < 0 ? next + 40000 : next);
@@ -197,10 +197,10 @@ void SURCOL(int colour, float shade) {
     p.colour_mode = colour;
     const int32_t step = std::max(1, static_cast<int32_t>(static_cast<float>(p.colour_steps) * shade));
     int m = colour;
-    GRAB(m, step);
+    GRAB(colour_state, m, step);
     colour_state.current_main_colour = m;
     pen.last_colour = -1;
-    PLOTTD();
+    PLOTTD(colour_state);
 }
 
 void CLRTXT(int k) {

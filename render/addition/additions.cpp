@@ -13,6 +13,7 @@
 #include "common/palette.hpp"
 #include "common/parameter_block.hpp"
 #include "common/scale_words.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/colour_steps.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/pen_plot.hpp"
@@ -229,8 +230,8 @@ void select_addition_colour() {
     const ParameterBlock& p = parameters;
     if (p.colour_mode >= 0) return;
     int m = p.addition_main_colour;
-    GRAB(m, p.addition_step);
-    PLOTTD();
+    GRAB(colour_state, m, p.addition_step);
+    PLOTTD(colour_state);
 }
 
 bool atoms_selected() { return command_reader.hide_mark == 1 || command_reader.hide_mark == 3; }

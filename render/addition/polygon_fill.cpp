@@ -175,7 +175,7 @@ void dot_row(const FillSettings& f, float x_start, float x_end, float y, DotPlac
         if (f.raster_printer) dot_raster.raster_column = i;
         if (i == dots) {
             p.pen_flag = 0;
-            emit_row_sample(cx, f.raster_printer);
+            emit_row_sample(cx, colour_state, f.raster_printer);
             break;
         }
         x += step;
@@ -188,17 +188,17 @@ void dot_row(const FillSettings& f, float x_start, float x_end, float y, DotPlac
         const int32_t entry = dither.values[index];
         place.c = std::max(saturating_trunc((x - x_low) / step) + 1, 1);
         place.from_left = x - x_low;
-        if (f.jitter) RANPOS(cx);
+        if (f.jitter) RANPOS(cx, colour_state, plot_layer);
         // The random value stays 0 under ordered dither.
-        if (renderer.dither_mode < 2) RANDOM();
+        if (renderer.dither_mode < 2) RANDOM(colour_state, plot_layer);
         if (f.ramp.kind != 0 && f.ramp.colour) {
             p.shade_value = ramp_value(f.ramp, place);
             if (parameters.shading_mode != 0) {
-                GRAC();
+                GRAC(colour_state, plot_layer, dot_raster);
                 p.pen_flag = 1;
             } else if (renderer.dither_mode >= 2) {
-                dither.last_index = index;
-                DITHER();
+                colour_state.dither_last_index = index;
+                DITHER(colour_state, plot_layer, dot_raster);
             } else if (p.random_value < p.shade_value) {
                 p.pen_flag = 1;
             }
@@ -208,8 +208,8 @@ void dot_row(const FillSettings& f, float x_start, float x_end, float y, DotPlac
             if (f.raster_printer || renderer.dither_mode >= 2) {
                 if (renderer.dither_mode >= 2) {
                     p.shade_value = intensity;
-                    dither.last_index = index;
-                    DITHER();
+                    colour_state.dither_last_index = index;
+                    DITHER(colour_state, plot_layer, dot_raster);
                 } else if (p.random_value < intensity) {
                     p.pen_flag = 1;
                 }
@@ -219,7 +219,7 @@ void dot_row(const FillSettings& f, float x_start, float x_end, float y, DotPlac
                 p.pen_flag = 1;
             }
         }
-        emit_row_sample(cx, f.raster_printer);
+        emit_row_sample(cx, colour_state, f.raster_printer);
     }
 }
 
@@ -278,7 +278,7 @@ void FILL(int n, int variant) {
     if (f.ramp.kind != 0 && f.ramp.colour) {
         if (pb.shading_mode == 0 && pb.dot_pattern == 0) renderer.dither_mode = 2;
         float cue = 1.0f;
-        GRAA(cue, parameters);
+        GRAA(colour_state, cue, parameters);
         pb.hiding_margin_flag = pb.shading_mode;
         if (pb.shading_mode != 0) colour_state.colour_step_switch = 1;
     }
@@ -378,9 +378,9 @@ void FILL(int n, int variant) {
     }
     if (f.ramp.kind != 0 && f.ramp.colour && colour_class() != 0) {
         p.shade_value = 0.5f;
-        GRAC();
+        GRAC(colour_state, plot_layer, dot_raster);
         colour_state.current_step = p.current_step;
-        PLOTTD();
+        PLOTTD(colour_state);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "common/blocks.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/pen_plot.hpp"
 #include "devices/segment_clip.hpp"
 #include "render/picture/emit.hpp"
@@ -142,12 +143,12 @@ void plot_sample(DrawingContext& cx, const OccluderList* hiding, int mode, float
     bool hidden = false;
     if ((mode == 0 || s.frame_crossing != 0) && outside_clip(px, py)) hidden = true;
     if (!hidden && mode > 0) {
-        VERKUS(cx, *hiding);
+        VERKUS(cx, *hiding, plot_layer);
         hidden = p.hidden != 0;
     }
     p.pen_flag = hidden ? 0 : 1;
     p.hidden = hidden ? 1 : 0;
-    emit_row_sample(cx, false);
+    emit_row_sample(cx, colour_state, false);
     p.previous_y = py;
 }
 
@@ -165,7 +166,7 @@ void sampled_segment(DrawingContext& cx, const OccluderList* hiding, int mode, f
     // Close the run at the end point, then let the next stroke join it.
     const int32_t oldest = p.earlier_pen_flag;
     p.pen_flag = 0;
-    emit_row_sample(cx, false);
+    emit_row_sample(cx, colour_state, false);
     p.pen_flag = p.previous_pen_flag = p.earlier_pen_flag = oldest;
 }
 
@@ -230,7 +231,7 @@ bool test_point(DrawingContext& cx, const OccluderList* hiding, int mode, float 
         p.depth = s.z + h;
         ++t.point_count;
         VERCHA();
-        if (p.hidden == 0) VERKUS(cx, *hiding);
+        if (p.hidden == 0) VERKUS(cx, *hiding, plot_layer);
         if (p.hidden != 0) ++t.hidden_count;
     }
     return true;

@@ -498,13 +498,14 @@ void set_up_label_ball(DrawingContext& cx, int32_t atom) { set_up_ball(cx, atom)
 
 void set_outline_copies(DrawingContext& cx, int32_t atom) {
     BallWords& words = cx.ball_words;
+    BallWords& words = cx.ball_words;
     BallGeometry& s = cx.ball;
     const ParameterBlock& pb = picture_words();
     float w = pb.ball_line_width;
     if (pb.line_width_cue_mode != 0) {
-        depth_cue.input_depth = saved_depth(atom);
-        BROADV(0, picture_words());
-        w = pb.ball_line_width - pb.stick_line_width + depth_cue_block.line_width;
+        cx.colour.input_depth = saved_depth(atom);
+        BROADV(cx.colour, 0, picture_words());
+        w = pb.ball_line_width - pb.stick_line_width + cx.colour.line_width;
     }
     const int32_t n = std::max(1, saturating_trunc(w + 0.8f));
     s.outline_copies = n;
@@ -543,7 +544,7 @@ void KUGEL(DrawingContext& cx, int mode, int32_t atom) {
     }
     cx.ball_words.section_plane_flag = pb.shading_switch < -90 ? 1 : 0;
     s.outline_reduction = pb.width_parameter_1 >= 1.0f ? pb.hiding_margin : 0.0f;
-    FARBE(1, atom, picture_words());
+    FARBE(cx.colour, 1, atom, picture_words());
     s.object_main_colour = std::abs(projected_model.colour_code[atom]) / 1000;
     s.outline_copies = 1;
     if (!(pb.shading_switch >= 1 && s.forced_shading_flag == 0)) set_outline_copies(cx, atom);
@@ -591,8 +592,8 @@ void KUGEL(DrawingContext& cx, int mode, int32_t atom) {
                 shaded_drawn = true;
                 s.shaded_ball_drawn = 1;
             }
-            FARBE(shaded_drawn ? 3 : 4, atom, picture_words());
-            if (colour_state.two_colour_flag == 0) break;
+            FARBE(cx.colour, shaded_drawn ? 3 : 4, atom, picture_words());
+            if (cx.colour.two_colour_flag == 0) break;
         }
     }
     if (cx.occluders.count[3] > 0) s.stick_flag = 1;

@@ -39,16 +39,16 @@ float dot3(const FixedArray<float, 3>& a, float x, float y, float z) { return a[
 
 float row_dot(const Mat3& m, int row, float x, float y, float z) { return m(row, 1) * x + m(row, 2) * y + m(row, 3) * z; }
 
-void set_point_tolerance(float divisor) {
+void set_point_tolerance(DrawingContext& cx, float divisor) {
     float t = (device_resolution() / divisor) * picture_scale();
     if (colour_capability() != 1) t *= picture_words().line_width_scale;
-    set_collinearity_tolerance(t);
+    cx.plot.set_tolerance(t);
 }
 
 // Visibility of a ring point: occluders, then the cups model's other spheres.
-void test_ring_point(DrawingContext& cx, const OccluderList& o) {
-    VERKUS(cx, o);
-    if (plot_layer.hidden == 0 && o.count[8] > 0) VERKAL(o);
+void test_ring_point(DrawingContext& cx, const OccluderList& o, PenPlotInputs& p) {
+    VERKUS(cx, o, p);
+    if (p.hidden == 0 && o.count[8] > 0) VERKAL(o, p);
 }
 
 // Points of a grid circle near the poles whose lit part is left out (gap count g2).
@@ -62,7 +62,7 @@ struct GapRanges {
 // No line is drawn inside the highlight spot.
 void grid_line_point(DrawingContext& cx, int32_t i, const GapRanges& gaps) {
     BallGeometry& s = cx.ball;
-    PlotLayer& p = plot_layer;
+    PenPlotInputs& p = cx.plot.in;
     p.hidden = 0;
     if (s.shadow_grid != 0) {
         const float lz = row_dot(s.tilted_light_matrix, 3, s.dx, s.dy, s.dz);
@@ -77,7 +77,7 @@ void grid_line_point(DrawingContext& cx, int32_t i, const GapRanges& gaps) {
         s.shadow_x = lx * f + s.light_centre[1];
         s.shadow_y = ly * f + s.light_centre[2];
         s.shadow_depth = lz * f + s.light_centre[3];
-        VESKUS(cx, cx.occluders);
+        VESKUS(cx, cx.occluders, cx.plot.in);
         if (p.hidden != 0) {
             p.hidden = 0;
             return;
@@ -86,7 +86,7 @@ void grid_line_point(DrawingContext& cx, int32_t i, const GapRanges& gaps) {
             s.shadow_x = lx + s.light_ball_centre[1];
             s.shadow_y = ly + s.light_ball_centre[2];
             s.shadow_depth = lz + s.light_ball_centre[3];
-            VETKUS(cx, cx.occluders);
+            VETKUS(cx, cx.occluders, cx.plot.in);
             if (p.hidden != 0) {
                 p.hidden = 0;
                 return;
@@ -117,17 +117,17 @@ bool start_row(DrawingContext& cx, float y, float& dy) {
     s.row_left = max_of(s.x - w, picture_words().window_x_lo);
     s.row_right = min_of(s.x + w, picture_words().window_x_hi);
     if (s.row_left >= s.row_right) return false;
-    plot_layer.y = y;
+    cx.plot.in.y = y;
     s.own_x = s.x;
     s.own_depth = s.z;
     s.row_radius = w;
-    VERSTR(cx, cx.occluders, verstr::rows_as_drawn);
+    VERSTR(cx, cx.occluders, verstr::rows_as_drawn, cx.plot.in);
     return true;
 }
 
 }  // namespace
 
-void load_object_shading(DrawingContext& cx) { cx.object_shading = current_object_shading(); }
+void load_object_shading(DrawingContext& cx) { cx.object_shading = current_object_shading(cx.colour); }
 
 float direction_angle(float x, float y) {
     if (std::fabs(y) < 1.0e-6f) y = 1.0e-6f;
@@ -141,20 +141,20 @@ float direction_angle(float x, float y) {
 
 void UMKKS(DrawingContext& cx, int32_t atom) {
     BallGeometry& s = cx.ball;
-    PlotLayer& p = plot_layer;
+    PenPlotInputs& p = cx.plot.in;
     s.circle_ellipse = 1;
     cx.occluders.current_cut = 0;
     RestoreOnExit<int32_t> shading_code_guard(cx.ball_words.shading_code, std::abs(cx.ball_words.shading_code));
     if (cx.ball_words.shading_code == 2) {
         PREJSW(cx);
         cx.ball_words.shading_code = -2;
-        FARBE(2, atom, picture_words());
+        FARBE(cx.colour, 2, atom, picture_words());
         load_object_shading(cx);
     }
     s.clip_or_dash = std::max(s.frame_crossing, picture_words().dash_period);
-    set_point_tolerance(3.0f);
-    RestoreOnExit<int32_t> step_switch_guard(colour_state.colour_step_switch);
-    if (cx.ball_words.shading_code < 0) colour_state.colour_step_switch = 1;
+    set_point_tolerance(cx, 3.0f);
+    RestoreOnExit<int32_t> step_switch_guard(cx.colour.colour_step_switch);
+    if (cx.ball_words.shading_code < 0) cx.colour.colour_step_switch = 1;
     const float step = picture_words().dot_step > 0.0f ? picture_words().dot_step : 1.0f;
     int32_t n = saturating_trunc(kTwoPi * s.r / step);
     if (n < 9) n = 8;
@@ -182,7 +182,7 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
                     p.hidden = 1;
                 if (period > 0 && (i % period) > picture_words().dash_length) p.hidden = 1;
             }
-            if (p.hidden == 0) test_ring_point(cx, cx.occluders);
+            if (p.hidden == 0) test_ring_point(cx, cx.occluders, cx.plot.in);
             if (p.hidden == 0 && cx.ball_words.shading_code < 0) {
                 s.dx = p.x - s.x;
                 s.dy = p.y - s.y;
@@ -190,7 +190,7 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
                 s.q = min_of(s.dx * s.dx + s.dy * s.dy, s.r2);
                 KUGOB(cx);
                 p.hidden = 0;
-                GRAD();
+                GRAD(cx.colour, cx.plot.in);
             }
             emit_polyline_point(cx);
         }
@@ -206,7 +206,7 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
 
 void KUGOB(DrawingContext& cx) {
     BallGeometry& s = cx.ball;
-    PlotLayer& p = plot_layer;
+    PenPlotInputs& p = cx.plot.in;
     const ObjectShading& sh = cx.object_shading;
     if (picture_words().depth_intensity_switch != 0) {
         const float range = picture_words().depth_far - picture_words().depth_near;
@@ -233,7 +233,7 @@ void KUGOB(DrawingContext& cx) {
                 s.shadow_x = lx + s.light_ball_centre[1];
                 s.shadow_y = ly + s.light_ball_centre[2];
                 s.shadow_depth = lz + s.light_ball_centre[3];
-                VETKUS(cx, cx.occluders);
+                VETKUS(cx, cx.occluders, cx.plot.in);
                 own = p.hidden != 0;
             }
             if (!own) {
@@ -268,7 +268,7 @@ void KUGOB(DrawingContext& cx) {
                 s.shadow_x = px;
                 s.shadow_y = py;
                 s.shadow_depth = pz;
-                VESKUS(cx, cx.occluders);
+                VESKUS(cx, cx.occluders, cx.plot.in);
             }
         }
         const float dl = dot3(s.tilted_light, s.dx, s.dy, s.dz);
@@ -309,7 +309,7 @@ void CHKVER(DrawingContext& cx, int32_t& result) {
     OccluderList& o = cx.occluders;
     const BallWords& w = cx.ball_words;
     BallGeometry& s = cx.ball;
-    PlotLayer& p = plot_layer;
+    PenPlotInputs& p = cx.plot.in;
     result = 1;
     const float low = w.visible_row_low, high = w.visible_row_high;
     if (low > high) return;
@@ -381,15 +381,15 @@ void PREJSW(DrawingContext& cx) {
 
 void SHAKKS(DrawingContext& cx, int32_t atom) {
     BallGeometry& s = cx.ball;
-    PlotLayer& p = plot_layer;
+    PenPlotInputs& p = cx.plot.in;
     const ParameterBlock& pb = picture_words();
     const float low = cx.ball_words.visible_row_low, high = cx.ball_words.visible_row_high;
     if (low >= high) return;
     s.row_axis = 2;
     // Colour-step shading changes the colour along a row: the plot layer does so only
     // while the colour-step switch is on.
-    RestoreOnExit<int32_t> step_switch_guard(colour_state.colour_step_switch);
-    if (cx.ball_words.shading_code != 0) colour_state.colour_step_switch = 1;
+    RestoreOnExit<int32_t> step_switch_guard(cx.colour.colour_step_switch);
+    if (cx.ball_words.shading_code != 0) cx.colour.colour_step_switch = 1;
     float dot_offset = picture_scale() * renderer.pen_offset;
     if (pb.hiding_margin_flag != 0) dot_offset = static_cast<float>(saturating_trunc(device_resolution() * picture_scale() + 0.234f));
     p.start_offset_x = 0.0f;
@@ -399,15 +399,15 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
     p.inner_offset_y = p.end_offset_y = 0.0f;
     if (pb.hiding_margin_flag == 0) p.start_offset_x = dot_offset;
     const bool position_jitter = colour_capability() == 1 && colour_class() == 2 &&
-                                 colour_state.picture_shading_density != 0 && ((pb.raster_jitter_code / 2) % 2) != 0;
+                                 cx.colour.picture_shading_density != 0 && ((pb.raster_jitter_code / 2) % 2) != 0;
     const bool intensity_noise = pb.raster_jitter_code % 2 == 1;
     const float jitter_factor = dot_width() == 3 ? 0.34f : 0.23f;
-    if (colour_state.two_colour_flag == 0) {
+    if (cx.colour.two_colour_flag == 0) {
         s.circle_ellipse = 1;
         s.stick_occluders = cx.occluders.count[4] + cx.occluders.count[3] + cx.occluders.count[6];
         if (pb.shading_code_flag >= 0) {
             PREJSW(cx);
-            FARBE(2, atom, picture_words());
+            FARBE(cx.colour, 2, atom, picture_words());
             load_object_shading(cx);
         }
     }
@@ -424,8 +424,8 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
         }
         y += s.row_step;
         if (pb.dot_pass_switch != 0) {
-            const int32_t yd = saturating_trunc(y * plot_scale() + plot_origin_y());
-            if (colour_state.picture_shading_density < 0 && yd % (-colour_state.picture_shading_density) != 0) continue;
+            const int32_t yd = saturating_trunc(y * plot_scale() + cx.plot.origin_y);
+            if (cx.colour.picture_shading_density < 0 && yd % (-cx.colour.picture_shading_density) != 0) continue;
             s.dither_row = ((dot_width() > 0 ? yd / dot_width() : yd) % 4 + 4) % 4;
         }
         float dy = 0.0f;
@@ -452,15 +452,15 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
         float x = row_start - s.sample_start_fraction * s.sample_step;
         const int32_t count = m + 2;
         p.pen_flag = 0;
-        start_plot_row();
+        cx.plot.start_row();
         p.previous_y = y;
         if (position_jitter) s.jitter_step_x = jitter_factor * s.sample_step * plot_scale();
         if (raster) {
-            dot_raster.row_start_column = 1;
-            dot_raster.row_end_column = count;
+            cx.plot.raster_in.row_start_column = 1;
+            cx.plot.raster_in.row_end_column = count;
         }
         for (int i = 1; i <= count; ++i) {
-            if (raster) dot_raster.raster_column = i;
+            if (raster) cx.plot.raster_in.raster_column = i;
             if (i == count) {
                 p.pen_flag = 0;
                 emit_row_sample(cx, raster);
@@ -471,17 +471,17 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
             p.pen_flag = 0;
             bool sampled = true;
             if (pb.dot_row_switch != 0) {
-                const int32_t xd = saturating_trunc(x * plot_scale() + plot_origin_x());
+                const int32_t xd = saturating_trunc(x * plot_scale() + cx.plot.origin_x);
                 const int32_t col = ((dot_width() > 0 ? xd / dot_width() : xd) % 4 + 4) % 4;
                 s.dither_index = 4 * s.dither_row + col + 1;
-                dot_raster.dot_x = xd;
-                dot_raster.dot_y = saturating_trunc(y * plot_scale() + plot_origin_y());
+                cx.plot.raster_in.dot_x = xd;
+                cx.plot.raster_in.dot_y = saturating_trunc(y * plot_scale() + cx.plot.origin_y);
                 const int32_t entry = dither.values[s.dither_index];
                 if (!intensity_noise) {
-                    sampled = colour_state.picture_shading_density <= entry;
+                    sampled = cx.colour.picture_shading_density <= entry;
                 } else {
-                    RANDOM();
-                    sampled = colour_state.picture_shading_density - saturating_trunc(2.0f * p.random_value) <= entry;
+                    RANDOM(cx.colour, cx.plot.in);
+                    sampled = cx.colour.picture_shading_density - saturating_trunc(2.0f * p.random_value) <= entry;
                 }
             }
             if (sampled) {
@@ -500,7 +500,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
                 s.dz = std::sqrt(s.r2 - s.q);
                 p.depth = s.z + s.dz;
                 if (s.stick_occluders != 0) {
-                    VEPKUS(cx.occluders);
+                    VEPKUS(cx.occluders, cx.plot.in);
                     if (p.hidden != 0) sampled = false;
                 }
             }
@@ -512,15 +512,15 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
                     const bool lit = p.hidden == 0;
                     if (position_jitter) RANPOS(cx);
                     if (!(pb.shadow_only_switch != 0 && lit)) {
-                        RANDOM();
+                        RANDOM(cx.colour, cx.plot.in);
                         if (cx.ball_words.shading_code == 0) {
                             if (pb.picture_dot_pattern < 2) {
                                 if (p.random_value < p.shade_value) p.pen_flag = 1;
                             } else {
-                                DITHER();
+                                DITHER(cx.colour, cx.plot.in, cx.plot.raster_in);
                             }
                         } else {
-                            GRAC();
+                            GRAC(cx.colour, cx.plot.in, cx.plot.raster_in);
                             p.pen_flag = 1;
                         }
                     }
@@ -639,10 +639,10 @@ void UMKAL(DrawingContext& cx) {
 
 void ELKKS(DrawingContext& cx, int kind) {
     BallGeometry& s = cx.ball;
-    PlotLayer& p = plot_layer;
+    PenPlotInputs& p = cx.plot.in;
     s.circle_ellipse = 1;
     s.clip_or_dash = std::max(s.frame_crossing, picture_words().dash_period);
-    set_point_tolerance(2.0f);
+    set_point_tolerance(cx, 2.0f);
     const int32_t n = s.outline_copies;
     const int symmetric = (n > 1 && kind == 2) ? 1 : 0;
     int32_t steps = s.walk_steps;
@@ -705,9 +705,9 @@ void ELKKS(DrawingContext& cx, int kind) {
             if (p.hidden == 0 && s.gap1 != 0 && (i < s.gap1 || (i >= range_a_lo && i <= range_a_hi))) p.hidden = 1;
             if (p.hidden == 0) {
                 if (cx.ball_words.section_plane_flag != 0) {
-                    VETKAL(cx.occluders);
+                    VETKAL(cx.occluders, cx.plot.in);
                 } else {
-                    test_ring_point(cx, cx.occluders);
+                    test_ring_point(cx, cx.occluders, cx.plot.in);
                     if (p.hidden == 0 && kind != 1 && cx.ball_words.shading_code >= 0) {
                         s.dx = x - s.x;
                         s.dy = y - s.y;
@@ -721,7 +721,7 @@ void ELKKS(DrawingContext& cx, int kind) {
                         KUGOB(cx);
                         const bool lit = p.hidden == 0;
                         p.hidden = (picture_words().shadow_only_switch != 0 && lit) ? 1 : 0;
-                        if (p.hidden == 0) GRAD();
+                        if (p.hidden == 0) GRAD(cx.colour, cx.plot.in);
                     }
                 }
             }

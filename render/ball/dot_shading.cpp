@@ -7,7 +7,7 @@
 #include "devices/colour_steps.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/pen_plot.hpp"
-#include "devices/depth_cue_words.hpp"
+#include "devices/colour_state.hpp"
 #include "common/device_coordinates.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
@@ -44,14 +44,15 @@ int32_t dither4(int index) { return kDither4[(index - 1) & 15]; }
 int32_t dither6(int index) { return kDither6[positive_mod(index - 1, 36)]; }
 int32_t dither8(int index) { return kDither8[(index - 1) & 63]; }
 
-void RANDOM() {
-    int32_t& seed = depth_cue.random_seed;
+void RANDOM(ColourState& c, PenPlotInputs& in) {
+    c.read(kCarriedSeed);
+    int32_t& seed = c.random_seed;
     const int64_t next = (static_cast<int64_t>(seed) * 13821 + 1) % 40000;
     seed = static_cast<int32_t>(next < 0 ? next + 40000 : next);
-    plot_layer.random_value = static_cast<float>(seed) / 40000.0f;
+    in.random_value = static_cast<float>(seed) / 40000.0f;
 }
 
-void ADPBRY(DrawingContext& cx) {
+void ADPBRY(DrawingContext& cx, float origin_x, float origin_y) {
     BallGeometry& s = cx.ball;
     const float lw = picture_words().picture_line_width > 0.0f ? picture_words().picture_line_width : 1.0f;
     float ylo = s.row_low, yhi = s.row_high;
@@ -63,7 +64,7 @@ void ADPBRY(DrawingContext& cx) {
     const float scale = plot_scale();
     const int32_t dw = dot_width() > 0 ? dot_width() : 1;
     if (scale <= 0.0f) return;
-    const float o = s.row_axis == 2 ? plot_origin_y() : plot_origin_x();
+    const float o = s.row_axis == 2 ? origin_y : origin_x;
     s.row_step = static_cast<float>(dw) / scale;
     const int32_t i1 = int_div(saturating_trunc(ylo * scale + o), dw);
     const int32_t i2 = int_div(saturating_trunc(yhi * scale + o), dw);
@@ -72,13 +73,13 @@ void ADPBRY(DrawingContext& cx) {
     s.row_tolerance = 0.1f;
 }
 
-void ADPBRX(DrawingContext& cx) {
+void ADPBRX(DrawingContext& cx, float origin_x, float origin_y) {
     BallGeometry& s = cx.ball;
     if (picture_words().dot_pass_switch == 0) return;
     const float scale = plot_scale();
     const int32_t dw = dot_width() > 0 ? dot_width() : 1;
     if (scale <= 0.0f) return;
-    const float o = s.row_axis == 2 ? plot_origin_x() : plot_origin_y();
+    const float o = s.row_axis == 2 ? origin_x : origin_y;
     const int32_t i1 = int_div(saturating_trunc(s.row_left * scale + o), dw);
     const int32_t i2 = int_div(saturating_trunc(s.row_right * scale + o), dw);
     s.sample_count = cells_between(i1, i2);
@@ -89,10 +90,10 @@ void ADPBRX(DrawingContext& cx) {
     s.column_tolerance = 0.1f;
 }
 
-void RANPOS(DrawingContext& cx) {
+void RANPOS(DrawingContext& cx, ColourState& c, PenPlotInputs& in) {
     BallGeometry& s = cx.ball;
-    RANDOM();
-    const int32_t k = saturating_trunc(plot_layer.random_value * 4.9999f);
+    RANDOM(c, in);
+    const int32_t k = saturating_trunc(in.random_value * 4.9999f);
     float dx = 0.0f, dy = 0.0f;
     switch (k) {
         case 1: dx = s.jitter_step_x; break;
@@ -107,16 +108,17 @@ void RANPOS(DrawingContext& cx) {
     }
 }
 
-void DITHER() {
-    const float shade = plot_layer.shade_value;
-    const float c = renderer.dither_sign != 0 ? 1.0f : plot_layer.random_value + 0.9f;
-    const int32_t x0 = dot_raster.dot_x, y0 = dot_raster.dot_y;
+void DITHER(ColourState& colours, PenPlotInputs& in, const DotRasterInputs& raster) {
+    const float shade = in.shade_value;
+    const float c = renderer.dither_sign != 0 ? 1.0f : in.random_value + 0.9f;
+    const int32_t x0 = raster.dot_x, y0 = raster.dot_y;
     const int32_t dw = dot_width() > 0 ? dot_width() : 1;
     int32_t level = 0, entry = 0;
     switch (renderer.dither_mode) {
         case 2:
             level = saturating_trunc(shade * 17.0f + c + 0.05f);
-            entry = dither4(dither.last_index > 0 ? dither.last_index : 1);
+            colours.read(kCarriedDitherIndex);
+            entry = dither4(colours.dither_last_index > 0 ? colours.dither_last_index : 1);
             break;
         case 3:
             level = saturating_trunc(shade * 37.0f + c);
@@ -139,7 +141,7 @@ void DITHER() {
             entry = kDither8[8 * positive_mod(int_div(y0, 2 * dw), 8) + positive_mod(int_div(x0, 2 * dw), 8)];
             break;
     }
-    if (level > entry) plot_layer.pen_flag = 1;
+    if (level > entry) in.pen_flag = 1;
 }
 
 }  // namespace gittron

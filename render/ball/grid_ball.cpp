@@ -150,14 +150,14 @@ void GRIDS(DrawingContext& cx, int32_t atom) {
         const int32_t spacing_mode = (code / 10000) % 10;
         offset_switch = code / 100000 != 0;
         float factor = static_cast<float>(code % 10000) / 100.0f;
-        FARBE(2, atom, picture_words());
+        FARBE(cx.colour, 2, atom, picture_words());
         load_object_shading(cx);
         const float radius = saved_radius(atom);
         int32_t n0 = 0;
         if (spacing_mode == 0) {
             const float w = cx.ball_words.shading_code != 0 ? 1.0f : 1.65f;
             const float lw = pb.picture_line_width > 0.0f ? pb.picture_line_width : 1.0f;
-            const float k = (0.035f / lw) * (7.25f * shading.base_level + w) * 0.5f;
+            const float k = (0.035f / lw) * (7.25f * cx.colour.shading.base_level + w) * 0.5f;
             if (factor < 0.001f) factor = 1.0f;
             n0 = saturating_trunc(k * factor * radius / 0.32f);
         } else {

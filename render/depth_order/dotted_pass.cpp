@@ -127,7 +127,7 @@ void dot_row(DrawingContext& cx, const RowFill& f, const RadialMeasure& m, int32
     s.row_right = right;
     s.sample_step = lw;
     s.sample_count = saturating_trunc((right - left) / lw) + 1;
-    ADPBRX(cx);
+    ADPBRX(cx, plot_origin_x(), plot_origin_y());
     const int32_t samples = std::clamp(s.sample_count, 1, 100000);
     const int32_t dw = std::max(dot_width(), 1);
     const int32_t other_axis = axis == 2 ? 1 : 2;
@@ -156,20 +156,20 @@ void dot_row(DrawingContext& cx, const RowFill& f, const RadialMeasure& m, int32
             dot_raster.dot_y = ry;
             const int32_t index = positive_mod(rx / dw, 4) + 4 * positive_mod(ry / dw, 4) + 1;
             if (f.level > 0) {
-                if (f.jitter) RANPOS(cx);
+                if (f.jitter) RANPOS(cx, colour_state, plot_layer);
                 if (dither.values[index] >= f.density) p.pen_flag = 1;
             } else {
                 const float rho = m.rho(u, v);
                 const float shade = rho > 1.0f ? 0.0f : std::pow(1.0f - rho, f.exponent) * f.strength;
                 if (rho <= 1.0f && shade >= 0.01f) {
-                    if (f.jitter) RANPOS(cx);
-                    RANDOM();
+                    if (f.jitter) RANPOS(cx, colour_state, plot_layer);
+                    RANDOM(colour_state, plot_layer);
                     if (picture_words().picture_dot_pattern < 2) {
                         if (p.random_value < shade) p.pen_flag = 1;
                     } else {
                         p.shade_value = shade;
-                        dither.last_index = index;
-                        DITHER();
+                        colour_state.dither_last_index = index;
+                        DITHER(colour_state, plot_layer, dot_raster);
                     }
                 }
             }
@@ -177,7 +177,7 @@ void dot_row(DrawingContext& cx, const RowFill& f, const RadialMeasure& m, int32
         // The last sample only finishes the delayed run of the row.
         p.previous_y = previous_y;
         previous_y = p.y;
-        emit_row_sample(cx, f.raster_printer);
+        emit_row_sample(cx, colour_state, f.raster_printer);
         u += s.sample_step;
     }
 }
@@ -212,7 +212,7 @@ bool for_each_row(DrawingContext& cx, int32_t axis, float low, float high, Visit
     s.row_low = low;
     s.row_high = high;
     s.row_tolerance = 0.5f;
-    ADPBRY(cx);
+    ADPBRY(cx, plot_origin_x(), plot_origin_y());
     const int32_t rows = std::clamp(s.row_count, 0, 1000000);
     const float step = s.row_step;
     float v = s.row_low - s.row_tolerance * step;
@@ -359,7 +359,7 @@ bool stopped() {
 }
 
 void fill_atom(DrawingContext& cx, int32_t a, int kind) {
-    FARBE(kind, a, picture_words());
+    FARBE(colour_state, kind, a, picture_words());
     BLAKHR(cx, 1, a);
 }
 
@@ -367,7 +367,7 @@ void fill_bond(DrawingContext& cx, int32_t b, int colour_kind, int fill_kind) {
     const int32_t code = projected_model.bond_code[b];
     dotted_pass.bond_atom_1 = bond_first_atom(code);
     dotted_pass.bond_atom_2 = bond_second_atom(code);
-    FARBE(colour_kind, b, picture_words());
+    FARBE(colour_state, colour_kind, b, picture_words());
     BLAKHR(cx, fill_kind, b);
 }
 
@@ -388,12 +388,12 @@ void list_order_fill(DrawingContext& cx, int m) {
         colour_state.current_main_colour = 0;
         colour_state.current_step = raster_printer_flag() != 0 ? -10 : 0;
     }
-    PLOTTD();
+    PLOTTD(colour_state);
     const bool cue = pb.density_cue_mode != 0;
     for (int32_t a = 1; a <= atoms(); ++a) {
         if (a % 10 == 1 && stopped()) break;
         if (!atom_shown(a)) continue;
-        if (cue) FARBE(-1, a, picture_words());
+        if (cue) FARBE(colour_state, -1, a, picture_words());
         BLAKHR(cx, 1, a);
         if (status_word() != 0) break;  // Esc within the ball
     }
@@ -404,7 +404,7 @@ void list_order_fill(DrawingContext& cx, int m) {
             const int32_t code = projected_model.bond_code[b];
             dotted_pass.bond_atom_1 = bond_first_atom(code);
             dotted_pass.bond_atom_2 = bond_second_atom(code);
-            if (cue) FARBE(-5, b, picture_words());
+            if (cue) FARBE(colour_state, -5, b, picture_words());
             BLAKHR(cx, 3, b);
             if (status_word() != 0) break;
         }
@@ -413,7 +413,7 @@ void list_order_fill(DrawingContext& cx, int m) {
 
 void list_order_pass(DrawingContext& cx, int m) {
     list_order_fill(cx, m);  // the kept colour is back
-    PLOTTD();
+    PLOTTD(colour_state);
 }
 
 // The slice of depth z runs from level - t to level with level = lo + s t; a depth on a

@@ -9,6 +9,7 @@
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
 #include "common/scale_words.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/colour_model.hpp"
 #include "devices/pen_plot.hpp"
 #include "devices/depth_cue_words.hpp"
@@ -72,9 +73,9 @@ void draw_bond(DrawingContext& cx, int32_t a, int32_t b) {
     const ParameterBlock& p = picture_words();
     float w = p.stick_line_width;
     if (p.line_width_cue_mode != 0) {
-        depth_cue.input_depth = (saved_depth(a) + saved_depth(b)) / 2.0f;
-        BROADV(0, picture_words());
-        w = depth_cue_block.line_width;
+        colour_state.input_depth = (saved_depth(a) + saved_depth(b)) / 2.0f;
+        BROADV(colour_state, 0, picture_words());
+        w = colour_state.line_width;
     }
     const int32_t n = std::max(saturating_trunc(w + 0.9f), 1);
     const float d = n >= 2 ? (w - 1.0f) / static_cast<float>(n - 1) * p.picture_line_width : p.picture_line_width;
@@ -107,7 +108,7 @@ void draw_bond(DrawingContext& cx, int32_t a, int32_t b) {
         pc.x2 -= ox * back;
         pc.y2 -= oy * back;
         cx.ball.drawing_atom = pc.atom;
-        FARBE(1, pc.atom, picture_words());
+        FARBE(colour_state, 1, pc.atom, picture_words());
         if (may_clip && !clip_piece(pc.x1, pc.y1, pc.x2, pc.y2)) continue;
         for (int i = 1; i <= n; ++i) {
             const float fi = static_cast<float>(i);
@@ -120,7 +121,7 @@ void draw_bond(DrawingContext& cx, int32_t a, int32_t b) {
 void draw_rings(DrawingContext& cx, int32_t m, int kind) {
     const ParameterBlock& p = picture_words();
     cx.ball.drawing_atom = m;
-    FARBE(1, m, picture_words());
+    FARBE(colour_state, 1, m, picture_words());
     float w = p.ball_line_width;
     if (p.line_width_cue_mode != 0)
         w = p.ball_line_width - p.stick_line_width + p.line_width_cue_slope * saved_depth(m) + p.line_width_cue_offset;

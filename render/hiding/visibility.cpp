@@ -79,8 +79,7 @@ int32_t side_sum(const Quadrilateral& quad, float px, float py) {
     return sum;
 }
 
-void VERKUS(const DrawingContext& cx, const OccluderList& o) {
-    PlotLayer& p = plot_layer;
+void VERKUS(const DrawingContext& cx, const OccluderList& o, PenPlotInputs& p) {
     p.hidden = 1;
     if (o.ball_entry_flag != 0) {
         for (int k = 1; k <= o.count[1]; ++k)
@@ -103,8 +102,7 @@ void VERKUS(const DrawingContext& cx, const OccluderList& o) {
     p.hidden = 0;
 }
 
-void VEPKUS(const OccluderList& o) {
-    PlotLayer& p = plot_layer;
+void VEPKUS(const OccluderList& o, PenPlotInputs& p) {
     p.hidden = 1;
     for (int k = 1; k <= o.count[4]; ++k) {
         const SphereEntry& s = o.spheres[k];
@@ -122,8 +120,7 @@ void VEPKUS(const OccluderList& o) {
     p.hidden = 0;
 }
 
-void VEQKUS(const OccluderList& o) {
-    PlotLayer& p = plot_layer;
+void VEQKUS(const OccluderList& o, PenPlotInputs& p) {
     p.hidden = 1;
     if (o.ball_entry_flag != 0) {
         for (int k = 1; k <= o.count[1]; ++k)
@@ -132,15 +129,14 @@ void VEQKUS(const OccluderList& o) {
     p.hidden = 0;
 }
 
-void VEVKUS(const OccluderList& o) {
-    PlotLayer& p = plot_layer;
+void VEVKUS(const OccluderList& o, PenPlotInputs& p) {
     p.hidden = 1;
     for (int k = 1; k <= o.count[6]; ++k)
         if (occluder_ellipse_hides(o.ellipses[k], p.x, p.y)) return;
     p.hidden = 0;
 }
 
-void VESKUS(DrawingContext& cx, const OccluderList& o) {
+void VESKUS(DrawingContext& cx, const OccluderList& o, PenPlotInputs& p) {
     BallGeometry& s = cx.ball;
     float nearest = picture_words().shadow_depth_limit;
     int32_t hidden = 0;
@@ -170,11 +166,11 @@ void VESKUS(DrawingContext& cx, const OccluderList& o) {
             nearest = min_of(nearest, e.depth);
         }
     }
-    plot_layer.hidden = hidden;
+    p.hidden = hidden;
     s.nearest_shadow = nearest;
 }
 
-void VETKUS(DrawingContext& cx, const OccluderList& o) {
+void VETKUS(DrawingContext& cx, const OccluderList& o, PenPlotInputs& p) {
     BallGeometry& s = cx.ball;
     int32_t hidden = 0;
     for (int k = 1; k <= o.shadow_stick_count; ++k) {
@@ -191,11 +187,10 @@ void VETKUS(DrawingContext& cx, const OccluderList& o) {
             s.nearest_shadow = e.depth;
         }
     }
-    plot_layer.hidden = hidden;
+    p.hidden = hidden;
 }
 
-void VERKAL(const OccluderList& o) {
-    PlotLayer& p = plot_layer;
+void VERKAL(const OccluderList& o, PenPlotInputs& p) {
     p.hidden = 1;
     for (int k = 1; k <= o.count[8]; ++k) {
         if (k == o.current_cut) continue;
@@ -206,8 +201,7 @@ void VERKAL(const OccluderList& o) {
     p.hidden = 0;
 }
 
-void VETKAL(const OccluderList& o) {
-    PlotLayer& p = plot_layer;
+void VETKAL(const OccluderList& o, PenPlotInputs& p) {
     p.hidden = 1;
     for (int k = 1; k <= o.count[1]; ++k) {
         const int32_t a = std::abs(o.ball_atom[k]);
@@ -252,8 +246,7 @@ enum class ChordResult { kGoOn, kRowHidden, kSpanOverflow };
 // The row at height y (in the turned frame when Turned) against the occluders: narrows
 // [left, right], lists the hidden spans and tells whether the whole row is hidden.
 template <bool Turned>
-void narrow_row(DrawingContext& cx, OccluderList& o) {
-    PlotLayer& p = plot_layer;
+void narrow_row(DrawingContext& cx, OccluderList& o, PenPlotInputs& p) {
     BallGeometry& s = cx.ball;
     const ProjectedModel& pm = projected_model;
     p.hidden = 0;
@@ -399,9 +392,9 @@ void narrow_row(DrawingContext& cx, OccluderList& o) {
 
 }  // namespace
 
-void VERSTR(DrawingContext& cx, OccluderList& o, int rotated) {
-    if (rotated != 0) narrow_row<true>(cx, o);
-    else narrow_row<false>(cx, o);
+void VERSTR(DrawingContext& cx, OccluderList& o, int rotated, PenPlotInputs& p) {
+    if (rotated != 0) narrow_row<true>(cx, o, p);
+    else narrow_row<false>(cx, o, p);
 }
 
 }  // namespace gittron

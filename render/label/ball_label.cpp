@@ -92,7 +92,7 @@ bool place_label(DrawingContext& cx, int mode, int32_t atom) {
     L.search_stage = 1;
     cx.ball_words.section_plane_flag = pb.shading_switch < -90 ? 1 : 0;
     s.outline_reduction = pb.width_parameter_1 >= 1.0f ? pb.hiding_margin : 0.0f;
-    FARBE(1, atom, picture_words());
+    FARBE(cx.colour, 1, atom, picture_words());
     s.object_main_colour = std::abs(m.colour_code[atom]) / 1000;
     set_outline_copies(cx, atom);
     set_up_label_ball(cx, atom);
@@ -173,8 +173,8 @@ bool place_label(DrawingContext& cx, int mode, int32_t atom) {
     }
     // A second pen draws the label once more.
     for (int n = 0; n < 4; ++n) {
-        FARBE(4, atom, picture_words());
-        if (colour_state.two_colour_flag == 0) break;
+        FARBE(cx.colour, 4, atom, picture_words());
+        if (cx.colour.two_colour_flag == 0) break;
         INSCRB(cx, cx.occluders, cx.ball_words.hatch_spacing, mode, atom, 3);
     }
     return true;

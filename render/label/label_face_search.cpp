@@ -91,7 +91,7 @@ void ZNTHR(DrawingContext& cx, OccluderList& hiding) {
     s.row_radius = h;
     s.own_x = ax;
     s.own_depth = s.z;
-    VERSTR(cx, o, 0);
+    VERSTR(cx, o, 0, plot_layer);
     for (int k = 1; k <= o.count[3]; ++k) o.stick_list[k].flag = std::abs(o.stick_list[k].flag);
     for (int k = 1; k <= o.count[4]; ++k) o.spheres[k].flag = std::abs(o.spheres[k].flag);
     if (plot_layer.hidden != 0) {

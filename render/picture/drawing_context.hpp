@@ -9,10 +9,12 @@
 
 #include "common/projected_model.hpp"
 #include "common/work_lists.hpp"
+#include "devices/colour_state.hpp"
 #include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/ball_words.hpp"
 #include "render/picture/pass_control.hpp"
+#include "render/picture/pen_plot_front.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/stick/stick_entries.hpp"
@@ -51,6 +53,10 @@ struct DrawingContext {
     FixedArray<int32_t, kWorkLists> needed{};
     SticksAheadCounts ahead_counts;  // the test of the sticks collected ahead
     PassControl control;             // the keyboard poll, or the stop flag of another thread
+    // The colour words of the object being drawn: copied from the global colour_state when
+    // the atom loop starts and back when it ends.
+    ColourState colour;
+    PenPlotFront plot{colour};  // the pen-plot inputs and primitives of the drawers
 };
 
 // The element code of an atom as the ball being drawn sees it: negative for the ball found

@@ -11,6 +11,7 @@
 #include "common/bond_table.hpp"
 #include "common/control_block.hpp"
 #include "common/device_kind.hpp"
+#include "common/palette.hpp"
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
 #include "common/scale_words.hpp"
@@ -193,17 +194,17 @@ PictureResult draw_picture(int mode, int origin) {
 
     if (p.colour_mode < 0) {
         int32_t m = 1;
-        GRAB(m, 0);
+        GRAB(colour_state, m, 0);
         colour_state.current_main_colour = 1;
         GRAFTM(GraphicsService::on);
-        PLOTTD();
+        PLOTTD(colour_state);
         GRAFTM(GraphicsService::off);
     } else if (colour_class() != 1) {
         int32_t m = p.line_main_colour;
-        GRAB(m, p.line_step);
+        GRAB(colour_state, m, p.line_step);
         colour_state.current_main_colour = p.line_main_colour;
         GRAFTM(GraphicsService::on);
-        PLOTTD();
+        PLOTTD(colour_state);
         GRAFTM(GraphicsService::off);
     }
     int32_t pcl_page = 0;
@@ -320,6 +321,31 @@ void apply_picture_result(const PictureResult& r) {
 
 namespace {
 
+// The context takes the global colour words and the plot origin while the atom loop lives and
+// gives them back on every way out.
+class ContextColours {
+public:
+    explicit ContextColours(DrawingContext& cx) : cx_(cx) {
+        PenPlotCapture* const plot_to = cx_.colour.plot_to;
+        cx_.colour = colour_state;
+        cx_.colour.plot_to = plot_to;
+        cx_.colour.begin_ball();
+        cx_.plot.begin_pass();
+    }
+    // The device layer sees the words as they are after the pass.
+    ~ContextColours() {
+        colour_state = cx_.colour;
+        colour_state.plot_to = nullptr;
+        colour_tables.plot_origin_x = cx_.plot.origin_x;
+        colour_tables.plot_origin_y = cx_.plot.origin_y;
+    }
+    ContextColours(const ContextColours&) = delete;
+    ContextColours& operator=(const ContextColours&) = delete;
+
+private:
+    DrawingContext& cx_;
+};
+
 void atom_loop(int mode) {
     const ParameterBlock& p = picture_words();
     DrawingContext& cx = pass_context();
@@ -343,13 +369,16 @@ void atom_loop(int mode) {
     label_state.interactive_y = picture_command.label_offset_y / f;
     if (mode > 0) refresh_label_reach();
     const ProjectedModel& m = projected_model;
+    // The drawers work on the context's colour words; what later commands see is put back.
+    const ContextColours colours(cx);
     const BallPassGathering gathering(mode == 0);  // lists gathered ahead on worker threads
     const bool record_strokes = mode == 0 && strokes_replayed();
     for (int32_t i = 1; i <= m.atom_count; ++i) {
         if (m.colour_code[i] < 0) continue;
         ++drawn.report.balls_visited;
-        if (mode == 0 && ball_start_hook != nullptr) ball_start_hook(cx);
-        const BallStrokes strokes(record_strokes);  // the test switch: record, then replay
+        if (mode == 0 && ball_start_hook != nullptr) ball_start_hook(cx);  // sees the last ball's masks
+        cx.colour.begin_ball();
+        const BallStrokes strokes(record_strokes, cx.plot);  // the test switch: record, then replay
         KUGEL(cx, mode, i);
         if (status_word() != 0) return;
         // Esc and a resize are reported by a polling mode (mode 0 would only clear them).

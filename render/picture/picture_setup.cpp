@@ -11,6 +11,7 @@
 #include "common/projected_model.hpp"
 #include "common/scale_words.hpp"
 #include "common/view_block.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/depth_cue_words.hpp"
 #include "render/hiding/occluder_candidate_grid.hpp"
@@ -240,9 +241,9 @@ void prepare_depth_cues() {
         prepare_depth_cue_channel(0, p.line_width_cue_mode, l, h, p);
         for (int32_t i = 1; i <= n; ++i) {
             if (m.radius[i] <= 0.01f) continue;
-            depth_cue.input_depth = m.z[i];
-            BROADV(0, p);
-            m.radius[i] += std::fmax(depth_cue_block.line_width - 1.0f, 0.0f) * p.half_line_width;
+            colour_state.input_depth = m.z[i];
+            BROADV(colour_state, 0, p);
+            m.radius[i] += std::fmax(colour_state.line_width - 1.0f, 0.0f) * p.half_line_width;
         }
     }
 }

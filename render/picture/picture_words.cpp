@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
-#include "devices/colour_model.hpp"
+#include "devices/colour_state.hpp"
 
 namespace gittron {
 
-ObjectShading current_object_shading() {
+ObjectShading current_object_shading(const ColourState& c) {
+    const ShadingParameters& shading = c.shading;
+    const BallShadingValues& ball_shading = c.ball_shading;
     ObjectShading s;
     s.base = shading.base_level;
     s.factor = shading.diffuse_level;

@@ -10,6 +10,8 @@
 
 namespace gittron {
 
+struct ColourState;
+
 inline float plot_scale() { return colour_tables.plot_scale; }
 inline float plot_origin_x() { return colour_tables.plot_origin_x; }
 inline float plot_origin_y() { return colour_tables.plot_origin_y; }
@@ -23,7 +25,7 @@ inline int32_t main_colour_count() { return parameters.main_colour_count; }
 inline int32_t colour_step_count() { return parameters.colour_steps; }
 
 // Shading values of the current object under the renderer's names, taken from what the
-// colour model's FARBE(2) leaves in its shading and ball shading blocks.
+// colour model's FARBE(2) leaves in the shading words of the given colour words.
 struct ObjectShading {
     float base = 0.0f;            // b
     float factor = 0.0f;          // a
@@ -38,6 +40,6 @@ struct ObjectShading {
     float highlight_gap = 0.0f;
     float rim = 0.0f, rim_fall_off = 0.0f, rim_offset = 0.0f, rim_threshold = 0.0f;
 };
-ObjectShading current_object_shading();
+ObjectShading current_object_shading(const ColourState& c);
 
 }  // namespace gittron

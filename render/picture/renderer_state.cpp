@@ -3,6 +3,7 @@
 #include "common/blocks.hpp"
 #include "common/projected_model.hpp"
 #include "common/work_lists.hpp"
+#include "devices/pen_plot.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/drawing_context.hpp"
 
@@ -12,6 +13,9 @@ GITTRON_BLOCK(RendererState, renderer);
 GITTRON_BLOCK(PictureScratch, picture_scratch);
 
 GITTRON_BLOCK(PointObserver, point_observer);
+// A test hook's companion, written only while an observer is installed (not a block: a
+// reset leaves it pointing at words that live on).
+const PenPlotInputs* observed_inputs = &plot_layer;
 GITTRON_BLOCK(BallStartHook, ball_start_hook);
 GITTRON_BLOCK(PassHook, pass_hook);
 

@@ -136,6 +136,10 @@ float saved_radius(int32_t i);
 // (1 draw/dot, 0 move). Tests install it as a recording device.
 using PointObserver = void (*)(int32_t atom, float x, float y, int32_t pen);
 extern PointObserver point_observer;
+// The pen-plot inputs of the point the observer is told about (its depth and the rest), set
+// before each call of the observer by the drawer's front or the plot-layer path.
+struct PenPlotInputs;
+extern const PenPlotInputs* observed_inputs;
 
 // Optional call at the start of every ball of the ball pass, before the ball is drawn, with
 // the drawing context. Tests garble the per-ball words there: a ball that read a word left by

@@ -27,16 +27,38 @@ void Recorder::put(StrokeOp op, const Words&... words) {
     ((std::memcpy(&v[k], &words, sizeof(Words)), k += sizeof(Words)), ...);
 }
 
-void Recorder::begin(const DotRaster& raster) {
+void Recorder::begin(const DotRaster& raster, const ColourState& colours) {
     record_.ops.clear();
+    record_.raster_row = {raster.row_byte_count, raster.mask, false};
+    colours_ = &colours;
+    front_ = nullptr;
     shared_known_ = offsets_known_ = false;
     row_bytes_ = raster.row_byte_count;
     row_mask_ = raster.mask;
 }
 
+void Recorder::begin(PenPlotFront& front, const AssumedRasterRow& row) {
+    record_.ops.clear();
+    record_.raster_row = row;
+    colours_ = &front.colours();
+    front_ = &front;
+    front.raster_row_read = false;
+    shared_known_ = offsets_known_ = false;
+    row_bytes_ = row.bytes;
+    row_mask_ = row.mask;
+}
+
+void Recorder::origin(float& x, float& y) const {
+    x = front_ != nullptr ? front_->origin_x : colour_tables.plot_origin_x;
+    y = front_ != nullptr ? front_->origin_y : colour_tables.plot_origin_y;
+}
+
 const StrokeRecord& Recorder::finish() {
-    record_.end = {colour_state.colour_step_switch, colour_state.current_main_colour, colour_state.current_step,
-                   colour_tables.plot_origin_x, colour_tables.plot_origin_y};
+    const ColourState& c = *colours_;
+    float ox = 0.0f, oy = 0.0f;
+    origin(ox, oy);
+    record_.end = {c.colour_step_switch, c.current_main_colour, c.current_step, ox, oy};
+    if (front_ != nullptr) record_.raster_row.read = front_->raster_row_read;
     return record_;
 }
 
@@ -45,9 +67,11 @@ void Recorder::sync_shared_words(const ColourState& colours) {
         steps_ = colours.colour_step_switch;
         put(StrokeOp::steps, steps_);
     }
-    if (!shared_known_ || colour_tables.plot_origin_x != origin_x_ || colour_tables.plot_origin_y != origin_y_) {
-        origin_x_ = colour_tables.plot_origin_x;
-        origin_y_ = colour_tables.plot_origin_y;
+    float ox = 0.0f, oy = 0.0f;
+    origin(ox, oy);
+    if (!shared_known_ || ox != origin_x_ || oy != origin_y_) {
+        origin_x_ = ox;
+        origin_y_ = oy;
         put(StrokeOp::origin, origin_x_, origin_y_);
     }
     shared_known_ = true;
@@ -63,7 +87,7 @@ void Recorder::sync_offsets(const PenPlotInputs& in) {
 }
 
 void Recorder::plotta(const PenPlotInputs& in) {
-    sync_shared_words(colour_state);
+    sync_shared_words(*colours_);
     put(StrokeOp::a, in.x, in.y, in.pen_flag);
 }
 
@@ -84,7 +108,7 @@ void Recorder::plottd(const ColourState& colours) {
 }
 
 void Recorder::plotte(const PenPlotInputs& in, const DotRasterInputs& r) {
-    sync_shared_words(colour_state);
+    sync_shared_words(*colours_);
     put(StrokeOp::e, in.x, in.y, in.pen_flag, r);
     // The row's byte count as PLOTTE keeps it (the bytes themselves are the sink's).
     constexpr int32_t capacity = decltype(DotRaster::row)::capacity;
@@ -105,7 +129,7 @@ void Recorder::start_row() { put(StrokeOp::row); }
 void Recorder::set_tolerance(float t) { put(StrokeOp::tolerance, t); }
 
 void Recorder::raster_page(PictureControl op) {
-    sync_shared_words(colour_state);
+    sync_shared_words(*colours_);
     put(StrokeOp::raster_page, op);
 }
 
@@ -236,15 +260,16 @@ bool strokes_replayed() {
 
 const StrokeRecord& last_ball_strokes() { return ball_recorder.record(); }
 
-BallStrokes::BallStrokes(bool active) {
+BallStrokes::BallStrokes(bool active, PenPlotFront& plot) {
     if (!active) return;
-    ball_recorder.begin(dot_raster);
-    recording_.emplace(ball_recorder);
+    plot_ = &plot;
+    ball_recorder.begin(plot, {dot_raster.row_byte_count, dot_raster.mask, false});
+    plot.record_into(&ball_recorder);
 }
 
 BallStrokes::~BallStrokes() {
-    if (!recording_) return;
-    recording_.reset();
+    if (plot_ == nullptr) return;
+    plot_->record_into(nullptr);
     replay(ball_recorder.finish(), pen_plot_sink(), colour_state);
 }
 

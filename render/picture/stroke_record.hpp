@@ -9,10 +9,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "devices/pen_plot.hpp"
+#include "render/picture/pen_plot_front.hpp"
 
 namespace gittron {
 
@@ -40,16 +40,33 @@ struct StrokeEnd {
     float origin_x = 0.0f, origin_y = 0.0f;
 };
 
+// The raster row as the recording side took it when the record began (PLOTTE's bytes are
+// the sink's; a drawer asks how many there are to stop at a full row). Valid for the replay
+// only if the sink holds that row when the record is replayed; `read` tells whether a drawer
+// asked at all.
+struct AssumedRasterRow {
+    int32_t bytes = 0, mask = 256;
+    bool read = false;
+};
+
 struct StrokeRecord {
     std::vector<std::byte> ops;  // an operation code, then its words
     StrokeEnd end;
+    AssumedRasterRow raster_row;
 };
 
-// Records every pen-plot call while it is installed (see StrokeRecording).
+// Records every pen-plot call of a front it was begun on and installed in (record_into), or,
+// begun on the plot layer, every call of the free PLOTTx while it is installed (see
+// StrokeRecording).
 class Recorder final : public PenPlotCapture {
 public:
-    // Starts an empty record; the raster row continues as the sink has it now.
-    void begin(const DotRaster& raster);
+    // Starts an empty record; the raster row continues as the sink has it now. The colour
+    // words are the drawing side's, read by the calls that take none and by finish().
+    void begin(const DotRaster& raster, const ColourState& colours);
+    // Starts an empty record of the calls of a front, with the front's colour words and plot
+    // origin, taking the raster row to start with `row` bytes and mask (what the sink holds
+    // when the record is replayed, if a drawer asks).
+    void begin(PenPlotFront& front, const AssumedRasterRow& row);
     // Ends the record with the words the drawing side holds now.
     const StrokeRecord& finish();
     const StrokeRecord& record() const { return record_; }
@@ -72,8 +89,11 @@ private:
     // side holds: the device layer reads them at every call.
     void sync_shared_words(const ColourState& colours);
     void sync_offsets(const PenPlotInputs& in);
+    void origin(float& x, float& y) const;  // the plot origin of the drawing side
 
     StrokeRecord record_;
+    const ColourState* colours_ = nullptr;
+    PenPlotFront* front_ = nullptr;  // the front recorded, or null (the installed capture)
     bool shared_known_ = false, offsets_known_ = false;
     int32_t steps_ = 0;
     float origin_x_ = 0.0f, origin_y_ = 0.0f;
@@ -108,13 +128,13 @@ bool strokes_replayed();
 // last_ball_strokes() is the record of the ball replayed last.
 class BallStrokes {
 public:
-    explicit BallStrokes(bool active);
+    BallStrokes(bool active, PenPlotFront& plot);
     ~BallStrokes();
     BallStrokes(const BallStrokes&) = delete;
     BallStrokes& operator=(const BallStrokes&) = delete;
 
 private:
-    std::optional<StrokeRecording> recording_;
+    PenPlotFront* plot_ = nullptr;  // the front recorded, while active
 };
 const StrokeRecord& last_ball_strokes();
 

@@ -23,13 +23,13 @@ namespace {
 void cap_ring_colour(DrawingContext& cx) {
     const StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
-    PlotLayer& p = plot_layer;
-    float value = shading.diffuse_level * l.light_factor + shading.base_level;
-    if (l.dark != 0) value = shading.peak_level;
+    PenPlotInputs& p = cx.plot.in;
+    float value = cx.colour.shading.diffuse_level * l.light_factor + cx.colour.shading.base_level;
+    if (l.dark != 0) value = cx.colour.shading.peak_level;
     if (pb.depth_intensity_switch != 0) value = stick_depth_intensity(l.cap_centre.z);
     p.shade_value = value;
-    GRAD();
-    PLOTTD();
+    GRAD(cx.colour, cx.plot.in);
+    cx.plot.d();
 }
 
 // True when no point of the ring made by turning s0 about the axis u through `centre` can
@@ -59,7 +59,7 @@ void stick_cap_ellipse(DrawingContext& cx) {
     const StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
     const BallGeometry& s = cx.ball;
-    PlotLayer& p = plot_layer;
+    PenPlotInputs& p = cx.plot.in;
     const Vec3 centre = l.cap_centre;
     const Vec3 u = l.axis;
     const float full = std::sqrt(std::max(1.0E-12f, dot(l.cap_start - centre, l.cap_start - centre)));
@@ -87,7 +87,7 @@ void stick_cap_ellipse(DrawingContext& cx) {
             p.depth = pt.z;
             p.hidden = 0;
             if (l.crossing != 0 && outside_drawing_limits(pt.x, pt.y)) p.hidden = 1;
-            if (p.hidden == 0) VERKUS(cx, cx.occluders);
+            if (p.hidden == 0) VERKUS(cx, cx.occluders, cx.plot.in);
             if (p.hidden == 0 && l.use_exclusion != 0 && near_exclusion_distance(cx, pt.x, pt.y, pt.z) < l.exclusion)
                 p.hidden = 1;
             if (p.hidden == 0 && l.marked != 0) {
@@ -96,9 +96,9 @@ void stick_cap_ellipse(DrawingContext& cx) {
                 const Vec3 d = pt - centre;
                 const float lz = m(3, 1) * d.x + m(3, 2) * d.y + m(3, 3) * d.z;
                 if (lz > 0.0f) {
-                    if (in_eye_ball_shadow(cx, pt) || in_ball_shadow(cx, cx.occluders, pt)) {
+                    if (in_eye_ball_shadow(cx, pt) || in_ball_shadow(cx, cx.occluders, cx.plot.in, pt)) {
                         p.shade_value = cx.stick_light.shadow_intensity;
-                        if (cx.ball_words.shading_code != 0) GRAD();
+                        if (cx.ball_words.shading_code != 0) GRAD(cx.colour, cx.plot.in);
                     } else {
                         p.hidden = 1;
                     }

@@ -135,7 +135,7 @@ bool stick_surface_point(DrawingContext& cx, float x, float y, Vec3& surface, Ve
 void UMSHSZ(DrawingContext& cx) {
     StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
-    PlotLayer& p = plot_layer;
+    PenPlotInputs& p = cx.plot.in;
     p.hidden = 0;
     const float n = static_cast<float>(l.dots);
     auto clip = [&](float s, float e, float lo, float hi) __attribute__((always_inline)) {
@@ -163,7 +163,7 @@ bool prepare_dot_line(DrawingContext& cx) {
     StickLines& l = cx.stick_lines;
     BallGeometry& s = cx.ball;
     OccluderList& o = cx.occluders;
-    PlotLayer& p = plot_layer;
+    PenPlotInputs& p = cx.plot.in;
     l.first = 0;
     l.last = l.dots;
     UMSHSZ(cx);
@@ -180,7 +180,7 @@ bool prepare_dot_line(DrawingContext& cx) {
     p.y = ys;
     s.row_left = xs;
     s.row_right = xs + lw;
-    VERSTR(cx, cx.occluders, verstr::rows_turned);
+    VERSTR(cx, cx.occluders, verstr::rows_turned, cx.plot.in);
     p.y = keep_y;
     if (p.hidden != 0) return false;
     const float n = static_cast<float>(l.dots);
@@ -199,9 +199,9 @@ bool prepare_dot_line(DrawingContext& cx) {
 }  // namespace
 
 void VisibleRuns::point(bool visible) {
-    PlotLayer& p = plot_layer;
+    PenPlotInputs& p = plot_.in;
     if (!visible) {
-        observe_point(cx_.ball.drawing_atom, p.x, p.y, 0);
+        plot_.observe(cx_.ball.drawing_atom, p.x, p.y, 0);
         finish();
         return;
     }
@@ -212,7 +212,7 @@ void VisibleRuns::point(bool visible) {
 }
 
 void VisibleRuns::finish() {
-    PlotLayer& p = plot_layer;
+    PenPlotInputs& p = plot_.in;
     if (open_ && p.polyline_control == 0) {
         p.polyline_control = -1;
         emit_polyline_point(cx_);
@@ -247,9 +247,9 @@ void shadow_point(DrawingContext& cx, Vec3 pt) {
     s.shadow_depth = m(3, 1) * x + m(3, 2) * y + m(3, 3) * z;
 }
 
-bool jitter_on() {
+bool jitter_on(const ColourState& colours) {
     const ParameterBlock& pb = picture_words();
-    return colour_capability() == 1 && colour_class() == 2 && colour_state.picture_shading_density != 0 &&
+    return colour_capability() == 1 && colour_class() == 2 && colours.picture_shading_density != 0 &&
            ((pb.raster_jitter_code / 2) % 2) != 0;
 }
 
@@ -267,35 +267,35 @@ bool in_eye_ball_shadow(DrawingContext& cx, Vec3 pt) {
     return lz <= s.eye_ball_z + std::sqrt(std::max(s.eye_ball_r2, 0.0f));
 }
 
-bool in_ball_shadow(DrawingContext& cx, const OccluderList& o, Vec3 pt) {
+bool in_ball_shadow(DrawingContext& cx, const OccluderList& o, PenPlotInputs& p, Vec3 pt) {
     if (o.count[2] <= 0) return false;
     shadow_point(cx, pt);
-    VESKUS(cx, o);
-    const bool hit = plot_layer.hidden != 0;
-    plot_layer.hidden = 0;
+    VESKUS(cx, o, p);
+    const bool hit = p.hidden != 0;
+    p.hidden = 0;
     return hit;
 }
 
 void UMSHHH(DrawingContext& cx, int mode) {
     StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
-    PlotLayer& p = plot_layer;
+    PenPlotInputs& p = cx.plot.in;
     BallGeometry& s = cx.ball;
     const OccluderList& o = cx.occluders;
     StickIllumination& light = cx.stick_light;
     const bool printer = pb.printer_shading_switch != 0 && l.polyline == 0;
     const bool intensity_noise = pb.raster_jitter_code % 2 == 1;
-    const bool position_jitter = jitter_on();
+    const bool position_jitter = jitter_on(cx.colour);
     const int32_t period = pb.dash_period;
     bool exclusion_done = l.use_exclusion == 0 || l.exclusion <= 0.0f;
     VisibleRuns runs(cx);
     p.pen_flag = 0;
-    start_plot_row();
+    cx.plot.start_row();
     float previous_y = l.start.y + static_cast<float>(l.first) * l.step.y;
     const SurfaceFrame frame = mode == 1 ? surface_frame(cx) : SurfaceFrame{};
     if (printer) {
-        dot_raster.row_start_column = l.first;
-        dot_raster.row_end_column = l.last + 1;
+        cx.plot.raster_in.row_start_column = l.first;
+        cx.plot.raster_in.row_end_column = l.last + 1;
     }
     for (int32_t i = l.first; i <= l.last; ++i) {
         const Vec3 pt = l.start + static_cast<float>(i) * l.step;
@@ -311,25 +311,25 @@ void UMSHHH(DrawingContext& cx, int mode) {
             p.depth = surface.z;
         }
         if (!drop && inside_hidden_span(cx.occluders, i)) drop = true;
-        if (!drop && pb.dot_row_switch != 0 && colour_state.picture_shading_density != 0) {
+        if (!drop && pb.dot_row_switch != 0 && cx.colour.picture_shading_density != 0) {
             const int32_t dw = dot_width() > 0 ? dot_width() : 1;
-            const int32_t xd = saturating_trunc(pt.x * plot_scale() + plot_origin_x());
-            const int32_t yd = saturating_trunc(pt.y * plot_scale() + plot_origin_y());
+            const int32_t xd = saturating_trunc(pt.x * plot_scale() + cx.plot.origin_x);
+            const int32_t yd = saturating_trunc(pt.y * plot_scale() + cx.plot.origin_y);
             const int32_t col = ((xd / dw) % 4 + 4) % 4, row = ((yd / dw) % 4 + 4) % 4;
             s.dither_index = 4 * row + col + 1;
-            int32_t d = colour_state.picture_shading_density;
+            int32_t d = cx.colour.picture_shading_density;
             if (intensity_noise) {
-                RANDOM();
+                RANDOM(cx.colour, cx.plot.in);
                 d -= saturating_trunc(2.0f * p.random_value);
             }
             if (d > dither.values[s.dither_index]) drop = true;
         }
         if (!drop && o.count[6] > 0) {
-            VEVKUS(cx.occluders);
+            VEVKUS(cx.occluders, cx.plot.in);
             drop = p.hidden != 0;
         }
         if (!drop && s.stick_corner_atom != 0) {
-            VEQKUS(cx.occluders);
+            VEQKUS(cx.occluders, cx.plot.in);
             drop = p.hidden != 0;
         }
         if (!drop && period > 0 && (i % period) > pb.dash_length) drop = true;
@@ -364,8 +364,8 @@ void UMSHHH(DrawingContext& cx, int mode) {
                     if (in_eye_ball_shadow(cx, q)) {
                         value = light.shadow_intensity;
                     } else if (o.count[2] > 0) {
-                        if (in_ball_shadow(cx, cx.occluders, q)) {
-                            const float f = shading.cue_offset * s.nearest_shadow + 1.0f;
+                        if (in_ball_shadow(cx, cx.occluders, cx.plot.in, q)) {
+                            const float f = cx.colour.shading.cue_offset * s.nearest_shadow + 1.0f;
                             value = (light.shadow_intensity - value) * f * f + value;
                         } else {
                             if (position_jitter) RANPOS(cx);
@@ -376,17 +376,17 @@ void UMSHHH(DrawingContext& cx, int mode) {
                 p.shade_value = value;
                 if (!dropped) {
                     if (cx.ball_words.shading_code == 0) {
-                        RANDOM();
+                        RANDOM(cx.colour, cx.plot.in);
                         const float threshold = l.all_lines != 0 ? light.mean_intensity : p.random_value;
                         if (pb.picture_dot_pattern < 2) {
                             if (threshold < value) pen = 1;
                         } else {
                             p.pen_flag = 0;
-                            DITHER();
+                            DITHER(cx.colour, cx.plot.in, cx.plot.raster_in);
                             pen = p.pen_flag;
                         }
                     } else {
-                        GRAX();
+                        GRAX(cx.colour, cx.plot.in, cx.plot.raster_in);
                         pen = 1;
                     }
                 }
@@ -394,7 +394,7 @@ void UMSHHH(DrawingContext& cx, int mode) {
                 pen = 1;
                 if (cx.ball_words.shading_code != 0) {
                     p.shade_value = 1.0f;
-                    GRAD();
+                    GRAD(cx.colour, cx.plot.in);
                 }
             }
         }
@@ -407,7 +407,7 @@ void UMSHHH(DrawingContext& cx, int mode) {
             p.pen_flag = pen;
             p.previous_y = previous_y;
             previous_y = pt.y;
-            if (printer) dot_raster.raster_column = i;
+            if (printer) cx.plot.raster_in.raster_column = i;
             emit_row_sample(cx, printer);
         }
     }
@@ -418,7 +418,7 @@ void UMSHHH(DrawingContext& cx, int mode) {
     // Closing sample: ends the last run of the row.
     p.previous_y = previous_y;
     p.pen_flag = 0;
-    if (printer) dot_raster.raster_column = l.last + 1;
+    if (printer) cx.plot.raster_in.raster_column = l.last + 1;
     emit_row_sample(cx, printer);
 }
 
@@ -451,9 +451,9 @@ void UMSHHR(DrawingContext& cx, int mode) {
     }
     // Highlight passes: the line again with the plot origin shifted by a fraction of the
     // device resolution.
-    RestoreOnExit<float> keep_x(colour_tables.plot_origin_x);
-    RestoreOnExit<float> keep_y(colour_tables.plot_origin_y);
-    const float ox = colour_tables.plot_origin_x, oy = colour_tables.plot_origin_y;
+    RestoreOnExit<float> keep_x(cx.plot.origin_x);
+    RestoreOnExit<float> keep_y(cx.plot.origin_y);
+    const float ox = cx.plot.origin_x, oy = cx.plot.origin_y;
     const float shift = device_resolution() / 2.5f * picture_scale();
     const float dx = l.end.x - l.start.x, dy = l.end.y - l.start.y;
     const bool has_slope = std::fabs(dx) >= 0.001f;
@@ -476,8 +476,8 @@ void UMSHHR(DrawingContext& cx, int mode) {
         l.first = first + passes[k].shorten;
         l.last = last - passes[k].shorten;
         if (l.first > l.last) continue;
-        colour_tables.plot_origin_x = ox + passes[k].sx;
-        colour_tables.plot_origin_y = oy + passes[k].sy;
+        cx.plot.origin_x = ox + passes[k].sx;
+        cx.plot.origin_y = oy + passes[k].sy;
         UMSHHH(cx, 0);
     }
     l.first = first;

@@ -608,7 +608,7 @@ struct OtherStick {
 // Whether the stick of bond b lies in front of the current one (own; its edge lines in
 // `words`, which takes the crossing words of the test), into out. With the line widths
 // depth-cued the radius is worked out with the depth-cue words (the drawer alone).
-void test_other_stick(const OwnStick& own, StickDraw& words, int32_t b, OtherStick& out) {
+void test_other_stick(ColourState& colours, const OwnStick& own, StickDraw& words, int32_t b, OtherStick& out) {
     const ParameterBlock& pb = picture_words();
     const ProjectedModel& at = projected_model;
     const PassFrame& f = own.frame;
@@ -631,9 +631,9 @@ void test_other_stick(const OwnStick& own, StickDraw& words, int32_t b, OtherSti
         }
     }
     if (pb.line_width_cue_mode != 0) {
-        depth_cue.input_depth = P2.z;
-        BROADV(0, picture_words());
-        rb = (depth_cue_block.line_width - 1.0f) * pb.half_line_width + rb;
+        colours.input_depth = P2.z;
+        BROADV(colours, 0, picture_words());
+        rb = (colours.line_width - 1.0f) * pb.half_line_width + rb;
     }
     rb = std::max(rb, 1.0E-4f);
     if (std::min(P1.x, P2.x) - rb > f.box_hi_x || std::max(P1.x, P2.x) + rb < f.box_lo_x ||
@@ -702,14 +702,14 @@ void test_other_stick(const OwnStick& own, StickDraw& words, int32_t b, OtherSti
 // Leaves out of the bonds near the current stick those its test does not take, and notes
 // in left the words the tests of all of them leave (the drawer visits the kept bonds, then
 // leaves the same words). taken is a work list.
-void keep_tested_sticks(const OwnStick& own, StickDraw& words, std::vector<int32_t>& list, TestedWords& left,
-                        std::vector<int32_t>& taken) {
+void keep_tested_sticks(ColourState& colours, const OwnStick& own, StickDraw& words, std::vector<int32_t>& list,
+                        TestedWords& left, std::vector<int32_t>& taken) {
     left = TestedWords{};
     taken.assign(list.size(), 0);
     for (size_t i = 0; i < list.size(); ++i) {
         if (projected_model.bond_code[list[i]] == 0) continue;
         OtherStick os;
-        test_other_stick(own, words, list[i], os);
+        test_other_stick(colours, own, words, list[i], os);
         taken[i] = os.taken ? 1 : 0;
         if (os.taper_set) {
             left.taper_set = true;
@@ -792,7 +792,7 @@ void collect_stick_occluders(DrawingContext& cx, const StickAhead* ahead) {
     const OwnStick own = own_stick_of(rec, f, StickOwner{sd.atom, sd.partner, sd.corner}, sd.vertical_step, sd);
     auto visit = [&](int32_t b) {
         OtherStick os;
-        test_other_stick(own, sd, b, os);
+        test_other_stick(cx.colour, own, sd, b, os);
         if (os.taper_set) g.taper_ratio = os.taper;
         if (!os.taken) return;
         const int32_t a1 = os.a1, a2 = os.a2, thin = os.thin;
@@ -905,7 +905,8 @@ void collect_sticks_ahead(const BallStickPass& p, const SticksAheadSource& sourc
                         built_grid_candidates(box, 0, false, a.bonds, scratch);
         if (a.bonds_ready) {
             StickDraw words;
-            keep_tested_sticks(own_stick_of(rec, f, st, step, words), words, a.bonds, a.left, out.work);
+            ColourState unused;  // a record ahead has no line-width cue, which alone reads colour words
+            keep_tested_sticks(unused, own_stick_of(rec, f, st, step, words), words, a.bonds, a.left, out.work);
         }
     }
 }
@@ -962,7 +963,7 @@ void STAEBE(DrawingContext& cx, int32_t atom) {
         const int32_t partner = rec.partner;
         if (partner < 1 || partner > at.atom_count) continue;
         if (interrupted(cx)) return;
-        FARBE(5, rec.bond, picture_words());
+        FARBE(cx.colour, 5, rec.bond, picture_words());
         o.count[1] = o.count[2] = o.count[5] = o.count[6] = 0;
         o.shadow_stick_count = o.shadow_ellipse_count = 0;
         o.ball_entry_flag = 0;
@@ -976,7 +977,7 @@ void STAEBE(DrawingContext& cx, int32_t atom) {
             for (int i = 1; i <= 3; ++i) s.second_light[i] = pb.second_light_direction[i];
             if (perspective) tilt_light_for_stick(cx);
             if (!sd.corner) light_pass(cx, rec, ahead);
-            FARBE(6, rec.bond, picture_words());
+            FARBE(cx.colour, 6, rec.bond, picture_words());
         }
         // View pass.
         s.own_x = at.x[atom];
@@ -1001,8 +1002,8 @@ void STAEBE(DrawingContext& cx, int32_t atom) {
         for (;;) {
             UMSHAS(cx, k);
             if (stopped(cx)) return;
-            FARBE(7, rec.bond, picture_words());
-            if (colour_state.two_colour_flag == 0) break;
+            FARBE(cx.colour, 7, rec.bond, picture_words());
+            if (cx.colour.two_colour_flag == 0) break;
         }
     }
 }

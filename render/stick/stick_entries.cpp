@@ -258,16 +258,17 @@ BallStickPass begin_ball_sticks(DrawingContext& cx, StickGeometry& g, float hatc
 }
 
 // Stick radius of the bond: narrowed by perspective, widened by the line width (depth-cued
-// or that of the picture); the stick words of the geometry to match.
-void set_stick_radius(const BallStickPass& p, VisitedStick& v, StickGeometry& g) {
+// or that of the picture); the stick words of the geometry to match. The depth cue of the
+// line width works on the given colour words.
+void set_stick_radius(ColourState& colours, const BallStickPass& p, VisitedStick& v, StickGeometry& g) {
     const ParameterBlock& pb = picture_words();
     const float rho = v.plain_radius;
     float rs = perspective_radius(p, v, g.taper_ratio);
     g.radius_correction = (pb.stick_line_width - 1.0f) * pb.picture_line_width;
     if (pb.line_width_cue_mode != 0) {
-        depth_cue.input_depth = saved_depth(v.near_atom);
-        BROADV(0, picture_words());
-        const float c = depth_cue_block.line_width - 1.0f;
+        colours.input_depth = saved_depth(v.near_atom);
+        BROADV(colours, 0, picture_words());
+        const float c = colours.line_width - 1.0f;
         rs = std::max(pb.half_line_width * c + rs, 0.0001f);
         g.radius_correction = pb.picture_line_width * c;
     } else {
@@ -304,7 +305,8 @@ bool own_stick_record_ahead(const BallStickPass& p, int32_t b, StickGeometry& g,
         return false;
     g.taper_parameter = pb.taper_parameter;
     g.hiding_mode = pb.stick_hiding_mode;
-    set_stick_radius(p, v, g);
+    ColourState unused;  // without a line-width cue (see above) the radius reads no colour word
+    set_stick_radius(unused, p, v, g);
     const float m = own_stick_margin(p, v.near_atom, p.atom);
     g.hiding_margin = m;
     BINKR(g, 0, v.near_atom, p.atom);
@@ -366,7 +368,7 @@ void visit_bond(DrawingContext& cx, const BallVisit& w, int32_t b) {
     const BallStickPass& p = w.p;
     VisitedStick v;
     if (!take_bond_inline(p, b, v)) return;
-    set_stick_radius(p, v, cx.stick_geometry);
+    set_stick_radius(cx.colour, p, v, cx.stick_geometry);
     if (!p.light && enter_own_stick(cx, p, v)) return;
     // Any other stick, and the atom's own sticks in the light stage.
     if (w.passing) enter_passing_stick(cx, p, w.ball, v);

@@ -5,7 +5,7 @@
 
 #include "common/blocks.hpp"
 #include "common/parameter_block.hpp"
-#include "devices/colour_model.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/drawing_context.hpp"
@@ -14,7 +14,7 @@
 namespace gittron {
 
 void STABOB(DrawingContext& cx, StickIllumination& l, int32_t shading_code, const float p[3], const float origin[3]) {
-    const ShadingParameters& sp = shading;
+    const ShadingParameters& sp = cx.colour.shading;
     const ParameterBlock& pb = picture_words();
     const BallGeometry& s = cx.ball;
     float n[3];

@@ -30,7 +30,7 @@ struct StickIllumination {
 };
 
 // Lights the surface point p whose axis point at the same place is origin, with the stick
-// words l.
+// words l and the shading words of the context's colour words.
 void STABOB(DrawingContext& cx, StickIllumination& l, int32_t shading_code, const float p[3], const float origin[3]);
 
 }  // namespace gittron

@@ -195,7 +195,7 @@ bool draw_caps(DrawingContext& cx, const StickRecord& rec, bool rims) {
     StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
     const BallGeometry& s = cx.ball;
-    PlotLayer& p = plot_layer;
+    PenPlotInputs& p = cx.plot.in;
     const bool shaded = pb.shading_switch > 0 && s.forced_shading_flag == 0;
     const float dot_step = pb.dot_step > 0.0f ? pb.dot_step : 0.01f;
     const float t1 = 1.0f - l.f1;
@@ -235,11 +235,11 @@ bool draw_caps(DrawingContext& cx, const StickRecord& rec, bool rims) {
             if (pb.shading_switch > 0 && cx.ball_words.shading_code != 0 && pb.shading_code_flag >= 0) {
                 const float mx = cx.stick_light.maximum_intensity;
                 p.shade_value = (mx > 0.001f ? mx : 0.75f) * 0.9f;
-                GRAD();
-                PLOTTD();
+                GRAD(cx.colour, cx.plot.in);
+                cx.plot.d();
             } else if (cx.ball_words.shading_code != 0) {
                 p.shade_value = 1.0f;
-                GRAD();
+                GRAD(cx.colour, cx.plot.in);
             }
             UMSHHR(cx, 2);
         }
@@ -283,7 +283,7 @@ bool draw_caps(DrawingContext& cx, const StickRecord& rec, bool rims) {
             l.crossing = crossing ? 1 : 0;
             if (cx.ball_words.shading_code != 0) {
                 p.shade_value = 1.0f;
-                GRAD();
+                GRAD(cx.colour, cx.plot.in);
             }
             UMSHHR(cx, 2);
         }
@@ -345,16 +345,17 @@ bool draw_dash(DrawingContext& cx, const StickRecord& rec, int i, bool rims) {
 // Turns the PCL raster on again when the scope ends, on every return path.
 class RasterMarkerGuard {
 public:
-    explicit RasterMarkerGuard(bool active) : active_(active) {
-        if (active_) plot_raster_page(PictureControl::raster_off);
+    RasterMarkerGuard(PenPlotFront& plot, bool active) : plot_(plot), active_(active) {
+        if (active_) plot_.raster_page(PictureControl::raster_off);
     }
     ~RasterMarkerGuard() {
-        if (active_) plot_raster_page(PictureControl::raster_on);
+        if (active_) plot_.raster_page(PictureControl::raster_on);
     }
     RasterMarkerGuard(const RasterMarkerGuard&) = delete;
     RasterMarkerGuard& operator=(const RasterMarkerGuard&) = delete;
 
 private:
+    PenPlotFront& plot_;
     bool active_;
 };
 
@@ -404,9 +405,9 @@ void UMSHAS(DrawingContext& cx, int k) {
     s.circle_ellipse = 0;
     // Shaded lines change colour with the step along the line; the runs start and end at
     // their own samples.
-    RestoreOnExit<int32_t> keep_steps(colour_state.colour_step_switch);
-    if (cx.ball_words.shading_code != 0 && pb.shading_switch != 0) colour_state.colour_step_switch = 1;
-    PlotLayer& pl = plot_layer;
+    RestoreOnExit<int32_t> keep_steps(cx.colour.colour_step_switch);
+    if (cx.ball_words.shading_code != 0 && pb.shading_switch != 0) cx.colour.colour_step_switch = 1;
+    PenPlotInputs& pl = cx.plot.in;
     pl.start_offset_x = pl.start_offset_y = pl.inner_offset_x = pl.inner_offset_y = 0.0f;
     pl.end_offset_x = pl.end_offset_y = 0.0f;
     set_stick_switches(cx, cx.ball_words, sd.atom);
@@ -433,9 +434,9 @@ void UMSHAS(DrawingContext& cx, int k) {
     } else if (pb.shading_switch < 1 || s.forced_shading_flag != 0) {
         float wcue = pb.stick_line_width;
         if (pb.line_width_cue_mode != 0) {
-            depth_cue.input_depth = saved_depth(partner);
-            BROADV(0, picture_words());
-            wcue = depth_cue_block.line_width;
+            cx.colour.input_depth = saved_depth(partner);
+            BROADV(cx.colour, 0, picture_words());
+            wcue = cx.colour.line_width;
         }
         l.line_count = std::max(1, std::min(1000, saturating_trunc(wcue + 0.9f)));
         if (l.line_count > 1) l.spacing = (wcue - 1.0f) / static_cast<float>(l.line_count - 1) * pb.picture_line_width;
@@ -469,7 +470,7 @@ void UMSHAS(DrawingContext& cx, int k) {
             RestoreOnExit<int32_t> keep_highlight(s.stick_highlight_switch);
             RestoreOnExit<int32_t> keep_hatch(cx.ball_words.hatch_style);
             RestoreOnExit<int32_t> keep_count(l.line_count);
-            RasterMarkerGuard marker(pb.printer_shading_switch != 0 && raster_printer_flag() != 0);
+            RasterMarkerGuard marker(cx.plot, pb.printer_shading_switch != 0 && raster_printer_flag() != 0);
             s.stick_raster_switch = -1;
             light.raster_switch = -1;
             s.forced_shading_flag = 1;

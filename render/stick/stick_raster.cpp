@@ -77,9 +77,9 @@ int64_t first_step_reaching(float start, float step, float limit, int64_t last, 
     return k;
 }
 
-bool jitter_on() {
+bool jitter_on(const ColourState& colours) {
     const ParameterBlock& pb = picture_words();
-    return colour_capability() == 1 && colour_class() == 2 && colour_state.picture_shading_density != 0 &&
+    return colour_capability() == 1 && colour_class() == 2 && colours.picture_shading_density != 0 &&
            ((pb.raster_jitter_code / 2) % 2) != 0;
 }
 
@@ -91,7 +91,7 @@ void shade_body(DrawingContext& cx) {
     Point2 q[4];
     dash_quadrilateral(cx, q);
     const float dxs = std::fabs(q[1].x - q[0].x), dys = std::fabs(q[1].y - q[0].y);
-    const bool along_x = dys > dxs && raster_printer_flag() == 0 && colour_state.picture_shading_density >= 0;
+    const bool along_x = dys > dxs && raster_printer_flag() == 0 && cx.colour.picture_shading_density >= 0;
     // Row frame: rows at constant v, dots along u.
     float qu[4], qv[4];
     for (int e = 0; e < 4; ++e) {
@@ -126,10 +126,10 @@ void shade_body(DrawingContext& cx) {
         }
         v += row_step;
         if (v < v_lo_limit || v > v_hi_limit) continue;
-        if (colour_state.picture_shading_density < 0 && pb.dot_pass_switch != 0) {
-            const float o = axis == 2 ? plot_origin_y() : plot_origin_x();
+        if (cx.colour.picture_shading_density < 0 && pb.dot_pass_switch != 0) {
+            const float o = axis == 2 ? cx.plot.origin_y : cx.plot.origin_x;
             const int32_t vd = saturating_trunc(v * plot_scale() + o);
-            if (vd % (-colour_state.picture_shading_density) != 0) continue;
+            if (vd % (-cx.colour.picture_shading_density) != 0) continue;
         }
         // Crossings of the row with the four sides.
         int crossings = 0;
@@ -181,7 +181,7 @@ void shade_near_cap(DrawingContext& cx) {
     const StickLines& l = cx.stick_lines;
     const ParameterBlock& pb = picture_words();
     BallGeometry& s = cx.ball;
-    PlotLayer& p = plot_layer;
+    PenPlotInputs& p = cx.plot.in;
     const Vec3 c = l.origin;
     const float r = l.r0;
     if (!(r > 0.0f)) return;
@@ -190,15 +190,15 @@ void shade_near_cap(DrawingContext& cx) {
     if (c.x + r < pb.window_x_lo || c.x - r > pb.window_x_hi || c.y + r < pb.window_y_lo || c.y - r > pb.window_y_hi)
         return;
     // Intensity of the whole cap.
-    float value = shading.diffuse_level * l.light_factor + shading.base_level;
-    if (l.dark != 0) value = shading.peak_level;
+    float value = cx.colour.shading.diffuse_level * l.light_factor + cx.colour.shading.base_level;
+    if (l.dark != 0) value = cx.colour.shading.peak_level;
     if (pb.depth_intensity_switch != 0) value = stick_depth_intensity(c.z);
     const bool steps = cx.ball_words.shading_code != 0 && pb.shading_code_flag >= 0;
     const bool full = pb.shading_code_flag < 0 || cx.ball_words.shading_code != 0;
     p.shade_value = value;
     if (steps) {
-        GRAD();
-        PLOTTD();
+        GRAD(cx.colour, cx.plot.in);
+        cx.plot.d();
     }
     // Foci of the projected circle lie across the projected axis.
     const Vec3 u = l.axis;
@@ -208,7 +208,7 @@ void shade_near_cap(DrawingContext& cx) {
     const float f1x = c.x + focal * fx, f1y = c.y + focal * fy, f2x = c.x - focal * fx, f2y = c.y - focal * fy;
     const float limit = 2.0f * r + pb.half_line_width;
     const bool noise = pb.raster_jitter_code % 2 == 1;
-    const bool position_jitter = jitter_on();
+    const bool position_jitter = jitter_on(cx.colour);
     const float jitter_factor = dot_width() == 3 ? 0.34f : 0.23f;
     const bool printer = pb.printer_shading_switch != 0;
     const float dot_step = pb.dot_step > 0.0f ? pb.dot_step : 0.01f;
@@ -244,18 +244,18 @@ void shade_near_cap(DrawingContext& cx) {
         const int32_t count = m + 2;
         if (position_jitter) s.jitter_step_x = jitter_factor * step * plot_scale();
         p.pen_flag = 0;
-        start_plot_row();
+        cx.plot.start_row();
         p.previous_y = y;
         if (printer) {
-            dot_raster.row_start_column = 1;
-            dot_raster.row_end_column = count;
+            cx.plot.raster_in.row_start_column = 1;
+            cx.plot.raster_in.row_end_column = count;
         }
         // A dot outside the limits is never set. On the screen and in the plot files it only
         // moves the pen, as the next set dot or the end of the row does too, so it can be
         // passed over; on a raster printer it is a zero bit of the row, which counts after
         // the row's first dot (which places the row) only while the row has room for bytes.
         const auto traceless = [&](int32_t i) {
-            return !printer || (i > 1 && raster_row_bytes() >= dot_raster.row.capacity);
+            return !printer || (i > 1 && cx.plot.raster_row_bytes() >= dot_raster.row.capacity);
         };
         float x = s.row_left - step;
         for (int32_t i = 1; i <= count; ++i) {
@@ -273,7 +273,7 @@ void shade_near_cap(DrawingContext& cx) {
                     i = std::min(i, count);
                 }
             }
-            if (printer) dot_raster.raster_column = i;
+            if (printer) cx.plot.raster_in.raster_column = i;
             if (i == count) {
                 p.pen_flag = 0;
                 emit_row_sample(cx, printer);
@@ -293,22 +293,22 @@ void shade_near_cap(DrawingContext& cx) {
                 const float d1 = std::hypot(x - f1x, y - f1y), d2 = std::hypot(x - f2x, y - f2y);
                 if (d1 + d2 > limit) set = false;
             }
-            if (set && pb.dot_row_switch != 0 && colour_state.picture_shading_density != 0) {
+            if (set && pb.dot_row_switch != 0 && cx.colour.picture_shading_density != 0) {
                 const int32_t dw = dot_width() > 0 ? dot_width() : 1;
-                const int32_t xd = saturating_trunc(x * plot_scale() + plot_origin_x());
-                const int32_t yd = saturating_trunc(y * plot_scale() + plot_origin_y());
+                const int32_t xd = saturating_trunc(x * plot_scale() + cx.plot.origin_x);
+                const int32_t yd = saturating_trunc(y * plot_scale() + cx.plot.origin_y);
                 s.dither_index = 4 * (((yd / dw) % 4 + 4) % 4) + ((xd / dw) % 4 + 4) % 4 + 1;
-                dot_raster.dot_x = xd;
-                dot_raster.dot_y = yd;
-                int32_t d = colour_state.picture_shading_density;
+                cx.plot.raster_in.dot_x = xd;
+                cx.plot.raster_in.dot_y = yd;
+                int32_t d = cx.colour.picture_shading_density;
                 if (noise) {
-                    RANDOM();
+                    RANDOM(cx.colour, cx.plot.in);
                     d -= saturating_trunc(2.0f * p.random_value);
                 }
                 if (d > dither.values[s.dither_index]) set = false;
             }
             if (set) {
-                VERKUS(cx, cx.occluders);
+                VERKUS(cx, cx.occluders, cx.plot.in);
                 set = p.hidden == 0;
             }
             if (set) {
@@ -316,11 +316,11 @@ void shade_near_cap(DrawingContext& cx) {
                     p.pen_flag = 1;
                 } else {
                     p.shade_value = value;
-                    RANDOM();
+                    RANDOM(cx.colour, cx.plot.in);
                     if (pb.picture_dot_pattern < 2) {
                         if (p.random_value < value) p.pen_flag = 1;
                     } else {
-                        DITHER();
+                        DITHER(cx.colour, cx.plot.in, cx.plot.raster_in);
                     }
                 }
                 if (p.pen_flag != 0 && position_jitter && raster_printer_flag() != 0 && colour_step_count() > 0) RANPOS(cx);

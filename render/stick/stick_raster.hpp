@@ -9,6 +9,11 @@
 #include "render/stick/stick_state.hpp"
 
 namespace gittron {
+class PenPlotFront;
+struct PenPlotInputs;
+}
+
+namespace gittron {
 
 struct DrawingContext;
 struct OccluderList;
@@ -87,7 +92,7 @@ bool stick_surface_point(DrawingContext& cx, float x, float y, Vec3& surface, Ve
 // Cast-shadow tests of one view-frame point: inside the eye-ball entry, or shadowed by a
 // shadow ball (the nearest shadow depth is left in the renderer state).
 bool in_eye_ball_shadow(DrawingContext& cx, Vec3 pt);
-bool in_ball_shadow(DrawingContext& cx, const OccluderList& o, Vec3 pt);
+bool in_ball_shadow(DrawingContext& cx, const OccluderList& o, PenPlotInputs& p, Vec3 pt);
 
 // Joins the visible points of a line or ring into polylines, one per run of visible
 // points; hidden points lift the pen and are only reported to the point observer.

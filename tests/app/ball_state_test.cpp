@@ -1,7 +1,8 @@
 // Nothing carries from one ball of the ball pass to the next but the words listed below: at
 // the start of every ball the words a ball sets for itself (its scratch: stick records and
 // geometry, occluder counts, the current-ball words of the renderer, the plot layer's run,
-// pen targets, object shading, colour, depth-cue, dot-raster and dither words) are garbled, and every file
+// pen targets, the pen-plot inputs of the context, object shading, colour, depth-cue, dot-raster and
+// dither words) are garbled, and every file
 // the pictures write must stay the same bytes. Carried on purpose, and so left alone: the
 // colour base and the last colour PLOTTD selected, PLOTTC's collinearity tolerance (output
 // state of the pen-plot layer), and the picture's stick edge-shading switch.
@@ -25,6 +26,7 @@
 #include "devices/device_layer.hpp"
 #include "devices/pen_plot.hpp"
 #include "render/addition/stroke_font.hpp"
+#include "render/ball/dot_shading.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/label/label_sectors.hpp"
 #include "render/picture/ball_words.hpp"
@@ -52,25 +54,37 @@ void garble(T& block) {
     for (std::size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<unsigned char>(0x5A ^ (i * 37));
 }
 
-void garble_ball_start(DrawingContext& cx) {
-    PlotLayer& p = plot_layer;
-    p.pen_flag = p.previous_pen_flag = p.earlier_pen_flag = 1;
-    p.previous_x = 123.0f;
+void garble_inputs(PenPlotInputs& p) {
+    p.pen_flag = 1;
     p.previous_y = 321.0f;
     p.shade_value = 0.37f;
     p.random_value = 0.77f;
     p.current_step = 3;
-    p.previous_step = 2;
     p.polyline_control = 0;
     p.hidden = 1;
     p.x = 55.0f;
     p.y = 66.0f;
     p.depth = 77.0f;
+}
+
+void garble_ball_start(DrawingContext& cx) {
+    PlotLayer& p = plot_layer;
+    garble_inputs(p);
+    garble_inputs(cx.plot.in);
+    p.previous_pen_flag = p.earlier_pen_flag = 1;
+    p.previous_x = 123.0f;
+    p.previous_step = 2;
     p.run_count = 5;
     p.y_major = 1;
     p.slope = 0.3f;
     p.intercept = 9.0f;
     p.norm = 2.0f;
+    DotRasterInputs& ri = cx.plot.raster_in;
+    ri.raster_column = 3;
+    ri.row_start_column = 2;
+    ri.row_end_column = 9;
+    ri.dot_x = 11;
+    ri.dot_y = 12;
     pen.draw_x = 1111.0f;
     pen.draw_y = 2222.0f;
     pen.move_x = 3333.0f;
@@ -114,16 +128,17 @@ void garble_ball_start(DrawingContext& cx) {
     cx.ball_words.visible_row_high = 3.0f;
     cx.ball_words.hatch_spacing = 0.77f;
     cx.ball_words.section_plane_flag = 1;
-    colour_state.current_step = 2;
-    colour_state.current_main_colour = 3;
-    colour_state.main_colour_word = 4;
-    colour_state.second_main_colour = 2;
-    colour_state.two_colour_flag = 1;
-    depth_cue.input_depth = 5.0f;
-    depth_cue.colour_cue = 0.3f;
-    depth_cue.random_seed = 12345;
-    depth_cue_block.line_width = 2.5f;
-    dither.last_index = 7;
+    ColourState& c = cx.colour;
+    c.current_step = 2;
+    c.current_main_colour = 3;
+    c.main_colour_word = 4;
+    c.second_main_colour = 2;
+    c.two_colour_flag = 1;
+    c.input_depth = 5.0f;
+    c.colour_cue = 0.3f;
+    c.random_seed = 12345;
+    c.line_width = 2.5f;
+    c.dither_last_index = 7;
 
     DotRaster& r = dot_raster;
     r.raster_column = 3;
@@ -180,6 +195,7 @@ class BallStateTest : public testing_support::SelectionSession {
 protected:
     void TearDown() override {
         ball_start_hook = nullptr;
+        pass_hook = nullptr;
         device_call_observer = nullptr;
         SelectionSession::TearDown();
     }
@@ -193,11 +209,13 @@ protected:
         write("q.cif", read_text(source_tests_folder().parent_path() / "data/samples/SiO2-Quartz-alpha.cif"));
         renderer.replay_strokes = replayed ? 1 : 0;
         ball_start_hook = hook;
+        pass_hook = pass_hook_of_run;
         device_calls.clear();
         device_call_observer = log_device_call;
         session(scene.lines);
         device_call_observer = nullptr;
         ball_start_hook = nullptr;
+        pass_hook = nullptr;
         renderer.replay_strokes = 0;
         std::map<std::string, std::string> files;
         for (const auto& entry : fs::directory_iterator(path("")))
@@ -207,6 +225,7 @@ protected:
         files["(device calls)"] = device_calls;
         return files;
     }
+    PassHook pass_hook_of_run = nullptr;  // installed for the runs as the ball-start hook is
 };
 
 const std::string benzene = "USE INPTF \"b.dat\"", quartz = "USE XTALDATAF 6 \"q.cif\"", cscl = "USE INPTF \"c.dat\"";
@@ -255,6 +274,62 @@ TEST_F(BallStateTest, ReplayedBallsGiveEveryPictureTheSameBytes) {
         EXPECT_TRUE(at_once == run(scene, count_recorded_ball, true)) << scene.name;
         EXPECT_GT(balls_with_strokes, 0) << scene.name << ": no ball was recorded";
     }
+}
+
+// The carried colour words the balls of one pass read before writing them, and those they
+// wrote: at each ball start the hook sees the masks of the ball before, at the pass end those
+// of the last ball. `carried` gathers, over a run, the words some ball of a pass read first
+// and some ball of the same pass wrote; `read_unwritten` those read first that no ball wrote.
+std::uint32_t pass_reads = 0, pass_writes = 0, carried = 0, read_unwritten = 0;
+const DrawingContext* last_context = nullptr;
+void note_carried_words(DrawingContext& cx) {
+    pass_reads |= cx.colour.read_first;
+    pass_writes |= cx.colour.written;
+    last_context = &cx;
+}
+void note_pass(bool after) {
+    if (after && last_context != nullptr) {
+        note_carried_words(const_cast<DrawingContext&>(*last_context));
+        carried |= pass_reads & pass_writes;
+        read_unwritten |= pass_reads & ~pass_writes;
+    }
+    pass_reads = pass_writes = 0;
+    last_context = nullptr;
+}
+
+// A word a ball reads before writing it is one it takes from the ball before, unless no ball
+// of the pass writes it: then it is the value the pass began with, which a ball drawn on its
+// own would assume too. No ball reads a word another ball of its pass wrote. Read first and
+// written by none: the main colour the picture chose before the pass (a fixed colour mode
+// leaves it alone) and, on the pen plotters, the step PLOTTD compares with -10.
+TEST_F(BallStateTest, BallsReadNoCarriedColourWordAnEarlierBallWrote) {
+    for (const Scene& scene : scenes) {
+        carried = read_unwritten = 0;
+        pass_hook_of_run = note_pass;
+        run(scene, note_carried_words);
+        pass_hook_of_run = nullptr;
+        EXPECT_EQ(carried, 0u) << scene.name;
+        EXPECT_EQ(read_unwritten & ~std::uint32_t{kCarriedMainColour | kCarriedStep}, 0u) << scene.name;
+    }
+}
+
+// The masks themselves: a word read before the ball wrote it is marked, one written first
+// is not, and a new ball starts clean.
+TEST_F(BallStateTest, ReadingACarriedWordFirstIsMarked) {
+    ColourState c;
+    PenPlotInputs in;
+    c.begin_ball();
+    RANDOM(c, in);
+    EXPECT_EQ(c.read_first, std::uint32_t{kCarriedSeed});
+    c.begin_ball();
+    RANSTT(c, 7);
+    RANDOM(c, in);
+    GRAD(c, in);
+    PLOTTD(c);  // the step was written, the main colour not
+    EXPECT_EQ(c.read_first, std::uint32_t{kCarriedMainColour});
+    EXPECT_EQ(c.written, std::uint32_t{kCarriedSeed | kCarriedStep});
+    c.begin_ball();
+    EXPECT_EQ(c.read_first | c.written, 0u);
 }
 
 // Planted at every ball start, a tolerance of 0 is what a ball draws with unless it sets its own.

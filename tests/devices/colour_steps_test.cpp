@@ -34,19 +34,19 @@ TEST_F(DeviceTest, ShadeValuesQuantiseWithRandomOrderedAndCoarseDither) {
     for (const Case& c : cases) {
         plot_layer.shade_value = c.shade;
         plot_layer.random_value = c.random;
-        shading.d2 = c.d2;
+        colour_state.shading.d2 = c.d2;
         colour_state.dither_flag = c.dither_flag;
         dot_raster.dot_x = c.dot_x;
         dot_raster.dot_y = c.dot_y;
-        GRAC();
+        GRAC(colour_state, plot_layer, dot_raster);
         EXPECT_EQ(plot_layer.current_step, c.step) << c.shade << " " << c.random << " " << c.d2;
     }
-    EXPECT_EQ(dither.last_index, 10);
+    EXPECT_EQ(colour_state.dither_last_index, 10);
 }
 
 TEST_F(DeviceTest, StepsWithoutDitherAndPenNumbers) {
     plot_layer.shade_value = 1.3f;
-    GRAD();
+    GRAD(colour_state, plot_layer);
     EXPECT_EQ(plot_layer.current_step, 20);
     EXPECT_EQ(colour_state.current_step, 20);
     int pen_number = 3;
@@ -56,11 +56,11 @@ TEST_F(DeviceTest, StepsWithoutDitherAndPenNumbers) {
     GRAJ(background);
     EXPECT_EQ(background, 0);
     int m = 4;
-    GRAB(m, 0);
+    GRAB(colour_state, m, 0);
     EXPECT_EQ(m, 4);
     EXPECT_EQ(colour_state.current_step, 10);
     m = 17;
-    GRAB(m, 25);
+    GRAB(colour_state, m, 25);
     EXPECT_EQ(m, 4);
     EXPECT_EQ(colour_state.current_step, 19);
 }
@@ -71,7 +71,7 @@ TEST_F(DeviceTest, PlottdSelectsThePaletteIndexOfMainColourAndStep) {
     for (const Case& c : cases) {
         colour_state.current_main_colour = c.main;
         colour_state.current_step = c.step;
-        PLOTTD();
+        PLOTTD(colour_state);
         EXPECT_EQ(device_layer.colour_index, c.index) << c.main << " " << c.step;
     }
 }
@@ -82,30 +82,30 @@ TEST_F(DeviceTest, PenDevicesSendAPenOnlyWhenItChanges) {
     pen.last_colour = -1;
     colour_state.current_main_colour = 2;
     colour_state.current_step = 0;
-    PLOTTD();
+    PLOTTD(colour_state);
     EXPECT_EQ(pen.last_colour, 2);
     pen.pen_word = 77;
-    PLOTTD();  // same pen: nothing sent, the pen word untouched
+    PLOTTD(colour_state);  // same pen: nothing sent, the pen word untouched
     EXPECT_EQ(pen.pen_word, 77);
     colour_state.current_step = -10;
-    PLOTTD();
+    PLOTTD(colour_state);
     EXPECT_EQ(pen.last_colour, -10);
 }
 
 TEST_F(DeviceTest, ObjectColourCodesDecodeIntoMainColourAndShading) {
     atom_table.colour_code[1] = 3045;  // main colour 3, shading part 45: type 5, options 2
     parameters.model_code = 10;
-    FARBE(1, 1, parameters);
+    FARBE(colour_state, 1, 1, parameters);
     EXPECT_EQ(colour_state.main_colour_word, 3);
     EXPECT_EQ(colour_state.current_main_colour, 3);
-    FARBE(2, 1, parameters);
-    EXPECT_EQ(shading.d0, 2);
-    EXPECT_EQ(shading.d1, 0);
-    EXPECT_EQ(shading.d2, 0);
-    EXPECT_FLOAT_EQ(ball_shading.rim_level, 0.93f);
+    FARBE(colour_state, 2, 1, parameters);
+    EXPECT_EQ(colour_state.shading.d0, 2);
+    EXPECT_EQ(colour_state.shading.d1, 0);
+    EXPECT_EQ(colour_state.shading.d2, 0);
+    EXPECT_FLOAT_EQ(colour_state.ball_shading.rim_level, 0.93f);
     // Main colours above the count fold back: 16 of 13 is 3.
     atom_table.colour_code[2] = 16001;
-    FARBE(1, 2, parameters);
+    FARBE(colour_state, 1, 2, parameters);
     EXPECT_EQ(colour_state.current_main_colour, 3);
 }
 

@@ -34,11 +34,11 @@ protected:
         for (auto [x, y] : points) {
             point(x, y, 1);
             plot_layer.polyline_control = first ? 1 : 0;
-            PLOTTC();
+            PLOTTC(colour_state);
             first = false;
         }
         plot_layer.polyline_control = -1;
-        PLOTTC();
+        PLOTTC(colour_state);
         return device_layer.lines_drawn - before;
     }
 };
@@ -71,15 +71,15 @@ TEST_F(PenPlotTest, HiddenPointsEndThePolyline) {
     const int before = device_layer.lines_drawn;
     point(0, 0, 1);
     plot_layer.polyline_control = 1;
-    PLOTTC();
+    PLOTTC(colour_state);
     point(10, 0, 1);
-    PLOTTC();
+    PLOTTC(colour_state);
     point(20, 0, 0);  // pen flag 0: the pending run is drawn, the pen lifts
-    PLOTTC();
+    PLOTTC(colour_state);
     point(30, 0, 1);
-    PLOTTC();
+    PLOTTC(colour_state);
     plot_layer.polyline_control = -1;
-    PLOTTC();
+    PLOTTC(colour_state);
     EXPECT_EQ(device_layer.lines_drawn - before, 2);
     EXPECT_EQ(device_pixel(10 + 2 * 15, 20), palette_colour(0));  // the gap between 10 and 20
 }
@@ -92,18 +92,18 @@ TEST_F(PenPlotTest, ScanLineRunsDrawOnePointLate) {
     for (float x : {10.f, 11.f, 12.f, 13.f}) {
         point(x, 10, 1);
         plot_layer.current_step = 3;
-        PLOTTB();
+        PLOTTB(colour_state);
     }
     EXPECT_EQ(device_layer.lines_drawn, 0);
     point(14, 10, 0);
-    PLOTTB();
+    PLOTTB(colour_state);
     EXPECT_EQ(device_layer.lines_drawn, 1);
     EXPECT_EQ(device_layer.pen_x, 36);  // 13 * 2 + 10 + 0.5
     // A run of one point: moves and draws to the same point plus the two offsets.
     point(30, 10, 1);
-    PLOTTB();
+    PLOTTB(colour_state);
     point(31, 10, 0);
-    PLOTTB();
+    PLOTTB(colour_state);
     EXPECT_EQ(device_layer.lines_drawn, 2);
     EXPECT_EQ(device_layer.pen_x, 70);
     EXPECT_EQ(plot_layer.pen_flag, 0);
@@ -118,10 +118,10 @@ TEST_F(PenPlotTest, ScanLineRunsChangeColourWithTheStep) {
     for (int s : steps) {
         point(x++, 50, 1);
         plot_layer.current_step = s;
-        PLOTTB();
+        PLOTTB(colour_state);
     }
     point(x, 50, 0);
-    PLOTTB();
+    PLOTTB(colour_state);
     EXPECT_EQ(device_pixel(10, 120), palette_colour(24));
     EXPECT_EQ(device_pixel(16, 120), palette_colour(29));
 }

@@ -41,7 +41,7 @@ void to(float x, float y, int pen_flag) {
 void select_colour(int main_colour, int step) {
     colour_state.current_main_colour = main_colour;
     colour_state.current_step = step;
-    PLOTTD();
+    PLOTTD(colour_state);
 }
 
 // Draws the test card in picture units (1 unit = 1 pixel; origin at the lower left).
@@ -65,10 +65,10 @@ void draw_test_card() {
     for (int i = 0; i <= 120; ++i) {
         to(20.0f + 2.0f * i, 190.0f + 25.0f * std::sin(i * 0.1f), 1);
         plot_layer.polyline_control = i == 0 ? 1 : 0;
-        PLOTTC();
+        PLOTTC(colour_state);
     }
     plot_layer.polyline_control = -1;
-    PLOTTC();
+    PLOTTC(colour_state);
     // Shaded bars: scan-line runs whose step follows x, one bar per main colour 2 to 6.
     colour_state.colour_step_switch = 1;
     for (int m = 2; m <= 6; ++m) {
@@ -79,10 +79,10 @@ void draw_test_card() {
             for (int x = 20; x <= 134; ++x) {
                 to(static_cast<float>(x), y, 1);
                 plot_layer.current_step = (x - 20) / 6 + 1;
-                PLOTTB();
+                PLOTTB(colour_state);
             }
             to(135, y, 0);
-            PLOTTB();
+            PLOTTB(colour_state);
         }
     }
     colour_state.colour_step_switch = 0;
@@ -103,7 +103,7 @@ void draw_test_card() {
             pen.draw_x = static_cast<float>(x);
             pen.draw_y = static_cast<float>(y);
             colour_state.current_step = (x - 20) / 15 + 1;
-            PLOTTD();
+            PLOTTD(colour_state);
             SDOTP();
         }
     }

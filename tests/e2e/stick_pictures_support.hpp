@@ -55,7 +55,7 @@ struct DrawnPoint {
 inline std::vector<DrawnPoint>* recorded_points = nullptr;
 
 inline void record_point(int32_t atom, float x, float y, int32_t pen) {
-    if (recorded_points != nullptr) recorded_points->push_back({atom, pass_context().ball.drawing_bond, x, y, plot_layer.depth, pen});
+    if (recorded_points != nullptr) recorded_points->push_back({atom, pass_context().ball.drawing_bond, x, y, observed_inputs->depth, pen});
 }
 
 // Projected geometry of one bond after the picture (view frame, perspective off).

@@ -56,7 +56,7 @@ void check_point(int32_t atom, float x, float y, float depth) {
 
 void observe(int32_t atom, float x, float y, int32_t pen) {
     if (strokes != nullptr) strokes->push_back({atom, x, y, pen});
-    if (pen != 0) check_point(atom, x, y, plot_layer.depth);
+    if (pen != 0) check_point(atom, x, y, observed_inputs->depth);
 }
 
 // A crowded cluster of 60 balls, a third of them bonded in pairs.

@@ -90,7 +90,7 @@ TEST_F(RenderGeometry, BallTestEdgesAndSpheres) {
         plot_layer.x = c.x;
         plot_layer.y = c.y;
         plot_layer.depth = c.depth;
-        VERKUS(cx, occluders);
+        VERKUS(cx, occluders, plot_layer);
         EXPECT_EQ(plot_layer.hidden, c.hidden) << c.x << " " << c.depth << " " << c.flag;
     }
     // A negative squared radius never hides in VEQKUS.
@@ -98,9 +98,9 @@ TEST_F(RenderGeometry, BallTestEdgesAndSpheres) {
     occluders.ball_r2[1] = -1.0f;
     plot_layer.x = 0.1f;
     plot_layer.depth = -1.0f;
-    VEQKUS(occluders);
+    VEQKUS(occluders, plot_layer);
     EXPECT_EQ(plot_layer.hidden, 0);
-    VERKUS(cx, occluders);
+    VERKUS(cx, occluders, plot_layer);
     EXPECT_EQ(plot_layer.hidden, 1);
 }
 
@@ -131,11 +131,11 @@ TEST_F(RenderGeometry, RowTestChordsAndSpans) {
     plot_layer.y = 0.0f;
     cx.ball.row_left = -0.5f;
     cx.ball.row_right = 0.5f;
-    VERSTR(cx, occluders, 0);
+    VERSTR(cx, occluders, 0, plot_layer);
     EXPECT_EQ(plot_layer.hidden, 1);  // fully covered
     cx.ball.row_left = -3.0f;
     cx.ball.row_right = 3.0f;
-    VERSTR(cx, occluders, 0);
+    VERSTR(cx, occluders, 0, plot_layer);
     EXPECT_EQ(plot_layer.hidden, 0);
     ASSERT_EQ(occluders.count[7], 1);
     EXPECT_EQ(occluders.span_lo[1], -10000);
@@ -143,7 +143,7 @@ TEST_F(RenderGeometry, RowTestChordsAndSpans) {
     // A chord over the right end narrows the row.
     cx.ball.row_left = -3.0f;
     cx.ball.row_right = 0.5f;
-    VERSTR(cx, occluders, 0);
+    VERSTR(cx, occluders, 0, plot_layer);
     EXPECT_EQ(plot_layer.hidden, 0);
     EXPECT_FLOAT_EQ(cx.ball.row_right, -1.0f);
 }
@@ -164,7 +164,7 @@ TEST_F(RenderGeometry, RowTestSpanOverflowIsCounted) {
     plot_layer.y = 0.0f;
     cx.ball.row_left = -1.0f;
     cx.ball.row_right = 1000.0f;
-    VERSTR(cx, occluders, 0);
+    VERSTR(cx, occluders, 0, plot_layer);
     EXPECT_EQ(occluders.count[7], 10);
     EXPECT_EQ(cx.needed[7], n);
 }
@@ -174,25 +174,25 @@ TEST_F(RenderGeometry, DepthCueChannels) {
     parameters.colour_cue_b = 0.2f;
     depth_cue_block.colour_mode = 2;
     prepare_depth_cue_channel(1, 2, -5.0f, 5.0f, parameters);
-    depth_cue.input_depth = -5.0f;
-    BROADV(1, parameters);
-    EXPECT_NEAR(depth_cue.colour_cue, 0.2f, 1e-5);
-    depth_cue.input_depth = 5.0f;
-    BROADV(1, parameters);
-    EXPECT_NEAR(depth_cue.colour_cue, 1.0f, 1e-5);
+    colour_state.input_depth = -5.0f;
+    BROADV(colour_state, 1, parameters);
+    EXPECT_NEAR(colour_state.colour_cue, 0.2f, 1e-5);
+    colour_state.input_depth = 5.0f;
+    BROADV(colour_state, 1, parameters);
+    EXPECT_NEAR(colour_state.colour_cue, 1.0f, 1e-5);
     // Line width untouched by k != 0, colour cue untouched by k = 0.
-    depth_cue_block.line_width = 7.0f;
-    BROADV(1, parameters);
-    EXPECT_EQ(depth_cue_block.line_width, 7.0f);
-    depth_cue.colour_cue = 0.5f;
-    BROADV(0, parameters);
-    EXPECT_EQ(depth_cue.colour_cue, 0.5f);
+    colour_state.line_width = 7.0f;
+    BROADV(colour_state, 1, parameters);
+    EXPECT_EQ(colour_state.line_width, 7.0f);
+    colour_state.colour_cue = 0.5f;
+    BROADV(colour_state, 0, parameters);
+    EXPECT_EQ(colour_state.colour_cue, 0.5f);
     // Mode 3 clamps beyond the thresholds; mode 2 swings back.
     depth_cue_block.colour_mode = 3;
     prepare_depth_cue_channel(1, 3, -5.0f, 5.0f, parameters);
-    depth_cue.input_depth = 4.9f;
-    BROADV(1, parameters);
-    EXPECT_NEAR(depth_cue.colour_cue, 1.0f, 1e-5);
+    colour_state.input_depth = 4.9f;
+    BROADV(colour_state, 1, parameters);
+    EXPECT_NEAR(colour_state.colour_cue, 1.0f, 1e-5);
     // Equal user limits are widened, never divided by zero.
     prepare_depth_cue_channel(1, 1, 2.0f, 2.0f, parameters);
     EXPECT_TRUE(std::isfinite(parameters.colour_cue_slope));
@@ -204,17 +204,17 @@ TEST_F(RenderGeometry, DepthCueChannels) {
     for (const D& d : ds) {
         parameters.density_cue_slope = 0.0f;
         parameters.density_cue_offset = d.value;
-        BROADV(1, parameters);
+        BROADV(colour_state, 1, parameters);
         EXPECT_EQ(colour_state.picture_shading_density, d.density) << d.value;
     }
 }
 
 TEST_F(RenderGeometry, RandomSequenceAndDither) {
-    depth_cue.random_seed = 0;
+    colour_state.random_seed = 0;
     const int32_t seeds[] = {1, 13822, 33863, 20524};
     for (int32_t s : seeds) {
-        RANDOM();
-        EXPECT_EQ(depth_cue.random_seed, s);
+        RANDOM(colour_state, plot_layer);
+        EXPECT_EQ(colour_state.random_seed, s);
         EXPECT_FLOAT_EQ(plot_layer.random_value, static_cast<float>(s) / 40000.0f);
     }
     renderer.dither_sign = 1;
@@ -224,10 +224,10 @@ TEST_F(RenderGeometry, RandomSequenceAndDither) {
         plot_layer.shade_value = 0.0f;
         dot_raster.dot_x = x;
         dot_raster.dot_y = 0;
-        DITHER();
+        DITHER(colour_state, plot_layer, dot_raster);
         EXPECT_EQ(plot_layer.pen_flag, 0);
         plot_layer.shade_value = 1.0f;
-        DITHER();
+        DITHER(colour_state, plot_layer, dot_raster);
         EXPECT_EQ(plot_layer.pen_flag, 1);
     }
 }

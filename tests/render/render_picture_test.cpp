@@ -23,11 +23,13 @@
 #include "stick_model.hpp"
 #include "common/scale_words.hpp"
 #include "common/work_lists.hpp"
+#include "devices/colour_state.hpp"
 #include "devices/depth_cue_words.hpp"
 #include "devices/pen_plot.hpp"
 #include "platform/headless.hpp"
 #include "render/hiding/occluder_candidate_grid.hpp"
 #include "render/picture/picture_driver.hpp"
+#include "render/picture/drawing_context.hpp"
 #include "render/picture/renderer_state.hpp"
 
 namespace gittron {
@@ -64,8 +66,8 @@ void check_point(int32_t atom, float x, float y, float depth) {
 
 void observe(int32_t atom, float x, float y, int32_t pen) {
     if (lift_limit_in_second_eye && parameters.stereo_code < 0) work_lists.limit[1] = 0;
-    if (recording != nullptr) recording->push_back({atom, x, y, plot_layer.depth, pen});
-    if (pen != 0 && parameters.model_code < 10) check_point(atom, x, y, plot_layer.depth);
+    if (recording != nullptr) recording->push_back({atom, x, y, observed_inputs->depth, pen});
+    if (pen != 0 && parameters.model_code < 10) check_point(atom, x, y, observed_inputs->depth);
     if (escape_at_atom != 0 && atom >= escape_at_atom) {
         headless::inject_key(27);
         escape_at_atom = 0;
@@ -243,10 +245,13 @@ TEST_F(RenderPicture, EscapeStopsThePictureAndRestoresTheModel) {
     }
 }
 
-// The colour depth cue of each ball at its first drawn point.
+// The colour depth cue of each ball at its first drawn point, in the colour words of the
+// pass's drawing context.
 std::map<int32_t, float>* cue_of_ball = nullptr;
+const ColourState* pass_colours = nullptr;
 void observe_cue(int32_t atom, float, float, int32_t) {
-    if (cue_of_ball != nullptr && cue_of_ball->count(atom) == 0) (*cue_of_ball)[atom] = depth_cue.colour_cue;
+    if (cue_of_ball != nullptr && pass_colours != nullptr && cue_of_ball->count(atom) == 0)
+        (*cue_of_ball)[atom] = pass_colours->colour_cue;
 }
 
 TEST_F(RenderPicture, ColourDepthCueFollowsTheDepthUnderPerspective) {
@@ -254,6 +259,7 @@ TEST_F(RenderPicture, ColourDepthCueFollowsTheDepthUnderPerspective) {
     // the colour cue of its depth, as without perspective.
     bond_table.bond_count = 0;
     point_observer = observe_cue;
+    ball_start_hook = [](DrawingContext& cx) { pass_colours = &cx.colour; };
     std::map<int32_t, float> flat, perspective;
     for (auto* cues : {&flat, &perspective}) {
         apply(kCases[0]);
@@ -265,6 +271,8 @@ TEST_F(RenderPicture, ColourDepthCueFollowsTheDepthUnderPerspective) {
         GRAFEX(0, 1);
         cue_of_ball = nullptr;
     }
+    ball_start_hook = nullptr;
+    pass_colours = nullptr;
     ASSERT_GT(flat.size(), 20u);
     std::set<float> distinct;
     for (const auto& [atom, cue] : flat) {

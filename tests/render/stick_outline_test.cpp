@@ -55,7 +55,7 @@ const BallGeometry& drawn_ball() { return drawing != nullptr ? drawing->ball : p
 
 void observe(int32_t, float x, float y, int32_t pen) {
     const BallGeometry& b = drawn_ball();
-    if (recorded != nullptr) recorded->push_back({b.drawing_bond, x, y, plot_layer.depth, pen, b.stick_raster_switch});
+    if (recorded != nullptr) recorded->push_back({b.drawing_bond, x, y, observed_inputs->depth, pen, b.stick_raster_switch});
     if (escape_in_outline_pass && b.drawing_bond != 0 && b.stick_raster_switch == -1) {
         headless::inject_key(27);
         escape_in_outline_pass = false;
@@ -449,7 +449,7 @@ TEST(StickClipping, LineIsCutToTheDrawingLimits) {
         l.first = 0;
         l.last = 100;
         UMSHSZ(cx);
-        EXPECT_EQ(plot_layer.hidden, c.hidden) << c.s.x << "," << c.s.y;
+        EXPECT_EQ(cx.plot.in.hidden, c.hidden) << c.s.x << "," << c.s.y;
         if (c.hidden == 0) {
             EXPECT_EQ(l.first, c.first) << c.s.x << "," << c.s.y;
             EXPECT_EQ(l.last, c.last) << c.s.x << "," << c.s.y;

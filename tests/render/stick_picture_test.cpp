@@ -49,7 +49,7 @@ std::vector<Sample>* samples = nullptr;
 bool escape_on_first_stick = false;
 
 void observe(int32_t atom, float x, float y, int32_t pen) {
-    if (samples != nullptr) samples->push_back({atom, pass_context().ball.drawing_bond, x, y, plot_layer.depth, pen});
+    if (samples != nullptr) samples->push_back({atom, pass_context().ball.drawing_bond, x, y, observed_inputs->depth, pen});
     if (escape_on_first_stick && pass_context().ball.drawing_bond != 0) {
         headless::inject_key(27);
         escape_on_first_stick = false;

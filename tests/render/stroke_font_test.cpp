@@ -325,7 +325,7 @@ TEST_F(StrokeFontSheet, GlyphSheetMatchesTheReviewedPicture) {
     INTEP(PictureControl::mark);
     colour_state.current_main_colour = 1;
     colour_state.current_step = parameters.colour_steps;  // black
-    PLOTTD();
+    PLOTTD(colour_state);
     StrokeText& t = stroke_text;
     t.m11 = t.m22 = 1.2f;
     t.step_x = t.step_y = 1.0f;

@@ -16,6 +16,7 @@
 #include "devices/colour_state.hpp"
 #include "devices/pen_plot.hpp"
 #include "render/picture/emit.hpp"
+#include "render/picture/pen_plot_front.hpp"
 #include "render/picture/scope_guard.hpp"
 #include "render/picture/stroke_record.hpp"
 
@@ -44,10 +45,10 @@ void polyline(DrawingContext& cx, float shift) {
         p.hidden = k == 5 || k == 6 ? 1 : 0;
         p.current_step = k / 4;
         p.polyline_control = k == 0 ? 1 : 0;
-        emit_polyline_point(cx);
+        emit_polyline_point(cx, colour_state);
     }
     p.polyline_control = -1;
-    emit_polyline_point(cx);
+    emit_polyline_point(cx, colour_state);
 }
 
 // What a ball hands to the pen-plot layer: colours, the tolerance, polylines with colour
@@ -59,7 +60,7 @@ void draw_strokes(DrawingContext& cx, bool raster, std::vector<int32_t>& row_byt
     ColourState& c = colour_state;
     c.current_main_colour = 2;
     c.current_step = 1;
-    PLOTTD();
+    PLOTTD(colour_state);
     set_collinearity_tolerance(0.4f);
     for (int steps : {1, 0}) {
         RestoreOnExit<int32_t> keep(c.colour_step_switch);
@@ -90,7 +91,7 @@ void draw_strokes(DrawingContext& cx, bool raster, std::vector<int32_t>& row_byt
             // The first row ends on a set sample: the next row start must cut the run.
             p.pen_flag = i == columns ? (row == 0 ? 1 : 0) : (i * 7) % 5 != 0 ? 1 : 0;
             p.current_step = (i / 3) % 4;
-            emit_row_sample(cx, raster);
+            emit_row_sample(cx, colour_state, raster);
             row_bytes.push_back(raster_row_bytes());
         }
     }
@@ -101,7 +102,7 @@ void draw_strokes(DrawingContext& cx, bool raster, std::vector<int32_t>& row_byt
     }
     c.current_main_colour = 3;
     c.current_step = 2;
-    PLOTTD();
+    PLOTTD(colour_state);
     p.x = p.y = 1.0f;
     p.pen_flag = 0;
     emit_wire_point(cx);
@@ -146,7 +147,7 @@ protected:
         DrawingContext& cx = *owned;
         if (recorded) {
             Recorder recorder;
-            recorder.begin(dot_raster);
+            recorder.begin(dot_raster, colour_state);
             {
                 StrokeRecording on(recorder);
                 draw_strokes(cx, d.raster, row_bytes);
@@ -209,7 +210,7 @@ TEST_F(StrokeRecordTest, GuardedStepsAndOriginAreReplayedAndPutBack) {
     colour_state.colour_step_switch = 0;
     pen.move_x = -1.0f;
     Recorder recorder;
-    recorder.begin(dot_raster);
+    recorder.begin(dot_raster, colour_state);
     {
         StrokeRecording on(recorder);
         RestoreOnExit<int32_t> keep_steps(colour_state.colour_step_switch);
@@ -222,7 +223,7 @@ TEST_F(StrokeRecordTest, GuardedStepsAndOriginAreReplayedAndPutBack) {
             plot_layer.pen_flag = 1;
             plot_layer.current_step = 2;
             plot_layer.polyline_control = k == 0 ? 1 : 0;
-            PLOTTC();
+            PLOTTC(colour_state);
         }
     }
     EXPECT_EQ(pen.move_x, -1.0f) << "the recorder drew";
@@ -234,6 +235,81 @@ TEST_F(StrokeRecordTest, GuardedStepsAndOriginAreReplayedAndPutBack) {
     EXPECT_EQ(colour_state.colour_step_switch, 0);
     EXPECT_EQ(colour_tables.plot_origin_x, 10.0f);
     EXPECT_EQ(colour_tables.plot_origin_y, 20.0f);
+}
+
+// A front's strokes: the same file and words whether drawn straight or recorded and replayed,
+// and recording reads its colour words and plot origin from the front and writes no global.
+void front_strokes(PenPlotFront& plot) {
+    ColourState& c = plot.colours();
+    plot.origin_x = 110.0f;  // a highlight pass's shift
+    c.colour_step_switch = 1;
+    c.current_main_colour = 2;
+    c.current_step = 3;
+    plot.d();
+    plot.set_tolerance(0.5f);
+    for (int k = 0; k < 6; ++k) {
+        plot.in.x = 5.0f + static_cast<float>(k);
+        plot.in.y = 6.0f + static_cast<float>(k * k) * 0.1f;
+        plot.in.current_step = 1 + k % 3;
+        plot.in.polyline_control = k == 0 ? 1 : 0;
+        plot.c();
+    }
+    plot.in.polyline_control = -1;
+    plot.c();
+    plot.start_row();
+    for (int k = 0; k < 5; ++k) {
+        plot.in.x = static_cast<float>(k);
+        plot.in.previous_y = 3.0f;
+        plot.in.pen_flag = k % 4 != 0 ? 1 : 0;
+        plot.in.current_step = k;
+        plot.b();
+    }
+    EXPECT_EQ(plot.raster_row_bytes(), 0);
+    plot.origin_x = 10.0f;
+    c.colour_step_switch = 0;
+}
+
+TEST_F(StrokeRecordTest, AFrontRecordsWithoutGlobalsAndReplaysAsDrawnStraight) {
+    std::string files[2], words[2];
+    for (int recorded = 0; recorded < 2; ++recorded) {
+        TearDown();
+        SetUp();
+        select_device(6, 1, 3);
+        const std::string path = unit_path(control_block.plot_file_unit);
+        colour_tables.plot_scale = 2.0f;
+        colour_tables.plot_origin_x = 10.0f;
+        colour_tables.plot_origin_y = 20.0f;
+        ColourState colours = colour_state;
+        PenPlotFront plot(colours);
+        plot.begin_pass();
+        if (recorded != 0) {
+            const std::string before = bytes_of(plot_layer) + bytes_of(dot_raster) + bytes_of(pen) +
+                                       bytes_of(colour_state) + bytes_of(colour_tables) + bytes_of(device_layer);
+            Recorder recorder;
+            recorder.begin(plot, {dot_raster.row_byte_count, dot_raster.mask, false});
+            plot.record_into(&recorder);
+            front_strokes(plot);
+            plot.record_into(nullptr);
+            const StrokeRecord& r = recorder.finish();
+            EXPECT_EQ(before, bytes_of(plot_layer) + bytes_of(dot_raster) + bytes_of(pen) + bytes_of(colour_state) +
+                                  bytes_of(colour_tables) + bytes_of(device_layer))
+                << "recording wrote a global";
+            EXPECT_TRUE(r.raster_row.read);
+            EXPECT_EQ(r.end.origin_x, 10.0f);
+            replay(r, pen_plot_sink(), colour_state);
+        } else {
+            front_strokes(plot);
+        }
+        words[recorded] = bytes_of(static_cast<const PenPlotOutputs&>(plot_layer)) + bytes_of(pen);
+        INTEP(PictureControl::end);
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        files[recorded] = std::regex_replace(text.str(), std::regex("%%CreationDate:[^\n]*"), "");
+    }
+    EXPECT_GT(files[0].size(), 200u);
+    EXPECT_EQ(files[0], files[1]);
+    EXPECT_TRUE(words[0] == words[1]);
 }
 
 }  // namespace
