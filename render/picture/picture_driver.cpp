@@ -35,6 +35,7 @@
 #include "render/picture/renderer_state.hpp"
 #include "render/picture/scope_guard.hpp"
 #include "render/picture/setup_services.hpp"
+#include "render/stick/stick_bond_grid.hpp"
 #include "render/stick/stick_drawing.hpp"
 #include "render/stick/stick_hooks.hpp"
 #include "render/depth_order/wire_model.hpp"
@@ -343,6 +344,10 @@ void atom_loop(int mode) {
     label_state.interactive_y = picture_command.label_offset_y / f;
     if (mode > 0) refresh_label_reach();
     const ProjectedModel& m = projected_model;
+    if (mode == 0) {
+        prepare_ball_grids();
+        prepare_stick_grids();
+    }
     const BallPassGathering gathering(mode == 0);  // lists gathered ahead on worker threads
     const bool record_strokes = mode == 0 && strokes_replayed();
     for (int32_t i = 1; i <= m.atom_count; ++i) {
