@@ -8,8 +8,8 @@ namespace gittron {
 
 struct DrawingContext;
 
-// The drawing context the 2-D additions draw with (their text and fills), apart from the
-// picture pass's.
+// The drawing context the 2-D additions draw with (their text and fills): the picture
+// passes' own, since the additions draw between the passes on the drawing thread.
 DrawingContext& addition_context();
 
 // What one ADDPL call works with, prepared on entry.

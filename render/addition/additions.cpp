@@ -23,6 +23,7 @@
 #include "render/ball/outline_polygon.hpp"
 #include "render/picture/picture_words.hpp"
 #include "render/picture/drawing_context.hpp"
+#include "render/picture/picture_driver.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/picture/scope_guard.hpp"
 #include "render/addition/stroke_font.hpp"
@@ -32,10 +33,8 @@
 
 namespace gittron {
 
-DrawingContext& addition_context() {
-    static const std::unique_ptr<DrawingContext> cx = std::make_unique_for_overwrite<DrawingContext>();
-    return *cx;
-}
+// The additions draw between the passes, on the drawing thread, with the passes' context.
+DrawingContext& addition_context() { return pass_context(); }
 
 GITTRON_BLOCK(AdditionState, addition_state);
 

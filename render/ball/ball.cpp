@@ -374,7 +374,7 @@ void run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 0) 
     cx.ball_words.visible_row_low = max_of(s.y - s.r, picture_words().window_y_lo);
     cx.ball_words.visible_row_high = min_of(s.y + s.r, picture_words().window_y_hi);
     const int32_t n = projected_model.atom_count;
-    ensure_grids();  // also the light-frame radii that both scans read
+    ensure_grids();  // also the light-frame radii that both scans read (built before a ball pass)
     if (mode == 0) gather_candidates_ahead(atom);
     const bool ring = mode > 0 && !light && L.ring_flag != 0;
     if (mode > 0 && L.no_search != 0) {
@@ -415,11 +415,9 @@ void run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 0) 
 void tilt_light_frame(DrawingContext& cx, int32_t atom) {
     BallGeometry& s = cx.ball;
     const ParameterBlock& pb = picture_words();
-    for (int i = 1; i <= 3; ++i) {
-        s.tilted_light[i] = pb.light_direction[i];
-        s.second_light[i] = pb.second_light_direction[i];
-        for (int j = 1; j <= 3; ++j) s.tilted_light_matrix(i, j) = pb.light_matrix(i, j);
-    }
+    s.tilted_light = pb.light_direction;
+    s.second_light = pb.second_light_direction;
+    s.tilted_light_matrix = pb.light_matrix;
     s.light_ball_centre[1] = picture_scratch.light_x[atom];
     s.light_ball_centre[2] = picture_scratch.light_y[atom];
     s.light_ball_centre[3] = picture_scratch.light_z[atom];
@@ -512,6 +510,8 @@ void set_outline_copies(DrawingContext& cx, int32_t atom) {
     words.hatch_spacing = n > 1 ? (w - 1.0f) / static_cast<float>(n - 1) * pb.picture_line_width : pb.picture_line_width;
     s.half_outline_thickness = static_cast<float>(n) * words.hatch_spacing / 2.0f;
 }
+
+void prepare_ball_grids() { ensure_grids(); }
 
 void collect_label_occluders(DrawingContext& cx, int mode, int32_t atom) { run_collection(cx, atom, false, mode); }
 

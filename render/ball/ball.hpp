@@ -22,6 +22,11 @@ void set_up_label_ball(DrawingContext& cx, int32_t atom);
 // the ball lies inside another or the section plane misses it).
 void collect_label_occluders(DrawingContext& cx, int mode, int32_t atom);
 
+// Builds the ball grids of the view and light frames, with the light-frame radii, before the
+// atom loop of a ball pass, so that its drawers only read them; the label passes build them
+// as their first ball needs them.
+void prepare_ball_grids();
+
 // The occluder collection of one stage of KUGEL (exposed for the grid-versus-scan tests):
 // light != 0 collects the shadow balls in the light frame.
 void collect_ball_occluders(DrawingContext& cx, int32_t atom, int light);

@@ -36,6 +36,7 @@
 #include "render/picture/renderer_state.hpp"
 #include "render/picture/scope_guard.hpp"
 #include "render/picture/setup_services.hpp"
+#include "render/stick/stick_bond_grid.hpp"
 #include "render/stick/stick_drawing.hpp"
 #include "render/stick/stick_hooks.hpp"
 #include "render/depth_order/wire_model.hpp"
@@ -371,6 +372,10 @@ void atom_loop(int mode) {
     const ProjectedModel& m = projected_model;
     // The drawers work on the context's colour words; what later commands see is put back.
     const ContextColours colours(cx);
+    if (mode == 0) {
+        prepare_ball_grids();
+        prepare_stick_grids();
+    }
     const BallPassGathering gathering(mode == 0);  // lists gathered ahead on worker threads
     const bool record_strokes = mode == 0 && strokes_replayed();
     for (int32_t i = 1; i <= m.atom_count; ++i) {

@@ -297,6 +297,17 @@ bool stick_candidates(float lo_x, float hi_x, float lo_y, float hi_y, int32_t at
     return true;
 }
 
+void prepare_stick_grids() {
+    if (renderer.use_plain_scan != 0) return;
+    const ParameterBlock& pb = picture_words();
+    // As the first ball asks: its light stage first (the view grid built meanwhile), then its
+    // view stage.
+    const bool light = pb.shading_switch != 0 && pb.shading_code_flag == 0;
+    if (light && !stick_grids.grids[1].valid) build_grids(true);
+    if (!stick_grids.grids[0].valid) build_grids(false);
+    if (projected_model.bond_count > 0) stick_atom_grid(false);
+}
+
 bool bond_grid_built(bool light) { return stick_grids.grids[light ? 1 : 0].valid; }
 
 void own_bonds_of(int32_t atom, const int32_t*& first, int32_t& count) {

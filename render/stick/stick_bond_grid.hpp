@@ -36,6 +36,10 @@ void own_bonds_of(int32_t atom, const int32_t*& first, int32_t& count);
 // plain scan is to be used.
 const OccluderCandidateGrid* stick_atom_grid(bool light);
 
+// Builds before the atom loop of a ball pass the grids its stick collectors ask for (the bond
+// grids of the view frame and, with a light stage, of the light frame; the ball grids of the
+// sticks when there are bonds), so that its drawers only read them.
+void prepare_stick_grids();
 // Forgets both grids (coordinates or bonds changed).
 void invalidate_bond_grid();
 

@@ -22,9 +22,9 @@ using testing_support::source_tests_folder;
 
 // Blocks of render/ that a pass still writes, each with its reason (docs/architecture.md).
 const std::set<std::string> kWrittenByThePass = {
-    "picture_scratch",           // light-frame radii filled as the first ball needs them
-    "occluder_candidate_grids",  // the ball grids, built as the first ball needs them
-    "stick_grids",               // the bond grids, built as the first stick needs them
+    "picture_scratch",           // light-frame radii, filled with the ball grids
+    "occluder_candidate_grids",  // the ball grids, built before the atom loop of a ball pass
+    "stick_grids",               // the bond grids, likewise (a label pass builds both lazily)
     "gathering",                 // the prefetch workers' lists of the pass
     "collected_here",            // lists the drawing thread collected itself
     "drawn",                     // the result of the picture (balls visited)
