@@ -155,7 +155,6 @@ struct FillSettings {
 void dot_row(const FillSettings& f, float x_start, float x_end, float y, DotPlace place, float x_low) {
     DrawingContext& cx = addition_context();
     PlotLayer& p = plot_layer;
-    BallGeometry& s = cx.ball;
     const int32_t dw = std::max(dot_width(), 1);
     const float step = static_cast<float>(dw);
     const int32_t raster_y = saturating_trunc(y);

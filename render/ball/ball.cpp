@@ -496,7 +496,6 @@ void set_up_label_ball(DrawingContext& cx, int32_t atom) { set_up_ball(cx, atom)
 
 void set_outline_copies(DrawingContext& cx, int32_t atom) {
     BallWords& words = cx.ball_words;
-    BallWords& words = cx.ball_words;
     BallGeometry& s = cx.ball;
     const ParameterBlock& pb = picture_words();
     float w = pb.ball_line_width;

@@ -414,7 +414,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
     s.row_offset_fraction = 0.5f;
     s.row_low = low;
     s.row_high = high;
-    ADPBRY(cx);
+    ADPBRY(cx, cx.plot.origin_x, cx.plot.origin_y);
     if (position_jitter) s.jitter_step_y = jitter_factor * s.row_step * plot_scale();
     const bool raster = raster_printer_flag() != 0;
     float y = s.row_low - s.row_offset_fraction * s.row_step;
@@ -437,7 +437,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
         s.sample_count = m;
         s.sample_step = length / static_cast<float>(m);
         s.sample_start_fraction = 1.0f;
-        ADPBRX(cx);
+        ADPBRX(cx, cx.plot.origin_x, cx.plot.origin_y);
         m = s.sample_count;
         if (m <= 0) continue;
         length = s.row_right - s.row_left;
@@ -510,7 +510,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
                 } else {
                     KUGOB(cx);
                     const bool lit = p.hidden == 0;
-                    if (position_jitter) RANPOS(cx);
+                    if (position_jitter) RANPOS(cx, cx.colour, cx.plot.in);
                     if (!(pb.shadow_only_switch != 0 && lit)) {
                         RANDOM(cx.colour, cx.plot.in);
                         if (cx.ball_words.shading_code == 0) {

@@ -28,6 +28,7 @@
 #include "render/label/label_overlay.hpp"
 #include "render/label/label_placement.hpp"
 #include "render/hiding/occluder_list.hpp"
+#include "render/picture/ball_pass.hpp"
 #include "render/picture/drawing_context.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/stroke_record.hpp"
@@ -375,21 +376,20 @@ void atom_loop(int mode) {
     if (mode == 0) {
         prepare_ball_grids();
         prepare_stick_grids();
+        draw_ball_pass(cx, drawn.report.balls_visited);
+        return;
     }
-    const BallPassGathering gathering(mode == 0);  // lists gathered ahead on worker threads
-    const bool record_strokes = mode == 0 && strokes_replayed();
+    // A label pass: a label reads the positions of the labels placed before it.
     for (int32_t i = 1; i <= m.atom_count; ++i) {
         if (m.colour_code[i] < 0) continue;
         ++drawn.report.balls_visited;
-        if (mode == 0 && ball_start_hook != nullptr) ball_start_hook(cx);  // sees the last ball's masks
         cx.colour.begin_ball();
-        const BallStrokes strokes(record_strokes, cx.plot);  // the test switch: record, then replay
         KUGEL(cx, mode, i);
         if (status_word() != 0) return;
         // Esc and a resize are reported by a polling mode (mode 0 would only clear them).
         WINFUN(WindowService::poll_escape);
         if (status_word() != 0) return;
-        if (mode >= 0 && cx.ball.stick_flag != 0) draw_sticks_of_atom(cx, i);
+        if (cx.ball.stick_flag != 0) draw_sticks_of_atom(cx, i);
         if (status_word() != 0) return;
     }
 }

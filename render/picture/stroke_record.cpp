@@ -157,11 +157,10 @@ private:
 
 }  // namespace
 
-void replay(const StrokeRecord& record, PenPlotSink& sink, ColourState& carried) {
-    PenPlotInputs in;
+void Replay::run(const StrokeRecord& record, std::size_t from, std::size_t to, PenPlotSink& sink, ColourState& carried) {
     const std::vector<std::byte>& v = record.ops;
-    std::size_t at = 0;
-    while (at < v.size()) {
+    std::size_t at = from;
+    while (at < to) {
         const auto op = static_cast<StrokeOp>(v[at]);
         OpReader r(v, at + 1);
         switch (op) {
@@ -234,11 +233,20 @@ void replay(const StrokeRecord& record, PenPlotSink& sink, ColourState& carried)
         }
         at = r.at();
     }
+}
+
+void Replay::finish(const StrokeRecord& record, ColourState& carried) {
     carried.colour_step_switch = record.end.colour_step_switch;
     carried.current_main_colour = record.end.current_main_colour;
     carried.current_step = record.end.current_step;
     colour_tables.plot_origin_x = record.end.origin_x;
     colour_tables.plot_origin_y = record.end.origin_y;
+}
+
+void replay(const StrokeRecord& record, PenPlotSink& sink, ColourState& carried) {
+    Replay r;
+    r.run(record, 0, record.ops.size(), sink, carried);
+    r.finish(record, carried);
 }
 
 StrokeRecording::StrokeRecording(Recorder& recorder)

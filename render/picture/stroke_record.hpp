@@ -70,6 +70,7 @@ public:
     // Ends the record with the words the drawing side holds now.
     const StrokeRecord& finish();
     const StrokeRecord& record() const { return record_; }
+    void release_memory() { std::vector<std::byte>().swap(record_.ops); }
 
     void plotta(const PenPlotInputs& in) override;
     void plottb(const PenPlotInputs& in, const ColourState& colours) override;
@@ -104,6 +105,18 @@ private:
 
 // Replays a record through the sink; `carried` holds the colour words the device layer reads.
 void replay(const StrokeRecord& record, PenPlotSink& sink, ColourState& carried);
+
+// The same in parts: the operations from one offset to another (each part begins where an
+// operation begins; the inputs set by one part stay for the next), then the words the
+// drawing side left when the record ended.
+class Replay {
+public:
+    void run(const StrokeRecord& record, std::size_t from, std::size_t to, PenPlotSink& sink, ColourState& carried);
+    void finish(const StrokeRecord& record, ColourState& carried);
+
+private:
+    PenPlotInputs in;
+};
 
 // Installs a recorder for the pen-plot calls and the point observer while it lives.
 class StrokeRecording {

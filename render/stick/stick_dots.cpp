@@ -199,9 +199,9 @@ bool prepare_dot_line(DrawingContext& cx) {
 }  // namespace
 
 void VisibleRuns::point(bool visible) {
-    PenPlotInputs& p = plot_.in;
+    PenPlotInputs& p = cx_.plot.in;
     if (!visible) {
-        plot_.observe(cx_.ball.drawing_atom, p.x, p.y, 0);
+        cx_.plot.observe(cx_.ball.drawing_atom, p.x, p.y, 0);
         finish();
         return;
     }
@@ -212,7 +212,7 @@ void VisibleRuns::point(bool visible) {
 }
 
 void VisibleRuns::finish() {
-    PenPlotInputs& p = plot_.in;
+    PenPlotInputs& p = cx_.plot.in;
     if (open_ && p.polyline_control == 0) {
         p.polyline_control = -1;
         emit_polyline_point(cx_);
@@ -368,7 +368,7 @@ void UMSHHH(DrawingContext& cx, int mode) {
                             const float f = cx.colour.shading.cue_offset * s.nearest_shadow + 1.0f;
                             value = (light.shadow_intensity - value) * f * f + value;
                         } else {
-                            if (position_jitter) RANPOS(cx);
+                            if (position_jitter) RANPOS(cx, cx.colour, cx.plot.in);
                             if (pb.shadow_only_switch != 0) dropped = true;
                         }
                     }

@@ -111,7 +111,7 @@ void shade_body(DrawingContext& cx) {
     s.row_axis = along_x ? 1 : 2;
     s.row_low = lo;
     s.row_high = hi;
-    ADPBRY(cx);
+    ADPBRY(cx, cx.plot.origin_x, cx.plot.origin_y);
     const float dot_step = pb.dot_step > 0.0f ? pb.dot_step : 0.01f;
     float v = s.row_low - (pb.dot_pass_switch != 0 ? 0.8f : 0.5f) * s.row_step;
     const int64_t rows = static_cast<int64_t>(s.row_count) + (pb.dot_pass_switch != 0 ? 1 : 0);
@@ -157,7 +157,7 @@ void shade_body(DrawingContext& cx) {
         int32_t m = std::max(1, std::min(100000, saturating_trunc((right - left) / dot_step)));
         s.sample_count = m;
         s.sample_step = (right - left) / static_cast<float>(m);
-        ADPBRX(cx);
+        ADPBRX(cx, cx.plot.origin_x, cx.plot.origin_y);
         if (pb.dot_pass_switch != 0) m = std::max(1, s.sample_count - 1);
         l.dots = std::min(m, 100000);
         if (along_x) {
@@ -215,7 +215,7 @@ void shade_near_cap(DrawingContext& cx) {
     s.row_axis = 2;
     s.row_low = c.y - r;
     s.row_high = c.y + r;
-    ADPBRY(cx);
+    ADPBRY(cx, cx.plot.origin_x, cx.plot.origin_y);
     if (position_jitter) s.jitter_step_y = jitter_factor * s.row_step * plot_scale();
     // A cap that crosses the drawing limits is scanned only where it lies within them: no
     // dot outside them is drawn, and a cap far larger than the drawing would otherwise take
@@ -238,7 +238,7 @@ void shade_near_cap(DrawingContext& cx) {
         int32_t m = std::max(1, std::min(100000, saturating_trunc(2.0f * r / dot_step)));
         s.sample_count = m;
         s.sample_step = 2.0f * r / static_cast<float>(m);
-        ADPBRX(cx);
+        ADPBRX(cx, cx.plot.origin_x, cx.plot.origin_y);
         if (pb.dot_pass_switch != 0) m = std::max(1, std::min(s.sample_count, INT32_MAX - 2) - 1);
         const float step = pb.dot_pass_switch != 0 ? s.sample_step : 2.0f * r / static_cast<float>(m);
         const int32_t count = m + 2;
@@ -323,7 +323,7 @@ void shade_near_cap(DrawingContext& cx) {
                         DITHER(cx.colour, cx.plot.in, cx.plot.raster_in);
                     }
                 }
-                if (p.pen_flag != 0 && position_jitter && raster_printer_flag() != 0 && colour_step_count() > 0) RANPOS(cx);
+                if (p.pen_flag != 0 && position_jitter && raster_printer_flag() != 0 && colour_step_count() > 0) RANPOS(cx, cx.colour, cx.plot.in);
             }
             p.x = x;
             p.y = y;

@@ -28,12 +28,12 @@ protected:
         cx.ball.tilted_light[1] = 0.0f;
         cx.ball.tilted_light[2] = 0.0f;
         cx.ball.tilted_light[3] = 1.0f;
-        cx->colour.shading.diffuse_level = 0.6f;
-        cx->colour.shading.base_level = 0.3f;  // edge term m = 0
-        cx->colour.shading.peak_level = 0.9f;
-        cx->colour.shading.mean_level = 0.5f;
-        cx->colour.shading.highlight_level = -1.0f;  // no highlight unless a case asks
-        cx->colour.shading.cue_factor = 4.0f;
+        cx.colour.shading.diffuse_level = 0.6f;
+        cx.colour.shading.base_level = 0.3f;  // edge term m = 0
+        cx.colour.shading.peak_level = 0.9f;
+        cx.colour.shading.mean_level = 0.5f;
+        cx.colour.shading.highlight_level = -1.0f;  // no highlight unless a case asks
+        cx.colour.shading.cue_factor = 4.0f;
         stick_light.normal_length = 1.0f;
         stick_light.intensity = 0.123f;
         parameters.outline_line_count = 0;  // no outline emphasis unless a case asks
@@ -90,10 +90,10 @@ TEST_F(StickIlluminationTest, HighlightAndOutlineEmphasis) {
     // Reflection vector along the light: q = K - (s - (v.N) c) with s = 1 + 0, v.N = 1, c = 1.
     stick_light.reflection[2] = 1.0f;
     stick_light.reflection_offset = 1.0f;
-    cx->colour.shading.highlight_level = 0.5f;  // q = 0.5
+    cx.colour.shading.highlight_level = 0.5f;  // q = 0.5
     const float base = 0.3f * 0.9f;
     EXPECT_NEAR(light_point(0, 0, 1), 0.3f / (0.25f * 4.0f + 1.0f) * 0.9f, 1e-5);
-    cx->colour.shading.highlight_level = -1.0f;
+    cx.colour.shading.highlight_level = -1.0f;
     parameters.outline_line_count = 1;
     stick_light.line_counter = 0;
     EXPECT_NEAR(light_point(0, 0, 1), (1.0f - base) * 0.4f + base, 1e-5);

@@ -1,0 +1,293 @@
+#include "render/picture/ball_pass.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "common/control_block.hpp"
+#include "common/projected_model.hpp"
+#include "common/parameter_block.hpp"
+#include "devices/colour_state.hpp"
+#include "devices/pen_plot.hpp"
+#include "render/picture/emit.hpp"
+#include "render/ball/ball.hpp"
+#include "render/picture/drawing_context.hpp"
+#include "render/picture/renderer_state.hpp"
+#include "render/picture/stroke_record.hpp"
+#include "render/hiding/candidate_prefetch.hpp"
+#include "render/picture/picture_settings.hpp"
+#include "render/picture/picture_words.hpp"
+#include "render/stick/stick_bond_grid.hpp"
+#include "render/stick/stick_drawing.hpp"
+#include "render/stick/stick_hooks.hpp"
+#include "shell/graphics_window.hpp"
+
+namespace gittron {
+
+namespace {
+
+// Records drawn ahead of the drawing thread at most; a record that grew large gives its
+// memory back once replayed.
+constexpr int32_t kRing = 128;
+constexpr std::size_t kKeptRecordBytes = 256 * 1024;
+
+// One ball with its sticks as a worker drew it.
+struct BallRecord {
+    std::atomic<int32_t> ready{-1};  // place in the pass's order of the complete record held
+    Recorder recorder;
+    std::size_t sticks_at = 0;       // the ball's operations end here, its sticks' begin
+    ColourState start, end;          // the colour words the worker began and ended with
+    const DrawingContext* drawn_by = nullptr;  // the worker's context
+};
+
+// What the drawing thread and the workers share during one pass.
+struct SharedPass {
+    const std::vector<int32_t>* order = nullptr;  // the atoms the pass visits, in table order
+    int32_t n = 0;
+    std::atomic<int32_t> next{0};      // next place a worker or the drawing thread takes
+    std::atomic<int32_t> consumed{0};  // places spliced: the ring holds those after them
+    std::atomic<bool> stop{false};
+    BallRecord* ring = nullptr;
+};
+
+int32_t redrawn = 0;
+bool force_redraw = false;
+
+// Whether the words a ball read before setting them (the bits of read_first) are the same in
+// the words the worker began with and in those the balls before it left.
+bool same_carried_words(std::uint32_t read_first, const ColourState& a, const ColourState& b) {
+    if (read_first == 0) return true;
+    if ((read_first & kCarriedSeed) != 0 && a.random_seed != b.random_seed) return false;
+    if ((read_first & kCarriedDitherIndex) != 0 && a.dither_last_index != b.dither_last_index) return false;
+    if ((read_first & kCarriedMainColour) != 0 && a.current_main_colour != b.current_main_colour) return false;
+    if ((read_first & kCarriedStep) != 0 && a.current_step != b.current_step) return false;
+    if ((read_first & kCarriedSecondColour) != 0 && a.second_main_colour != b.second_main_colour) return false;
+    if ((read_first & kCarriedTwoColourFlag) != 0 && a.two_colour_flag != b.two_colour_flag) return false;
+    return true;
+}
+
+std::vector<std::unique_ptr<DrawingContext>>& worker_contexts() {
+    static std::vector<std::unique_ptr<DrawingContext>> contexts;
+    return contexts;
+}
+
+BallRecord* ring_records() {
+    static const std::unique_ptr<BallRecord[]> ring = std::make_unique<BallRecord[]>(kRing);
+    return ring.get();
+}
+
+std::vector<int32_t>& pass_order() {
+    static std::vector<int32_t> order;
+    return order;
+}
+
+bool stopped() { return status_word() != 0; }
+
+// A context of a worker, begun as the drawing thread's is for the pass: the picture's shading
+// code, hatch style and forced shading flag, the colour words and plot origin the pass began
+// with; it polls nothing and stops with the pass.
+void begin_worker_context(DrawingContext& w, const DrawingContext& cx, const std::atomic<bool>* stop) {
+    w.ball_words.shading_code = cx.ball_words.shading_code;
+    w.ball_words.hatch_style = cx.ball_words.hatch_style;
+    w.ball.forced_shading_flag = cx.ball.forced_shading_flag;
+    w.colour = cx.colour;
+    w.colour.plot_to = nullptr;
+    w.plot.begin_pass();
+    w.plot.record_into(nullptr);
+    w.control.polls = false;
+    w.control.stop = stop;
+}
+
+// The words the last ball of a pass left in the worker's context that drew it, taken by the
+// drawing thread's context: a later pass that reads a word before setting it then finds
+// what the one-thread loop leaves there.
+void take_last_ball_words(DrawingContext& cx, const DrawingContext& w) {
+    cx.ball = w.ball;
+    cx.ball_words = w.ball_words;
+    cx.occluders = w.occluders;
+    cx.candidates = w.candidates;
+    cx.object_shading = w.object_shading;
+    cx.stick_geometry = w.stick_geometry;
+    cx.stick_list = w.stick_list;
+    cx.stick_draw = w.stick_draw;
+    cx.stick_lines = w.stick_lines;
+    cx.stick_light = w.stick_light;
+    cx.hidden_atom = w.hidden_atom;
+    cx.plot.in = w.plot.in;
+    cx.plot.raster_in = w.plot.raster_in;
+    cx.plot.origin_x = w.plot.origin_x;
+    cx.plot.origin_y = w.plot.origin_y;
+    cx.plot.raster_row_read = w.plot.raster_row_read;
+}
+
+// What a worker's drawing counted goes where the drawing thread's goes.
+void end_worker_context(DrawingContext& w) {
+    merge_needed_counters(w);
+    add_sticks_ahead_counts(w);
+}
+
+// One ball and its sticks drawn by the drawing thread as the one-thread loop draws it.
+bool draw_direct(DrawingContext& cx, int32_t atom) {
+    KUGEL(cx, 0, atom);
+    if (stopped()) return false;
+    // Esc and a resize are reported by a polling mode (mode 0 would only clear them).
+    WINFUN(WindowService::poll_escape);
+    if (stopped()) return false;
+    if (cx.ball.stick_flag != 0) draw_sticks_of_atom(cx, atom);
+    return !stopped();
+}
+
+// A worker's ball: drawn into the record, with the colour words it began and ended with.
+void draw_recorded(DrawingContext& w, BallRecord& r, int32_t atom) {
+    r.start = w.colour;
+    w.colour.begin_ball();
+    r.recorder.begin(w.plot, AssumedRasterRow{});
+    w.plot.record_into(&r.recorder);
+    KUGEL(w, 0, atom);
+    r.sticks_at = r.recorder.record().ops.size();
+    if (!stopped(w) && w.ball.stick_flag != 0) draw_sticks_of_atom(w, atom);
+    r.recorder.finish();
+    w.plot.record_into(nullptr);
+    r.end = w.colour;
+}
+
+// The record replayed in place of drawing the ball; the drawing thread draws the ball itself
+// when the worker began with colour words the ball read before setting them and that differ
+// from those the balls before it left.
+bool splice(DrawingContext& cx, BallRecord& r, int32_t atom) {
+    if (force_redraw || !same_carried_words(r.end.read_first, r.start, cx.colour)) {
+        ++redrawn;
+        return draw_direct(cx, atom);
+    }
+    const StrokeRecord& s = r.recorder.record();
+    Replay replay;
+    replay.run(s, 0, r.sticks_at, pen_plot_sink(), colour_state);
+    WINFUN(WindowService::poll_escape);
+    if (stopped()) return false;
+    replay.run(s, r.sticks_at, s.ops.size(), pen_plot_sink(), colour_state);
+    replay.finish(s, colour_state);
+    cx.colour = r.end;
+    cx.colour.plot_to = nullptr;
+    return true;
+}
+
+void work(SharedPass& p, DrawingContext& w) {
+    for (;;) {
+        if (p.stop.load(std::memory_order_acquire)) return;
+        const int32_t k = p.next.fetch_add(1, std::memory_order_acq_rel);
+        if (k >= p.n) return;
+        // Stay within the ring ahead of the drawing thread: the record's slot is then free.
+        for (int32_t c = p.consumed.load(std::memory_order_acquire); k >= c + kRing;
+             c = p.consumed.load(std::memory_order_acquire)) {
+            if (p.stop.load(std::memory_order_acquire)) return;
+            p.consumed.wait(c, std::memory_order_acquire);
+        }
+        if (p.stop.load(std::memory_order_acquire)) return;
+        BallRecord& r = p.ring[k % kRing];
+        draw_recorded(w, r, (*p.order)[static_cast<std::size_t>(k)]);
+        r.drawn_by = &w;
+        r.ready.store(k, std::memory_order_release);
+        r.ready.notify_all();
+    }
+}
+
+// The one-thread loop: every ball drawn at once, or recorded and replayed at once under the
+// test switch.
+void draw_serially(DrawingContext& cx, const std::vector<int32_t>& order, int32_t& balls_visited) {
+    const bool record_strokes = strokes_replayed();
+    for (const int32_t atom : order) {
+        ++balls_visited;
+        if (ball_start_hook != nullptr) ball_start_hook(cx);  // sees the last ball's masks
+        cx.colour.begin_ball();
+        const BallStrokes strokes(record_strokes, cx.plot);  // the test switch: record, then replay
+        if (!draw_direct(cx, atom)) return;
+    }
+}
+
+// Whether workers may draw this pass: the test hooks that watch each ball, the stroke test
+// switch and the raster rows of a raster printer (a row runs on across balls) keep it serial.
+bool pass_shared_with_workers() {
+    return ball_start_hook == nullptr && point_observer == nullptr && !strokes_replayed() &&
+           renderer.use_plain_scan == 0 && raster_printer_flag() == 0;
+}
+
+}  // namespace
+
+int32_t ball_pass_redrawn() { return redrawn; }
+
+void redraw_every_ball_for_test(bool on) { force_redraw = on; }
+
+void draw_ball_pass(DrawingContext& cx, int32_t& balls_visited) {
+    redrawn = 0;
+    const ProjectedModel& m = projected_model;
+    std::vector<int32_t>& order = pass_order();
+    order.clear();
+    for (int32_t i = 1; i <= m.atom_count; ++i)
+        if (m.colour_code[i] >= 0) order.push_back(i);
+    const int32_t n = static_cast<int32_t>(order.size());
+    const int32_t threads = std::min(worker_thread_count(), n);
+    if (threads <= 1 || !pass_shared_with_workers()) {
+        const BallPassGathering gathering(true);  // lists gathered ahead on worker threads
+        draw_serially(cx, order, balls_visited);
+        return;
+    }
+    // The grid the sticks' light stage asks for is built as the first stick needs it on one
+    // thread; the workers find it built.
+    const ParameterBlock& pb = picture_words();
+    if (pb.shading_switch != 0 && pb.shading_code_flag == 0 && m.bond_count > 0) stick_atom_grid(true);
+
+    SharedPass p;
+    p.order = &order;
+    p.n = n;
+    p.ring = ring_records();
+    for (int32_t s = 0; s < kRing; ++s) p.ring[s].ready.store(-1, std::memory_order_relaxed);
+    std::vector<std::unique_ptr<DrawingContext>>& contexts = worker_contexts();
+    std::vector<std::thread> workers;
+    for (int32_t t = 1; t < threads; ++t) {
+        if (static_cast<int32_t>(contexts.size()) < t)
+            contexts.push_back(std::make_unique_for_overwrite<DrawingContext>());
+        DrawingContext& w = *contexts[static_cast<std::size_t>(t - 1)];
+        begin_worker_context(w, cx, &p.stop);
+        try {
+            workers.emplace_back(work, std::ref(p), std::ref(w));
+        } catch (const std::system_error&) {
+            break;  // fewer workers, or none: the drawing thread draws what they do not
+        }
+    }
+
+    const DrawingContext* last_drawn_by = nullptr;  // null: the drawing thread drew the last ball
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t atom = order[static_cast<std::size_t>(k)];
+        last_drawn_by = nullptr;
+        ++balls_visited;
+        BallRecord& r = p.ring[k % kRing];
+        int32_t expected = k;
+        bool go = false;
+        if (r.ready.load(std::memory_order_acquire) != k &&
+            p.next.compare_exchange_strong(expected, k + 1, std::memory_order_acq_rel)) {
+            go = draw_direct(cx, atom);  // no worker took it: the drawing thread draws it now
+        } else {
+            for (int32_t v = r.ready.load(std::memory_order_acquire); v != k; v = r.ready.load(std::memory_order_acquire))
+                r.ready.wait(v, std::memory_order_acquire);
+            const int32_t before = redrawn;
+            go = splice(cx, r, atom);
+            if (redrawn == before) last_drawn_by = r.drawn_by;
+            if (r.recorder.record().ops.capacity() > kKeptRecordBytes) r.recorder.release_memory();
+        }
+        p.consumed.store(k + 1, std::memory_order_release);
+        p.consumed.notify_all();
+        if (!go) break;
+    }
+    p.stop.store(true, std::memory_order_release);
+    p.consumed.store(n + kRing, std::memory_order_release);
+    p.consumed.notify_all();
+    for (std::thread& t : workers) t.join();
+    for (std::size_t t = 0; t < workers.size(); ++t) end_worker_context(*contexts[t]);
+    if (last_drawn_by != nullptr) take_last_ball_words(cx, *last_drawn_by);
+}
+
+}  // namespace gittron

@@ -1,0 +1,26 @@
+// The ball pass drawn by several threads: workers draw whole balls with their sticks, each
+// into a drawing context of its own, recording what they hand to the pen-plot layer; the
+// drawing thread replays the records in table order through the real pen-plot layer and
+// devices, so every file and the screen get the same calls as when one thread draws.
+#pragma once
+
+#include <cstdint>
+
+namespace gittron {
+
+struct DrawingContext;
+
+// Draws the balls of a picture pass (mode 0) in table order with the drawing thread's
+// context `cx`, workers drawing ahead when more than one thread is allowed; counts the balls
+// begun. Stops where the status word is set (Esc, a resize), as the one-thread loop does.
+void draw_ball_pass(DrawingContext& cx, int32_t& balls_visited);
+
+// Balls of the last pass that a worker drew but the drawing thread drew again, because the
+// worker began with words that differ from those the ball read.
+int32_t ball_pass_redrawn();
+
+// Test switch: the drawing thread draws again every ball a worker drew (the redrawing path
+// must give the same picture).
+void redraw_every_ball_for_test(bool on);
+
+}  // namespace gittron
