@@ -235,10 +235,7 @@ void draw_ball_pass(DrawingContext& cx, int32_t& balls_visited) {
         draw_serially(cx, order, balls_visited);
         return;
     }
-    // The grid the sticks' light stage asks for is built as the first stick needs it on one
-    // thread; the workers find it built.
-    const ParameterBlock& pb = picture_words();
-    if (pb.shading_switch != 0 && pb.shading_code_flag == 0 && m.bond_count > 0) stick_atom_grid(true);
+    prepare_every_stick_grid();  // one thread builds a grid as its first drawer asks; workers find it built
 
     SharedPass p;
     p.order = &order;

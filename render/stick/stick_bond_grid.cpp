@@ -21,6 +21,7 @@ namespace {
 
 struct BondGrid {
     bool valid = false;
+    bool built = false;  // built since the model last changed (a grid of no use stays not valid)
     float x0 = 0, y0 = 0, cell = 1, widening = 0;
     int32_t nx = 0, ny = 0;
     std::vector<int32_t> start, bonds;          // cells
@@ -82,6 +83,7 @@ void build(BondGrid& g, bool light) {
     const float* const fx = light ? &picture_scratch.light_x[1] : &projected_model.x[1];
     const float* const fy = light ? &picture_scratch.light_y[1] : &projected_model.y[1];
     g.valid = true;
+    g.built = true;
     g.start.clear();
     g.bonds.clear();
     const int32_t n = projected_model.atom_count;
@@ -176,7 +178,7 @@ void build_grids(bool light) {
     BondGrid& g = stick_grids.grids[light ? 1 : 0];
     BondGrid& view = stick_grids.grids[0];
     std::thread other;
-    if (light && !view.valid && worker_thread_count() > 1) {
+    if (light && !view.built && worker_thread_count() > 1) {
         try {
             other = std::thread([&] { build(view, false); });
         } catch (const std::system_error&) {
@@ -191,8 +193,7 @@ void build_grids(bool light) {
 
 void invalidate_bond_grid() {
     forget_gathered_candidates();
-    stick_grids.grids[0].valid = false;
-    stick_grids.grids[1].valid = false;
+    for (BondGrid& g : stick_grids.grids) g.valid = g.built = false;
     stick_grids.stick_atoms[0].invalidate();
     stick_grids.stick_atoms[1].invalidate();
 }
@@ -288,7 +289,7 @@ bool stick_candidates(float lo_x, float hi_x, float lo_y, float hi_y, int32_t at
     out.clear();
     if (renderer.use_plain_scan != 0) return false;
     BondGrid& g = stick_grids.grids[light ? 1 : 0];
-    if (!g.valid) build_grids(light);
+    if (!g.built) build_grids(light);
     if (!g.valid) return false;
     const float box[4] = {lo_x, hi_x, lo_y, hi_y};
     if (atom >= 1 && take_gathered(light ? CandidateKind::light_bonds : CandidateKind::view_bonds, atom, box, out))
@@ -303,9 +304,16 @@ void prepare_stick_grids() {
     // As the first ball asks: its light stage first (the view grid built meanwhile), then its
     // view stage.
     const bool light = pb.shading_switch != 0 && pb.shading_code_flag == 0;
-    if (light && !stick_grids.grids[1].valid) build_grids(true);
-    if (!stick_grids.grids[0].valid) build_grids(false);
+    if (light && !stick_grids.grids[1].built) build_grids(true);
+    if (!stick_grids.grids[0].built) build_grids(false);
     if (projected_model.bond_count > 0) stick_atom_grid(false);
+}
+
+void prepare_every_stick_grid() {
+    if (renderer.use_plain_scan != 0) return;
+    prepare_stick_grids();
+    if (!stick_grids.grids[1].built) build_grids(true);
+    if (projected_model.bond_count > 0) stick_atom_grid(true);
 }
 
 bool bond_grid_built(bool light) { return stick_grids.grids[light ? 1 : 0].valid; }

@@ -40,6 +40,9 @@ const OccluderCandidateGrid* stick_atom_grid(bool light);
 // grids of the view frame and, with a light stage, of the light frame; the ball grids of the
 // sticks when there are bonds), so that its drawers only read them.
 void prepare_stick_grids();
+// The same, and the grids of the light frame whether or not the pass has a light stage: for
+// passes drawn by several threads, where no drawer may build one.
+void prepare_every_stick_grid();
 // Forgets both grids (coordinates or bonds changed).
 void invalidate_bond_grid();
 
