@@ -77,7 +77,8 @@ struct ColourState {
     void read(std::uint32_t words) { read_first |= words & ~written; }
 
     // Where the colour selections of these words (PLOTTD) go while a ball is recorded; null:
-    // to the installed capture or the sink. Not a colour word: copies of the words keep it.
+    // to the installed capture or the sink. Not a colour word: whoever copies words into a
+    // context's (the atom loop) keeps the context's own.
     PenPlotCapture* plot_to = nullptr;
 };
 extern ColourState colour_state;

@@ -245,6 +245,14 @@ namespace {
 
 }  // namespace
 
+void plotta_straight(const PenPlotInputs& in) { plotta_on(in); }
+
+void plottb_straight(const PenPlotInputs& in, const ColourState& c) { plottb_on(plot_layer, in, c); }
+
+void plottc_straight(const PenPlotInputs& in, const ColourState& c) { plottc_on(plot_layer, in, c); }
+
+void plotte_straight(const PenPlotInputs& in, const DotRasterInputs& raster_in) { plotte_on(dot_raster, in, raster_in); }
+
 void PLOTTB(const ColourState& c) {
     if (pen_plot_capture != nullptr) {
         pen_plot_capture->plottb(plot_layer, c);

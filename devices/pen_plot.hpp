@@ -125,6 +125,14 @@ void PLOTTC(const ColourState& c);     // one point of a polyline with collinear
 void PLOTTD(ColourState& c);           // select the colour for the current main colour and step
 void PLOTTE();                         // one raster column of a PCL raster row
 
+// The primitives straight to the sink on the global outputs, for a drawer that keeps its own
+// inputs and colour words (the pen-plot front of a drawing context); no write-back. The
+// caller keeps the device layer's steps switch and plot origin up to date.
+void plotta_straight(const PenPlotInputs& in);
+void plottb_straight(const PenPlotInputs& in, const ColourState& c);
+void plottc_straight(const PenPlotInputs& in, const ColourState& c);
+void plotte_straight(const PenPlotInputs& in, const DotRasterInputs& raster_in);
+
 void start_plot_row();                      // PLOTTB's delay line starts empty
 void set_collinearity_tolerance(float t);   // PLOTTC's merge tolerance, device units
 void plot_raster_page(PictureControl op);   // INTEP raster on or off around an outline pass

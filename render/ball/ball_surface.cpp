@@ -153,8 +153,7 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
     }
     s.clip_or_dash = std::max(s.frame_crossing, picture_words().dash_period);
     set_point_tolerance(cx, 3.0f);
-    RestoreOnExit<int32_t> step_switch_guard(cx.colour.colour_step_switch);
-    if (cx.ball_words.shading_code < 0) cx.colour.colour_step_switch = 1;
+    const StepsScope step_switch_guard(cx.plot, cx.ball_words.shading_code < 0);
     const float step = picture_words().dot_step > 0.0f ? picture_words().dot_step : 1.0f;
     int32_t n = saturating_trunc(kTwoPi * s.r / step);
     if (n < 9) n = 8;
@@ -388,8 +387,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
     s.row_axis = 2;
     // Colour-step shading changes the colour along a row: the plot layer does so only
     // while the colour-step switch is on.
-    RestoreOnExit<int32_t> step_switch_guard(cx.colour.colour_step_switch);
-    if (cx.ball_words.shading_code != 0) cx.colour.colour_step_switch = 1;
+    const StepsScope step_switch_guard(cx.plot, cx.ball_words.shading_code != 0);
     float dot_offset = picture_scale() * renderer.pen_offset;
     if (pb.hiding_margin_flag != 0) dot_offset = static_cast<float>(saturating_trunc(device_resolution() * picture_scale() + 0.234f));
     p.start_offset_x = 0.0f;

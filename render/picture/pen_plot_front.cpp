@@ -15,86 +15,33 @@ void PenPlotFront::begin_pass() {
 
 void PenPlotFront::record_into(Recorder* r) {
     recorder = r;
+    to_ = r;
     colours_.plot_to = r;
-}
-
-void PenPlotFront::show_to_devices() {
-    colour_state.colour_step_switch = colours_.colour_step_switch;
-    colour_tables.plot_origin_x = origin_x;
-    colour_tables.plot_origin_y = origin_y;
-}
-
-void PenPlotFront::a() {
-    if (recorder != nullptr) {
-        recorder->plotta(in);
-    } else {
-        show_to_devices();
-        pen_plot_sink().plotta(in);
-    }
-    in.pen_flag = 1;
-}
-
-void PenPlotFront::b() {
-    if (recorder != nullptr) {
-        recorder->plottb(in, colours_);
-    } else {
-        show_to_devices();
-        pen_plot_sink().plottb(in, colours_);
-    }
-    in.pen_flag = 0;
-}
-
-void PenPlotFront::c() {
-    const bool flush = in.polyline_control == -1;
-    if (recorder != nullptr) {
-        recorder->plottc(in, colours_);
-    } else {
-        show_to_devices();
-        pen_plot_sink().plottc(in, colours_);
-    }
-    if (!flush) in.pen_flag = 1;
-    in.polyline_control = 0;
 }
 
 void PenPlotFront::d() { PLOTTD(colours_); }
 
-void PenPlotFront::e() {
-    const bool row_end = raster_in.raster_column == raster_in.row_end_column;
-    if (recorder != nullptr) {
-        recorder->plotte(in, raster_in);
-    } else {
-        show_to_devices();
-        pen_plot_sink().plotte(in, raster_in);
-    }
-    if (!row_end) in.pen_flag = 0;
-}
-
-void PenPlotFront::start_row() {
-    if (recorder != nullptr) recorder->start_row();
-    else pen_plot_sink().start_row();
-}
-
 void PenPlotFront::set_tolerance(float t) {
-    if (recorder != nullptr) recorder->set_tolerance(t);
+    if (to_ != nullptr) to_->set_tolerance(t);
     else pen_plot_sink().set_tolerance(t);
 }
 
 void PenPlotFront::raster_page(PictureControl op) {
-    if (recorder != nullptr) {
-        recorder->raster_page(op);
+    if (to_ != nullptr) {
+        to_->raster_page(op);
     } else {
-        show_to_devices();
+        colour_state.colour_step_switch = colours_.colour_step_switch;
+        show_origin();
         INTEP(op);
     }
 }
 
 int32_t PenPlotFront::raster_row_bytes() {
     raster_row_read = true;
-    return recorder != nullptr ? recorder->raster_row_bytes() : dot_raster.row_byte_count;
+    return to_ != nullptr ? to_->raster_row_bytes() : dot_raster.row_byte_count;
 }
 
-void PenPlotFront::observe(int32_t atom, float x, float y, int32_t pen) {
-    if (point_observer == nullptr) return;
+void PenPlotFront::tell_observer(int32_t atom, float x, float y, int32_t pen) {
     if (recorder != nullptr) {
         recorder->observe(atom, x, y, pen);
     } else {

@@ -451,8 +451,7 @@ void UMSHHR(DrawingContext& cx, int mode) {
     }
     // Highlight passes: the line again with the plot origin shifted by a fraction of the
     // device resolution.
-    RestoreOnExit<float> keep_x(cx.plot.origin_x);
-    RestoreOnExit<float> keep_y(cx.plot.origin_y);
+    const OriginScope keep_origin(cx.plot);
     const float ox = cx.plot.origin_x, oy = cx.plot.origin_y;
     const float shift = device_resolution() / 2.5f * picture_scale();
     const float dx = l.end.x - l.start.x, dy = l.end.y - l.start.y;
@@ -476,8 +475,7 @@ void UMSHHR(DrawingContext& cx, int mode) {
         l.first = first + passes[k].shorten;
         l.last = last - passes[k].shorten;
         if (l.first > l.last) continue;
-        cx.plot.origin_x = ox + passes[k].sx;
-        cx.plot.origin_y = oy + passes[k].sy;
+        cx.plot.set_origin(ox + passes[k].sx, oy + passes[k].sy);
         UMSHHH(cx, 0);
     }
     l.first = first;

@@ -405,8 +405,7 @@ void UMSHAS(DrawingContext& cx, int k) {
     s.circle_ellipse = 0;
     // Shaded lines change colour with the step along the line; the runs start and end at
     // their own samples.
-    RestoreOnExit<int32_t> keep_steps(cx.colour.colour_step_switch);
-    if (cx.ball_words.shading_code != 0 && pb.shading_switch != 0) cx.colour.colour_step_switch = 1;
+    const StepsScope keep_steps(cx.plot, cx.ball_words.shading_code != 0 && pb.shading_switch != 0);
     PenPlotInputs& pl = cx.plot.in;
     pl.start_offset_x = pl.start_offset_y = pl.inner_offset_x = pl.inner_offset_y = 0.0f;
     pl.end_offset_x = pl.end_offset_y = 0.0f;

@@ -241,8 +241,8 @@ TEST_F(StrokeRecordTest, GuardedStepsAndOriginAreReplayedAndPutBack) {
 // and recording reads its colour words and plot origin from the front and writes no global.
 void front_strokes(PenPlotFront& plot) {
     ColourState& c = plot.colours();
-    plot.origin_x = 110.0f;  // a highlight pass's shift
-    c.colour_step_switch = 1;
+    plot.set_origin(110.0f, plot.origin_y);  // a highlight pass's shift
+    plot.set_steps(1);
     c.current_main_colour = 2;
     c.current_step = 3;
     plot.d();
@@ -265,8 +265,8 @@ void front_strokes(PenPlotFront& plot) {
         plot.b();
     }
     EXPECT_EQ(plot.raster_row_bytes(), 0);
-    plot.origin_x = 10.0f;
-    c.colour_step_switch = 0;
+    plot.set_origin(10.0f, plot.origin_y);
+    plot.set_steps(0);
 }
 
 TEST_F(StrokeRecordTest, AFrontRecordsWithoutGlobalsAndReplaysAsDrawnStraight) {
