@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <system_error>
@@ -34,6 +36,8 @@ namespace {
 // memory back once replayed.
 constexpr int32_t kRing = 128;
 constexpr std::size_t kKeptRecordBytes = 256 * 1024;
+constexpr int32_t kWakeEvery = 16;  // places spliced between wakes of workers waiting for room
+constexpr int kSpins = 4096;        // looks at a record before the drawing thread sleeps
 
 // One ball with its sticks as a worker drew it.
 struct BallRecord {
@@ -50,6 +54,10 @@ struct SharedPass {
     int32_t n = 0;
     std::atomic<int32_t> next{0};      // next place a worker or the drawing thread takes
     std::atomic<int32_t> consumed{0};  // places spliced: the ring holds those after them
+    // A worker waiting for room in the ring counts itself here; the drawing thread wakes them
+    // every kWakeEvery places. The drawing thread waiting for a record names its place here.
+    std::atomic<int32_t> ring_waiters{0};
+    std::atomic<int32_t> sleeping_on{-1};
     std::atomic<bool> stop{false};
     BallRecord* ring = nullptr;
 };
@@ -175,23 +183,52 @@ bool splice(DrawingContext& cx, BallRecord& r, int32_t atom) {
     return true;
 }
 
+// The drawing thread at place k (every place before it spliced) draws the next place no one
+// has taken into its record, when the ring has room for it; false when there is none.
+bool draw_ahead(SharedPass& p, DrawingContext& helper, int32_t k) {
+    int32_t j = p.next.load();
+    if (j >= p.n || j >= k + kRing) return false;
+    if (!p.next.compare_exchange_strong(j, j + 1)) return true;  // taken meanwhile: look again
+    BallRecord& r = p.ring[j % kRing];
+    draw_recorded(helper, r, (*p.order)[static_cast<std::size_t>(j)]);
+    r.drawn_by = &helper;
+    r.ready.store(j);
+    return true;
+}
+
+// The drawing thread waits for the worker drawing place k: a ball takes microseconds, so it
+// spins a while before it sleeps (the worker then wakes it).
+void wait_for_record(SharedPass& p, BallRecord& r, int32_t k, DrawingContext& helper) {
+    // Meanwhile it draws coming balls into their records as a worker does, while there are.
+    while (r.ready.load(std::memory_order_acquire) != k && draw_ahead(p, helper, k)) {
+    }
+    for (int spin = 0; spin < kSpins; ++spin) {
+        if (r.ready.load(std::memory_order_acquire) == k) return;
+        if (spin % 64 == 63) std::this_thread::yield();
+    }
+    p.sleeping_on.store(k);
+    for (int32_t v = r.ready.load(); v != k; v = r.ready.load()) r.ready.wait(v);
+    p.sleeping_on.store(-1);
+}
+
 void work(SharedPass& p, DrawingContext& w) {
     for (;;) {
         if (p.stop.load(std::memory_order_acquire)) return;
         const int32_t k = p.next.fetch_add(1, std::memory_order_acq_rel);
         if (k >= p.n) return;
         // Stay within the ring ahead of the drawing thread: the record's slot is then free.
-        for (int32_t c = p.consumed.load(std::memory_order_acquire); k >= c + kRing;
-             c = p.consumed.load(std::memory_order_acquire)) {
+        for (int32_t c = p.consumed.load(); k >= c + kRing; c = p.consumed.load()) {
             if (p.stop.load(std::memory_order_acquire)) return;
-            p.consumed.wait(c, std::memory_order_acquire);
+            p.ring_waiters.fetch_add(1);
+            if (k >= p.consumed.load() + kRing && !p.stop.load()) p.consumed.wait(c);
+            p.ring_waiters.fetch_sub(1);
         }
         if (p.stop.load(std::memory_order_acquire)) return;
         BallRecord& r = p.ring[k % kRing];
         draw_recorded(w, r, (*p.order)[static_cast<std::size_t>(k)]);
         r.drawn_by = &w;
-        r.ready.store(k, std::memory_order_release);
-        r.ready.notify_all();
+        r.ready.store(k);
+        if (p.sleeping_on.load() == k) r.ready.notify_all();
     }
 }
 
@@ -232,7 +269,9 @@ void draw_ball_pass(DrawingContext& cx, int32_t& balls_visited) {
     const int32_t threads = std::min(worker_thread_count(), n);
     if (threads <= 1 || !pass_shared_with_workers()) {
         const BallPassGathering gathering(true);  // lists gathered ahead on worker threads
+        const auto t0 = std::chrono::steady_clock::now();
         draw_serially(cx, order, balls_visited);
+        if (std::getenv("GITTRON_DEBUG_PASS") != nullptr) std::fprintf(stderr, "serial pass: %.3f s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         return;
     }
     prepare_every_stick_grid();  // one thread builds a grid as its first drawer asks; workers find it built
@@ -242,12 +281,14 @@ void draw_ball_pass(DrawingContext& cx, int32_t& balls_visited) {
     p.n = n;
     p.ring = ring_records();
     for (int32_t s = 0; s < kRing; ++s) p.ring[s].ready.store(-1, std::memory_order_relaxed);
+    // Context 0 is the drawing thread's own for the balls it draws ahead; one for each worker.
     std::vector<std::unique_ptr<DrawingContext>>& contexts = worker_contexts();
+    while (static_cast<int32_t>(contexts.size()) < threads) contexts.push_back(std::make_unique_for_overwrite<DrawingContext>());
+    DrawingContext& helper = *contexts[0];
+    begin_worker_context(helper, cx, &p.stop);
     std::vector<std::thread> workers;
     for (int32_t t = 1; t < threads; ++t) {
-        if (static_cast<int32_t>(contexts.size()) < t)
-            contexts.push_back(std::make_unique_for_overwrite<DrawingContext>());
-        DrawingContext& w = *contexts[static_cast<std::size_t>(t - 1)];
+        DrawingContext& w = *contexts[static_cast<std::size_t>(t)];
         begin_worker_context(w, cx, &p.stop);
         try {
             workers.emplace_back(work, std::ref(p), std::ref(w));
@@ -256,6 +297,9 @@ void draw_ball_pass(DrawingContext& cx, int32_t& balls_visited) {
         }
     }
 
+    int32_t direct_count = 0;
+    double waited = 0;
+    const auto t0 = std::chrono::steady_clock::now();
     const DrawingContext* last_drawn_by = nullptr;  // null: the drawing thread drew the last ball
     for (int32_t k = 0; k < n; ++k) {
         const int32_t atom = order[static_cast<std::size_t>(k)];
@@ -267,24 +311,27 @@ void draw_ball_pass(DrawingContext& cx, int32_t& balls_visited) {
         if (r.ready.load(std::memory_order_acquire) != k &&
             p.next.compare_exchange_strong(expected, k + 1, std::memory_order_acq_rel)) {
             go = draw_direct(cx, atom);  // no worker took it: the drawing thread draws it now
+            ++direct_count;
         } else {
-            for (int32_t v = r.ready.load(std::memory_order_acquire); v != k; v = r.ready.load(std::memory_order_acquire))
-                r.ready.wait(v, std::memory_order_acquire);
+            const auto w0 = std::chrono::steady_clock::now();
+            wait_for_record(p, r, k, helper);
+            waited += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
             const int32_t before = redrawn;
             go = splice(cx, r, atom);
             if (redrawn == before) last_drawn_by = r.drawn_by;
             if (r.recorder.record().ops.capacity() > kKeptRecordBytes) r.recorder.release_memory();
         }
-        p.consumed.store(k + 1, std::memory_order_release);
-        p.consumed.notify_all();
+        p.consumed.store(k + 1);
+        if ((k + 1) % kWakeEvery == 0 && p.ring_waiters.load() > 0) p.consumed.notify_all();
         if (!go) break;
     }
     p.stop.store(true, std::memory_order_release);
     p.consumed.store(n + kRing, std::memory_order_release);
     p.consumed.notify_all();
     for (std::thread& t : workers) t.join();
-    for (std::size_t t = 0; t < workers.size(); ++t) end_worker_context(*contexts[t]);
+    for (std::size_t t = 0; t <= workers.size(); ++t) end_worker_context(*contexts[t]);
     if (last_drawn_by != nullptr) take_last_ball_words(cx, *last_drawn_by);
+    if (std::getenv("GITTRON_DEBUG_PASS") != nullptr) std::fprintf(stderr, "pass: %d balls, %d workers, %d redrawn, %d direct, %.3f s, waited %.3f s\n", n, static_cast<int>(workers.size()), redrawn, direct_count, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), waited);
 }
 
 }  // namespace gittron
