@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <system_error>
@@ -269,9 +267,7 @@ void draw_ball_pass(DrawingContext& cx, int32_t& balls_visited) {
     const int32_t threads = std::min(worker_thread_count(), n);
     if (threads <= 1 || !pass_shared_with_workers()) {
         const BallPassGathering gathering(true);  // lists gathered ahead on worker threads
-        const auto t0 = std::chrono::steady_clock::now();
         draw_serially(cx, order, balls_visited);
-        if (std::getenv("GITTRON_DEBUG_PASS") != nullptr) std::fprintf(stderr, "serial pass: %.3f s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         return;
     }
     prepare_every_stick_grid();  // one thread builds a grid as its first drawer asks; workers find it built
@@ -297,9 +293,6 @@ void draw_ball_pass(DrawingContext& cx, int32_t& balls_visited) {
         }
     }
 
-    int32_t direct_count = 0;
-    double waited = 0;
-    const auto t0 = std::chrono::steady_clock::now();
     const DrawingContext* last_drawn_by = nullptr;  // null: the drawing thread drew the last ball
     for (int32_t k = 0; k < n; ++k) {
         const int32_t atom = order[static_cast<std::size_t>(k)];
@@ -311,11 +304,8 @@ void draw_ball_pass(DrawingContext& cx, int32_t& balls_visited) {
         if (r.ready.load(std::memory_order_acquire) != k &&
             p.next.compare_exchange_strong(expected, k + 1, std::memory_order_acq_rel)) {
             go = draw_direct(cx, atom);  // no worker took it: the drawing thread draws it now
-            ++direct_count;
         } else {
-            const auto w0 = std::chrono::steady_clock::now();
             wait_for_record(p, r, k, helper);
-            waited += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
             const int32_t before = redrawn;
             go = splice(cx, r, atom);
             if (redrawn == before) last_drawn_by = r.drawn_by;
@@ -331,7 +321,6 @@ void draw_ball_pass(DrawingContext& cx, int32_t& balls_visited) {
     for (std::thread& t : workers) t.join();
     for (std::size_t t = 0; t <= workers.size(); ++t) end_worker_context(*contexts[t]);
     if (last_drawn_by != nullptr) take_last_ball_words(cx, *last_drawn_by);
-    if (std::getenv("GITTRON_DEBUG_PASS") != nullptr) std::fprintf(stderr, "pass: %d balls, %d workers, %d redrawn, %d direct, %.3f s, waited %.3f s\n", n, static_cast<int>(workers.size()), redrawn, direct_count, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), waited);
 }
 
 }  // namespace gittron
