@@ -122,3 +122,66 @@ std::span<const int32_t> AtomGrid::near(int32_t i, int32_t after, float reach, f
 }
 
 }  // namespace gittron
+
+namespace gittron {
+
+AtomGrid::PairLists AtomGrid::pair_lists(float reach, float reach2) const {
+    PairLists lists;
+    if (members_.empty()) return lists;
+    // The pairs found, as (first, second) with first < second.
+    std::vector<int32_t> firsts, seconds;
+    const auto test = [&](const Member& a, const Member& b) {
+        // The same arithmetic as near's, whichever atom is the centre: a difference and its
+        // negation have the same size and the same square.
+        const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+        const float d2 = dx * dx + dy * dy + dz * dz;
+        if (std::fabs(dx) <= reach && std::fabs(dy) <= reach && std::fabs(dz) <= reach && d2 <= reach2) {
+            firsts.push_back(std::min(a.atom, b.atom));
+            seconds.push_back(std::max(a.atom, b.atom));
+        }
+    };
+    const auto span_of = [&](int64_t x0, int64_t x1, int64_t y, int64_t z) {
+        x0 = std::max<int64_t>(x0, 0);
+        x1 = std::min(x1, dims_[0] - 1);
+        if (x0 > x1 || y < 0 || y >= dims_[1] || z < 0 || z >= dims_[2]) return std::pair<std::size_t, std::size_t>{0, 0};
+        return std::pair<std::size_t, std::size_t>{start_[static_cast<std::size_t>(index(x0, y, z))],
+                                                   start_[static_cast<std::size_t>(index(x1, y, z)) + 1]};
+    };
+    for (int64_t z = 0; z < dims_[2]; ++z) {
+        for (int64_t y = 0; y < dims_[1]; ++y) {
+            for (int64_t x = 0; x < dims_[0]; ++x) {
+                const auto c = static_cast<std::size_t>(index(x, y, z));
+                const std::size_t from = start_[c], to = start_[c + 1];
+                if (from == to) continue;
+                // The cell with itself, then the 13 neighbours after it: the next cell of
+                // its row, the three of the next row, the nine of the next layer.
+                std::pair<std::size_t, std::size_t> spans[5] = {
+                    span_of(x + 1, x + 1, y, z), span_of(x - 1, x + 1, y + 1, z), span_of(x - 1, x + 1, y - 1, z + 1),
+                    span_of(x - 1, x + 1, y, z + 1), span_of(x - 1, x + 1, y + 1, z + 1)};
+                for (std::size_t a = from; a < to; ++a) {
+                    const Member& m = members_[a];
+                    for (std::size_t b = a + 1; b < to; ++b) test(m, members_[b]);
+                    for (const auto& [s, e] : spans) {
+                        for (std::size_t b = s; b < e; ++b) test(m, members_[b]);
+                    }
+                }
+            }
+        }
+    }
+    // Grouped by first atom (a counting sort), each group in increasing order.
+    int32_t highest = 0;
+    for (const Member& m : members_) highest = std::max(highest, m.atom);
+    lists.start_.assign(static_cast<std::size_t>(highest) + 2, 0);
+    for (int32_t f : firsts) ++lists.start_[static_cast<std::size_t>(f) + 1];
+    for (std::size_t k = 1; k < lists.start_.size(); ++k) lists.start_[k] += lists.start_[k - 1];
+    lists.partners_.resize(firsts.size());
+    std::vector<std::size_t> fill(lists.start_.begin(), lists.start_.end() - 1);
+    for (std::size_t k = 0; k < firsts.size(); ++k) lists.partners_[fill[static_cast<std::size_t>(firsts[k])]++] = seconds[k];
+    for (std::size_t a = 0; a + 1 < lists.start_.size(); ++a) {
+        std::sort(lists.partners_.begin() + static_cast<std::ptrdiff_t>(lists.start_[a]),
+                  lists.partners_.begin() + static_cast<std::ptrdiff_t>(lists.start_[a + 1]));
+    }
+    return lists;
+}
+
+}  // namespace gittron
