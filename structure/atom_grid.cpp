@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "common/atom_table.hpp"
 
@@ -22,8 +23,8 @@ bool moderate(float x, float y, float z) {
 }  // namespace
 
 AtomGrid::AtomGrid(const std::vector<int32_t>& atoms, float reach) {
-    std::vector<Member> gridded;
-    gridded.reserve(atoms.size());
+    // The bounds of the gridded atoms; the others go to the far list.
+    std::size_t gridded = 0;
     double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
     for (int32_t a : atoms) {
         const Member m{atom_table.x[a], atom_table.y[a], atom_table.z[a], a};
@@ -31,20 +32,20 @@ AtomGrid::AtomGrid(const std::vector<int32_t>& atoms, float reach) {
             far_.push_back(m);
             continue;
         }
-        gridded.push_back(m);
+        ++gridded;
         const double p[3] = {m.x, m.y, m.z};
         for (int k = 0; k < 3; ++k) {
             lo[k] = std::min(lo[k], p[k]);
             hi[k] = std::max(hi[k], p[k]);
         }
     }
-    if (gridded.empty()) return;
+    if (gridded == 0) return;
     // Slightly wider than the reach, so that atoms two cells apart always fail the test.
     cell_ = static_cast<double>(reach) * 1.001 + kNarrowestCell;
     if (!(cell_ >= kNarrowestCell)) cell_ = kNarrowestCell;  // also not a number
     cell_ = std::min(cell_, kWidestCell);
     // At most about eight cells per atom: wider cells when the atoms are spread thin.
-    const double cap = std::max<double>(64.0, 8.0 * static_cast<double>(gridded.size()));
+    const double cap = std::max<double>(64.0, 8.0 * static_cast<double>(gridded));
     for (;;) {
         double total = 1.0;
         for (int k = 0; k < 3; ++k) {
@@ -55,23 +56,32 @@ AtomGrid::AtomGrid(const std::vector<int32_t>& atoms, float reach) {
         cell_ *= 1.5;
     }
     for (int k = 0; k < 3; ++k) origin_[k] = lo[k];
-    // Members sorted by cell, in table order within a cell.
+    // Members sorted by cell, in table order within a cell: each cell's count, the running
+    // sums (where each cell ends), then the atoms from the last back, each put just before
+    // the end of its cell, which leaves every entry at the start of its cell.
     const auto cells = static_cast<std::size_t>(dims_[0] * dims_[1] * dims_[2]);
+    constexpr uint32_t kFar = std::numeric_limits<uint32_t>::max();
     start_.assign(cells + 1, 0);
-    std::vector<std::size_t> cell_of(gridded.size());
-    for (std::size_t n = 0; n < gridded.size(); ++n) {
-        const double p[3] = {gridded[n].x, gridded[n].y, gridded[n].z};
+    std::vector<uint32_t> cell_of(atoms.size(), kFar);
+    for (std::size_t n = 0; n < atoms.size(); ++n) {
+        const int32_t a = atoms[n];
+        if (!moderate(atom_table.x[a], atom_table.y[a], atom_table.z[a])) continue;
+        const double p[3] = {atom_table.x[a], atom_table.y[a], atom_table.z[a]};
         int64_t c[3];
         for (int k = 0; k < 3; ++k) {
             c[k] = std::clamp<int64_t>(static_cast<int64_t>((p[k] - origin_[k]) / cell_), 0, dims_[k] - 1);
         }
-        cell_of[n] = static_cast<std::size_t>(index(c[0], c[1], c[2]));
-        ++start_[cell_of[n] + 1];
+        cell_of[n] = static_cast<uint32_t>(index(c[0], c[1], c[2]));
+        ++start_[cell_of[n]];
     }
-    for (std::size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
-    members_.resize(gridded.size());
-    std::vector<std::size_t> fill(start_.begin(), start_.end() - 1);
-    for (std::size_t n = 0; n < gridded.size(); ++n) members_[fill[cell_of[n]]++] = gridded[n];
+    for (std::size_t c = 1; c < cells; ++c) start_[c] += start_[c - 1];
+    start_[cells] = static_cast<uint32_t>(gridded);
+    members_.resize(gridded);
+    for (std::size_t n = atoms.size(); n-- > 0;) {
+        if (cell_of[n] == kFar) continue;
+        const int32_t a = atoms[n];
+        members_[--start_[cell_of[n]]] = Member{atom_table.x[a], atom_table.y[a], atom_table.z[a], a};
+    }
 }
 
 std::span<const int32_t> AtomGrid::near(int32_t i, int32_t after, float reach, float reach2,
@@ -128,8 +138,11 @@ namespace gittron {
 AtomGrid::PairLists AtomGrid::pair_lists(float reach, float reach2) const {
     PairLists lists;
     if (members_.empty()) return lists;
-    // The pairs found, as (first, second) with first < second.
+    // The pairs found, as (first, second) with first < second; room for a few per atom
+    // (memory not yet written costs nothing).
     std::vector<int32_t> firsts, seconds;
+    firsts.reserve(8 * members_.size());
+    seconds.reserve(8 * members_.size());
     const auto test = [&](const Member& a, const Member& b) {
         // The same arithmetic as near's, whichever atom is the centre: a difference and its
         // negation have the same size and the same square.
@@ -168,18 +181,20 @@ AtomGrid::PairLists AtomGrid::pair_lists(float reach, float reach2) const {
             }
         }
     }
-    // Grouped by first atom (a counting sort), each group in increasing order.
+    // Grouped by first atom (a counting sort, as the members by cell), each group in
+    // increasing order.
     int32_t highest = 0;
     for (const Member& m : members_) highest = std::max(highest, m.atom);
-    lists.start_.assign(static_cast<std::size_t>(highest) + 2, 0);
-    for (int32_t f : firsts) ++lists.start_[static_cast<std::size_t>(f) + 1];
-    for (std::size_t k = 1; k < lists.start_.size(); ++k) lists.start_[k] += lists.start_[k - 1];
+    const auto groups = static_cast<std::size_t>(highest) + 1;
+    lists.start_.assign(groups + 1, 0);
+    for (int32_t f : firsts) ++lists.start_[static_cast<std::size_t>(f)];
+    for (std::size_t k = 1; k < groups; ++k) lists.start_[k] += lists.start_[k - 1];
+    lists.start_[groups] = static_cast<uint32_t>(firsts.size());
     lists.partners_.resize(firsts.size());
-    std::vector<std::size_t> fill(lists.start_.begin(), lists.start_.end() - 1);
-    for (std::size_t k = 0; k < firsts.size(); ++k) lists.partners_[fill[static_cast<std::size_t>(firsts[k])]++] = seconds[k];
-    for (std::size_t a = 0; a + 1 < lists.start_.size(); ++a) {
-        std::sort(lists.partners_.begin() + static_cast<std::ptrdiff_t>(lists.start_[a]),
-                  lists.partners_.begin() + static_cast<std::ptrdiff_t>(lists.start_[a + 1]));
+    for (std::size_t k = firsts.size(); k-- > 0;) lists.partners_[--lists.start_[static_cast<std::size_t>(firsts[k])]] = seconds[k];
+    for (std::size_t a = 0; a < groups; ++a) {
+        const auto from = static_cast<std::ptrdiff_t>(lists.start_[a]), to = static_cast<std::ptrdiff_t>(lists.start_[a + 1]);
+        if (to - from > 1) std::sort(lists.partners_.begin() + from, lists.partners_.begin() + to);
     }
     return lists;
 }

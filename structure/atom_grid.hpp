@@ -48,7 +48,7 @@ public:
 
     private:
         friend class AtomGrid;
-        std::vector<std::size_t> start_;  // per atom number, its first partner; one more at the end
+        std::vector<uint32_t> start_;  // per atom number, its first partner; one more at the end
         std::vector<int32_t> partners_;
     };
     bool none_far() const { return far_.empty(); }
@@ -65,7 +65,7 @@ private:
     double cell_ = 1.0;
     double origin_[3] = {0, 0, 0};
     int64_t dims_[3] = {1, 1, 1};
-    std::vector<std::size_t> start_;  // per cell, its first member; one more at the end
+    std::vector<uint32_t> start_;  // per cell, its first member; one more at the end
     std::vector<Member> members_;     // cell by cell, in table order within a cell
     std::vector<Member> far_;         // in table order
 };
