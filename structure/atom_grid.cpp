@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "common/atom_table.hpp"
 
@@ -138,19 +139,34 @@ namespace gittron {
 AtomGrid::PairLists AtomGrid::pair_lists(float reach, float reach2) const {
     PairLists lists;
     if (members_.empty()) return lists;
-    // The pairs found, as (first, second) with first < second; room for a few per atom
-    // (memory not yet written costs nothing).
-    std::vector<int32_t> firsts, seconds;
-    firsts.reserve(8 * members_.size());
-    seconds.reserve(8 * members_.size());
-    const auto test = [&](const Member& a, const Member& b) {
-        // The same arithmetic as near's, whichever atom is the centre: a difference and its
-        // negation have the same size and the same square.
-        const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-        const float d2 = dx * dx + dy * dy + dz * dz;
-        if (std::fabs(dx) <= reach && std::fabs(dy) <= reach && std::fabs(dz) <= reach && d2 <= reach2) {
-            firsts.push_back(std::min(a.atom, b.atom));
-            seconds.push_back(std::max(a.atom, b.atom));
+    // The pairs found, as (first, second) with first < second: firsts[0..n), seconds[0..n).
+    // Each candidate is written and counted only when kept, without a branch (whether a pair
+    // is kept cannot be guessed); room for a whole run of candidates is made before it.
+    // Room not yet written costs nothing, so it is taken without zeroing it.
+    std::size_t room = 0, n = 0;
+    std::unique_ptr<int32_t[]> firsts, seconds;
+    const auto test_run = [&](const Member& a, std::size_t from, std::size_t to) __attribute__((always_inline)) {
+        if (n + (to - from) > room) {
+            room = std::max(2 * room, std::max<std::size_t>(n + (to - from), 4 * members_.size()));
+            for (std::unique_ptr<int32_t[]>* list : {&firsts, &seconds}) {
+                std::unique_ptr<int32_t[]> grown(new int32_t[room]);
+                if (n > 0) std::copy_n(list->get(), n, grown.get());
+                *list = std::move(grown);
+            }
+        }
+        int32_t* const f = firsts.get();
+        int32_t* const g = seconds.get();
+        for (std::size_t k = from; k < to; ++k) {
+            const Member& b = members_[k];
+            // The same arithmetic as near's, whichever atom is the centre: a difference and
+            // its negation have the same size and the same square.
+            const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+            const float d2 = dx * dx + dy * dy + dz * dz;
+            const int keep = int(std::fabs(dx) <= reach) & int(std::fabs(dy) <= reach) & int(std::fabs(dz) <= reach) &
+                             int(d2 <= reach2);
+            f[n] = std::min(a.atom, b.atom);
+            g[n] = std::max(a.atom, b.atom);
+            n += static_cast<std::size_t>(keep);
         }
     };
     const auto span_of = [&](int64_t x0, int64_t x1, int64_t y, int64_t z) {
@@ -173,10 +189,8 @@ AtomGrid::PairLists AtomGrid::pair_lists(float reach, float reach2) const {
                     span_of(x - 1, x + 1, y, z + 1), span_of(x - 1, x + 1, y + 1, z + 1)};
                 for (std::size_t a = from; a < to; ++a) {
                     const Member& m = members_[a];
-                    for (std::size_t b = a + 1; b < to; ++b) test(m, members_[b]);
-                    for (const auto& [s, e] : spans) {
-                        for (std::size_t b = s; b < e; ++b) test(m, members_[b]);
-                    }
+                    test_run(m, a + 1, to);
+                    for (const auto& [s, e] : spans) test_run(m, s, e);
                 }
             }
         }
@@ -187,11 +201,11 @@ AtomGrid::PairLists AtomGrid::pair_lists(float reach, float reach2) const {
     for (const Member& m : members_) highest = std::max(highest, m.atom);
     const auto groups = static_cast<std::size_t>(highest) + 1;
     lists.start_.assign(groups + 1, 0);
-    for (int32_t f : firsts) ++lists.start_[static_cast<std::size_t>(f)];
+    for (std::size_t k = 0; k < n; ++k) ++lists.start_[static_cast<std::size_t>(firsts[k])];
     for (std::size_t k = 1; k < groups; ++k) lists.start_[k] += lists.start_[k - 1];
-    lists.start_[groups] = static_cast<uint32_t>(firsts.size());
-    lists.partners_.resize(firsts.size());
-    for (std::size_t k = firsts.size(); k-- > 0;) lists.partners_[--lists.start_[static_cast<std::size_t>(firsts[k])]] = seconds[k];
+    lists.start_[groups] = static_cast<uint32_t>(n);
+    lists.partners_.resize(n);
+    for (std::size_t k = n; k-- > 0;) lists.partners_[--lists.start_[static_cast<std::size_t>(firsts[k])]] = seconds[k];
     for (std::size_t a = 0; a < groups; ++a) {
         const auto from = static_cast<std::ptrdiff_t>(lists.start_[a]), to = static_cast<std::ptrdiff_t>(lists.start_[a + 1]);
         if (to - from > 1) std::sort(lists.partners_.begin() + from, lists.partners_.begin() + to);
