@@ -102,10 +102,11 @@ void CardDuplicateIndex::add(int32_t atom) {
         insert(atom, x, y, z, label);
         return;
     }
-    filter_set(cell_filter_, PositionHash::cell_key(x, y, z));
+    const uint64_t cell = PositionHash::cell_key(x, y, z);
+    filter_set(cell_filter_, cell);
     // The slots the atom goes into are loaded while it waits.
     first_with_label_.prefetch(label);
-    atoms_.prefetch(x, y, z);
+    atoms_.prefetch(cell);
     if (pending_count_ == kPendingLimit) flush();
     pending_[pending_count_++] = Pending{atom, x, y, z, label};
 }

@@ -81,10 +81,8 @@ public:
         return false;
     }
     bool has_far() const { return !far_.empty(); }
-    // Starts loading the table slot where add(id, x, y, z) will look, for an add made later.
-    void prefetch(float x, float y, float z) const {
-        if (fits_grid(x, y, z)) cells_.prefetch(key_of(cell_of(x), cell_of(y), cell_of(z)));
-    }
+    // Starts loading the table slot of a cell key, for an add made later.
+    void prefetch(uint64_t cell) const { cells_.prefetch(cell); }
 
 private:
     // Cells forty times the tolerance: a position and its duplicates mostly share one cell
@@ -104,7 +102,10 @@ private:
         return std::fabs(x) <= kGridLimit && std::fabs(y) <= kGridLimit && std::fabs(z) <= kGridLimit;
     }
     // A coordinate on the grid in cells.
-    static double in_cells(float v) { return static_cast<double>(v) / kCell - kBorderShift; }
+    // (A product, not a quotient: the same for every caller, monotonic, and within rounding of
+    // v / kCell, far inside the margin.)
+    static constexpr double kCellsPerUnit = 1.0 / kCell;
+    static double in_cells(float v) { return static_cast<double>(v) * kCellsPerUnit - kBorderShift; }
     // floor(in_cells(v)), with a cast and a step down instead of a library call.
     static int64_t cell_of(float v) {
         const double q = in_cells(v);
