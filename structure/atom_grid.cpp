@@ -57,7 +57,7 @@ AtomGrid::AtomGrid(const std::vector<int32_t>& atoms, float reach) {
         cell_ *= 1.5;
     }
     for (int k = 0; k < 3; ++k) origin_[k] = lo[k];
-    // Members sorted by cell, in table order within a cell: each cell's count, the running
+    // Members sorted by cell, in table order within a cell at first: each cell's count, the running
     // sums (where each cell ends), then the atoms from the last back, each put just before
     // the end of its cell, which leaves every entry at the start of its cell.
     const auto cells = static_cast<std::size_t>(dims_[0] * dims_[1] * dims_[2]);
@@ -82,6 +82,18 @@ AtomGrid::AtomGrid(const std::vector<int32_t>& atoms, float reach) {
         if (cell_of[n] == kFar) continue;
         const int32_t a = atoms[n];
         members_[--start_[cell_of[n]]] = Member{atom_table.x[a], atom_table.y[a], atom_table.z[a], a};
+    }
+    // Each cell in increasing x (ties in table order), so that the cells of a row are in
+    // increasing x as a whole: a pair search along a row stops at the first member beyond
+    // its reach. A query sorts what it keeps, so the order within a cell changes no answer.
+    // (An insertion sort: cells hold a few atoms.)
+    for (std::size_t c = 0; c < cells; ++c) {
+        for (std::size_t k = start_[c] + 1; k < start_[c + 1]; ++k) {
+            const Member m = members_[k];
+            std::size_t j = k;
+            for (; j > start_[c] && members_[j - 1].x > m.x; --j) members_[j] = members_[j - 1];
+            members_[j] = m;
+        }
     }
 }
 
@@ -156,8 +168,13 @@ AtomGrid::PairLists AtomGrid::pair_lists(float reach, float reach2) const {
         }
         int32_t* const f = firsts.get();
         int32_t* const g = seconds.get();
+        // The run is in increasing x, and so is b.x - a.x as rounded: the members before
+        // a.x - reach are passed over, and the run ends at the first member whose difference
+        // exceeds the reach (no later one can be kept).
+        while (from < to && a.x - members_[from].x > reach) ++from;
         for (std::size_t k = from; k < to; ++k) {
             const Member& b = members_[k];
+            if (b.x - a.x > reach) break;
             // The same arithmetic as near's, whichever atom is the centre: a difference and
             // its negation have the same size and the same square.
             const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;

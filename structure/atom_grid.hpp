@@ -66,7 +66,7 @@ private:
     double origin_[3] = {0, 0, 0};
     int64_t dims_[3] = {1, 1, 1};
     std::vector<uint32_t> start_;  // per cell, its first member; one more at the end
-    std::vector<Member> members_;     // cell by cell, in table order within a cell
+    std::vector<Member> members_;     // cell by cell, in increasing x within a cell
     std::vector<Member> far_;         // in table order
 };
 
