@@ -38,18 +38,24 @@ DuplicateAnswer duplicate_scan(int32_t first, int32_t last, int32_t element, int
     return a;
 }
 
-std::size_t CardDuplicateIndex::filter_bit(uint64_t key) {
-    return static_cast<std::size_t>(((key ^ (key >> 29)) * 0x9E3779B97F4A7C15ull) >> (64 - kFilterBits));
+std::size_t CardDuplicateIndex::cell_bit(uint64_t cell) {
+    return static_cast<std::size_t>(((cell ^ (cell >> 29)) * 0x9E3779B97F4A7C15ull) >> (64 - kFilterBits));
 }
 
-bool CardDuplicateIndex::filter_has(const std::vector<uint64_t>& filter, uint64_t key) const {
-    const std::size_t bit = filter_bit(key);
+std::size_t CardDuplicateIndex::label_bit(uint64_t label) {
+    // The element picks a place, the label counts on from it: atoms read one after another
+    // mostly number the atoms of a few elements in turn, and find their bits side by side.
+    const uint64_t element = label >> 32;
+    return static_cast<std::size_t>(((element * 0x9E3779B97F4A7C15ull) >> 40) + (label & 0xFFFFFFFFu)) &
+           ((std::size_t{1} << kFilterBits) - 1);
+}
+
+bool CardDuplicateIndex::filter_has(const std::vector<uint64_t>& filter, std::size_t bit) const {
     return !filter.empty() && (filter[bit / 64] >> (bit % 64) & 1u) != 0;
 }
 
-void CardDuplicateIndex::filter_set(std::vector<uint64_t>& filter, uint64_t key) {
+void CardDuplicateIndex::filter_set(std::vector<uint64_t>& filter, std::size_t bit) {
     if (filter.empty()) filter.assign((std::size_t{1} << kFilterBits) / 64, 0);
-    const std::size_t bit = filter_bit(key);
     filter[bit / 64] |= uint64_t{1} << (bit % 64);
 }
 
@@ -95,7 +101,7 @@ void CardDuplicateIndex::add(int32_t atom) {
     if (std::abs(element) == 1) return;
     const float x = atom_table.x[atom], y = atom_table.y[atom], z = atom_table.z[atom];
     const uint64_t label = label_key(element, atom_table.label_code[atom] % kGroupFactor);
-    filter_set(label_filter_, label);
+    filter_set(label_filter_, label_bit(label));
     if (!PositionHash::on_grid(x, y, z)) {
         // Every query looks at the far atoms: they go in at once.
         flush();
@@ -103,7 +109,7 @@ void CardDuplicateIndex::add(int32_t atom) {
         return;
     }
     const uint64_t cell = PositionHash::cell_key(x, y, z);
-    filter_set(cell_filter_, cell);
+    filter_set(cell_filter_, cell_bit(cell));
     // The slots the atom goes into are loaded while it waits.
     first_with_label_.prefetch(label);
     atoms_.prefetch(cell);
@@ -116,8 +122,8 @@ DuplicateAnswer CardDuplicateIndex::query(int32_t element, int32_t label, float 
     const uint64_t label_slot_key = label_key(element, label);
     // No atom in the cells around the position and none with the label (and no far atom,
     // which every query looks at): nothing to find.
-    if (PositionHash::on_grid(x, y, z) && !atoms_.has_far() && !filter_has(label_filter_, label_slot_key) &&
-        !PositionHash::any_near_cell(x, y, z, [&](uint64_t key) { return filter_has(cell_filter_, key); })) {
+    if (PositionHash::on_grid(x, y, z) && !atoms_.has_far() && !filter_has(label_filter_, label_bit(label_slot_key)) &&
+        !PositionHash::any_near_cell(x, y, z, [&](uint64_t key) { return filter_has(cell_filter_, cell_bit(key)); })) {
         return a;
     }
     flush();

@@ -45,9 +45,10 @@ private:
     // carries: a query whose cells and label have no bit set finds nothing, without looking
     // at the tables (which lie far apart in memory). Set for every atom added, pending or not.
     static constexpr int kFilterBits = 19;
-    static std::size_t filter_bit(uint64_t key);
-    bool filter_has(const std::vector<uint64_t>& filter, uint64_t key) const;
-    void filter_set(std::vector<uint64_t>& filter, uint64_t key);
+    static std::size_t cell_bit(uint64_t cell);
+    static std::size_t label_bit(uint64_t label);
+    bool filter_has(const std::vector<uint64_t>& filter, std::size_t bit) const;
+    void filter_set(std::vector<uint64_t>& filter, std::size_t bit);
     void clear_filters();
     // Puts the pending atoms into the tables, in the order added (the answers are the same
     // as when each went in at once: a query that might see one of them flushes first).
