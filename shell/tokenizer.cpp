@@ -111,7 +111,7 @@ namespace {
 // The value of a number token as the item list holds it (without its sign): its first nine
 // digits (of digit_count), `before` of them before the point, summed in single precision
 // from the first digit on. The one place where numbers get their values, for both scans.
-double number_value(const int32_t* digits, int32_t digit_count, int32_t before) {
+inline __attribute__((always_inline)) double number_value(const int32_t* digits, int32_t digit_count, int32_t before) {
     const int32_t stored = std::min(digit_count, kMaxDigits);
     float v = 0.0f;
     if (before - stored >= PowersOfTen::kLow && before - 1 <= std::numeric_limits<float>::max_exponent10) {
