@@ -57,11 +57,24 @@ bool CardDuplicateIndex::filter_has(const std::vector<uint64_t>& filter, std::si
 void CardDuplicateIndex::filter_set(std::vector<uint64_t>& filter, std::size_t bit) {
     if (filter.empty()) filter.assign((std::size_t{1} << kFilterBits) / 64, 0);
     filter[bit / 64] |= uint64_t{1} << (bit % 64);
+    if (set_count_ < kRecordedSets) {
+        set_words_[set_count_] = static_cast<uint32_t>(bit / 64) | (&filter == &label_filter_ ? kLabelWord : 0u);
+    }
+    ++set_count_;
 }
 
 void CardDuplicateIndex::clear_filters() {
-    std::fill(cell_filter_.begin(), cell_filter_.end(), 0);
-    std::fill(label_filter_.begin(), label_filter_.end(), 0);
+    // A few bits set (a small model, or one rebuilt often): only their words are cleared.
+    if (set_count_ <= kRecordedSets) {
+        for (std::size_t k = 0; k < set_count_; ++k) {
+            const uint32_t w = set_words_[k];
+            ((w & kLabelWord) != 0 ? label_filter_ : cell_filter_)[w & ~kLabelWord] = 0;
+        }
+    } else {
+        std::fill(cell_filter_.begin(), cell_filter_.end(), 0);
+        std::fill(label_filter_.begin(), label_filter_.end(), 0);
+    }
+    set_count_ = 0;
 }
 
 void CardDuplicateIndex::insert(int32_t atom, float x, float y, float z, uint64_t label) const {

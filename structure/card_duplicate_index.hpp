@@ -64,6 +64,12 @@ private:
     mutable Pending pending_[kPendingLimit];
     mutable std::size_t pending_count_ = 0;
     std::vector<uint64_t> cell_filter_, label_filter_;
+    // The words of the first bits set since the filters were cleared (a word of the label
+    // filter marked), and how many bits were set.
+    static constexpr std::size_t kRecordedSets = 1024;
+    static constexpr uint32_t kLabelWord = uint32_t{1} << 31;
+    uint32_t set_words_[kRecordedSets] = {};
+    std::size_t set_count_ = 0;
 };
 
 // The reader's index, and whether the model builder may have moved atoms since it was built.
