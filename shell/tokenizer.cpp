@@ -67,6 +67,19 @@ struct PowersOfTen {
 
 const PowersOfTen powers_of_ten;  // constant after it is made
 
+// float(d) * 10^k of every digit d and every exponent of the table: the terms number_value
+// adds, made with the same single-precision product.
+struct DigitTerms {
+    float value[PowersOfTen::kHigh - PowersOfTen::kLow + 1][10] = {};
+    DigitTerms() {
+        for (int k = 0; k <= PowersOfTen::kHigh - PowersOfTen::kLow; ++k) {
+            for (int d = 0; d < 10; ++d) value[k][d] = static_cast<float>(d) * powers_of_ten.value[k];
+        }
+    }
+};
+
+const DigitTerms digit_terms;  // constant after it is made; made after powers_of_ten
+
 float power_of_ten(int32_t k) {
     if (k < PowersOfTen::kLow || k > PowersOfTen::kHigh) return std::pow(10.0f, static_cast<float>(k));
     return powers_of_ten.value[k - PowersOfTen::kLow];
@@ -98,13 +111,14 @@ namespace {
 // The value of a number token as the item list holds it (without its sign): its first nine
 // digits (of digit_count), `before` of them before the point, summed in single precision
 // from the first digit on. The one place where numbers get their values, for both scans.
-double number_value(const int32_t* digits, int32_t digit_count, int32_t before) {
+inline __attribute__((always_inline)) double number_value(const int32_t* digits, int32_t digit_count, int32_t before) {
     const int32_t stored = std::min(digit_count, kMaxDigits);
     float v = 0.0f;
     if (before - stored >= PowersOfTen::kLow && before - 1 <= std::numeric_limits<float>::max_exponent10) {
         // Every power from the table (the usual case).
-        const float* power = powers_of_ten.value + (before - 1 - PowersOfTen::kLow);
-        for (int32_t i = 0; i < stored; ++i) v += static_cast<float>(digits[i]) * power[-i];
+        // Digit codes are 0-9; the term of digit i is float(digit) * 10^(before - 1 - i).
+        const float(*term)[10] = digit_terms.value + (before - 1 - PowersOfTen::kLow);
+        for (int32_t i = 0; i < stored; ++i) v += term[-i][digits[i]];
     } else {
         // Far from the point: a zero digit adds nothing (times a power beyond the float
         // range it would make the number not a number).
@@ -331,7 +345,7 @@ bool scan_plain_line() {
         const CharInfo info = classes[static_cast<unsigned char>(c)];
         if (info.kind == CharClass::digit || info.kind == CharClass::point) {
             // A number, up to the next column of another class.
-            int32_t digits[kMaxDigits] = {};
+            int32_t digits[kMaxDigits];  // the first min(digit_count, kMaxDigits) are set
             int32_t digit_count = 0, point_count = 0, before_point = 0;
             for (; col <= tail; ++col) {
                 const CharInfo d = classes[static_cast<unsigned char>(text[col - 1])];
@@ -372,7 +386,8 @@ bool scan_plain_line() {
                 types[count] = last_kind;
             }
             if (!blank) sign = -1;
-            ++col;
+            // A run of the same blank or minus changes nothing more.
+            for (++col; col <= tail && text[col - 1] == c;) ++col;
             continue;
         }
         // The token just closed: glued to what follows unless a separator or the end comes.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
 
 #include "common/atom_table.hpp"
 
@@ -22,8 +24,8 @@ bool moderate(float x, float y, float z) {
 }  // namespace
 
 AtomGrid::AtomGrid(const std::vector<int32_t>& atoms, float reach) {
-    std::vector<Member> gridded;
-    gridded.reserve(atoms.size());
+    // The bounds of the gridded atoms; the others go to the far list.
+    std::size_t gridded = 0;
     double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
     for (int32_t a : atoms) {
         const Member m{atom_table.x[a], atom_table.y[a], atom_table.z[a], a};
@@ -31,20 +33,20 @@ AtomGrid::AtomGrid(const std::vector<int32_t>& atoms, float reach) {
             far_.push_back(m);
             continue;
         }
-        gridded.push_back(m);
+        ++gridded;
         const double p[3] = {m.x, m.y, m.z};
         for (int k = 0; k < 3; ++k) {
             lo[k] = std::min(lo[k], p[k]);
             hi[k] = std::max(hi[k], p[k]);
         }
     }
-    if (gridded.empty()) return;
+    if (gridded == 0) return;
     // Slightly wider than the reach, so that atoms two cells apart always fail the test.
     cell_ = static_cast<double>(reach) * 1.001 + kNarrowestCell;
     if (!(cell_ >= kNarrowestCell)) cell_ = kNarrowestCell;  // also not a number
     cell_ = std::min(cell_, kWidestCell);
     // At most about eight cells per atom: wider cells when the atoms are spread thin.
-    const double cap = std::max<double>(64.0, 8.0 * static_cast<double>(gridded.size()));
+    const double cap = std::max<double>(64.0, 8.0 * static_cast<double>(gridded));
     for (;;) {
         double total = 1.0;
         for (int k = 0; k < 3; ++k) {
@@ -55,23 +57,44 @@ AtomGrid::AtomGrid(const std::vector<int32_t>& atoms, float reach) {
         cell_ *= 1.5;
     }
     for (int k = 0; k < 3; ++k) origin_[k] = lo[k];
-    // Members sorted by cell, in table order within a cell.
+    // Members sorted by cell, in table order within a cell at first: each cell's count, the running
+    // sums (where each cell ends), then the atoms from the last back, each put just before
+    // the end of its cell, which leaves every entry at the start of its cell.
     const auto cells = static_cast<std::size_t>(dims_[0] * dims_[1] * dims_[2]);
+    constexpr uint32_t kFar = std::numeric_limits<uint32_t>::max();
     start_.assign(cells + 1, 0);
-    std::vector<std::size_t> cell_of(gridded.size());
-    for (std::size_t n = 0; n < gridded.size(); ++n) {
-        const double p[3] = {gridded[n].x, gridded[n].y, gridded[n].z};
+    std::vector<uint32_t> cell_of(atoms.size(), kFar);
+    for (std::size_t n = 0; n < atoms.size(); ++n) {
+        const int32_t a = atoms[n];
+        if (!moderate(atom_table.x[a], atom_table.y[a], atom_table.z[a])) continue;
+        const double p[3] = {atom_table.x[a], atom_table.y[a], atom_table.z[a]};
         int64_t c[3];
         for (int k = 0; k < 3; ++k) {
             c[k] = std::clamp<int64_t>(static_cast<int64_t>((p[k] - origin_[k]) / cell_), 0, dims_[k] - 1);
         }
-        cell_of[n] = static_cast<std::size_t>(index(c[0], c[1], c[2]));
-        ++start_[cell_of[n] + 1];
+        cell_of[n] = static_cast<uint32_t>(index(c[0], c[1], c[2]));
+        ++start_[cell_of[n]];
     }
-    for (std::size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
-    members_.resize(gridded.size());
-    std::vector<std::size_t> fill(start_.begin(), start_.end() - 1);
-    for (std::size_t n = 0; n < gridded.size(); ++n) members_[fill[cell_of[n]]++] = gridded[n];
+    for (std::size_t c = 1; c < cells; ++c) start_[c] += start_[c - 1];
+    start_[cells] = static_cast<uint32_t>(gridded);
+    members_.resize(gridded);
+    for (std::size_t n = atoms.size(); n-- > 0;) {
+        if (cell_of[n] == kFar) continue;
+        const int32_t a = atoms[n];
+        members_[--start_[cell_of[n]]] = Member{atom_table.x[a], atom_table.y[a], atom_table.z[a], a};
+    }
+    // Each cell in increasing x (ties in table order), so that the cells of a row are in
+    // increasing x as a whole: a pair search along a row stops at the first member beyond
+    // its reach. A query sorts what it keeps, so the order within a cell changes no answer.
+    // (An insertion sort: cells hold a few atoms.)
+    for (std::size_t c = 0; c < cells; ++c) {
+        for (std::size_t k = start_[c] + 1; k < start_[c + 1]; ++k) {
+            const Member m = members_[k];
+            std::size_t j = k;
+            for (; j > start_[c] && members_[j - 1].x > m.x; --j) members_[j] = members_[j - 1];
+            members_[j] = m;
+        }
+    }
 }
 
 std::span<const int32_t> AtomGrid::near(int32_t i, int32_t after, float reach, float reach2,
@@ -119,6 +142,92 @@ std::span<const int32_t> AtomGrid::near(int32_t i, int32_t after, float reach, f
     take(far_.data(), far_.data() + far_.size());
     std::sort(out, out + n);
     return {out, n};
+}
+
+}  // namespace gittron
+
+namespace gittron {
+
+AtomGrid::PairLists AtomGrid::pair_lists(float reach, float reach2) const {
+    PairLists lists;
+    if (members_.empty()) return lists;
+    // The pairs found, as (first, second) with first < second: firsts[0..n), seconds[0..n).
+    // Each candidate is written and counted only when kept, without a branch (whether a pair
+    // is kept cannot be guessed); room for a whole run of candidates is made before it.
+    // Room not yet written costs nothing, so it is taken without zeroing it.
+    std::size_t room = 0, n = 0;
+    std::unique_ptr<int32_t[]> firsts, seconds;
+    const auto test_run = [&](const Member& a, std::size_t from, std::size_t to) __attribute__((always_inline)) {
+        if (n + (to - from) > room) {
+            room = std::max(2 * room, std::max<std::size_t>(n + (to - from), 4 * members_.size()));
+            for (std::unique_ptr<int32_t[]>* list : {&firsts, &seconds}) {
+                std::unique_ptr<int32_t[]> grown(new int32_t[room]);
+                if (n > 0) std::copy_n(list->get(), n, grown.get());
+                *list = std::move(grown);
+            }
+        }
+        int32_t* const f = firsts.get();
+        int32_t* const g = seconds.get();
+        // The run is in increasing x, and so is b.x - a.x as rounded: the members before
+        // a.x - reach are passed over, and the run ends at the first member whose difference
+        // exceeds the reach (no later one can be kept).
+        while (from < to && a.x - members_[from].x > reach) ++from;
+        for (std::size_t k = from; k < to; ++k) {
+            const Member& b = members_[k];
+            if (b.x - a.x > reach) break;
+            // The same arithmetic as near's, whichever atom is the centre: a difference and
+            // its negation have the same size and the same square.
+            const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+            const float d2 = dx * dx + dy * dy + dz * dz;
+            const int keep = int(std::fabs(dx) <= reach) & int(std::fabs(dy) <= reach) & int(std::fabs(dz) <= reach) &
+                             int(d2 <= reach2);
+            f[n] = std::min(a.atom, b.atom);
+            g[n] = std::max(a.atom, b.atom);
+            n += static_cast<std::size_t>(keep);
+        }
+    };
+    const auto span_of = [&](int64_t x0, int64_t x1, int64_t y, int64_t z) {
+        x0 = std::max<int64_t>(x0, 0);
+        x1 = std::min(x1, dims_[0] - 1);
+        if (x0 > x1 || y < 0 || y >= dims_[1] || z < 0 || z >= dims_[2]) return std::pair<std::size_t, std::size_t>{0, 0};
+        return std::pair<std::size_t, std::size_t>{start_[static_cast<std::size_t>(index(x0, y, z))],
+                                                   start_[static_cast<std::size_t>(index(x1, y, z)) + 1]};
+    };
+    for (int64_t z = 0; z < dims_[2]; ++z) {
+        for (int64_t y = 0; y < dims_[1]; ++y) {
+            for (int64_t x = 0; x < dims_[0]; ++x) {
+                const auto c = static_cast<std::size_t>(index(x, y, z));
+                const std::size_t from = start_[c], to = start_[c + 1];
+                if (from == to) continue;
+                // The cell with itself, then the 13 neighbours after it: the next cell of
+                // its row, the three of the next row, the nine of the next layer.
+                std::pair<std::size_t, std::size_t> spans[5] = {
+                    span_of(x + 1, x + 1, y, z), span_of(x - 1, x + 1, y + 1, z), span_of(x - 1, x + 1, y - 1, z + 1),
+                    span_of(x - 1, x + 1, y, z + 1), span_of(x - 1, x + 1, y + 1, z + 1)};
+                for (std::size_t a = from; a < to; ++a) {
+                    const Member& m = members_[a];
+                    test_run(m, a + 1, to);
+                    for (const auto& [s, e] : spans) test_run(m, s, e);
+                }
+            }
+        }
+    }
+    // Grouped by first atom (a counting sort, as the members by cell), each group in
+    // increasing order.
+    int32_t highest = 0;
+    for (const Member& m : members_) highest = std::max(highest, m.atom);
+    const auto groups = static_cast<std::size_t>(highest) + 1;
+    lists.start_.assign(groups + 1, 0);
+    for (std::size_t k = 0; k < n; ++k) ++lists.start_[static_cast<std::size_t>(firsts[k])];
+    for (std::size_t k = 1; k < groups; ++k) lists.start_[k] += lists.start_[k - 1];
+    lists.start_[groups] = static_cast<uint32_t>(n);
+    lists.partners_.resize(n);
+    for (std::size_t k = n; k-- > 0;) lists.partners_[--lists.start_[static_cast<std::size_t>(firsts[k])]] = seconds[k];
+    for (std::size_t a = 0; a < groups; ++a) {
+        const auto from = static_cast<std::ptrdiff_t>(lists.start_[a]), to = static_cast<std::ptrdiff_t>(lists.start_[a + 1]);
+        if (to - from > 1) std::sort(lists.partners_.begin() + from, lists.partners_.begin() + to);
+    }
+    return lists;
 }
 
 }  // namespace gittron

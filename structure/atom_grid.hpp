@@ -34,6 +34,26 @@ public:
     std::span<const int32_t> near(int32_t i, int32_t after, float reach, float reach2,
                                   std::vector<int32_t>& room) const;
 
+    // For every atom i of the grid, what near(i, i, reach, reach2) gives: the atoms j > i of
+    // the grid within the reach, in increasing order. Each pair of cells is looked at once
+    // (every pair of atoms is tested once, from both ends at a time), so this costs about half
+    // of the queries one by one. Only for a grid without far atoms (none_far()).
+    class PairLists {
+    public:
+        std::span<const int32_t> after(int32_t i) const {
+            if (i < 0 || static_cast<std::size_t>(i) + 1 >= start_.size()) return {};
+            return {partners_.data() + start_[static_cast<std::size_t>(i)],
+                    start_[static_cast<std::size_t>(i) + 1] - start_[static_cast<std::size_t>(i)]};
+        }
+
+    private:
+        friend class AtomGrid;
+        std::vector<uint32_t> start_;  // per atom number, its first partner; one more at the end
+        std::vector<int32_t> partners_;
+    };
+    bool none_far() const { return far_.empty(); }
+    PairLists pair_lists(float reach, float reach2) const;
+
 private:
     // An atom with its position, as the grid holds it.
     struct Member {
@@ -45,8 +65,8 @@ private:
     double cell_ = 1.0;
     double origin_[3] = {0, 0, 0};
     int64_t dims_[3] = {1, 1, 1};
-    std::vector<std::size_t> start_;  // per cell, its first member; one more at the end
-    std::vector<Member> members_;     // cell by cell, in table order within a cell
+    std::vector<uint32_t> start_;  // per cell, its first member; one more at the end
+    std::vector<Member> members_;     // cell by cell, in increasing x within a cell
     std::vector<Member> far_;         // in table order
 };
 

@@ -418,6 +418,9 @@ void BONDS(int32_t& argument) {
     for (int32_t a = range.first; a <= count; ++a) (is_corner(a) ? corners : gridded).push_back(a);
     search.narrow_to_atoms_from(range.first);
     const AtomGrid grid(gridded, search.reach());
+    // Every atom's nearby atoms at once, unless an atom lies far out: then one by one.
+    const bool listed = grid.none_far();
+    const AtomGrid::PairLists lists = listed ? grid.pair_lists(search.reach(), search.reach2()) : AtomGrid::PairLists{};
     std::vector<int32_t> room;
     for (int32_t i = range.first; i <= range.last; ++i) {
         // The grid visits few second atoms, so it polls by first atoms.
@@ -430,7 +433,9 @@ void BONDS(int32_t& argument) {
             } else {
                 // The atoms after i in increasing order; pairs too far apart to bond are left
                 // out (their visit stores nothing).
-                for (int32_t j : grid.near(i, i, search.reach(), search.reach2(), room)) search.visit(i, j);
+                const std::span<const int32_t> near =
+                    listed ? lists.after(i) : grid.near(i, i, search.reach(), search.reach2(), room);
+                for (int32_t j : near) search.visit(i, j);
             }
         }
         progress.after_first_atom(i);

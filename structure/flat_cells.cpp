@@ -52,12 +52,12 @@ void FlatSlots::grow(std::size_t size) {
 
 void FlatSlots::reserve(std::size_t n) {
     std::size_t size = std::max<std::size_t>(1024, slots_.size());
-    while (2 * n > size) size *= 2;
+    while (4 * n > 3 * size) size *= 2;
     if (size > slots_.size()) grow(size);
 }
 
 int32_t& FlatSlots::insert(uint64_t key) {
-    if (2 * (used_ + 1) > slots_.size()) grow(std::max<std::size_t>(1024, 2 * slots_.size()));
+    if (4 * (used_ + 1) > 3 * slots_.size()) grow(std::max<std::size_t>(1024, 2 * slots_.size()));
     const std::size_t mask = slots_.size() - 1;
     std::size_t s = slot_of(key, mask);
     while (slots_[s].value != 0 && slots_[s].key != key) s = (s + 1) & mask;

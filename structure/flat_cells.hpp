@@ -9,7 +9,7 @@
 
 namespace gittron {
 
-// Map from 64-bit keys to nonzero values; linear probing, at most half full. A value of 0
+// Map from 64-bit keys to nonzero values; linear probing, at most three quarters full. A value of 0
 // marks an empty slot.
 class FlatSlots {
 public:

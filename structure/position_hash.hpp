@@ -45,26 +45,44 @@ public:
     template <class Visit>
     bool any_near(float x, float y, float z, Visit&& visit) const {
         // Off the grid, only a far entry can lie that near.
-        if (fits_grid(x, y, z)) {
-            int64_t x0, x1, y0, y1, z0, z1;
-            duplicate_cells(x, x0, x1);
-            duplicate_cells(y, y0, y1);
-            duplicate_cells(z, z0, z1);
-            for (int64_t cz = z0; cz <= z1; ++cz) {
-                for (int64_t cy = y0; cy <= y1; ++cy) {
-                    for (int64_t cx = x0; cx <= x1; ++cx) {
-                        for (int32_t id = cells_.last_in(key_of(cx, cy, cz)); id != 0; id = cells_.before(id)) {
-                            if (visit(id)) return true;
-                        }
-                    }
+        if (fits_grid(x, y, z) && any_near_cell(x, y, z, [&](uint64_t key) {
+                for (int32_t id = cells_.last_in(key); id != 0; id = cells_.before(id)) {
+                    if (visit(id)) return true;
                 }
-            }
+                return false;
+            })) {
+            return true;
         }
         for (const int32_t id : far_) {
             if (visit(id)) return true;
         }
         return false;
     }
+
+    // Whether (x, y, z) lies on the grid; a position off it goes to the far entries.
+    static bool on_grid(float x, float y, float z) { return fits_grid(x, y, z); }
+    // The key of the cell of a position on the grid.
+    static uint64_t cell_key(float x, float y, float z) { return key_of(cell_of(x), cell_of(y), cell_of(z)); }
+    // Calls visit(key) for the keys of the cells that any_near searches around a position on
+    // the grid, until a call returns true; true when one did.
+    template <class Visit>
+    static bool any_near_cell(float x, float y, float z, Visit&& visit) {
+        int64_t x0, x1, y0, y1, z0, z1;
+        duplicate_cells(x, x0, x1);
+        duplicate_cells(y, y0, y1);
+        duplicate_cells(z, z0, z1);
+        for (int64_t cz = z0; cz <= z1; ++cz) {
+            for (int64_t cy = y0; cy <= y1; ++cy) {
+                for (int64_t cx = x0; cx <= x1; ++cx) {
+                    if (visit(key_of(cx, cy, cz))) return true;
+                }
+            }
+        }
+        return false;
+    }
+    bool has_far() const { return !far_.empty(); }
+    // Starts loading the table slot of a cell key, for an add made later.
+    void prefetch(uint64_t cell) const { cells_.prefetch(cell); }
 
 private:
     // Cells forty times the tolerance: a position and its duplicates mostly share one cell
@@ -84,7 +102,10 @@ private:
         return std::fabs(x) <= kGridLimit && std::fabs(y) <= kGridLimit && std::fabs(z) <= kGridLimit;
     }
     // A coordinate on the grid in cells.
-    static double in_cells(float v) { return static_cast<double>(v) / kCell - kBorderShift; }
+    // (A product, not a quotient: the same for every caller, monotonic, and within rounding of
+    // v / kCell, far inside the margin.)
+    static constexpr double kCellsPerUnit = 1.0 / kCell;
+    static double in_cells(float v) { return static_cast<double>(v) * kCellsPerUnit - kBorderShift; }
     // floor(in_cells(v)), with a cast and a step down instead of a library call.
     static int64_t cell_of(float v) {
         const double q = in_cells(v);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "common/atom_table.hpp"
@@ -101,6 +102,51 @@ TEST(AtomGrid, CentresBesideTheGridFindTheAtomsAtItsEnds) {
             ASSERT_EQ(std::vector<int32_t>(near.begin(), near.end()),
                       scanned(atoms, i, 0, reach, AtomGrid::kNoDistanceLimit))
                 << "reach " << reach << " centre at " << atom_table.x[i];
+        }
+    }
+}
+
+TEST(AtomGrid, PairListsGiveWhatTheScanGivesAfterEachAtom) {
+    // Random atoms in a box, on a plane and on a line (axes of one cell), with atoms on one
+    // spot; the grid holds every atom but every fifth, and each of its atoms is a centre.
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> box(-12.0f, 12.0f);
+    struct Case {
+        const char* shape;
+        float reach, reach2;
+    };
+    const Case cases[] = {{"box", 2.5f, 5.0f}, {"box", 3.0f, kInf}, {"box", 0.0f, kInf}, {"box", 40.0f, kInf},
+                          {"plane", 1.5f, 2.0f}, {"line", 0.7f, kInf}, {"box", std::nanf(""), kInf}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shape << " reach " << c.reach << " reach2 " << c.reach2);
+        reset_all_blocks();
+        const std::string shape = c.shape;
+        const int32_t n = 1200;
+        for (int32_t a = 1; a <= n; ++a) {
+            atom_table.x[a] = a % 97 == 0 ? 1.0f : box(rng);
+            atom_table.y[a] = shape == "line" || a % 97 == 0 ? 1.0f : box(rng);
+            atom_table.z[a] = shape != "box" || a % 97 == 0 ? 1.0f : box(rng);
+        }
+        atom_table.atom_count = n;
+        std::vector<int32_t> atoms;
+        for (int32_t a = 1; a <= n; ++a) {
+            if (a % 5 != 0) atoms.push_back(a);
+        }
+        const AtomGrid grid(atoms, c.reach);
+        ASSERT_TRUE(grid.none_far());
+        const AtomGrid::PairLists lists = grid.pair_lists(c.reach, c.reach2);
+        int32_t pairs = 0;
+        for (int32_t i : atoms) {
+            const auto after = lists.after(i);
+            ASSERT_EQ(std::vector<int32_t>(after.begin(), after.end()), scanned(atoms, i, i, c.reach, c.reach2))
+                << "centre " << i;
+            pairs += static_cast<int32_t>(after.size());
+        }
+        EXPECT_TRUE(lists.after(5).empty());  // not in the grid
+        EXPECT_TRUE(lists.after(n + 7).empty());
+        if (c.reach > 0.0f) {
+            EXPECT_GT(pairs, 10);
         }
     }
 }

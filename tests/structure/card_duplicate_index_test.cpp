@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "common/atom_table.hpp"
@@ -114,6 +115,51 @@ TEST(CardDuplicateIndex, FarAndNonFinitePositions) {
     EXPECT_EQ(index.query(3, 0, 1.0e30f, 0, 0).position_twin, duplicate_scan(1, 3, 3, 0, 1.0e30f, 0, 0).position_twin);
     EXPECT_EQ(index.query(3, 0, 0.2502f, 0, 0).position_twin, 2);
     EXPECT_EQ(index.query(3, 0, 0.2506f, 0, 0).position_twin, 0);
+}
+
+// As the card reader uses it: each new atom asked about, then added, in a model spread thin
+// (most queries find nothing near and no label), with some twins, repeated labels and, in
+// the later rounds, atoms far out; every answer is the plain scan's.
+TEST(CardDuplicateIndex, QueriesBetweenAddsAnswerAsThePlainScan) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 3; ++round) {
+        reset_all_blocks();
+        const int32_t n = 2500;
+        Draw coordinate(0, 400000), element(0, 5), label(0, 3000), pick(0, 99);
+        const int32_t elements[] = {1, 3, 8, -3, 15, 114};
+        atom_table.atom_count = n;
+        for (int32_t i = 1; i <= n; ++i) {
+            const int k = pick(rng);
+            const int32_t earlier = i > 1 ? 1 + static_cast<int32_t>(pick(rng)) * (i - 1) / 100 : 1;
+            atom_table.element_code[i] = elements[element(rng)];
+            atom_table.label_code[i] = k < 10 && i > 1 ? atom_table.label_code[earlier] : label(rng);
+            atom_table.x[i] = coordinate(rng) * 0.001f;
+            atom_table.y[i] = coordinate(rng) * 0.001f;
+            atom_table.z[i] = coordinate(rng) * 0.001f;
+            if (k >= 95 && i > 1) {  // on an earlier atom, give or take the tolerance
+                atom_table.x[i] = atom_table.x[earlier] + (k - 97) * 0.0003f;
+                atom_table.y[i] = atom_table.y[earlier];
+                atom_table.z[i] = atom_table.z[earlier];
+            }
+            if (round > 0 && k == 50) atom_table.x[i] = round == 1 ? 2.0e6f : std::nanf("");
+        }
+        CardDuplicateIndex index;
+        index.rebuild(1, 0);
+        int twins = 0, labels = 0;
+        for (int32_t i = 1; i <= n; ++i) {
+            const int32_t e = atom_table.element_code[i], l = atom_table.label_code[i];
+            const float x = atom_table.x[i], y = atom_table.y[i], z = atom_table.z[i];
+            const DuplicateAnswer plain = duplicate_scan(1, i - 1, e, l, x, y, z);
+            const DuplicateAnswer fast = index.query(e, l, x, y, z);
+            ASSERT_EQ(fast.position_twin, plain.position_twin) << "round " << round << " atom " << i;
+            ASSERT_EQ(fast.same_label, plain.same_label) << "round " << round << " atom " << i;
+            twins += plain.position_twin != 0 ? 1 : 0;
+            labels += plain.same_label ? 1 : 0;
+            index.add(i);
+        }
+        EXPECT_GT(twins, 20);
+        EXPECT_GT(labels, 100);
+    }
 }
 
 }  // namespace
