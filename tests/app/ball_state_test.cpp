@@ -10,6 +10,7 @@
 // give the same bytes too, with those carried words passed from ball to ball in table order.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -29,6 +30,9 @@
 #include "render/ball/dot_shading.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/label/label_sectors.hpp"
+#include "platform/headless.hpp"
+#include "render/picture/ball_pass.hpp"
+#include "render/picture/picture_driver.hpp"
 #include "render/picture/ball_words.hpp"
 #include "render/picture/drawing_context.hpp"
 #include "render/picture/renderer_state.hpp"
@@ -345,6 +349,69 @@ TEST_F(BallStateTest, ReplayedSticksUseTheToleranceAnEarlierBallLeft) {
     EXPECT_FALSE(at_once == planted) << "no ball drew with a tolerance it did not set";
     EXPECT_TRUE(at_once == run(outline, nullptr, true));
     EXPECT_TRUE(planted == run(outline, plant_zero_tolerance, true));
+}
+
+// GITTRON_THREADS while it lives (unset before and after).
+class ThreadCount {
+public:
+    explicit ThreadCount(int n) { setenv("GITTRON_THREADS", std::to_string(n).c_str(), 1); }
+    ~ThreadCount() { unsetenv("GITTRON_THREADS"); }
+    ThreadCount(const ThreadCount&) = delete;
+    ThreadCount& operator=(const ThreadCount&) = delete;
+};
+
+// Workers drawing balls into records that the drawing thread replays give every device call
+// of one thread, with 2, 4 and 8 threads, and so do balls the drawing thread draws again
+// after a worker drew them (what it does when a worker began with other carried words than
+// the balls before it left).
+TEST_F(BallStateTest, WorkersGiveTheDeviceCallsOfOneThread) {
+    for (const Scene& scene : scenes) {
+        std::map<std::string, std::string> one;
+        {
+            const ThreadCount threads(1);
+            one = run(scene, nullptr);
+        }
+        ASSERT_FALSE(one.empty()) << scene.name;
+        for (const int n : {2, 4, 8}) {
+            const ThreadCount threads(n);
+            EXPECT_TRUE(one == run(scene, nullptr)) << scene.name << ": " << n << " threads";
+        }
+        const ThreadCount threads(4);
+        redraw_every_ball_for_test(true);
+        const auto redrawn = run(scene, nullptr);
+        redraw_every_ball_for_test(false);
+        EXPECT_TRUE(one == redrawn) << scene.name << ": balls drawn again";
+    }
+    // The last pass of the last scene drew balls again.
+    EXPECT_GT(ball_pass_redrawn(), 0);
+}
+
+// Esc while workers draw: the picture stops where the drawing thread polls, the workers
+// stop with it, and the next picture is the one drawn afresh.
+int calls_before_escape = 0;
+void press_escape_later(DeviceCall call, int) {
+    if (call == DeviceCall::draw && calls_before_escape > 0 && --calls_before_escape == 0) headless::inject_key(27);
+}
+
+TEST_F(BallStateTest, EscapeStopsWorkersAndTheNextPictureIsWhole) {
+    const Scene shaded{"shaded", {quartz, turn, ps, "G S", "X"}};
+    std::map<std::string, std::string> one;
+    {
+        const ThreadCount threads(1);
+        one = run(shaded, nullptr);
+    }
+    const ThreadCount threads(4);
+    TearDown();
+    SetUp();
+    write("q.cif", read_text(source_tests_folder().parent_path() / "data/samples/SiO2-Quartz-alpha.cif"));
+    calls_before_escape = 500;
+    device_call_observer = press_escape_later;
+    session(shaded.lines);
+    device_call_observer = nullptr;
+    EXPECT_EQ(calls_before_escape, 0) << "the picture ended before Esc was pressed";
+    EXPECT_NE(picture_report.saved_status, 0);
+    EXPECT_LT(picture_report.balls_visited, atom_table.count());
+    EXPECT_TRUE(one == run(shaded, nullptr));
 }
 
 }  // namespace
