@@ -74,7 +74,9 @@ struct ColourState {
     std::uint32_t read_first = 0;
     void begin_ball() { written = read_first = 0; }
     void wrote(std::uint32_t words) { written |= words; }
-    void read(std::uint32_t words) { read_first |= words & ~written; }
+    void read(std::uint32_t words) {
+        if ((written & words) != words) read_first |= words & ~written;  // mostly written already
+    }
 
     // Where the colour selections of these words (PLOTTD) go while a ball is recorded; null:
     // to the installed capture or the sink. Not a colour word: whoever copies words into a

@@ -119,13 +119,6 @@ void GRAC(ColourState& c, PenPlotInputs& in, const DotRasterInputs& raster) { qu
 
 void GRAX(ColourState& c, PenPlotInputs& in, const DotRasterInputs& raster) { quantise(c, in, raster, true); }
 
-void GRAD(ColourState& c, PenPlotInputs& in) {
-    const int step = trunc_int(std::min(in.shade_value, 1.0f) * static_cast<float>(parameters.colour_steps + 1));
-    in.current_step = step;
-    c.current_step = step;
-    c.wrote(kCarriedStep);
-}
-
 void GRAJ(int& n) {
     if (n == -10) {
         n = 0;

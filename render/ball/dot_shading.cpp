@@ -44,14 +44,6 @@ int32_t dither4(int index) { return kDither4[(index - 1) & 15]; }
 int32_t dither6(int index) { return kDither6[positive_mod(index - 1, 36)]; }
 int32_t dither8(int index) { return kDither8[(index - 1) & 63]; }
 
-void RANDOM(ColourState& c, PenPlotInputs& in) {
-    c.read(kCarriedSeed);
-    int32_t& seed = c.random_seed;
-    const int64_t next = (static_cast<int64_t>(seed) * 13821 + 1) % 40000;
-    seed = static_cast<int32_t>(next < 0 ? next + 40000 : next);
-    in.random_value = static_cast<float>(seed) / 40000.0f;
-}
-
 void ADPBRY(DrawingContext& cx, float origin_x, float origin_y) {
     BallGeometry& s = cx.ball;
     const float lw = picture_words().picture_line_width > 0.0f ? picture_words().picture_line_width : 1.0f;
