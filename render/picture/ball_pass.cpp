@@ -9,18 +9,17 @@
 #include <vector>
 
 #include "common/control_block.hpp"
-#include "common/projected_model.hpp"
 #include "common/parameter_block.hpp"
+#include "common/projected_model.hpp"
 #include "devices/colour_state.hpp"
 #include "devices/pen_plot.hpp"
-#include "render/picture/emit.hpp"
 #include "render/ball/ball.hpp"
+#include "render/hiding/candidate_prefetch.hpp"
 #include "render/picture/drawing_context.hpp"
+#include "render/picture/emit.hpp"
+#include "render/picture/picture_settings.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/picture/stroke_record.hpp"
-#include "render/hiding/candidate_prefetch.hpp"
-#include "render/picture/picture_settings.hpp"
-#include "render/picture/picture_words.hpp"
 #include "render/stick/stick_bond_grid.hpp"
 #include "render/stick/stick_drawing.hpp"
 #include "render/stick/stick_hooks.hpp"
@@ -74,6 +73,21 @@ bool same_carried_words(std::uint32_t read_first, const ColourState& a, const Co
     if ((read_first & kCarriedSecondColour) != 0 && a.second_main_colour != b.second_main_colour) return false;
     if ((read_first & kCarriedTwoColourFlag) != 0 && a.two_colour_flag != b.two_colour_flag) return false;
     return true;
+}
+
+// The colour words after a replayed ball: those the ball left, but for the carried words it
+// did not write, which stay as the balls before it left them.
+void take_colour_words(ColourState& now, const ColourState& left) {
+    ColourState c = left;
+    const std::uint32_t kept = ~left.written;
+    if ((kept & kCarriedSeed) != 0) c.random_seed = now.random_seed;
+    if ((kept & kCarriedDitherIndex) != 0) c.dither_last_index = now.dither_last_index;
+    if ((kept & kCarriedMainColour) != 0) c.current_main_colour = now.current_main_colour;
+    if ((kept & kCarriedStep) != 0) c.current_step = now.current_step;
+    if ((kept & kCarriedSecondColour) != 0) c.second_main_colour = now.second_main_colour;
+    if ((kept & kCarriedTwoColourFlag) != 0) c.two_colour_flag = now.two_colour_flag;
+    c.plot_to = nullptr;
+    now = c;
 }
 
 std::vector<std::unique_ptr<DrawingContext>>& worker_contexts() {
@@ -176,8 +190,7 @@ bool splice(DrawingContext& cx, BallRecord& r, int32_t atom) {
     if (stopped()) return false;
     replay.run(s, r.sticks_at, s.ops.size(), pen_plot_sink(), colour_state);
     replay.finish(s, colour_state);
-    cx.colour = r.end;
-    cx.colour.plot_to = nullptr;
+    take_colour_words(cx.colour, r.end);
     return true;
 }
 
