@@ -35,6 +35,7 @@ constexpr int32_t kRing = 128;
 constexpr std::size_t kKeptRecordBytes = 256 * 1024;
 constexpr int32_t kWakeEvery = 16;  // places spliced between wakes of workers waiting for room
 constexpr int kSpins = 4096;        // looks at a record before the drawing thread sleeps
+constexpr int kWorkerRecentOutlines = 256;  // a worker's tables of recent stick outlines
 
 // One ball with its sticks as a worker drew it.
 struct BallRecord {
@@ -195,23 +196,26 @@ bool splice(DrawingContext& cx, BallRecord& r, int32_t atom) {
 }
 
 // The drawing thread at place k (every place before it spliced) draws the next place no one
-// has taken into its record, when the ring has room for it; false when there is none.
-bool draw_ahead(SharedPass& p, DrawingContext& helper, int32_t k) {
+// has taken into its record with its own context, when the ring has room for it; false when
+// there is none. Its colour words stay those of the balls spliced.
+bool draw_ahead(SharedPass& p, DrawingContext& cx, int32_t k) {
     int32_t j = p.next.load();
     if (j >= p.n || j >= k + kRing) return false;
     if (!p.next.compare_exchange_strong(j, j + 1)) return true;  // taken meanwhile: look again
     BallRecord& r = p.ring[j % kRing];
-    draw_recorded(helper, r, (*p.order)[static_cast<std::size_t>(j)]);
-    r.drawn_by = &helper;
+    const ColourState kept = cx.colour;
+    draw_recorded(cx, r, (*p.order)[static_cast<std::size_t>(j)]);
+    cx.colour = kept;
+    r.drawn_by = &cx;
     r.ready.store(j);
     return true;
 }
 
 // The drawing thread waits for the worker drawing place k: a ball takes microseconds, so it
 // spins a while before it sleeps (the worker then wakes it).
-void wait_for_record(SharedPass& p, BallRecord& r, int32_t k, DrawingContext& helper) {
+void wait_for_record(SharedPass& p, BallRecord& r, int32_t k, DrawingContext& cx) {
     // Meanwhile it draws coming balls into their records as a worker does, while there are.
-    while (r.ready.load(std::memory_order_acquire) != k && draw_ahead(p, helper, k)) {
+    while (r.ready.load(std::memory_order_acquire) != k && draw_ahead(p, cx, k)) {
     }
     for (int spin = 0; spin < kSpins; ++spin) {
         if (r.ready.load(std::memory_order_acquire) == k) return;
@@ -290,14 +294,13 @@ void draw_ball_pass(DrawingContext& cx, int32_t& balls_visited) {
     p.n = n;
     p.ring = ring_records();
     for (int32_t s = 0; s < kRing; ++s) p.ring[s].ready.store(-1, std::memory_order_relaxed);
-    // Context 0 is the drawing thread's own for the balls it draws ahead; one for each worker.
+    // A context for each worker.
     std::vector<std::unique_ptr<DrawingContext>>& contexts = worker_contexts();
-    while (static_cast<int32_t>(contexts.size()) < threads) contexts.push_back(std::make_unique_for_overwrite<DrawingContext>());
-    DrawingContext& helper = *contexts[0];
-    begin_worker_context(helper, cx, &p.stop);
+    while (static_cast<int32_t>(contexts.size()) < threads - 1)
+        contexts.push_back(std::make_unique<DrawingContext>(kWorkerRecentOutlines));
     std::vector<std::thread> workers;
     for (int32_t t = 1; t < threads; ++t) {
-        DrawingContext& w = *contexts[static_cast<std::size_t>(t)];
+        DrawingContext& w = *contexts[static_cast<std::size_t>(t - 1)];
         begin_worker_context(w, cx, &p.stop);
         try {
             workers.emplace_back(work, std::ref(p), std::ref(w));
@@ -318,7 +321,7 @@ void draw_ball_pass(DrawingContext& cx, int32_t& balls_visited) {
             p.next.compare_exchange_strong(expected, k + 1, std::memory_order_acq_rel)) {
             go = draw_direct(cx, atom);  // no worker took it: the drawing thread draws it now
         } else {
-            wait_for_record(p, r, k, helper);
+            wait_for_record(p, r, k, cx);
             const int32_t before = redrawn;
             go = splice(cx, r, atom);
             if (redrawn == before) last_drawn_by = r.drawn_by;
@@ -332,8 +335,8 @@ void draw_ball_pass(DrawingContext& cx, int32_t& balls_visited) {
     p.consumed.store(n + kRing, std::memory_order_release);
     p.consumed.notify_all();
     for (std::thread& t : workers) t.join();
-    for (std::size_t t = 0; t <= workers.size(); ++t) end_worker_context(*contexts[t]);
-    if (last_drawn_by != nullptr) take_last_ball_words(cx, *last_drawn_by);
+    for (std::size_t t = 0; t < workers.size(); ++t) end_worker_context(*contexts[t]);
+    if (last_drawn_by != nullptr && last_drawn_by != &cx) take_last_ball_words(cx, *last_drawn_by);
 }
 
 }  // namespace gittron

@@ -33,6 +33,10 @@ struct CandidateLists {
 };
 
 struct DrawingContext {
+    // A context of the pass keeps recent stick outlines in tables of `recent_outline_entries`
+    // (a worker's draws fewer balls and keeps fewer).
+    explicit DrawingContext(int recent_outline_entries = kRecentOutlineEntries)
+        : recent_outlines(recent_outline_entries) {}
     BallGeometry ball;       // the ball, stick or label being drawn: centre, light frame, records
     BallWords ball_words;    // the visible rows, section flag and shading words of the ball
     OccluderList occluders;  // what can hide the ball or stick being drawn, and the row's spans

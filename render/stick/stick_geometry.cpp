@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -382,8 +383,6 @@ namespace {
 // value the outline is made from is bitwise the one it was made with, so a new picture, a
 // changed radius, margin or clip point makes it afresh. A second table keeps the cores of
 // the other modes: the view stage of each end of a bond and its light stage share one.
-constexpr int kRecentOutlines = 1024;
-constexpr int kRecentCores = 1024;
 
 // Everything an outline of mode 1 or -2 reads, as bits; the words a mode does not read are 0.
 using OutlineKey = std::array<uint32_t, 30>;
@@ -404,11 +403,12 @@ struct RecentCore {
 }  // namespace
 
 struct RecentOutlines::Tables {
-    std::array<RecentOutline, kRecentOutlines> outline{};
-    std::array<RecentCore, kRecentCores> core{};
+    explicit Tables(int entries) : outline(static_cast<std::size_t>(entries)), core(static_cast<std::size_t>(entries)) {}
+    std::vector<RecentOutline> outline;
+    std::vector<RecentCore> core;
 };
 
-RecentOutlines::RecentOutlines() : tables_(std::make_unique<Tables>()) {}
+RecentOutlines::RecentOutlines(int entries) : tables_(std::make_unique<Tables>(entries)) {}
 
 RecentOutlines::~RecentOutlines() = default;
 
@@ -546,7 +546,8 @@ bool outline_can_be_kept(int mode, const StickGeometry& g) {
 // the mode.
 void make_with_recent_core(StickGeometry& g, RecentOutlines& recent, int mode, int32_t p, int32_t q) {
     const CoreKey key = core_key(g, p, q);
-    RecentCore& e = recent.tables().core[pair_hash(p, q) % kRecentCores];
+    std::vector<RecentCore>& cores = recent.tables().core;
+    RecentCore& e = cores[pair_hash(p, q) % cores.size()];
     if (e.key == key) {
         replay_core(e.made, g);
         if (e.made.hidden_code != 1) finish_outline(g, mode, p, e.core);
@@ -575,7 +576,8 @@ void BINKR(DrawingContext& cx, int mode, int32_t p, int32_t q) {
         return;
     }
     const OutlineKey key = outline_key(g, mode, p, q);
-    RecentOutline& e = recent.tables().outline[(pair_hash(p, q) ^ static_cast<uint32_t>(mode)) % kRecentOutlines];
+    std::vector<RecentOutline>& outlines = recent.tables().outline;
+    RecentOutline& e = outlines[(pair_hash(p, q) ^ static_cast<uint32_t>(mode)) % outlines.size()];
     if (e.key == key) {
         replay_outline(mode, e.made, g);
         return;

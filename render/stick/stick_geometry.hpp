@@ -47,9 +47,12 @@ struct StickGeometry {
 
 // The outlines and cores BINKR made last, kept by the values they were made from: a cache,
 // what it gives back is all that making them afresh writes. One per drawing context.
+inline constexpr int kRecentOutlineEntries = 1024;
+
 class RecentOutlines {
 public:
-    RecentOutlines();
+    // Tables of `entries` outlines and cores each: more entries keep more hits.
+    explicit RecentOutlines(int entries = kRecentOutlineEntries);
     ~RecentOutlines();
     RecentOutlines(const RecentOutlines&) = delete;
     RecentOutlines& operator=(const RecentOutlines&) = delete;
