@@ -1,6 +1,6 @@
-// Shaded ball-and-stick pictures drawn with one worker thread and with four give the same
-// PostScript file: the lists gathered ahead on the workers are the lists the drawer would
-// gather itself. A picture drawn after another one with other values is the picture drawn
+// Shaded ball-and-stick pictures drawn with one thread and with four give the same
+// PostScript file: the workers draw balls into records that the drawing thread replays in
+// table order. A picture drawn after another one with other values is the picture drawn
 // afresh: nothing the drawers keep from picture to picture may show in it.
 #include <gtest/gtest.h>
 
