@@ -96,18 +96,21 @@ TEST(ThreadedPictures, APictureAfterAnotherWithOtherValuesIsThePictureDrawnAfres
         std::vector<std::string> after = c.change;
         after.insert(after.begin(), "X");
         after.insert(after.end(), {"G D 6 \"o.ps\"", "G S"});
-        const RunResult both = draw("1", c.name, text, c.read_lines, after);
         std::vector<std::string> changed = c.read_lines;
         changed.insert(changed.end(), c.change.begin(), c.change.end());
         const RunResult fresh = draw("1", c.name, text, changed, {});
-        ASSERT_EQ(both.exit_code, 0) << c.label << "\n" << both.describe();
         ASSERT_EQ(fresh.exit_code, 0) << c.label << "\n" << fresh.describe();
-        const std::string first = picture_without_date(both, 1), second = picture_without_date(both, 2);
         const std::string afresh = picture_without_date(fresh, 1);
         EXPECT_GT(afresh.size(), 2000u) << c.label;
-        EXPECT_NE(first, second.substr(0, first.size())) << c.label << ": the change changes nothing";
-        EXPECT_TRUE(second == afresh) << c.label << ": the second picture differs from the one drawn afresh ("
-                                      << second.size() << " and " << afresh.size() << " bytes)";
+        // The workers keep their contexts from picture to picture as the drawing thread does.
+        for (const std::string threads : {"1", "4"}) {
+            const RunResult both = draw(threads, c.name, text, c.read_lines, after);
+            ASSERT_EQ(both.exit_code, 0) << c.label << "\n" << both.describe();
+            const std::string first = picture_without_date(both, 1), second = picture_without_date(both, 2);
+            EXPECT_NE(first, second.substr(0, first.size())) << c.label << ": the change changes nothing";
+            EXPECT_TRUE(second == afresh) << c.label << ", " << threads << " threads: the second picture differs from "
+                                          << "the one drawn afresh (" << second.size() << " and " << afresh.size() << " bytes)";
+        }
     }
 }
 
