@@ -197,10 +197,12 @@ bool splice(DrawingContext& cx, BallRecord& r, int32_t atom) {
 
 // The drawing thread at place k (every place before it spliced) draws the next place no one
 // has taken into its record with its own context, when the ring has room for it; false when
-// there is none. Its colour words stay those of the balls spliced.
+// there is none. Its colour words stay those of the balls spliced. It leaves the last place
+// to a worker or to itself at that place, so that what the last ball leaves in a context is
+// never overwritten by a ball it draws again after it.
 bool draw_ahead(SharedPass& p, DrawingContext& cx, int32_t k) {
     int32_t j = p.next.load();
-    if (j >= p.n || j >= k + kRing) return false;
+    if (j >= p.n - 1 || j >= k + kRing) return false;
     if (!p.next.compare_exchange_strong(j, j + 1)) return true;  // taken meanwhile: look again
     BallRecord& r = p.ring[j % kRing];
     const ColourState kept = cx.colour;
