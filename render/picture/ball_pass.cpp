@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "common/control_block.hpp"
 #include "common/parameter_block.hpp"
 #include "common/projected_model.hpp"
 #include "devices/colour_state.hpp"
@@ -63,16 +62,25 @@ struct SharedPass {
 int32_t redrawn = 0;
 bool force_redraw = false;
 
+// The colour words one ball can leave to the next, by their bits in the carried-word masks.
+struct CarriedWord {
+    std::uint32_t bit;
+    int32_t ColourState::*word;
+};
+constexpr CarriedWord kCarriedWords[] = {
+    {kCarriedSeed, &ColourState::random_seed},
+    {kCarriedDitherIndex, &ColourState::dither_last_index},
+    {kCarriedMainColour, &ColourState::current_main_colour},
+    {kCarriedStep, &ColourState::current_step},
+    {kCarriedSecondColour, &ColourState::second_main_colour},
+    {kCarriedTwoColourFlag, &ColourState::two_colour_flag},
+};
+
 // Whether the words a ball read before setting them (the bits of read_first) are the same in
 // the words the worker began with and in those the balls before it left.
 bool same_carried_words(std::uint32_t read_first, const ColourState& a, const ColourState& b) {
-    if (read_first == 0) return true;
-    if ((read_first & kCarriedSeed) != 0 && a.random_seed != b.random_seed) return false;
-    if ((read_first & kCarriedDitherIndex) != 0 && a.dither_last_index != b.dither_last_index) return false;
-    if ((read_first & kCarriedMainColour) != 0 && a.current_main_colour != b.current_main_colour) return false;
-    if ((read_first & kCarriedStep) != 0 && a.current_step != b.current_step) return false;
-    if ((read_first & kCarriedSecondColour) != 0 && a.second_main_colour != b.second_main_colour) return false;
-    if ((read_first & kCarriedTwoColourFlag) != 0 && a.two_colour_flag != b.two_colour_flag) return false;
+    for (const CarriedWord& c : kCarriedWords)
+        if ((read_first & c.bit) != 0 && a.*c.word != b.*c.word) return false;
     return true;
 }
 
@@ -80,13 +88,8 @@ bool same_carried_words(std::uint32_t read_first, const ColourState& a, const Co
 // did not write, which stay as the balls before it left them.
 void take_colour_words(ColourState& now, const ColourState& left) {
     ColourState c = left;
-    const std::uint32_t kept = ~left.written;
-    if ((kept & kCarriedSeed) != 0) c.random_seed = now.random_seed;
-    if ((kept & kCarriedDitherIndex) != 0) c.dither_last_index = now.dither_last_index;
-    if ((kept & kCarriedMainColour) != 0) c.current_main_colour = now.current_main_colour;
-    if ((kept & kCarriedStep) != 0) c.current_step = now.current_step;
-    if ((kept & kCarriedSecondColour) != 0) c.second_main_colour = now.second_main_colour;
-    if ((kept & kCarriedTwoColourFlag) != 0) c.two_colour_flag = now.two_colour_flag;
+    for (const CarriedWord& w : kCarriedWords)
+        if ((left.written & w.bit) == 0) c.*w.word = now.*w.word;
     c.plot_to = nullptr;
     now = c;
 }
@@ -105,8 +108,6 @@ std::vector<int32_t>& pass_order() {
     static std::vector<int32_t> order;
     return order;
 }
-
-bool stopped() { return status_word() != 0; }
 
 // A context of a worker, begun as the drawing thread's is for the pass: the picture's shading
 // code, hatch style and forced shading flag, the colour words and plot origin the pass began
@@ -154,12 +155,12 @@ void end_worker_context(DrawingContext& w) {
 // One ball and its sticks drawn by the drawing thread as the one-thread loop draws it.
 bool draw_direct(DrawingContext& cx, int32_t atom) {
     KUGEL(cx, 0, atom);
-    if (stopped()) return false;
+    if (stopped(cx)) return false;
     // Esc and a resize are reported by a polling mode (mode 0 would only clear them).
     WINFUN(WindowService::poll_escape);
-    if (stopped()) return false;
+    if (stopped(cx)) return false;
     if (cx.ball.stick_flag != 0) draw_sticks_of_atom(cx, atom);
-    return !stopped();
+    return !stopped(cx);
 }
 
 // A worker's ball: drawn into the record, with the colour words it began and ended with.
@@ -188,7 +189,7 @@ bool splice(DrawingContext& cx, BallRecord& r, int32_t atom) {
     Replay replay;
     replay.run(s, 0, r.sticks_at, pen_plot_sink(), colour_state);
     WINFUN(WindowService::poll_escape);
-    if (stopped()) return false;
+    if (stopped(cx)) return false;
     replay.run(s, r.sticks_at, s.ops.size(), pen_plot_sink(), colour_state);
     replay.finish(s, colour_state);
     take_colour_words(cx.colour, r.end);
