@@ -82,40 +82,6 @@ GITTRON_BLOCK(ColourMap, colour_map);
 
 }  // namespace
 
-int screen_row(int y) { return window_y_max() - y; }
-
-int32_t device_point(float v) {
-    // Device coordinates fit an int; anything beyond is pinned to keep the conversion defined.
-    if (!(v > -2.0e9f)) return -2000000000;
-    if (!(v < 2.0e9f)) return 2000000000;
-    return static_cast<int32_t>(v);
-}
-
-int32_t preview_x(float x) {
-    const MonitorPreview& p = device_table.preview;
-    return device_point(static_cast<float>(device_point(x)) / p.factor + static_cast<float>(p.x_min));
-}
-int32_t preview_y(float y) {
-    const MonitorPreview& p = device_table.preview;
-    return device_point(static_cast<float>(device_point(y)) / p.factor + static_cast<float>(p.y_min));
-}
-
-std::uint32_t palette_rgb(int32_t index) {
-    return static_cast<std::uint32_t>(palette.packed[clamp_index(index) + 1]);
-}
-
-void screen_move_to(int32_t x, int32_t y) {
-    device_layer.pen_x = x;
-    device_layer.pen_y = y;
-}
-
-void screen_line_to(int32_t x2, int32_t y2) {
-    surface_line(device_layer.pen_x, screen_row(device_layer.pen_y), x2, screen_row(y2),
-                 palette_rgb(device_layer.colour_index));
-    device_layer.pen_x = x2;
-    device_layer.pen_y = y2;
-}
-
 void screen_dot(int32_t x, int32_t y) { surface_dot(x, screen_row(y), palette_rgb(device_layer.colour_index)); }
 
 void read_palette_entry() {

@@ -6,8 +6,11 @@
 #include <cstdint>
 
 #include "common/device_modes.hpp"
+#include "common/device_table.hpp"
 #include "common/fixed_array.hpp"
+#include "common/palette.hpp"
 #include "common/pen_words.hpp"
+#include "devices/screen_surface.hpp"
 
 namespace gittron {
 
@@ -49,21 +52,44 @@ void store_palette_entry(int index, int r, int g, int b);
 int palette_index_of(std::uint32_t rgb);
 
 // Screen row of device y on the screen (window y limit - y).
-int screen_row(int y);
+inline int screen_row(int y) { return window_y_max() - y; }
 
 // ---- Screen drawing that the writers share ----------------------------------------------
 
 // A device coordinate truncated toward zero (pinned far off the screen when it does not fit).
-int32_t device_point(float v);
+inline int32_t device_point(float v) {
+    // Device coordinates fit an int; anything beyond is pinned to keep the conversion defined.
+    if (!(v > -2.0e9f)) return -2000000000;
+    if (!(v < 2.0e9f)) return 2000000000;
+    return static_cast<int32_t>(v);
+}
 // Where a point of a file device shows on the monitor preview (screen pixels, y upwards).
-int32_t preview_x(float x);
-int32_t preview_y(float y);
+inline int32_t preview_x(float x) {
+    const MonitorPreview& p = device_table.preview;
+    return device_point(static_cast<float>(device_point(x)) / p.factor + static_cast<float>(p.x_min));
+}
+inline int32_t preview_y(float y) {
+    const MonitorPreview& p = device_table.preview;
+    return device_point(static_cast<float>(device_point(y)) / p.factor + static_cast<float>(p.y_min));
+}
 // Packed screen colour of a palette index (clamped into the palette).
-std::uint32_t palette_rgb(int32_t index);
+inline std::uint32_t palette_rgb(int32_t index) {
+    const int32_t i = index < 0 ? 0 : index > kPaletteEntries - 1 ? kPaletteEntries - 1 : index;
+    return static_cast<std::uint32_t>(palette.packed[i + 1]);
+}
 // The pen position moves to a screen point; a line from it in the current colour, after
-// which the pen stands at its end; one dot in the current colour.
-void screen_move_to(int32_t x, int32_t y);
-void screen_line_to(int32_t x, int32_t y);
+// which the pen stands at its end; one dot in the current colour. Every line of the
+// preview of a plot file comes here, so the line is inline.
+inline void screen_move_to(int32_t x, int32_t y) {
+    device_layer.pen_x = x;
+    device_layer.pen_y = y;
+}
+inline void screen_line_to(int32_t x2, int32_t y2) {
+    surface_line(device_layer.pen_x, screen_row(device_layer.pen_y), x2, screen_row(y2),
+                 palette_rgb(device_layer.colour_index));
+    device_layer.pen_x = x2;
+    device_layer.pen_y = y2;
+}
 void screen_dot(int32_t x, int32_t y);
 // R, G, B of the colour entry's index from the palette byte table; for the background the
 // substitutes for pure black and white read as they were given.

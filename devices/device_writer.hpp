@@ -15,6 +15,7 @@
 // (devices/device_writers.cpp).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/device_kind.hpp"
@@ -60,8 +61,16 @@ public:
     virtual void fill() const {}           // the rectangle between the move point and the draw point
 };
 
-// The writer of a kind (the table in devices/device_writers.cpp).
-const DeviceWriter& device_writer(DeviceKind kind);
+// The writer of each kind, in the order of DeviceKind (devices/device_writers.cpp); the
+// device layer looks a writer up for every point, so the lookup is inline.
+extern const DeviceWriter* const kWriterOfKind[kDeviceKinds];
+
+// The writer of a kind (a kind outside the table: the last row's).
+inline const DeviceWriter& device_writer(DeviceKind kind) {
+    constexpr auto kRows = static_cast<std::size_t>(kDeviceKinds);
+    const auto row = static_cast<std::size_t>(kind);
+    return *kWriterOfKind[row < kRows ? row : kRows - 1];
+}
 // The writer of the output being drawn to (the pen words' device code).
 inline const DeviceWriter& current_writer() { return device_writer(current_device_kind()); }
 

@@ -59,9 +59,10 @@ static_assert(rows_in_kind_order(), "the writer table has one row per kind, in t
 
 }  // namespace
 
-const DeviceWriter& device_writer(DeviceKind kind) {
-    const auto row = static_cast<std::size_t>(kind);
-    return *(row < kWriters.size() ? kWriters[row] : kWriters.back()).writer;
-}
+constinit const DeviceWriter* const kWriterOfKind[kDeviceKinds] = {
+    kWriters[0].writer, kWriters[1].writer, kWriters[2].writer, kWriters[3].writer, kWriters[4].writer,
+    kWriters[5].writer, kWriters[6].writer, kWriters[7].writer, kWriters[8].writer,
+};
+static_assert(kDeviceKinds == 9, "one entry per row of the writer table");
 
 }  // namespace gittron

@@ -143,8 +143,17 @@ bool in_region(int x, int y, const Surface& s) {
 }  // namespace
 
 void surface_line(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
-    const Surface s = selected_surface();
-    if (s.pixels == nullptr) return;
+    int width = 0, height = 0;
+    std::uint32_t* const pixels = selected_region_pixels(width, height);
+    if (pixels == nullptr) return;
+    const auto w = static_cast<unsigned>(width), h = static_cast<unsigned>(height);
+    // Most lines of a preview lie along one row, a few pixels long: set at once.
+    if (y1 == y2 && static_cast<unsigned>(y1) < h && static_cast<unsigned>(x1) < w && static_cast<unsigned>(x2) < w) {
+        std::uint32_t* const row = pixels + static_cast<std::size_t>(y1) * w;
+        for (int x = std::min(x1, x2), end = std::max(x1, x2); x <= end; ++x) row[x] = rgb;
+        return;
+    }
+    const Surface s{pixels, width, height};
     // Bresenham; with both ends in the region every point is in it.
     if (in_region(x1, y1, s) && in_region(x2, y2, s)) {
         step_inside(s.pixels, s.width, x1, y1, x2, y2, rgb);
