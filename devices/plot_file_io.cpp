@@ -163,21 +163,20 @@ bool PlotFileWriter::erase(int32_t& word) const {
 }
 
 void PlotFileWriter::move() const {
-    pen.pen_word = 1;
+    begin_move();
     write();
-    screen_move_to(preview_x(pen.move_x), preview_y(pen.move_y));
+    preview_move();
 }
 
 void PlotFileWriter::draw() const {
-    ++device_layer.lines_drawn;
-    pen.pen_word = 0;
+    begin_draw();
     write();
-    screen_line_to(preview_x(pen.draw_x), preview_y(pen.draw_y));
+    preview_draw();
 }
 
 void PlotFileWriter::colour() const {
     select_colour();
-    device_layer.colour_index = pen.pen_word;
+    preview_colour();
 }
 
 void PlotFileWriter::preview_dot() const { screen_dot(preview_x(pen.draw_x), preview_y(pen.draw_y)); }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/pen_words.hpp"
+#include "devices/device_layer.hpp"
 #include "devices/device_writer.hpp"
 
 namespace gittron {
@@ -31,6 +33,16 @@ protected:
     virtual void select_colour() const = 0;  // the colour of the pen word into the file
     // A dot on the preview at the draw point (the file holds the dots in its own form).
     void preview_dot() const;
+    // The steps of move, draw and colour around the format's own, for a format that makes
+    // them without the virtual write and select_colour (they run for every point).
+    static void begin_move() { pen.pen_word = 1; }
+    static void preview_move() { screen_move_to(preview_x(pen.move_x), preview_y(pen.move_y)); }
+    static void begin_draw() {
+        ++device_layer.lines_drawn;
+        pen.pen_word = 0;
+    }
+    static void preview_draw() { screen_line_to(preview_x(pen.draw_x), preview_y(pen.draw_y)); }
+    static void preview_colour() { device_layer.colour_index = pen.pen_word; }
 };
 
 // Opens the plot file on its unit in the "Printer" category: k >= 0 a new (or overwritten)

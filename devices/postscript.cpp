@@ -582,9 +582,47 @@ void PSPAL() {
     }
 }
 
+namespace {
+
+// The colour last written, once a picture is begun, changes nothing, open file or not.
+[[gnu::always_inline]] inline bool same_colour_as_written() {
+    return plot_file.mark_count != 0 && pen.pen_word == plot_file.last_pen;
+}
+
+// The page has no upper edge here: the paper is as large as a PostScript number allows.
+constexpr int32_t kFar = 2147483647;
+constexpr PageBox kPage{0, 0, kFar, kFar};
+
+// PSPLT for a move (draw false) or a draw, clipped to the page.
+[[gnu::noinline]] void plot_clipped(bool draw) {
+    clipped_pen_step(draw, draw ? pen.draw_x : pen.move_x, draw ? pen.draw_y : pen.move_y, kPage,
+                     [](bool d, int32_t x, int32_t y) { write_point(d, x, y); });
+}
+
+// PSPLT for a move or a draw. A draw from a point on the page to another one, as nearly
+// every draw is, goes straight to the writer: the same steps as clipped_pen_step takes then.
+[[gnu::always_inline]] inline void plot_pen_point(bool draw) {
+    if (!file_open()) return;
+    if (draw) {
+        PlotFileState& p = plot_file;
+        const int32_t x = device_int(pen.draw_x), y = device_int(pen.draw_y);
+        // On this page a point is on it when neither coordinate is negative.
+        if (p.move_pending == 0 && (p.true_x | p.true_y | x | y) >= 0) {
+            p.true_x = x;
+            p.true_y = y;
+            write_point(true, x, y);
+            p.clip_x = x;
+            p.clip_y = y;
+            return;
+        }
+    }
+    plot_clipped(draw);
+}
+
+}  // namespace
+
 void PSCLR() {
-    // The colour last written, once a picture is begun, changes nothing, open file or not.
-    if (plot_file.mark_count != 0 && pen.pen_word == plot_file.last_pen) return;
+    if (same_colour_as_written()) return;
     if (!file_open()) return;
     if (!plot_colour_changes()) return;
     if (char* const name = token_slot()) {
@@ -595,15 +633,7 @@ void PSCLR() {
     PSWR();
 }
 
-void PSPLT() {
-    if (!file_open()) return;
-    // The page has no upper edge here: the paper is as large as a PostScript number allows.
-    constexpr int32_t kFar = 2147483647;
-    const PageBox page{0, 0, kFar, kFar};
-    const bool draw = pen.pen_word == 0;
-    clipped_pen_step(draw, draw ? pen.draw_x : pen.move_x, draw ? pen.draw_y : pen.move_y, page,
-                     [](bool d, int32_t x, int32_t y) { write_point(d, x, y); });
-}
+void PSPLT() { plot_pen_point(pen.pen_word == 0); }
 
 void PSEMPT(int flag) {
     PlotFileState& p = plot_file;
@@ -700,5 +730,22 @@ void PostScriptWriter::close() const { PSEND(); }
 void PostScriptWriter::erase_file(int32_t& word) const { PSERS(word); }
 void PostScriptWriter::write() const { PSPLT(); }
 void PostScriptWriter::select_colour() const { PSCLR(); }
+
+void PostScriptWriter::move() const {
+    begin_move();
+    plot_pen_point(false);
+    preview_move();
+}
+
+void PostScriptWriter::draw() const {
+    begin_draw();
+    plot_pen_point(true);
+    preview_draw();
+}
+
+void PostScriptWriter::colour() const {
+    if (!same_colour_as_written()) PSCLR();
+    preview_colour();
+}
 
 }  // namespace gittron

@@ -14,6 +14,11 @@ public:
     void mark() const override;
     void flush(bool for_read_back) const override;
     void palette_entry() const override;
+    // Moves, draws and colours straight to PSPLT and PSCLR, without the virtual write and
+    // select_colour of every plot file.
+    void move() const override;
+    void draw() const override;
+    void colour() const override;
 
 private:
     void open(int k) const override;
