@@ -63,15 +63,18 @@ inline int32_t device_point(float v) {
     if (!(v < 2.0e9f)) return 2000000000;
     return static_cast<int32_t>(v);
 }
-// Where a point of a file device shows on the monitor preview (screen pixels, y upwards).
-inline int32_t preview_x(float x) {
+// Where a point of a file device shows on the monitor preview (screen pixels, y upwards),
+// from the point (x, y) or from its device_point (xd, yd).
+inline int32_t preview_x_of(int32_t xd) {
     const MonitorPreview& p = device_table.preview;
-    return device_point(static_cast<float>(device_point(x)) / p.factor + static_cast<float>(p.x_min));
+    return device_point(static_cast<float>(xd) / p.factor + static_cast<float>(p.x_min));
 }
-inline int32_t preview_y(float y) {
+inline int32_t preview_y_of(int32_t yd) {
     const MonitorPreview& p = device_table.preview;
-    return device_point(static_cast<float>(device_point(y)) / p.factor + static_cast<float>(p.y_min));
+    return device_point(static_cast<float>(yd) / p.factor + static_cast<float>(p.y_min));
 }
+inline int32_t preview_x(float x) { return preview_x_of(device_point(x)); }
+inline int32_t preview_y(float y) { return preview_y_of(device_point(y)); }
 // Packed screen colour of a palette index (clamped into the palette).
 inline std::uint32_t palette_rgb(int32_t index) {
     const int32_t i = index < 0 ? 0 : index > kPaletteEntries - 1 ? kPaletteEntries - 1 : index;

@@ -28,10 +28,9 @@ bool clip_segment(double& x1, double& y1, double& x2, double& y2, const PageBox&
 // Nearest whole point of the box to (x, y) (rounded, then pinned to the edges).
 void clipped_point(double x, double y, const PageBox& box, int32_t& px, int32_t& py);
 
-// One pen move (draw false) or draw (true) to (x, y): calls emit(draw, x, y) for the moves
-// and draws that the part on the page needs, in page coordinates.
+// The part of a draw that leaves the page or comes back onto it, for clipped_pen_step.
 template <class Emit>
-void clipped_pen_step(bool draw, float x, float y, const PageBox& box, Emit&& emit) {
+[[gnu::noinline]] void clipped_pen_draw(int32_t x1, int32_t y1, int32_t x2, int32_t y2, PageBox box, Emit& emit) {
     PlotFileState& p = plot_file;
     auto inside = [&](int32_t px, int32_t py) {
         return px >= box.x_min && px <= box.x_max && py >= box.y_min && py <= box.y_max;
@@ -41,24 +40,6 @@ void clipped_pen_step(bool draw, float x, float y, const PageBox& box, Emit&& em
         p.clip_x = px;
         p.clip_y = py;
     };
-    const int32_t x2 = device_int(x), y2 = device_int(y);
-    if (!draw) {
-        p.true_x = x2;
-        p.true_y = y2;
-        p.move_pending = 1;
-        if (inside(x2, y2)) {
-            give(false, x2, y2);
-            p.move_pending = 0;
-        }
-        return;
-    }
-    const int32_t x1 = p.true_x, y1 = p.true_y;
-    p.true_x = x2;
-    p.true_y = y2;
-    if (p.move_pending == 0 && inside(x1, y1) && inside(x2, y2)) {
-        give(true, x2, y2);
-        return;
-    }
     double ax = x1, ay = y1, bx = x2, by = y2;
     if (!clip_segment(ax, ay, bx, by, box)) {
         p.move_pending = 1;
@@ -70,6 +51,45 @@ void clipped_pen_step(bool draw, float x, float y, const PageBox& box, Emit&& em
     if (p.move_pending != 0 || sx != p.clip_x || sy != p.clip_y) give(false, sx, sy);
     give(true, ex, ey);
     p.move_pending = inside(x2, y2) ? 0 : 1;
+}
+
+// One pen move (draw false) or draw (true) to (x, y): calls emit(draw, x, y) for the moves
+// and draws that the part on the page needs, in page coordinates. Inline: the writers call
+// it for every point, and nearly every point is a move or draw on the page.
+// The point is given in device units (x2, y2), already truncated by device_int.
+template <class Emit>
+[[gnu::always_inline]] inline void clipped_pen_step(bool draw, int32_t x2, int32_t y2, const PageBox& box, Emit&& emit) {
+    PlotFileState& p = plot_file;
+    auto inside = [&](int32_t px, int32_t py) {
+        return px >= box.x_min && px <= box.x_max && py >= box.y_min && py <= box.y_max;
+    };
+    if (!draw) {
+        p.true_x = x2;
+        p.true_y = y2;
+        p.move_pending = 1;
+        if (inside(x2, y2)) {
+            emit(false, x2, y2);
+            p.clip_x = x2;
+            p.clip_y = y2;
+            p.move_pending = 0;
+        }
+        return;
+    }
+    const int32_t x1 = p.true_x, y1 = p.true_y;
+    p.true_x = x2;
+    p.true_y = y2;
+    if (p.move_pending == 0 && inside(x1, y1) && inside(x2, y2)) {
+        emit(true, x2, y2);
+        p.clip_x = x2;
+        p.clip_y = y2;
+        return;
+    }
+    clipped_pen_draw(x1, y1, x2, y2, box, emit);
+}
+
+template <class Emit>
+[[gnu::always_inline]] inline void clipped_pen_step(bool draw, float x, float y, const PageBox& box, Emit&& emit) {
+    clipped_pen_step(draw, device_int(x), device_int(y), box, emit);
 }
 
 }  // namespace gittron

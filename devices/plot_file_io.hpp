@@ -42,6 +42,9 @@ protected:
         pen.pen_word = 0;
     }
     static void preview_draw() { screen_line_to(preview_x(pen.draw_x), preview_y(pen.draw_y)); }
+    // The same from the device_point of the move or draw point.
+    static void preview_move_at(int32_t xd, int32_t yd) { screen_move_to(preview_x_of(xd), preview_y_of(yd)); }
+    static void preview_draw_at(int32_t xd, int32_t yd) { screen_line_to(preview_x_of(xd), preview_y_of(yd)); }
     static void preview_colour() { device_layer.colour_index = pen.pen_word; }
 };
 

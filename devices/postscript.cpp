@@ -230,6 +230,20 @@ static_assert(kPlotLineWidth + kPlotLineSpill <= decltype(PlotFileState::output_
     p.output_mode = 1;
 }
 
+// A number and its blank at `at`, as std::to_chars writes it; returns the end. Most numbers
+// of a picture are steps of one digit: written at once.
+[[gnu::always_inline]] inline char* put_number(char* at, int32_t v) {
+    auto u = static_cast<std::uint32_t>(v);
+    if (v < 0) {
+        *at++ = '-';
+        u = 0u - u;
+    }
+    if (u < 10) *at++ = static_cast<char>('0' + u);
+    else at = std::to_chars(at, at + 10, u).ptr;
+    *at++ = ' ';
+    return at;
+}
+
 // One move or draw to a point on the page (x, y >= 0), in the shortest form, appended to
 // the output line in one piece.
 void write_point(bool draw, int32_t x, int32_t y) {
@@ -249,22 +263,20 @@ void write_point(bool draw, int32_t x, int32_t y) {
     static_assert(2 * 12 + 2 <= kPlotLineSpill);
     if (char* const start = token_slot()) {
         char* end = start;
-        auto number = [&](int32_t v) {
-            end = std::to_chars(end, end + 11, v).ptr;
-            *end++ = ' ';
-        };
         switch (op) {
-            case 'P': number(x), number(y); break;
+            case 'P': end = put_number(put_number(end, x), y); break;
             case 'M':
-            case 'D': number(x - p.last_x), number(y - p.last_y); break;
+            case 'D': end = put_number(put_number(end, x - p.last_x), y - p.last_y); break;
             case 'W':
-            case 'H': number(x - p.last_x); break;
-            default: number(y - p.last_y); break;
+            case 'H': end = put_number(end, x - p.last_x); break;
+            default: end = put_number(end, y - p.last_y); break;
         }
         *end++ = op;
         *end++ = ' ';
         const auto length = static_cast<int32_t>(end - start);
-        if (p.line_position + length - 1 > kPlotLineWidth && p.line_position > 1) {
+        if (p.line_position + length - 1 <= kPlotLineWidth) {
+            p.line_position += length;  // the token fits the line
+        } else if (p.line_position > 1) {
             keep_long_token(start, length);
         } else {
             keep_token(length);
@@ -589,34 +601,25 @@ namespace {
     return plot_file.mark_count != 0 && pen.pen_word == plot_file.last_pen;
 }
 
-// The page has no upper edge here: the paper is as large as a PostScript number allows.
-constexpr int32_t kFar = 2147483647;
-constexpr PageBox kPage{0, 0, kFar, kFar};
-
-// PSPLT for a move (draw false) or a draw, clipped to the page.
-[[gnu::noinline]] void plot_clipped(bool draw) {
-    clipped_pen_step(draw, draw ? pen.draw_x : pen.move_x, draw ? pen.draw_y : pen.move_y, kPage,
-                     [](bool d, int32_t x, int32_t y) { write_point(d, x, y); });
-}
-
-// PSPLT for a move or a draw. A draw from a point on the page to another one, as nearly
-// every draw is, goes straight to the writer: the same steps as clipped_pen_step takes then.
-[[gnu::always_inline]] inline void plot_pen_point(bool draw) {
+// PSPLT for a move (draw false) or a draw to (x, y), the device_int of the pen words' point.
+[[gnu::always_inline]] inline void plot_pen_point(bool draw, int32_t x, int32_t y) {
     if (!file_open()) return;
-    if (draw) {
-        PlotFileState& p = plot_file;
-        const int32_t x = device_int(pen.draw_x), y = device_int(pen.draw_y);
-        // On this page a point is on it when neither coordinate is negative.
-        if (p.move_pending == 0 && (p.true_x | p.true_y | x | y) >= 0) {
-            p.true_x = x;
-            p.true_y = y;
-            write_point(true, x, y);
-            p.clip_x = x;
-            p.clip_y = y;
-            return;
-        }
+    // The page has no upper edge here: the paper is as large as a PostScript number allows,
+    // so a point is on it when neither coordinate is negative.
+    constexpr int32_t kFar = 2147483647;
+    constexpr PageBox page{0, 0, kFar, kFar};
+    PlotFileState& p = plot_file;
+    if (draw && p.move_pending == 0 && (p.true_x | p.true_y | x | y) >= 0) {
+        // A draw from a point on the page to another one, as nearly every draw is: the steps
+        // clipped_pen_step takes for it, with the test of both points at once.
+        p.true_x = x;
+        p.true_y = y;
+        write_point(true, x, y);
+        p.clip_x = x;
+        p.clip_y = y;
+        return;
     }
-    plot_clipped(draw);
+    clipped_pen_step(draw, x, y, page, [](bool d, int32_t px, int32_t py) { write_point(d, px, py); });
 }
 
 }  // namespace
@@ -633,7 +636,10 @@ void PSCLR() {
     PSWR();
 }
 
-void PSPLT() { plot_pen_point(pen.pen_word == 0); }
+void PSPLT() {
+    const bool draw = pen.pen_word == 0;
+    plot_pen_point(draw, device_int(draw ? pen.draw_x : pen.move_x), device_int(draw ? pen.draw_y : pen.move_y));
+}
 
 void PSEMPT(int flag) {
     PlotFileState& p = plot_file;
@@ -733,14 +739,16 @@ void PostScriptWriter::select_colour() const { PSCLR(); }
 
 void PostScriptWriter::move() const {
     begin_move();
-    plot_pen_point(false);
-    preview_move();
+    const int32_t x = device_int(pen.move_x), y = device_int(pen.move_y);
+    plot_pen_point(false, x, y);
+    preview_move_at(x, y);
 }
 
 void PostScriptWriter::draw() const {
     begin_draw();
-    plot_pen_point(true);
-    preview_draw();
+    const int32_t x = device_int(pen.draw_x), y = device_int(pen.draw_y);
+    plot_pen_point(true, x, y);
+    preview_draw_at(x, y);
 }
 
 void PostScriptWriter::colour() const {

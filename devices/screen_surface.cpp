@@ -140,26 +140,30 @@ bool in_region(int x, int y, const Surface& s) {
            static_cast<unsigned>(y) < static_cast<unsigned>(s.height);
 }
 
-}  // namespace
-
-void surface_line(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
-    int width = 0, height = 0;
-    std::uint32_t* const pixels = selected_region_pixels(width, height);
-    if (pixels == nullptr) return;
-    const auto w = static_cast<unsigned>(width), h = static_cast<unsigned>(height);
-    // Most lines of a preview lie along one row, a few pixels long: set at once.
-    if (y1 == y2 && static_cast<unsigned>(y1) < h && static_cast<unsigned>(x1) < w && static_cast<unsigned>(x2) < w) {
-        std::uint32_t* const row = pixels + static_cast<std::size_t>(y1) * w;
-        for (int x = std::min(x1, x2), end = std::max(x1, x2); x <= end; ++x) row[x] = rgb;
-        return;
-    }
-    const Surface s{pixels, width, height};
+// Any other line than one along a row of the region.
+[[gnu::noinline]] void surface_line_stepped(const Surface& s, int x1, int y1, int x2, int y2, std::uint32_t rgb) {
     // Bresenham; with both ends in the region every point is in it.
     if (in_region(x1, y1, s) && in_region(x2, y2, s)) {
         step_inside(s.pixels, s.width, x1, y1, x2, y2, rgb);
         return;
     }
     line_crossing_the_edge(s, x1, y1, x2, y2, rgb);
+}
+
+}  // namespace
+
+void surface_line(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
+    Surface s;
+    s.pixels = selected_region_pixels(s.width, s.height);
+    if (s.pixels == nullptr) return;
+    const auto w = static_cast<unsigned>(s.width), h = static_cast<unsigned>(s.height);
+    // Most lines of a preview lie along one row, a few pixels long: set at once.
+    if (y1 == y2 && static_cast<unsigned>(y1) < h && static_cast<unsigned>(x1) < w && static_cast<unsigned>(x2) < w) {
+        std::uint32_t* const row = s.pixels + static_cast<std::size_t>(y1) * w;
+        for (int x = std::min(x1, x2), end = std::max(x1, x2); x <= end; ++x) row[x] = rgb;
+        return;
+    }
+    surface_line_stepped(s, x1, y1, x2, y2, rgb);
 }
 
 }  // namespace gittron
