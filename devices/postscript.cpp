@@ -245,8 +245,8 @@ static_assert(kPlotLineWidth + kPlotLineSpill <= decltype(PlotFileState::output_
 }
 
 // One move or draw to a point on the page (x, y >= 0), in the shortest form, appended to
-// the output line in one piece.
-void write_point(bool draw, int32_t x, int32_t y) {
+// the output line in one piece. Inline in the draw between points on the page.
+[[gnu::always_inline]] inline void put_point(bool draw, int32_t x, int32_t y) {
     PlotFileState& p = plot_file;
     p.relative_moves += 1;
     char op = ' ';
@@ -286,6 +286,8 @@ void write_point(bool draw, int32_t x, int32_t y) {
     p.last_x = x;
     p.last_y = y;
 }
+
+[[gnu::noinline]] void write_point(bool draw, int32_t x, int32_t y) { put_point(draw, x, y); }
 
 // Palette entry name: two capital letters, 0 = AA.
 void colour_name(int index, char name[2]) {
@@ -614,7 +616,7 @@ namespace {
         // clipped_pen_step takes for it, with the test of both points at once.
         p.true_x = x;
         p.true_y = y;
-        write_point(true, x, y);
+        put_point(true, x, y);
         p.clip_x = x;
         p.clip_y = y;
         return;

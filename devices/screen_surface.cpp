@@ -40,16 +40,12 @@ constexpr long kLongLine = 1L << 15;
 constexpr int kClipMargin = 16;
 
 // The stepping of surface_line for a line whose ends (and so all its points) lie in the
-// region: the same points, without a test per point. Along the longer axis every step
-// moves, so only the shorter axis decides per step.
+// region and that is not a row (surface_line sets those): the same points, without a test
+// per point. Along the longer axis every step moves, so only the shorter axis decides per
+// step.
 void step_inside(std::uint32_t* pixels, long w, long ax, long ay, long bx, long by, std::uint32_t rgb) {
     const long dx = std::labs(bx - ax), sx = ax < bx ? 1 : -1;
     const long dy = -std::labs(by - ay), sy = ay < by ? w : -w;
-    if (dy == 0) {  // a row: the points from the left end on
-        std::uint32_t* const row = pixels + ay * w;
-        for (long x = std::min(ax, bx), end = x + dx; x <= end; ++x) row[x] = rgb;
-        return;
-    }
     long err = dx + dy;
     std::uint32_t* p = pixels + ay * w + ax;
     if (dx >= -dy) {
@@ -140,30 +136,18 @@ bool in_region(int x, int y, const Surface& s) {
            static_cast<unsigned>(y) < static_cast<unsigned>(s.height);
 }
 
+}  // namespace
+
 // Any other line than one along a row of the region.
-[[gnu::noinline]] void surface_line_stepped(const Surface& s, int x1, int y1, int x2, int y2, std::uint32_t rgb) {
+void surface_line_stepped(std::uint32_t* pixels, int width, int height, int x1, int y1, int x2, int y2,
+                          std::uint32_t rgb) {
+    const Surface s{pixels, width, height};
     // Bresenham; with both ends in the region every point is in it.
     if (in_region(x1, y1, s) && in_region(x2, y2, s)) {
         step_inside(s.pixels, s.width, x1, y1, x2, y2, rgb);
         return;
     }
     line_crossing_the_edge(s, x1, y1, x2, y2, rgb);
-}
-
-}  // namespace
-
-void surface_line(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
-    Surface s;
-    s.pixels = selected_region_pixels(s.width, s.height);
-    if (s.pixels == nullptr) return;
-    const auto w = static_cast<unsigned>(s.width), h = static_cast<unsigned>(s.height);
-    // Most lines of a preview lie along one row, a few pixels long: set at once.
-    if (y1 == y2 && static_cast<unsigned>(y1) < h && static_cast<unsigned>(x1) < w && static_cast<unsigned>(x2) < w) {
-        std::uint32_t* const row = s.pixels + static_cast<std::size_t>(y1) * w;
-        for (int x = std::min(x1, x2), end = std::max(x1, x2); x <= end; ++x) row[x] = rgb;
-        return;
-    }
-    surface_line_stepped(s, x1, y1, x2, y2, rgb);
 }
 
 }  // namespace gittron

@@ -2,13 +2,30 @@
 // memory without a platform call per pixel; the window is presented at its next poll.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "platform/window.hpp"
 
 namespace gittron {
 
 // Line between two screen points (row 0 at the top), both ends drawn, clipped to the
-// selected region.
-void surface_line(int x1, int y1, int x2, int y2, std::uint32_t rgb);
+// selected region. Every line of a preview comes here: inline, and a line along one row
+// of the region, as most of them are, set at once.
+void surface_line_stepped(std::uint32_t* pixels, int width, int height, int x1, int y1, int x2, int y2,
+                          std::uint32_t rgb);
+inline void surface_line(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
+    int width = 0, height = 0;
+    std::uint32_t* const pixels = selected_region_pixels(width, height);
+    if (pixels == nullptr) return;
+    const auto w = static_cast<unsigned>(width), h = static_cast<unsigned>(height);
+    if (y1 == y2 && static_cast<unsigned>(y1) < h && static_cast<unsigned>(x1) < w && static_cast<unsigned>(x2) < w) {
+        std::uint32_t* const row = pixels + static_cast<std::size_t>(y1) * w;
+        for (int x = x1 < x2 ? x1 : x2, end = x1 < x2 ? x2 : x1; x <= end; ++x) row[x] = rgb;
+        return;
+    }
+    surface_line_stepped(pixels, width, height, x1, y1, x2, y2, rgb);
+}
 // One dot.
 void surface_dot(int x, int y, std::uint32_t rgb);
 // Packed colour of a screen pixel; negative outside the selected region.
