@@ -68,17 +68,6 @@ void reset_plot_writer() {
     p.last_pen = -9;
 }
 
-bool plot_colour_changes() {
-    PlotFileState& p = plot_file;
-    if (p.mark_count == 0) {
-        p.deferred_colour = pen.pen_word;
-        return false;
-    }
-    if (pen.pen_word == p.last_pen) return false;
-    p.last_pen = pen.pen_word;
-    return true;
-}
-
 void send_palette(int first, bool send) {
     const int32_t dcc = std::abs(device_table.entry[device_table.screen_device].colour_code);
     const int steps = dcc / 1000;

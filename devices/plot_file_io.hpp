@@ -9,6 +9,7 @@
 #include "common/pen_words.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/device_writer.hpp"
+#include "devices/plot_file_state.hpp"
 
 namespace gittron {
 
@@ -61,7 +62,16 @@ void append_to_output_line(std::string_view s);
 void reset_plot_writer();
 // A colour selection by the pen word: before the first mark of a new file it is only kept
 // for that mark; true when it differs from the colour last written (it then becomes that).
-bool plot_colour_changes();
+inline bool plot_colour_changes() {
+    PlotFileState& p = plot_file;
+    if (p.mark_count == 0) {
+        p.deferred_colour = pen.pen_word;
+        return false;
+    }
+    if (pen.pen_word == p.last_pen) return false;
+    p.last_pen = pen.pen_word;
+    return true;
+}
 
 // The palette top of the screen's colours (steps x main colours + 2) into the plot-file
 // state; then, with send, each palette entry from `first` to it read back from the screen

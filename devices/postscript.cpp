@@ -289,11 +289,22 @@ static_assert(kPlotLineWidth + kPlotLineSpill <= decltype(PlotFileState::output_
 
 [[gnu::noinline]] void write_point(bool draw, int32_t x, int32_t y) { put_point(draw, x, y); }
 
-// Palette entry name: two capital letters, 0 = AA.
+// Palette entry names: two capital letters, 0 = AA.
+struct ColourNames {
+    char letters[kPaletteEntries][2];
+    constexpr ColourNames() : letters{} {
+        for (int i = 0; i < kPaletteEntries; ++i) {
+            letters[i][0] = static_cast<char>('A' + i / 26);
+            letters[i][1] = static_cast<char>('A' + i % 26);
+        }
+    }
+};
+constexpr ColourNames kColourNames;
+
 void colour_name(int index, char name[2]) {
-    index = std::clamp(index, 0, kPaletteEntries - 1);
-    name[0] = static_cast<char>('A' + index / 26);
-    name[1] = static_cast<char>('A' + index % 26);
+    const char* const letters = kColourNames.letters[std::clamp(index, 0, kPaletteEntries - 1)];
+    name[0] = letters[0];
+    name[1] = letters[1];
 }
 
 void PSPALS() { send_palette(0); }
@@ -624,9 +635,8 @@ namespace {
     clipped_pen_step(draw, x, y, page, [](bool d, int32_t px, int32_t py) { write_point(d, px, py); });
 }
 
-}  // namespace
-
-void PSCLR() {
+// PSCLR: the colour of the pen word as a token of the output line.
+[[gnu::always_inline]] inline void select_pen_colour() {
     if (same_colour_as_written()) return;
     if (!file_open()) return;
     if (!plot_colour_changes()) return;
@@ -637,6 +647,10 @@ void PSCLR() {
     }
     PSWR();
 }
+
+}  // namespace
+
+void PSCLR() { select_pen_colour(); }
 
 void PSPLT() {
     const bool draw = pen.pen_word == 0;
@@ -754,7 +768,7 @@ void PostScriptWriter::draw() const {
 }
 
 void PostScriptWriter::colour() const {
-    if (!same_colour_as_written()) PSCLR();
+    select_pen_colour();
     preview_colour();
 }
 
