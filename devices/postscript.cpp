@@ -230,16 +230,34 @@ static_assert(kPlotLineWidth + kPlotLineSpill <= decltype(PlotFileState::output_
     p.output_mode = 1;
 }
 
-// A number and its blank at `at`, as std::to_chars writes it; returns the end. Most numbers
-// of a picture are steps of one digit: written at once.
+// The numbers 00 to 99, two digits each.
+struct DigitPairs {
+    char digits[200];
+    constexpr DigitPairs() : digits{} {
+        for (int i = 0; i < 100; ++i) {
+            digits[2 * i] = static_cast<char>('0' + i / 10);
+            digits[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr DigitPairs kDigitPairs;
+
+// A number and its blank at `at`, as std::to_chars writes it; returns the end. Nearly all
+// numbers of a picture are steps of one or two digits: written at once.
 [[gnu::always_inline]] inline char* put_number(char* at, int32_t v) {
     auto u = static_cast<std::uint32_t>(v);
     if (v < 0) {
         *at++ = '-';
         u = 0u - u;
     }
-    if (u < 10) *at++ = static_cast<char>('0' + u);
-    else at = std::to_chars(at, at + 10, u).ptr;
+    if (u < 10) {
+        *at++ = static_cast<char>('0' + u);
+    } else if (u < 100) {
+        std::memcpy(at, kDigitPairs.digits + 2 * u, 2);
+        at += 2;
+    } else {
+        at = std::to_chars(at, at + 10, u).ptr;
+    }
     *at++ = ' ';
     return at;
 }

@@ -201,6 +201,27 @@ TEST_F(PostScriptTest, LongPointTokensAreNeverCut) {
     EXPECT_EQ(at_y, 1000);
 }
 
+// Steps of every length and sign, as the plain decimal form of the number writes them.
+TEST_F(PostScriptTest, StepsOfEveryLengthAreWrittenAsTheirDecimalNumbers) {
+    select_postscript(0);
+    INTEP(PictureControl::mark);
+    const int steps[] = {0, 1, -1, 7, -9, 10, -10, 42, -57, 99, -99, 100, -100, 999, -1000, 12345, -98765, 1000000};
+    float x = 2000000.0f;
+    move(x, 5000);
+    std::string expected = "2000000 5000 P";
+    for (int step : steps) {
+        draw(x += static_cast<float>(step), 5000);
+        expected += " " + std::to_string(step) + " H";
+    }
+    INTEP(PictureControl::flush);
+    const std::vector<std::string> lines = file_lines();
+    const auto mark = std::find(lines.begin(), lines.end(), "00 00 P 0.028 L");
+    ASSERT_NE(mark, lines.end());
+    std::string drawing;
+    for (auto it = mark + 1; it != lines.end(); ++it) drawing += (drawing.empty() ? "" : " ") + *it;
+    EXPECT_EQ(drawing.substr(0, expected.size()), expected);
+}
+
 TEST_F(PostScriptTest, SegmentsLeavingThePageAreClippedNotBent) {
     select_postscript(0);
     INTEP(PictureControl::mark);
