@@ -151,26 +151,6 @@ void INTEP(PictureControl control) {
     }
 }
 
-void MOVEP() {
-    if (device_call_observer != nullptr) device_call_observer(DeviceCall::move, 0);
-    current_writer().move();
-}
-
-void DRAWP() {
-    if (device_call_observer != nullptr) device_call_observer(DeviceCall::draw, 0);
-    current_writer().draw();
-}
-
-void SDOTP() {
-    if (device_call_observer != nullptr) device_call_observer(DeviceCall::dot, 0);
-    current_writer().dot();
-}
-
-void NEWCOL() {
-    if (device_call_observer != nullptr) device_call_observer(DeviceCall::colour, 0);
-    current_writer().colour();
-}
-
 void GRAFTM(GraphicsService service) {
     int a = std::abs(static_cast<int>(service));
     if (a == 0 || a > 8) a = 1;

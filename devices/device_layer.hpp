@@ -10,6 +10,7 @@
 #include "common/fixed_array.hpp"
 #include "common/palette.hpp"
 #include "common/pen_words.hpp"
+#include "devices/device_writer.hpp"
 #include "devices/screen_surface.hpp"
 
 namespace gittron {
@@ -27,19 +28,32 @@ struct DeviceLayerState {
 
 extern DeviceLayerState device_layer;
 
-// Picture control (common/device_modes.hpp names the operations). Values outside the
-// table act as begin.
-void INTEP(PictureControl op);
-void MOVEP();   // pen up to the move point
-void DRAWP();   // line from the pen position to the draw point
-void SDOTP();   // one dot at the draw point
-void NEWCOL();  // select the colour in the pen word
-
 // Test hook: told of every INTEP (with its operation), MOVEP, DRAWP, SDOTP and NEWCOL call
 // before its writer runs; the pen words hold what the call reads.
 enum class DeviceCall : char { control = 'I', move = 'M', draw = 'D', dot = 'S', colour = 'C' };
 using DeviceCallObserver = void (*)(DeviceCall call, int op);
 extern DeviceCallObserver device_call_observer;
+
+// Picture control (common/device_modes.hpp names the operations). Values outside the
+// table act as begin.
+void INTEP(PictureControl op);
+// The pen calls, inline: every point of a picture makes one or more of them.
+inline void MOVEP() {  // pen up to the move point
+    if (device_call_observer != nullptr) device_call_observer(DeviceCall::move, 0);
+    current_writer().move();
+}
+inline void DRAWP() {  // line from the pen position to the draw point
+    if (device_call_observer != nullptr) device_call_observer(DeviceCall::draw, 0);
+    current_writer().draw();
+}
+inline void SDOTP() {  // one dot at the draw point
+    if (device_call_observer != nullptr) device_call_observer(DeviceCall::dot, 0);
+    current_writer().dot();
+}
+inline void NEWCOL() {  // select the colour in the pen word
+    if (device_call_observer != nullptr) device_call_observer(DeviceCall::colour, 0);
+    current_writer().colour();
+}
 // Graphics services (common/device_modes.hpp names them). Values outside the table act
 // as on.
 void GRAFTM(GraphicsService k);
