@@ -263,7 +263,7 @@ constexpr DigitPairs kDigitPairs;
 }
 
 // One move or draw to a point on the page (x, y >= 0), in the shortest form, appended to
-// the output line in one piece. Inline in the draw between points on the page.
+// the output line in one piece. Inline: every move and draw of a picture writes one.
 [[gnu::always_inline]] inline void put_point(bool draw, int32_t x, int32_t y) {
     PlotFileState& p = plot_file;
     p.relative_moves += 1;
@@ -304,8 +304,6 @@ constexpr DigitPairs kDigitPairs;
     p.last_x = x;
     p.last_y = y;
 }
-
-[[gnu::noinline]] void write_point(bool draw, int32_t x, int32_t y) { put_point(draw, x, y); }
 
 // Palette entry names: two capital letters, 0 = AA.
 struct ColourNames {
@@ -650,7 +648,8 @@ namespace {
         p.clip_y = y;
         return;
     }
-    clipped_pen_step(draw, x, y, page, [](bool d, int32_t px, int32_t py) { write_point(d, px, py); });
+    auto write = [](bool d, int32_t px, int32_t py) __attribute__((always_inline)) { put_point(d, px, py); };
+    clipped_pen_step(draw, x, y, page, write);
 }
 
 // PSCLR: the colour of the pen word as a token of the output line.
