@@ -53,10 +53,10 @@ template <class Emit>
     p.move_pending = inside(x2, y2) ? 0 : 1;
 }
 
-// One pen move (draw false) or draw (true) to (x, y): calls emit(draw, x, y) for the moves
-// and draws that the part on the page needs, in page coordinates. Inline: the writers call
-// it for every point, and nearly every point is a move or draw on the page.
-// The point is given in device units (x2, y2), already truncated by device_int.
+// One pen move (draw false) or draw (true) to (x2, y2), the point already truncated to
+// device units by device_int: calls emit(draw, x, y) for the moves and draws that the part
+// on the page needs, in page coordinates. Inline: the writers call it for every point, and
+// nearly every point is a move or draw on the page.
 template <class Emit>
 [[gnu::always_inline]] inline void clipped_pen_step(bool draw, int32_t x2, int32_t y2, const PageBox& box, Emit&& emit) {
     PlotFileState& p = plot_file;
@@ -87,6 +87,7 @@ template <class Emit>
     clipped_pen_draw(x1, y1, x2, y2, box, emit);
 }
 
+// The same for the point (x, y) in device units.
 template <class Emit>
 [[gnu::always_inline]] inline void clipped_pen_step(bool draw, float x, float y, const PageBox& box, Emit&& emit) {
     clipped_pen_step(draw, device_int(x), device_int(y), box, emit);
