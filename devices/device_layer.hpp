@@ -3,6 +3,7 @@
 // words (devices/device_writer.hpp): the screen, or a plot file and its preview.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "common/device_modes.hpp"
@@ -72,10 +73,10 @@ inline int screen_row(int y) { return window_y_max() - y; }
 
 // A device coordinate truncated toward zero (pinned far off the screen when it does not fit).
 inline int32_t device_point(float v) {
-    // Device coordinates fit an int; anything beyond is pinned to keep the conversion defined.
-    if (!(v > -2.0e9f)) return -2000000000;
-    if (!(v < 2.0e9f)) return 2000000000;
-    return static_cast<int32_t>(v);
+    // Device coordinates fit an int; anything beyond (or NaN) is pinned to keep the
+    // conversion defined: below -2e9 and NaN to -2000000000, from 2e9 on to 2000000000.
+    if (std::fabs(v) < 2.0e9f) return static_cast<int32_t>(v);
+    return v > 0.0f ? 2000000000 : -2000000000;
 }
 // Where a point of a file device shows on the monitor preview (screen pixels, y upwards),
 // from the point (x, y) or from its device_point (xd, yd).

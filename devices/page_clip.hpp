@@ -4,6 +4,7 @@
 // writer are kept in the plot-file state.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "devices/plot_file_state.hpp"
@@ -17,9 +18,10 @@ struct PageBox {
 
 // Device coordinate of a real, pinned to the int range (truncated toward zero).
 inline int32_t device_int(float v) {
-    if (!(v > -2.0e9f)) return -2000000000;
-    if (!(v < 2.0e9f)) return 2000000000;
-    return static_cast<int32_t>(v);
+    // Device coordinates fit an int; anything beyond (or NaN) is pinned to keep the
+    // conversion defined: below -2e9 and NaN to -2000000000, from 2e9 on to 2000000000.
+    if (std::fabs(v) < 2.0e9f) return static_cast<int32_t>(v);
+    return v > 0.0f ? 2000000000 : -2000000000;
 }
 
 // Clips the segment (x1, y1) - (x2, y2) to the box; false when nothing of it is inside.

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <set>
 #include <utility>
@@ -11,6 +13,7 @@
 
 #include "common/device_kind.hpp"
 #include "device_fixture.hpp"
+#include "devices/page_clip.hpp"
 #include "devices/screen_surface.hpp"
 #include "devices/text_area.hpp"
 #include "shell/graphics_window.hpp"
@@ -231,6 +234,27 @@ TEST_F(DeviceTest, LinesInsideTheScreenSetThePointsOfThePlainStepping) {
         if (!check(ax, ay, bx, by)) return;
     }
     for (int v : {0, kScreenHeight - 1}) ASSERT_TRUE(check(0, v, kScreenWidth - 1, kScreenHeight - 1 - v));
+}
+
+// Device coordinates of reals as the plain form takes them: truncated toward zero, below
+// -2e9 and NaN pinned to -2000000000, from 2e9 on to 2000000000.
+TEST(DevicePoints, RealsAreTruncatedOrPinnedAsThePlainFormDoes) {
+    auto plain = [](float v) {
+        if (!(v > -2.0e9f)) return -2000000000;
+        if (!(v < 2.0e9f)) return 2000000000;
+        return static_cast<int32_t>(v);
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> values = {0.0f, -0.0f, 0.9f, -0.9f, 1.5f, -1.5f, 2.0e9f, -2.0e9f, inf, -inf,
+                                 std::nanf(""), std::nextafter(2.0e9f, 0.0f), std::nextafter(-2.0e9f, 0.0f),
+                                 std::nextafter(2.0e9f, inf), std::nextafter(-2.0e9f, -inf)};
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> wide(-3.0e9f, 3.0e9f), near(-3000.0f, 3000.0f);
+    for (int i = 0; i < 2000; ++i) values.push_back(i % 2 == 0 ? wide(random) : near(random));
+    for (float v : values) {
+        EXPECT_EQ(device_point(v), plain(v)) << v;
+        EXPECT_EQ(device_int(v), plain(v)) << v;
+    }
 }
 
 TEST_F(DeviceTest, ResizeRedrawKeepsTheDeviceAndRestoresTheText) {
