@@ -255,16 +255,19 @@ void gather(const BondGrid& g, float lo_x, float hi_x, float lo_y, float hi_y, i
         // cells they share.
         const float qx0 = lo_x - band, qx1 = hi_x + band, qy0 = lo_y - band, qy1 = hi_y + band;
         const float* const boxes = g.box.data();
-        for (int32_t cy = cy0; cy <= cy1; ++cy)
-            for (int32_t cx = cx0; cx <= cx1; ++cx) {
-                const size_t c = static_cast<size_t>(cy) * g.nx + cx;
-                for (int32_t k = g.start[c]; k < g.start[c + 1]; ++k) {
-                    const int32_t b = g.bonds[static_cast<size_t>(k)];
-                    const float* const box = boxes + 4 * static_cast<size_t>(b);
-                    if (box[0] > qx1 || box[1] < qx0 || box[2] > qy1 || box[3] < qy0) continue;
-                    take_once(b, bonds, stamp, q, out);
-                }
+        // The cells of one row are one run of g.bonds, visited in the same order cell by cell.
+        const size_t nx = static_cast<size_t>(g.nx);
+        for (int32_t cy = cy0; cy <= cy1; ++cy) {
+            const size_t row = static_cast<size_t>(cy) * nx;
+            const int32_t first = g.start[row + static_cast<size_t>(cx0)];
+            const int32_t last = g.start[row + static_cast<size_t>(cx1) + 1];
+            for (int32_t k = first; k < last; ++k) {
+                const int32_t b = g.bonds[static_cast<size_t>(k)];
+                const float* const box = boxes + 4 * static_cast<size_t>(b);
+                if (box[0] > qx1 || box[1] < qx0 || box[2] > qy1 || box[3] < qy0) continue;
+                take_once(b, bonds, stamp, q, out);
             }
+        }
     }
     if (out.size() * 8 < static_cast<size_t>(bonds)) {
         std::sort(out.begin(), out.end());
