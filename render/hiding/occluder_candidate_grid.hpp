@@ -32,6 +32,10 @@ public:
     // Only the atoms whose position lies within h (plus the band) of (px, py) in x and in y,
     // not the whole cells: for callers that skip every atom beyond that square anyway.
     void candidates_near(float px, float py, float h, std::vector<int32_t>& out, GridScratch& scratch) const;
+    // Only the atoms whose position lies within [lo_x, hi_x] x [lo_y, hi_y] (plus the band):
+    // for callers whose box test reaches further in one direction than in the other.
+    void candidates_in_box(float lo_x, float hi_x, float lo_y, float hi_y, std::vector<int32_t>& out,
+                           GridScratch& scratch) const;
     // Of those, only the atoms in front of depth z by more than 0 and at most depth_limit
     // (z_j > z and z_j - z <= depth_limit): the shadow casters of a ball in the light frame.
     // A grid built without depths gives candidates_near.
@@ -57,6 +61,9 @@ private:
         float z = 0.0f, limit = 0.0f;
     };
     void gather(float px, float py, float h, const Window& w, std::vector<int32_t>& out, GridScratch& scratch) const;
+    // The cells meeting [lo_x, hi_x] x [lo_y, hi_y] (band included) into out, in table order.
+    void gather_box(float lo_x, float hi_x, float lo_y, float hi_y, const Window& w, std::vector<int32_t>& out,
+                    GridScratch& scratch) const;
     int32_t count_ = 0;           // atoms of the table the grid was built over
 };
 

@@ -284,9 +284,10 @@ bool collect_balls(const PassFrame& f, const StickOwner& st, float w, bool light
     if (grid == nullptr || !grid->valid()) {
         for (int32_t j = 1; j <= at.atom_count && !covered; ++j) visit(j);
     } else {
-        const float h = std::max(f.box_hi_x - f.box_lo_x, f.box_hi_y - f.box_lo_y) / 2.0f + grid->largest_radius();
-        const float qx = (f.box_lo_x + f.box_hi_x) / 2.0f, qy = (f.box_lo_y + f.box_hi_y) / 2.0f;
-        grid->candidates_near(qx, qy, h, cand, scratch);
+        // The box test below skips every ball whose centre lies beyond the stick's box by more
+        // than the largest radius, in x or in y.
+        const float R = grid->largest_radius();
+        grid->candidates_in_box(f.box_lo_x - R, f.box_hi_x + R, f.box_lo_y - R, f.box_hi_y + R, cand, scratch);
         // The end balls of the stick are not in every cell the box covers; the light pass
         // needs them whatever their distance.
         if (light) {
