@@ -364,14 +364,53 @@ struct BallVisit {
     bool passing = false;
 };
 
-void visit_bond(DrawingContext& cx, const BallVisit& w, int32_t b) {
+// A bond taken for the ball: its stick words, then what it enters.
+void visit_taken(DrawingContext& cx, const BallVisit& w, VisitedStick& v) {
     const BallStickPass& p = w.p;
-    VisitedStick v;
-    if (!take_bond_inline(p, b, v)) return;
     set_stick_radius(cx.colour, p, v, cx.stick_geometry);
     if (!p.light && enter_own_stick(cx, p, v)) return;
     // Any other stick, and the atom's own sticks in the light stage.
     if (w.passing) enter_passing_stick(cx, p, w.ball, v);
+}
+
+void visit_bond(DrawingContext& cx, const BallVisit& w, int32_t b) {
+    VisitedStick v;
+    if (take_bond_inline(w.p, b, v)) visit_taken(cx, w, v);
+}
+
+// Whether the stick of another atom lies wholly behind the ball (the first test of a passing
+// stick, on the depths of the stage's frame): it then enters nothing.
+[[gnu::always_inline]] inline bool wholly_behind(const BallVisit& w, const VisitedStick& v) {
+    const BallStickPass& p = w.p;
+    if (p.ring || v.far_atom == p.atom || v.near_atom == p.atom) return false;
+    const float zF = p.light ? picture_scratch.light_z[v.far_atom] : projected_model.z[v.far_atom];
+    const float zE = p.light ? picture_scratch.light_z[v.near_atom] : projected_model.z[v.near_atom];
+    return w.ball.z - w.ball.r > std::max(zF, zE);
+}
+
+// visit_bond over the bonds of a list in its order. Without a line-width cue a stick visited
+// only sets the stick words of the geometry, so those wholly behind the ball are passed over,
+// except the last bond taken: the words it leaves behind are those of the whole list.
+void visit_bonds(DrawingContext& cx, const BallVisit& w, const std::vector<int32_t>& list) {
+    const auto& code = projected_model.bond_code;
+    if (picture_words().line_width_cue_mode != 0) {
+        for (const int32_t b : list)
+            if (code[b] != 0) visit_bond(cx, w, b);
+        return;
+    }
+    int32_t passed_over = 0;  // the last bond taken, when it was passed over
+    for (const int32_t b : list) {
+        if (code[b] == 0) continue;
+        VisitedStick v;
+        if (!take_bond_inline(w.p, b, v)) continue;
+        if (wholly_behind(w, v)) {
+            passed_over = b;
+            continue;
+        }
+        passed_over = 0;
+        visit_taken(cx, w, v);
+    }
+    if (passed_over != 0) visit_bond(cx, w, passed_over);
 }
 
 }  // namespace
@@ -390,8 +429,7 @@ void KUBIN(DrawingContext& cx, int mode, int32_t atom) {
     const bool ahead = mode == 0 && take_filtered_sticks(p, w.ball, cand);
     if (ahead || stick_candidates(s.x - p.box, s.x + p.box, s.y - p.box, s.y + p.box, atom, cand,
                                   cx.bond_grid_scratch, p.light)) {
-        for (const int32_t b : cand)
-            if (projected_model.bond_code[b] != 0) visit_bond(cx, w, b);
+        visit_bonds(cx, w, cand);
     } else {
         for_each_projected_bond([&cx, &w](int32_t b) { visit_bond(cx, w, b); });
     }
