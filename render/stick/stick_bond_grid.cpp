@@ -14,6 +14,7 @@
 #include "devices/depth_cue.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/renderer_state.hpp"
+#include "render/stick/stick_entries.hpp"
 
 namespace gittron {
 
@@ -64,7 +65,7 @@ float largest_working_radius(const std::vector<char>& placed) {
         if (placed[static_cast<size_t>(b)] == 0) return;
         const int32_t code = projected_model.bond_code[b];
         const int32_t a1 = bond_first_atom(code), a2 = bond_second_atom(code);
-        float r = std::fmod(std::fabs(projected_model.bond_radius[b]), 1.0f);
+        float r = stick_fraction(projected_model.bond_radius[b]);
         if (perspective) {
             const float f = std::min(1.0f - saved_depth(a1) / pb.viewing_distance,
                                      1.0f - saved_depth(a2) / pb.viewing_distance);
@@ -200,6 +201,9 @@ void invalidate_bond_grid() {
 
 const OccluderCandidateGrid* stick_atom_grid(bool light) {
     if (renderer.use_plain_scan != 0) return nullptr;
+    // The balls' grid of the view frame is built from the same positions, radii, colour and
+    // element codes, with the cell corners: the same grid, when it is built already.
+    if (!light && view_grid().valid()) return &view_grid();
     OccluderCandidateGrid& g = stick_grids.stick_atoms[light ? 1 : 0];
     if (!g.valid()) {
         const ProjectedModel& at = projected_model;
