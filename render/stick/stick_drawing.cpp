@@ -70,7 +70,7 @@ StickShape shape_of(const StickRecord& rec) {
     return sh;
 }
 
-float radius_fraction(float full_radius) { return std::fmod(std::fabs(full_radius), 1.0f); }
+float radius_fraction(float full_radius) { return stick_fraction(full_radius); }
 
 float vertical_step_of_picture() {
     const float step = picture_words().picture_line_width / 100.0f;
@@ -789,7 +789,7 @@ void collect_stick_occluders(DrawingContext& cx, const StickAhead* ahead) {
     const StickRecord& rec = cx.stick_list.record[cx.ball.stick_index];
     const float m = pb.hiding_margin;
     const PassFrame& f = sd.frame;
-    const float w_own = std::fmod(std::fabs(rec.full_radius), 1.0f);
+    const float w_own = stick_fraction(rec.full_radius);
     const OwnStick own = own_stick_of(rec, f, StickOwner{sd.atom, sd.partner, sd.corner}, sd.vertical_step, sd);
     auto visit = [&](int32_t b) {
         OtherStick os;
