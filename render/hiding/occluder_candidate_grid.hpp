@@ -5,10 +5,28 @@
 // whole table would not skip, in the same order.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 namespace gittron {
+
+// Ascending order of a candidate list: most are short, and an insertion sort puts them in
+// order with the fewest steps; a long one goes to std::sort.
+inline void sort_candidates(std::vector<int32_t>& list) {
+    const size_t n = list.size();
+    if (n > 32) {
+        std::sort(list.begin(), list.end());
+        return;
+    }
+    int32_t* const a = list.data();
+    for (size_t i = 1; i < n; ++i) {
+        const int32_t x = a[i];
+        size_t j = i;
+        for (; j > 0 && a[j - 1] > x; --j) a[j] = a[j - 1];
+        a[j] = x;
+    }
+}
 
 // Work lists of one caller of the grids' candidate queries (one per thread).
 struct GridScratch {

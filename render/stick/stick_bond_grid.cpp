@@ -46,10 +46,12 @@ bool valid_ends(int32_t b, int32_t& a1, int32_t& a2) {
     return a1 >= 1 && a2 >= 1 && a1 <= projected_model.atom_count && a2 <= projected_model.atom_count;
 }
 
-// Cell index of v along an axis starting at v0, clamped to 0 .. n - 1 before any conversion.
+// Cell index of v along an axis starting at v0, clamped to 0 .. n - 1 before any conversion:
+// the floor of the quotient is above 0 from 1 on, and at least n - 1 from n - 1 on; in
+// between it is the truncation.
 int32_t cell_index(float v, float v0, float cell, int32_t n) {
-    const double c = std::floor((double(v) - double(v0)) / double(cell));
-    if (!(c > 0.0)) return 0;
+    const double c = (double(v) - double(v0)) / double(cell);
+    if (!(c >= 1.0)) return 0;
     if (c >= double(n - 1)) return n - 1;
     return static_cast<int32_t>(c);
 }
@@ -274,7 +276,7 @@ void gather(const BondGrid& g, float lo_x, float hi_x, float lo_y, float hi_y, i
         }
     }
     if (out.size() * 8 < static_cast<size_t>(bonds)) {
-        std::sort(out.begin(), out.end());
+        sort_candidates(out);
         out.erase(std::unique(out.begin(), out.end()), out.end());
         return;
     }
