@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -36,6 +38,9 @@ struct StickGrids {
     // light frame with the radii before perspective.
     OccluderCandidateGrid stick_atoms[2];
     std::vector<float> light_radii;
+    // Whether the balls' grid of the light frame serves as the light-frame one (0 not yet
+    // known; 1 it does; 2 the sticks have their own), decided at the first ask of a pass.
+    int32_t light_shared = 0;
 };
 GITTRON_BLOCK(StickGrids, stick_grids);
 
@@ -199,13 +204,38 @@ void invalidate_bond_grid() {
     for (BondGrid& g : stick_grids.grids) g.valid = g.built = false;
     stick_grids.stick_atoms[0].invalidate();
     stick_grids.stick_atoms[1].invalidate();
+    stick_grids.light_shared = 0;
 }
+
+namespace {
+
+// Whether the balls' grid of the light frame hands out the atoms the sticks' own would: a
+// square gives exactly the shown atoms within it, whatever the cells, so it does when no
+// shown atom is a cell corner (which it leaves out) and its radii are those before
+// perspective (bit for bit), as the sticks' are.
+bool ball_light_grid_serves() {
+    if (!light_grid().valid()) return false;
+    const ProjectedModel& at = projected_model;
+    for (int32_t i = 1; i <= at.atom_count; ++i) {
+        if (at.colour_code[i] < 0) continue;
+        if (std::abs(at.element_code[i]) == 1) return false;
+        const float a = picture_scratch.light_radius[i], b = saved_radius(i);
+        if (std::memcmp(&a, &b, sizeof a) != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 const OccluderCandidateGrid* stick_atom_grid(bool light) {
     if (renderer.use_plain_scan != 0) return nullptr;
     // The balls' grid of the view frame is built from the same positions, radii, colour and
     // element codes, with the cell corners: the same grid, when it is built already.
     if (!light && view_grid().valid()) return &view_grid();
+    if (light) {
+        if (stick_grids.light_shared == 0) stick_grids.light_shared = ball_light_grid_serves() ? 1 : 2;
+        if (stick_grids.light_shared == 1) return &light_grid();
+    }
     OccluderCandidateGrid& g = stick_grids.stick_atoms[light ? 1 : 0];
     if (!g.valid()) {
         const ProjectedModel& at = projected_model;
