@@ -219,7 +219,7 @@ bool collect_balls(const PassFrame& f, const StickOwner& st, float w, bool light
     const Vec3 d = f.b - f.a;
     const float slope = d.y / d.x, intercept = f.a.y - slope * f.a.x;
     bool covered = false;
-    auto visit = [&](int32_t j) {
+    auto visit = [&](int32_t j) __attribute__((always_inline)) {
         if (covered || at.colour_code[j] < 0) return;
         bool own_end = false;
         if (!light) {
@@ -609,7 +609,7 @@ struct OtherStick {
 // Whether the stick of bond b lies in front of the current one (own; its edge lines in
 // `words`, which takes the crossing words of the test), into out. With the line widths
 // depth-cued the radius is worked out with the depth-cue words (the drawer alone).
-void test_other_stick(ColourState& colours, const OwnStick& own, StickDraw& words, int32_t b, OtherStick& out) {
+[[gnu::always_inline]] inline void test_other_stick(ColourState& colours, const OwnStick& own, StickDraw& words, int32_t b, OtherStick& out) {
     const ParameterBlock& pb = picture_words();
     const ProjectedModel& at = projected_model;
     const PassFrame& f = own.frame;
@@ -791,7 +791,7 @@ void collect_stick_occluders(DrawingContext& cx, const StickAhead* ahead) {
     const PassFrame& f = sd.frame;
     const float w_own = stick_fraction(rec.full_radius);
     const OwnStick own = own_stick_of(rec, f, StickOwner{sd.atom, sd.partner, sd.corner}, sd.vertical_step, sd);
-    auto visit = [&](int32_t b) {
+    auto visit = [&](int32_t b) __attribute__((always_inline)) {
         OtherStick os;
         test_other_stick(cx.colour, own, sd, b, os);
         if (os.taper_set) g.taper_ratio = os.taper;

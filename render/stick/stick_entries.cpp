@@ -27,7 +27,7 @@ namespace gittron {
 
 namespace {
 
-void fill_quadrilateral(Quadrilateral& q, const StickGeometry& g) {
+[[gnu::always_inline]] inline void fill_quadrilateral(Quadrilateral& q, const StickGeometry& g) {
     q.code = g.side_code;
     q.depth = 0.0f;
     q.x_min = q.y_min = 3.0e38f;
@@ -260,7 +260,7 @@ BallStickPass begin_ball_sticks(DrawingContext& cx, StickGeometry& g, float hatc
 // Stick radius of the bond: narrowed by perspective, widened by the line width (depth-cued
 // or that of the picture); the stick words of the geometry to match. The depth cue of the
 // line width works on the given colour words.
-void set_stick_radius(ColourState& colours, const BallStickPass& p, VisitedStick& v, StickGeometry& g) {
+[[gnu::always_inline]] inline void set_stick_radius(ColourState& colours, const BallStickPass& p, VisitedStick& v, StickGeometry& g) {
     const ParameterBlock& pb = picture_words();
     const float rho = v.plain_radius;
     float rs = perspective_radius(p, v, g.taper_ratio);
@@ -365,7 +365,7 @@ struct BallVisit {
 };
 
 // A bond taken for the ball: its stick words, then what it enters.
-void visit_taken(DrawingContext& cx, const BallVisit& w, VisitedStick& v) {
+[[gnu::always_inline]] inline void visit_taken(DrawingContext& cx, const BallVisit& w, VisitedStick& v) {
     const BallStickPass& p = w.p;
     set_stick_radius(cx.colour, p, v, cx.stick_geometry);
     if (!p.light && enter_own_stick(cx, p, v)) return;
