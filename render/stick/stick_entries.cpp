@@ -433,12 +433,16 @@ void KUBIN(DrawingContext& cx, int mode, int32_t atom) {
     } else {
         for_each_projected_bond([&cx, &w](int32_t b) { visit_bond(cx, w, b); });
     }
-    clamp_work_list(cx, 3, cx.occluders.count[3]);
-    clamp_work_list(cx, 4, cx.occluders.count[4]);
-    clamp_work_list(cx, 5, cx.occluders.count[5]);
-    clamp_work_list(cx, 6, cx.occluders.count[6]);
-    clamp_work_list(cx, 6, cx.occluders.shadow_stick_count);
-    clamp_work_list(cx, 6, cx.occluders.shadow_ellipse_count);
+    // Every limit is at least 1: an empty list needs no clamp (most balls have no stick near).
+    auto clamp = [&cx](int slot, int32_t& count) {
+        if (count > 0) clamp_work_list(cx, slot, count);
+    };
+    clamp(3, cx.occluders.count[3]);
+    clamp(4, cx.occluders.count[4]);
+    clamp(5, cx.occluders.count[5]);
+    clamp(6, cx.occluders.count[6]);
+    clamp(6, cx.occluders.shadow_stick_count);
+    clamp(6, cx.occluders.shadow_ellipse_count);
 }
 
 }  // namespace gittron
