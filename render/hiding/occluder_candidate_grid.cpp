@@ -9,6 +9,18 @@
 
 namespace gittron {
 
+namespace {
+
+// floor(v) clamped to 0 .. n - 1 (n at most 4096), without the rounding call: below 1 it is
+// 0, from n - 1 on n - 1, and in between the truncation.
+inline int32_t clamped_floor(float v, int32_t n) {
+    if (!(v >= 1.0f)) return 0;
+    if (v >= static_cast<float>(n - 1)) return n - 1;
+    return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
 void OccluderCandidateGrid::build(const float* x, const float* y, const float* radius, const int32_t* colour,
                                   int32_t count, bool skip_cell_corners, const int32_t* element, const float* z) {
     valid_ = true;
@@ -129,17 +141,31 @@ void OccluderCandidateGrid::candidates_in_front(float px, float py, float h, flo
 
 void OccluderCandidateGrid::gather(float px, float py, float h, const Window& w, std::vector<int32_t>& out,
                                    GridScratch& scratch) const {
-    const bool square = w.square;
     out.clear();
     if (nx_ == 0 || !std::isfinite(px) || !std::isfinite(py) || !std::isfinite(h)) return;
     // A band of one part in 10^4 (and at least 1e-4) covers the rounding of the callers'
     // own box test.
     const float band = std::max(1.0e-4f, 1.0e-4f * (std::fabs(px) + std::fabs(py) + h));
-    const float lo_x = px - h - band, hi_x = px + h + band, lo_y = py - h - band, hi_y = py + h + band;
-    const int32_t cx0 = std::clamp(static_cast<int32_t>(std::floor((lo_x - x0_) / cell_)), 0, nx_ - 1);
-    const int32_t cx1 = std::clamp(static_cast<int32_t>(std::floor((hi_x - x0_) / cell_)), 0, nx_ - 1);
-    const int32_t cy0 = std::clamp(static_cast<int32_t>(std::floor((lo_y - y0_) / cell_)), 0, ny_ - 1);
-    const int32_t cy1 = std::clamp(static_cast<int32_t>(std::floor((hi_y - y0_) / cell_)), 0, ny_ - 1);
+    gather_box(px - h - band, px + h + band, py - h - band, py + h + band, w, out, scratch);
+}
+
+void OccluderCandidateGrid::candidates_in_box(float lo_x, float hi_x, float lo_y, float hi_y,
+                                              std::vector<int32_t>& out, GridScratch& scratch) const {
+    out.clear();
+    if (nx_ == 0 || !std::isfinite(lo_x) || !std::isfinite(hi_x) || !std::isfinite(lo_y) || !std::isfinite(hi_y))
+        return;
+    const float band =
+        std::max(1.0e-4f, 1.0e-4f * (std::fabs(lo_x) + std::fabs(hi_x) + std::fabs(lo_y) + std::fabs(hi_y)));
+    gather_box(lo_x - band, hi_x + band, lo_y - band, hi_y + band, Window{true, false, 0.0f, 0.0f}, out, scratch);
+}
+
+void OccluderCandidateGrid::gather_box(float lo_x, float hi_x, float lo_y, float hi_y, const Window& w,
+                                       std::vector<int32_t>& out, GridScratch& scratch) const {
+    const bool square = w.square;
+    const int32_t cx0 = clamped_floor((lo_x - x0_) / cell_, nx_);
+    const int32_t cx1 = clamped_floor((hi_x - x0_) / cell_, nx_);
+    const int32_t cy0 = clamped_floor((lo_y - y0_) / cell_, ny_);
+    const int32_t cy1 = clamped_floor((hi_y - y0_) / cell_, ny_);
     if (hi_x < x0_ || hi_y < y0_ || lo_x > x0_ + cell_ * static_cast<float>(nx_) + cell_ ||
         lo_y > y0_ + cell_ * static_cast<float>(ny_) + cell_) {
         // Entirely outside: only the clamped border cells could hold anything, and they
@@ -178,7 +204,7 @@ void OccluderCandidateGrid::gather(float px, float py, float h, const Window& w,
         }
     }
     if (out.size() * 8 < atoms_.size()) {
-        std::sort(out.begin(), out.end());
+        sort_candidates(out);
         return;
     }
     // A large square (the reach of labels beside the balls): table order by marks, in

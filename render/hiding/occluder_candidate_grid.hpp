@@ -5,10 +5,28 @@
 // whole table would not skip, in the same order.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 namespace gittron {
+
+// Ascending order of a candidate list: most are short, and an insertion sort puts them in
+// order with the fewest steps; a long one goes to std::sort.
+inline void sort_candidates(std::vector<int32_t>& list) {
+    const size_t n = list.size();
+    if (n > 32) {
+        std::sort(list.begin(), list.end());
+        return;
+    }
+    int32_t* const a = list.data();
+    for (size_t i = 1; i < n; ++i) {
+        const int32_t x = a[i];
+        size_t j = i;
+        for (; j > 0 && a[j - 1] > x; --j) a[j] = a[j - 1];
+        a[j] = x;
+    }
+}
 
 // Work lists of one caller of the grids' candidate queries (one per thread).
 struct GridScratch {
@@ -32,6 +50,10 @@ public:
     // Only the atoms whose position lies within h (plus the band) of (px, py) in x and in y,
     // not the whole cells: for callers that skip every atom beyond that square anyway.
     void candidates_near(float px, float py, float h, std::vector<int32_t>& out, GridScratch& scratch) const;
+    // Only the atoms whose position lies within [lo_x, hi_x] x [lo_y, hi_y] (plus the band):
+    // for callers whose box test reaches further in one direction than in the other.
+    void candidates_in_box(float lo_x, float hi_x, float lo_y, float hi_y, std::vector<int32_t>& out,
+                           GridScratch& scratch) const;
     // Of those, only the atoms in front of depth z by more than 0 and at most depth_limit
     // (z_j > z and z_j - z <= depth_limit): the shadow casters of a ball in the light frame.
     // A grid built without depths gives candidates_near.
@@ -57,6 +79,9 @@ private:
         float z = 0.0f, limit = 0.0f;
     };
     void gather(float px, float py, float h, const Window& w, std::vector<int32_t>& out, GridScratch& scratch) const;
+    // The cells meeting [lo_x, hi_x] x [lo_y, hi_y] (band included) into out, in table order.
+    void gather_box(float lo_x, float hi_x, float lo_y, float hi_y, const Window& w, std::vector<int32_t>& out,
+                    GridScratch& scratch) const;
     int32_t count_ = 0;           // atoms of the table the grid was built over
 };
 

@@ -121,9 +121,11 @@ bool own_shadow_depth(DrawingContext& cx, const BallStickPass& p, const VisitedS
     float hv = (lxy - eE - eF) / 2.0f;
     if (thin != 0) hv += rr;
     if (hv <= 0.0f) return false;
-    const float mx = f.x[0] + (hv + eF) / lxy * f.vx, my = f.y[0] + (hv + eF) / lxy * f.vy;
+    // The cheaper of the two tests first: the distance from the axis needs no square root.
     const float axis_distance = std::fabs((s.x - f.x[0]) * f.vy - (s.y - f.y[0]) * f.vx) / lxy;
-    return std::hypot(mx - s.x, my - s.y) < std::sqrt(hv * hv + rr * rr) + s.r && axis_distance - rr < s.r;
+    if (!(axis_distance - rr < s.r)) return false;
+    const float mx = f.x[0] + (hv + eF) / lxy * f.vx, my = f.y[0] + (hv + eF) / lxy * f.vy;
+    return std::hypot(mx - s.x, my - s.y) < std::sqrt(hv * hv + rr * rr) + s.r;
 }
 
 // The outline of the stick (BINKR mode 1, clipped as stick_geometry says) as an occluder

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -14,6 +16,7 @@
 #include "devices/depth_cue.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/renderer_state.hpp"
+#include "render/stick/stick_entries.hpp"
 
 namespace gittron {
 
@@ -35,6 +38,9 @@ struct StickGrids {
     // light frame with the radii before perspective.
     OccluderCandidateGrid stick_atoms[2];
     std::vector<float> light_radii;
+    // Whether the balls' grid of the light frame serves as the light-frame one (0 not yet
+    // known; 1 it does; 2 the sticks have their own), decided at the first ask of a pass.
+    int32_t light_shared = 0;
 };
 GITTRON_BLOCK(StickGrids, stick_grids);
 
@@ -45,10 +51,12 @@ bool valid_ends(int32_t b, int32_t& a1, int32_t& a2) {
     return a1 >= 1 && a2 >= 1 && a1 <= projected_model.atom_count && a2 <= projected_model.atom_count;
 }
 
-// Cell index of v along an axis starting at v0, clamped to 0 .. n - 1 before any conversion.
+// Cell index of v along an axis starting at v0, clamped to 0 .. n - 1 before any conversion:
+// the floor of the quotient is above 0 from 1 on, and at least n - 1 from n - 1 on; in
+// between it is the truncation.
 int32_t cell_index(float v, float v0, float cell, int32_t n) {
-    const double c = std::floor((double(v) - double(v0)) / double(cell));
-    if (!(c > 0.0)) return 0;
+    const double c = (double(v) - double(v0)) / double(cell);
+    if (!(c >= 1.0)) return 0;
     if (c >= double(n - 1)) return n - 1;
     return static_cast<int32_t>(c);
 }
@@ -64,7 +72,7 @@ float largest_working_radius(const std::vector<char>& placed) {
         if (placed[static_cast<size_t>(b)] == 0) return;
         const int32_t code = projected_model.bond_code[b];
         const int32_t a1 = bond_first_atom(code), a2 = bond_second_atom(code);
-        float r = std::fmod(std::fabs(projected_model.bond_radius[b]), 1.0f);
+        float r = stick_fraction(projected_model.bond_radius[b]);
         if (perspective) {
             const float f = std::min(1.0f - saved_depth(a1) / pb.viewing_distance,
                                      1.0f - saved_depth(a2) / pb.viewing_distance);
@@ -196,10 +204,38 @@ void invalidate_bond_grid() {
     for (BondGrid& g : stick_grids.grids) g.valid = g.built = false;
     stick_grids.stick_atoms[0].invalidate();
     stick_grids.stick_atoms[1].invalidate();
+    stick_grids.light_shared = 0;
 }
+
+namespace {
+
+// Whether the balls' grid of the light frame hands out the atoms the sticks' own would: a
+// square gives exactly the shown atoms within it, whatever the cells, so it does when no
+// shown atom is a cell corner (which it leaves out) and its radii are those before
+// perspective (bit for bit), as the sticks' are.
+bool ball_light_grid_serves() {
+    if (!light_grid().valid()) return false;
+    const ProjectedModel& at = projected_model;
+    for (int32_t i = 1; i <= at.atom_count; ++i) {
+        if (at.colour_code[i] < 0) continue;
+        if (std::abs(at.element_code[i]) == 1) return false;
+        const float a = picture_scratch.light_radius[i], b = saved_radius(i);
+        if (std::memcmp(&a, &b, sizeof a) != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 const OccluderCandidateGrid* stick_atom_grid(bool light) {
     if (renderer.use_plain_scan != 0) return nullptr;
+    // The balls' grid of the view frame is built from the same positions, radii, colour and
+    // element codes, with the cell corners: the same grid, when it is built already.
+    if (!light && view_grid().valid()) return &view_grid();
+    if (light) {
+        if (stick_grids.light_shared == 0) stick_grids.light_shared = ball_light_grid_serves() ? 1 : 2;
+        if (stick_grids.light_shared == 1) return &light_grid();
+    }
     OccluderCandidateGrid& g = stick_grids.stick_atoms[light ? 1 : 0];
     if (!g.valid()) {
         const ProjectedModel& at = projected_model;
@@ -255,19 +291,22 @@ void gather(const BondGrid& g, float lo_x, float hi_x, float lo_y, float hi_y, i
         // cells they share.
         const float qx0 = lo_x - band, qx1 = hi_x + band, qy0 = lo_y - band, qy1 = hi_y + band;
         const float* const boxes = g.box.data();
-        for (int32_t cy = cy0; cy <= cy1; ++cy)
-            for (int32_t cx = cx0; cx <= cx1; ++cx) {
-                const size_t c = static_cast<size_t>(cy) * g.nx + cx;
-                for (int32_t k = g.start[c]; k < g.start[c + 1]; ++k) {
-                    const int32_t b = g.bonds[static_cast<size_t>(k)];
-                    const float* const box = boxes + 4 * static_cast<size_t>(b);
-                    if (box[0] > qx1 || box[1] < qx0 || box[2] > qy1 || box[3] < qy0) continue;
-                    take_once(b, bonds, stamp, q, out);
-                }
+        // The cells of one row are one run of g.bonds, visited in the same order cell by cell.
+        const size_t nx = static_cast<size_t>(g.nx);
+        for (int32_t cy = cy0; cy <= cy1; ++cy) {
+            const size_t row = static_cast<size_t>(cy) * nx;
+            const int32_t first = g.start[row + static_cast<size_t>(cx0)];
+            const int32_t last = g.start[row + static_cast<size_t>(cx1) + 1];
+            for (int32_t k = first; k < last; ++k) {
+                const int32_t b = g.bonds[static_cast<size_t>(k)];
+                const float* const box = boxes + 4 * static_cast<size_t>(b);
+                if (box[0] > qx1 || box[1] < qx0 || box[2] > qy1 || box[3] < qy0) continue;
+                take_once(b, bonds, stamp, q, out);
             }
+        }
     }
     if (out.size() * 8 < static_cast<size_t>(bonds)) {
-        std::sort(out.begin(), out.end());
+        sort_candidates(out);
         out.erase(std::unique(out.begin(), out.end()), out.end());
         return;
     }

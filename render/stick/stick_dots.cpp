@@ -81,7 +81,7 @@ SurfaceFrame surface_frame(DrawingContext& cx) {
     return f;
 }
 
-inline bool surface_point(const SurfaceFrame& f, float x, float y, Vec3& surface, Vec3& axis_point, float& across) {
+[[gnu::always_inline]] inline bool surface_point(const SurfaceFrame& f, float x, float y, Vec3& surface, Vec3& axis_point, float& across) {
     const Vec3 u = f.u;
     const float k = f.k;
     const float X = x - f.p1.x, Y = y - f.p1.y;

@@ -70,7 +70,7 @@ StickShape shape_of(const StickRecord& rec) {
     return sh;
 }
 
-float radius_fraction(float full_radius) { return std::fmod(std::fabs(full_radius), 1.0f); }
+float radius_fraction(float full_radius) { return stick_fraction(full_radius); }
 
 float vertical_step_of_picture() {
     const float step = picture_words().picture_line_width / 100.0f;
@@ -219,7 +219,7 @@ bool collect_balls(const PassFrame& f, const StickOwner& st, float w, bool light
     const Vec3 d = f.b - f.a;
     const float slope = d.y / d.x, intercept = f.a.y - slope * f.a.x;
     bool covered = false;
-    auto visit = [&](int32_t j) {
+    auto visit = [&](int32_t j) __attribute__((always_inline)) {
         if (covered || at.colour_code[j] < 0) return;
         bool own_end = false;
         if (!light) {
@@ -284,9 +284,10 @@ bool collect_balls(const PassFrame& f, const StickOwner& st, float w, bool light
     if (grid == nullptr || !grid->valid()) {
         for (int32_t j = 1; j <= at.atom_count && !covered; ++j) visit(j);
     } else {
-        const float h = std::max(f.box_hi_x - f.box_lo_x, f.box_hi_y - f.box_lo_y) / 2.0f + grid->largest_radius();
-        const float qx = (f.box_lo_x + f.box_hi_x) / 2.0f, qy = (f.box_lo_y + f.box_hi_y) / 2.0f;
-        grid->candidates_near(qx, qy, h, cand, scratch);
+        // The box test below skips every ball whose centre lies beyond the stick's box by more
+        // than the largest radius, in x or in y.
+        const float R = grid->largest_radius();
+        grid->candidates_in_box(f.box_lo_x - R, f.box_hi_x + R, f.box_lo_y - R, f.box_hi_y + R, cand, scratch);
         // The end balls of the stick are not in every cell the box covers; the light pass
         // needs them whatever their distance.
         if (light) {
@@ -608,7 +609,7 @@ struct OtherStick {
 // Whether the stick of bond b lies in front of the current one (own; its edge lines in
 // `words`, which takes the crossing words of the test), into out. With the line widths
 // depth-cued the radius is worked out with the depth-cue words (the drawer alone).
-void test_other_stick(ColourState& colours, const OwnStick& own, StickDraw& words, int32_t b, OtherStick& out) {
+[[gnu::always_inline]] inline void test_other_stick(ColourState& colours, const OwnStick& own, StickDraw& words, int32_t b, OtherStick& out) {
     const ParameterBlock& pb = picture_words();
     const ProjectedModel& at = projected_model;
     const PassFrame& f = own.frame;
@@ -788,9 +789,9 @@ void collect_stick_occluders(DrawingContext& cx, const StickAhead* ahead) {
     const StickRecord& rec = cx.stick_list.record[cx.ball.stick_index];
     const float m = pb.hiding_margin;
     const PassFrame& f = sd.frame;
-    const float w_own = std::fmod(std::fabs(rec.full_radius), 1.0f);
+    const float w_own = stick_fraction(rec.full_radius);
     const OwnStick own = own_stick_of(rec, f, StickOwner{sd.atom, sd.partner, sd.corner}, sd.vertical_step, sd);
-    auto visit = [&](int32_t b) {
+    auto visit = [&](int32_t b) __attribute__((always_inline)) {
         OtherStick os;
         test_other_stick(cx.colour, own, sd, b, os);
         if (os.taper_set) g.taper_ratio = os.taper;

@@ -27,7 +27,7 @@ namespace gittron {
 
 namespace {
 
-void fill_quadrilateral(Quadrilateral& q, const StickGeometry& g) {
+[[gnu::always_inline]] inline void fill_quadrilateral(Quadrilateral& q, const StickGeometry& g) {
     q.code = g.side_code;
     q.depth = 0.0f;
     q.x_min = q.y_min = 3.0e38f;
@@ -260,7 +260,7 @@ BallStickPass begin_ball_sticks(DrawingContext& cx, StickGeometry& g, float hatc
 // Stick radius of the bond: narrowed by perspective, widened by the line width (depth-cued
 // or that of the picture); the stick words of the geometry to match. The depth cue of the
 // line width works on the given colour words.
-void set_stick_radius(ColourState& colours, const BallStickPass& p, VisitedStick& v, StickGeometry& g) {
+[[gnu::always_inline]] inline void set_stick_radius(ColourState& colours, const BallStickPass& p, VisitedStick& v, StickGeometry& g) {
     const ParameterBlock& pb = picture_words();
     const float rho = v.plain_radius;
     float rs = perspective_radius(p, v, g.taper_ratio);
@@ -364,14 +364,53 @@ struct BallVisit {
     bool passing = false;
 };
 
-void visit_bond(DrawingContext& cx, const BallVisit& w, int32_t b) {
+// A bond taken for the ball: its stick words, then what it enters.
+[[gnu::always_inline]] inline void visit_taken(DrawingContext& cx, const BallVisit& w, VisitedStick& v) {
     const BallStickPass& p = w.p;
-    VisitedStick v;
-    if (!take_bond_inline(p, b, v)) return;
     set_stick_radius(cx.colour, p, v, cx.stick_geometry);
     if (!p.light && enter_own_stick(cx, p, v)) return;
     // Any other stick, and the atom's own sticks in the light stage.
     if (w.passing) enter_passing_stick(cx, p, w.ball, v);
+}
+
+void visit_bond(DrawingContext& cx, const BallVisit& w, int32_t b) {
+    VisitedStick v;
+    if (take_bond_inline(w.p, b, v)) visit_taken(cx, w, v);
+}
+
+// Whether the stick of another atom lies wholly behind the ball (the first test of a passing
+// stick, on the depths of the stage's frame): it then enters nothing.
+[[gnu::always_inline]] inline bool wholly_behind(const BallVisit& w, const VisitedStick& v) {
+    const BallStickPass& p = w.p;
+    if (p.ring || v.far_atom == p.atom || v.near_atom == p.atom) return false;
+    const float zF = p.light ? picture_scratch.light_z[v.far_atom] : projected_model.z[v.far_atom];
+    const float zE = p.light ? picture_scratch.light_z[v.near_atom] : projected_model.z[v.near_atom];
+    return w.ball.z - w.ball.r > std::max(zF, zE);
+}
+
+// visit_bond over the bonds of a list in its order. Without a line-width cue a stick visited
+// only sets the stick words of the geometry, so those wholly behind the ball are passed over,
+// except the last bond taken: the words it leaves behind are those of the whole list.
+void visit_bonds(DrawingContext& cx, const BallVisit& w, const std::vector<int32_t>& list) {
+    const auto& code = projected_model.bond_code;
+    if (picture_words().line_width_cue_mode != 0) {
+        for (const int32_t b : list)
+            if (code[b] != 0) visit_bond(cx, w, b);
+        return;
+    }
+    int32_t passed_over = 0;  // the last bond taken, when it was passed over
+    for (const int32_t b : list) {
+        if (code[b] == 0) continue;
+        VisitedStick v;
+        if (!take_bond_inline(w.p, b, v)) continue;
+        if (wholly_behind(w, v)) {
+            passed_over = b;
+            continue;
+        }
+        passed_over = 0;
+        visit_taken(cx, w, v);
+    }
+    if (passed_over != 0) visit_bond(cx, w, passed_over);
 }
 
 }  // namespace
@@ -390,17 +429,20 @@ void KUBIN(DrawingContext& cx, int mode, int32_t atom) {
     const bool ahead = mode == 0 && take_filtered_sticks(p, w.ball, cand);
     if (ahead || stick_candidates(s.x - p.box, s.x + p.box, s.y - p.box, s.y + p.box, atom, cand,
                                   cx.bond_grid_scratch, p.light)) {
-        for (const int32_t b : cand)
-            if (projected_model.bond_code[b] != 0) visit_bond(cx, w, b);
+        visit_bonds(cx, w, cand);
     } else {
         for_each_projected_bond([&cx, &w](int32_t b) { visit_bond(cx, w, b); });
     }
-    clamp_work_list(cx, 3, cx.occluders.count[3]);
-    clamp_work_list(cx, 4, cx.occluders.count[4]);
-    clamp_work_list(cx, 5, cx.occluders.count[5]);
-    clamp_work_list(cx, 6, cx.occluders.count[6]);
-    clamp_work_list(cx, 6, cx.occluders.shadow_stick_count);
-    clamp_work_list(cx, 6, cx.occluders.shadow_ellipse_count);
+    // Every limit is at least 1: an empty list needs no clamp (most balls have no stick near).
+    auto clamp = [&cx](int slot, int32_t& count) {
+        if (count > 0) clamp_work_list(cx, slot, count);
+    };
+    clamp(3, cx.occluders.count[3]);
+    clamp(4, cx.occluders.count[4]);
+    clamp(5, cx.occluders.count[5]);
+    clamp(6, cx.occluders.count[6]);
+    clamp(6, cx.occluders.shadow_stick_count);
+    clamp(6, cx.occluders.shadow_ellipse_count);
 }
 
 }  // namespace gittron

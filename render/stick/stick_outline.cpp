@@ -86,7 +86,7 @@ void set_up_grid(DrawingContext& cx, const StickRecord& rec) {
     if (factor < 0.001f) factor = 1.0f;
     const int32_t spacing_mode = (code / 10000) % 10;
     const int32_t offset_switch = code / 100000;
-    const float rs = std::fmod(std::fabs(projected_model.bond_radius[rec.bond]), 1.0f);
+    const float rs = stick_fraction(projected_model.bond_radius[rec.bond]);
     const float lw = pb.picture_line_width > 0.0f ? pb.picture_line_width : 1.0f;
     int32_t g = spacing_mode == 0 ? saturating_trunc(((rs / lw) * factor * 1.5f + 0.5f) * 0.66f)
                                   : saturating_trunc(rs * factor * kTwoPi * device_resolution());

@@ -1,0 +1,96 @@
+// The occluder candidate grid against a scan of every atom: what a query hands out is in
+// table order, holds every shown atom of its square or box and none far outside it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "render/hiding/occluder_candidate_grid.hpp"
+
+namespace gittron {
+namespace {
+
+struct Atoms {
+    std::vector<float> x, y, z, r;
+    std::vector<int32_t> colour, element;
+};
+
+Atoms random_atoms(int n, unsigned seed, float extent) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> pos(-extent, extent), rad(0.2f, 1.9f);
+    Atoms a;
+    for (int i = 1; i <= n; ++i) {
+        a.x.push_back(pos(rng));
+        a.y.push_back(pos(rng) * 0.6f);
+        a.z.push_back(pos(rng));
+        a.r.push_back(rad(rng));
+        a.colour.push_back(i % 41 == 0 ? -1 : 1000);
+        a.element.push_back(6);
+    }
+    return a;
+}
+
+// Checks one answer: ascending without repeats, every shown atom inside [lo, hi] (less the
+// margin) in it, none beyond the margin.
+void expect_box_answer(const Atoms& a, const std::vector<int32_t>& got, float lo_x, float hi_x, float lo_y, float hi_y,
+                       float margin) {
+    EXPECT_TRUE(std::adjacent_find(got.begin(), got.end(), [](int32_t p, int32_t q) { return p >= q; }) == got.end());
+    for (int32_t i = 1; i <= static_cast<int32_t>(a.x.size()); ++i) {
+        const float x = a.x[i - 1], y = a.y[i - 1];
+        const bool listed = std::binary_search(got.begin(), got.end(), i);
+        if (a.colour[i - 1] < 0) {
+            EXPECT_FALSE(listed) << i;
+            continue;
+        }
+        if (x > lo_x + margin && x < hi_x - margin && y > lo_y + margin && y < hi_y - margin) {
+            EXPECT_TRUE(listed) << i;
+        }
+        if (x < lo_x - margin || x > hi_x + margin || y < lo_y - margin || y > hi_y + margin) {
+            EXPECT_FALSE(listed) << i;
+        }
+    }
+}
+
+TEST(OccluderCandidateGridTest, SquaresAndBoxesGiveTheAtomsInsideInTableOrder) {
+    for (const auto& [n, seed, extent] : {std::tuple{60, 1u, 5.0f}, {900, 2u, 20.0f}, {3000, 3u, 12.0f}}) {
+        const Atoms a = random_atoms(n, seed, extent);
+        OccluderCandidateGrid grid;
+        grid.build(a.x.data(), a.y.data(), a.r.data(), a.colour.data(), n, false, a.element.data());
+        GridScratch scratch;
+        std::vector<int32_t> got;
+        std::mt19937 rng(seed + 10);
+        std::uniform_real_distribution<float> at(-extent * 1.2f, extent * 1.2f), half(0.05f, extent * 0.4f);
+        for (int q = 0; q < 60; ++q) {
+            const float px = at(rng), py = at(rng), hx = half(rng), hy = half(rng);
+            const float margin = 1.0e-3f * (extent + 1.0f);
+            grid.candidates_near(px, py, hx, got, scratch);
+            expect_box_answer(a, got, px - hx, px + hx, py - hx, py + hx, margin);
+            // A box longer one way than the other, as a stick's.
+            grid.candidates_in_box(px - hx, px + hx, py - hy, py + hy, got, scratch);
+            expect_box_answer(a, got, px - hx, px + hx, py - hy, py + hy, margin);
+        }
+        // A box over everything takes every shown atom (the marks, not the sort).
+        grid.candidates_in_box(-3.0f * extent, 3.0f * extent, -3.0f * extent, 3.0f * extent, got, scratch);
+        EXPECT_EQ(got.size(), static_cast<size_t>(std::count_if(a.colour.begin(), a.colour.end(),
+                                                                  [](int32_t c) { return c >= 0; })));
+        expect_box_answer(a, got, -3.0f * extent, 3.0f * extent, -3.0f * extent, 3.0f * extent, 0.0f);
+    }
+}
+
+TEST(OccluderCandidateGridTest, CandidateListsSortLikeTheStandardSort) {
+    std::mt19937 rng(7);
+    for (int n : {0, 1, 2, 5, 16, 31, 32, 33, 80, 400}) {
+        std::uniform_int_distribution<int32_t> atom(1, n < 40 ? 50 : 39999);
+        std::vector<int32_t> list;
+        for (int i = 0; i < n; ++i) list.push_back(atom(rng));
+        std::vector<int32_t> expected = list;
+        std::sort(expected.begin(), expected.end());
+        sort_candidates(list);
+        EXPECT_EQ(list, expected) << n;
+    }
+}
+
+}  // namespace
+}  // namespace gittron
