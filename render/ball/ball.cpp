@@ -477,16 +477,24 @@ void set_up_ball(DrawingContext& cx, int32_t atom) {
 
 }  // namespace
 
+namespace {
+
+// The ball set up and its light frame tilted: the ball seen from the light.
+void move_ball_to_light_frame(BallGeometry& s) {
+    s.x = s.light_centre[1];
+    s.y = s.light_centre[2];
+    s.z = s.light_centre[3];
+    s.r *= s.perspective_factor;
+    s.r2 = s.r * s.r;
+}
+
+}  // namespace
+
 void collect_ball_occluders(DrawingContext& cx, int32_t atom, int light) {
     set_up_ball(cx, atom);
     if (light != 0) {
         tilt_light_frame(cx, atom);
-        BallGeometry& s = cx.ball;
-        s.x = s.light_centre[1];
-        s.y = s.light_centre[2];
-        s.z = s.light_centre[3];
-        s.r *= s.perspective_factor;
-        s.r2 = s.r * s.r;
+        move_ball_to_light_frame(cx.ball);
     }
     run_collection(cx, atom, light != 0);
     cx.hidden_atom = 0;
@@ -555,7 +563,10 @@ void KUGEL(DrawingContext& cx, int mode, int32_t atom) {
     set_up_ball(cx, atom);
     tilt_light_frame(cx, atom);
     if (pb.shading_switch != 0 && pb.shading_code_flag == 0) {
-        collect_ball_occluders(cx, atom, 1);
+        // The ball is set up and its light frame tilted just above.
+        move_ball_to_light_frame(s);
+        run_collection(cx, atom, true);
+        cx.hidden_atom = 0;
         collect_stick_entries(cx, mode, atom);
         set_up_ball(cx, atom);
         tilt_light_frame(cx, atom);
