@@ -387,8 +387,9 @@ void run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 0) 
     } else {
         const OccluderCandidateGrid& g = light ? light_grid() : view_grid();
         std::vector<int32_t>& cand = cx.candidates.ball_atoms;
-        // Beside the ball the stored labels of others reach in as well.
-        float reach = s.r + g.largest_radius() + c.margin;
+        // Beside the ball the stored labels of others reach in as well. A shadow ball is
+        // one whose disc overlaps the ball's in the light frame: no margin reaches further.
+        float reach = s.r + g.largest_radius() + (light ? 0.0f : c.margin);
         if (ring)
             reach = std::max(reach, s.r + L.label_reach + picture_words().halo_width + s.half_outline_thickness +
                                         picture_words().hiding_margin);

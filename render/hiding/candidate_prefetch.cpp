@@ -159,7 +159,8 @@ void gather_atom(const Inputs& in, int32_t i, PrefetchSlot& slot, StickGeometry&
     const float lx = picture_scratch.light_x[i], ly = picture_scratch.light_y[i];
     auto ball = [&](GatheredList& l, const OccluderCandidateGrid& g, float px, float py, float radius,
                     const float* pz) {
-        const float reach = radius + g.largest_radius() + in.margin;
+        // As the ball drawer asks: the light-frame query (the shadow balls) has no margin.
+        const float reach = radius + g.largest_radius() + (pz != nullptr ? 0.0f : in.margin);
         l.query[0] = px, l.query[1] = py, l.query[2] = reach, l.query[3] = pz != nullptr ? *pz : 0.0f;
         if (pz != nullptr) g.candidates_in_front(px, py, reach, *pz, in.shadow_depth_limit, l.list, scratch);
         else g.candidates_near(px, py, reach, l.list, scratch);
