@@ -27,7 +27,7 @@
 #include "render/picture/renderer_state.hpp"
 #include "render/picture/scope_guard.hpp"
 #include "render/hiding/visibility.hpp"
-#include "render/hiding/shadow_towards_light.hpp"
+#include "render/hiding/inline_point_tests.hpp"
 
 namespace gittron {
 
@@ -517,7 +517,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
                 s.dz = dz;
                 p.depth = zc + dz;
                 if (test_sticks) {
-                    VEPKUS(cx.occluders, cx.plot.in);
+                    p.hidden = shaded_dot_hidden(cx.occluders, x, p.y, p.depth) ? 1 : 0;
                     if (p.hidden != 0) sampled = false;
                 }
             }

@@ -10,7 +10,7 @@
 #include "common/device_coordinates.hpp"
 #include "render/picture/float_order.hpp"
 #include "render/hiding/occluder_list.hpp"
-#include "render/hiding/shadow_towards_light.hpp"
+#include "render/hiding/inline_point_tests.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/drawing_context.hpp"
 #include "render/picture/renderer_state.hpp"
@@ -89,23 +89,7 @@ void VERKUS(const DrawingContext& cx, const OccluderList& o, PenPlotInputs& p) {
     p.hidden = 0;
 }
 
-void VEPKUS(const OccluderList& o, PenPlotInputs& p) {
-    p.hidden = 1;
-    for (int k = 1; k <= o.count[4]; ++k) {
-        const SphereEntry& s = o.spheres[k];
-        if (s.flag < 0 || std::fabs(p.x - s.cx) > s.half) continue;
-        const float dx = p.x - s.cx, dy = p.y - s.cy, dz = p.depth - s.cdepth;
-        if (dx * dx + dy * dy + dz * dz <= s.r2) return;
-    }
-    for (int k = 1; k <= o.count[3]; ++k) {
-        const Ellipse& e = o.stick_list[k];
-        if (e.flag < 0 || std::fabs(p.x - e.cx) > e.half) continue;
-        if (focal_distance(e, p.x, p.y) <= e.focal_sum) return;
-    }
-    for (int k = 1; k <= o.count[6]; ++k)
-        if (occluder_ellipse_hides(o.ellipses[k], p.x, p.y)) return;
-    p.hidden = 0;
-}
+void VEPKUS(const OccluderList& o, PenPlotInputs& p) { p.hidden = shaded_dot_hidden(o, p.x, p.y, p.depth) ? 1 : 0; }
 
 void VEQKUS(const OccluderList& o, PenPlotInputs& p) {
     p.hidden = 1;

@@ -1,5 +1,5 @@
-// The shadow test towards the light, inline for the per-dot shading of balls; VESKUS
-// (visibility.hpp) is the same test on the shadow point of the current object.
+// Point tests of the occluder list that the dot rows of shaded balls run for every dot,
+// inline: VEPKUS and VESKUS (visibility.hpp) are these tests on the current point.
 #pragma once
 
 #include <cmath>
@@ -23,6 +23,28 @@ inline float focal_distance(const Ellipse& e, float px, float py) {
 inline bool ellipse_hides(const Ellipse& e, float px, float py) {
     if (std::fabs(px - e.cx) > e.half || std::fabs(py - e.cy) > e.half) return false;
     return focal_distance(e, px, py) <= e.focal_sum;
+}
+
+// Dot (px, py, depth pd) of a shaded ball against the spheres of the stick entries (box on
+// x only), the entry ellipses of its sticks (box on x only) and the ellipse occluders:
+// true at the first that hides it.
+[[gnu::always_inline]] inline bool shaded_dot_hidden(const OccluderList& o, float px, float py, float pd) {
+    for (int k = 1; k <= o.count[4]; ++k) {
+        const SphereEntry& s = o.spheres[k];
+        if (s.flag < 0 || std::fabs(px - s.cx) > s.half) continue;
+        const float dx = px - s.cx, dy = py - s.cy, dz = pd - s.cdepth;
+        if (dx * dx + dy * dy + dz * dz <= s.r2) return true;
+    }
+    for (int k = 1; k <= o.count[3]; ++k) {
+        const Ellipse& e = o.stick_list[k];
+        if (e.flag < 0 || std::fabs(px - e.cx) > e.half) continue;
+        if (focal_distance(e, px, py) <= e.focal_sum) return true;
+    }
+    for (int k = 1; k <= o.count[6]; ++k) {
+        const Ellipse& e = o.ellipses[k];
+        if (!(e.half < 0.0f) && ellipse_hides(e, px, py)) return true;
+    }
+    return false;
 }
 
 // Point (sx, sy, depth sd) of the light frame against the shadow balls, the shadow sticks
