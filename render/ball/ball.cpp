@@ -42,8 +42,9 @@ bool is_cell_corner(int32_t i) { return std::abs(projected_model.element_code[i]
 void ensure_grids() {
     const ProjectedModel& m = projected_model;
     OccluderCandidateGrid& v = view_grid();
+    if (v.valid() && light_grid().valid()) return;  // built before the pass: the usual case
     const int32_t n = m.atom_count;
-    if (!v.valid() || !light_grid().valid()) forget_gathered_candidates();
+    forget_gathered_candidates();
     if (!v.valid()) v.build(m.x.data(), m.y.data(), m.radius.data(), m.colour_code.data(), n, false, m.element_code.data());
     OccluderCandidateGrid& l = light_grid();
     if (!l.valid()) {
@@ -73,15 +74,16 @@ struct Collection {
     int32_t& ball_count = o.count[1];
     int32_t& shadow_count = o.count[2];
     int32_t& cut_count = o.count[8];
-    int32_t ball_limit = 0;    // slot limits of the balls in front
+    int32_t ball_limit = 0;    // slot limits of the balls in front (0 until an entry comes)
     int32_t shadow_limit = 0;  // and of the shadow balls
 };
 
 bool label_pass(const Collection& c) { return c.mode > 0; }
 
-void append_ball(const Collection& c, int32_t j, int32_t sphere_flag, float rr, float sign) {
+void append_ball(Collection& c, int32_t j, int32_t sphere_flag, float rr, float sign) {
     OccluderList& o = c.o;
     const int32_t k = ++o.count[1];
+    if (c.ball_limit == 0) c.ball_limit = slot_limit(1);  // read when the first entry comes
     if (k > c.ball_limit) return;
     o.ball_atom[k] = j;
     o.ball_sphere_flag[k] = sphere_flag;
@@ -208,6 +210,7 @@ inline void visit_light_atom(Collection& c, int32_t j) {
     const float r2 = s.r * s.r;
     if (r2 <= (rj - d) * (rj - d) + dz2 || r2 <= (rj + d) * (rj + d) + dz2) {
         const int32_t k = ++c.shadow_count;
+        if (c.shadow_limit == 0) c.shadow_limit = slot_limit(2);  // read when the first entry comes
         if (k <= c.shadow_limit) {
             c.o.shadow_atom[k] = j;
             c.o.shadow_radius[k] = rj;
@@ -354,8 +357,6 @@ void run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 0) 
     c.mode = mode;
     c.light = light;
     c.margin = picture_words().hiding_margin;
-    c.ball_limit = slot_limit(1);
-    if (light) c.shadow_limit = slot_limit(2);
     const LabelState& L = label_state;
     if (mode > 0) {
         const ParameterBlock& pb = picture_words();

@@ -294,9 +294,9 @@ namespace {
 
 // The slot of the atom being drawn once no worker writes it (a worker on it is waited for:
 // it is about to finish what the drawer would otherwise do again); null when none has it.
-PrefetchSlot* slot_of_drawn_atom(int32_t atom) {
+[[gnu::noinline]] PrefetchSlot* slot_of_drawn_atom_ahead(int32_t atom) {
     Gathering& g = gathering;
-    if (g.workers.empty() || atom != g.current.load(std::memory_order_relaxed)) return nullptr;
+    if (atom != g.current.load(std::memory_order_relaxed)) return nullptr;
     PrefetchSlot& s = g.slots[atom % kWindow];
     int32_t tag = s.tag.load(std::memory_order_seq_cst);
     while (tag == -atom) {
@@ -304,6 +304,11 @@ PrefetchSlot* slot_of_drawn_atom(int32_t atom) {
         tag = s.tag.load(std::memory_order_acquire);
     }
     return tag == atom ? &s : nullptr;
+}
+
+// Without workers (one thread) nothing is gathered ahead: that answer is inline.
+inline PrefetchSlot* slot_of_drawn_atom(int32_t atom) {
+    return gathering.workers.empty() ? nullptr : slot_of_drawn_atom_ahead(atom);
 }
 
 }  // namespace
