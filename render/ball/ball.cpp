@@ -324,13 +324,14 @@ inline void visit_other_atom(Collection& c, int32_t j) {
     else visit_view_atom(c, j);
 }
 
-void clamp_collection(DrawingContext& cx) {
+void clamp_collection(DrawingContext& cx, const Collection& c) {
     OccluderList& o = cx.occluders;
-    // Slot limits are at least 1: an empty list needs no clamping.
-    if (o.count[1] > 0) clamp_work_list(cx, 1, o.count[1]);
+    // Slot limits are at least 1: an empty list needs no clamping, nor one within the limit
+    // its entries read (every ball entry of this collection read it).
+    if (o.count[1] > c.ball_limit) clamp_work_list(cx, 1, o.count[1]);
     o.ball_entry_flag = o.count[1];
     if (o.count[8] > 0) clamp_work_list(cx, 8, o.count[8]);
-    if (o.count[2] > 0) clamp_work_list(cx, 2, o.count[2]);
+    if (o.count[2] > 0 && (c.shadow_limit == 0 || o.count[2] > c.shadow_limit)) clamp_work_list(cx, 2, o.count[2]);
 }
 
 void run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 0) {
@@ -411,7 +412,7 @@ void run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 0) 
             visit_other_atom(c, j);
         }
     }
-    clamp_collection(cx);
+    clamp_collection(cx, c);
 }
 
 void tilt_light_frame(DrawingContext& cx, int32_t atom) {

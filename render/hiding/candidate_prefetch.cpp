@@ -287,6 +287,7 @@ void gather_candidates_ahead(int32_t atom) {
         start_workers(g, atom);
         return;
     }
+    if (g.workers.empty()) return;  // one thread: nobody reads where the drawer is
     if (atom > g.current.load(std::memory_order_relaxed)) g.current.store(atom, std::memory_order_seq_cst);
 }
 
