@@ -478,10 +478,6 @@ void set_up_ball(DrawingContext& cx, int32_t atom) {
         s.perspective_factor = 1.0f - saved_depth(atom) / picture_words().viewing_distance;
 }
 
-}  // namespace
-
-namespace {
-
 // The ball set up and its light frame tilted: the ball seen from the light.
 void move_ball_to_light_frame(BallGeometry& s) {
     s.x = s.light_centre[1];
