@@ -42,8 +42,9 @@ bool is_cell_corner(int32_t i) { return std::abs(projected_model.element_code[i]
 void ensure_grids() {
     const ProjectedModel& m = projected_model;
     OccluderCandidateGrid& v = view_grid();
+    if (v.valid() && light_grid().valid()) return;  // built before the pass: the usual case
     const int32_t n = m.atom_count;
-    if (!v.valid() || !light_grid().valid()) forget_gathered_candidates();
+    forget_gathered_candidates();
     if (!v.valid()) v.build(m.x.data(), m.y.data(), m.radius.data(), m.colour_code.data(), n, false, m.element_code.data());
     OccluderCandidateGrid& l = light_grid();
     if (!l.valid()) {
@@ -73,15 +74,16 @@ struct Collection {
     int32_t& ball_count = o.count[1];
     int32_t& shadow_count = o.count[2];
     int32_t& cut_count = o.count[8];
-    int32_t ball_limit = 0;    // slot limits of the balls in front
+    int32_t ball_limit = 0;    // slot limits of the balls in front (0 until an entry comes)
     int32_t shadow_limit = 0;  // and of the shadow balls
 };
 
 bool label_pass(const Collection& c) { return c.mode > 0; }
 
-void append_ball(const Collection& c, int32_t j, int32_t sphere_flag, float rr, float sign) {
+void append_ball(Collection& c, int32_t j, int32_t sphere_flag, float rr, float sign) {
     OccluderList& o = c.o;
     const int32_t k = ++o.count[1];
+    if (c.ball_limit == 0) c.ball_limit = slot_limit(1);  // read when the first entry comes
     if (k > c.ball_limit) return;
     o.ball_atom[k] = j;
     o.ball_sphere_flag[k] = sphere_flag;
@@ -208,6 +210,7 @@ inline void visit_light_atom(Collection& c, int32_t j) {
     const float r2 = s.r * s.r;
     if (r2 <= (rj - d) * (rj - d) + dz2 || r2 <= (rj + d) * (rj + d) + dz2) {
         const int32_t k = ++c.shadow_count;
+        if (c.shadow_limit == 0) c.shadow_limit = slot_limit(2);  // read when the first entry comes
         if (k <= c.shadow_limit) {
             c.o.shadow_atom[k] = j;
             c.o.shadow_radius[k] = rj;
@@ -321,13 +324,14 @@ inline void visit_other_atom(Collection& c, int32_t j) {
     else visit_view_atom(c, j);
 }
 
-void clamp_collection(DrawingContext& cx) {
+void clamp_collection(DrawingContext& cx, const Collection& c) {
     OccluderList& o = cx.occluders;
-    // Slot limits are at least 1: an empty list needs no clamping.
-    if (o.count[1] > 0) clamp_work_list(cx, 1, o.count[1]);
+    // Slot limits are at least 1: an empty list needs no clamping, nor one within the limit
+    // its entries read (every ball entry of this collection read it).
+    if (o.count[1] > c.ball_limit) clamp_work_list(cx, 1, o.count[1]);
     o.ball_entry_flag = o.count[1];
     if (o.count[8] > 0) clamp_work_list(cx, 8, o.count[8]);
-    if (o.count[2] > 0) clamp_work_list(cx, 2, o.count[2]);
+    if (o.count[2] > 0 && (c.shadow_limit == 0 || o.count[2] > c.shadow_limit)) clamp_work_list(cx, 2, o.count[2]);
 }
 
 void run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 0) {
@@ -354,8 +358,6 @@ void run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 0) 
     c.mode = mode;
     c.light = light;
     c.margin = picture_words().hiding_margin;
-    c.ball_limit = slot_limit(1);
-    if (light) c.shadow_limit = slot_limit(2);
     const LabelState& L = label_state;
     if (mode > 0) {
         const ParameterBlock& pb = picture_words();
@@ -387,8 +389,9 @@ void run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 0) 
     } else {
         const OccluderCandidateGrid& g = light ? light_grid() : view_grid();
         std::vector<int32_t>& cand = cx.candidates.ball_atoms;
-        // Beside the ball the stored labels of others reach in as well.
-        float reach = s.r + g.largest_radius() + c.margin;
+        // Beside the ball the stored labels of others reach in as well. A shadow ball is
+        // one whose disc overlaps the ball's in the light frame: no margin reaches further.
+        float reach = s.r + g.largest_radius() + (light ? 0.0f : c.margin);
         if (ring)
             reach = std::max(reach, s.r + L.label_reach + picture_words().halo_width + s.half_outline_thickness +
                                         picture_words().hiding_margin);
@@ -409,7 +412,7 @@ void run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 0) 
             visit_other_atom(c, j);
         }
     }
-    clamp_collection(cx);
+    clamp_collection(cx, c);
 }
 
 void tilt_light_frame(DrawingContext& cx, int32_t atom) {
@@ -475,18 +478,22 @@ void set_up_ball(DrawingContext& cx, int32_t atom) {
         s.perspective_factor = 1.0f - saved_depth(atom) / picture_words().viewing_distance;
 }
 
+// The ball set up and its light frame tilted: the ball seen from the light.
+void move_ball_to_light_frame(BallGeometry& s) {
+    s.x = s.light_centre[1];
+    s.y = s.light_centre[2];
+    s.z = s.light_centre[3];
+    s.r *= s.perspective_factor;
+    s.r2 = s.r * s.r;
+}
+
 }  // namespace
 
 void collect_ball_occluders(DrawingContext& cx, int32_t atom, int light) {
     set_up_ball(cx, atom);
     if (light != 0) {
         tilt_light_frame(cx, atom);
-        BallGeometry& s = cx.ball;
-        s.x = s.light_centre[1];
-        s.y = s.light_centre[2];
-        s.z = s.light_centre[3];
-        s.r *= s.perspective_factor;
-        s.r2 = s.r * s.r;
+        move_ball_to_light_frame(cx.ball);
     }
     run_collection(cx, atom, light != 0);
     cx.hidden_atom = 0;
@@ -555,7 +562,10 @@ void KUGEL(DrawingContext& cx, int mode, int32_t atom) {
     set_up_ball(cx, atom);
     tilt_light_frame(cx, atom);
     if (pb.shading_switch != 0 && pb.shading_code_flag == 0) {
-        collect_ball_occluders(cx, atom, 1);
+        // The ball is set up and its light frame tilted just above.
+        move_ball_to_light_frame(s);
+        run_collection(cx, atom, true);
+        cx.hidden_atom = 0;
         collect_stick_entries(cx, mode, atom);
         set_up_ball(cx, atom);
         tilt_light_frame(cx, atom);

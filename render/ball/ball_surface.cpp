@@ -27,6 +27,7 @@
 #include "render/picture/renderer_state.hpp"
 #include "render/picture/scope_guard.hpp"
 #include "render/hiding/visibility.hpp"
+#include "render/hiding/inline_point_tests.hpp"
 
 namespace gittron {
 
@@ -201,9 +202,12 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Shade value of one surface point.
+// Shade value of one surface point; inline so that the dot rows of SHAKKS run it without a
+// call per dot.
 
-void KUGOB(DrawingContext& cx) {
+namespace {
+
+[[gnu::always_inline]] inline void shade_surface_point(DrawingContext& cx) {
     BallGeometry& s = cx.ball;
     PenPlotInputs& p = cx.plot.in;
     const ObjectShading& sh = cx.object_shading;
@@ -267,13 +271,20 @@ void KUGOB(DrawingContext& cx) {
                 s.shadow_x = px;
                 s.shadow_y = py;
                 s.shadow_depth = pz;
-                VESKUS(cx, cx.occluders, cx.plot.in);
+                float nearest = picture_words().shadow_depth_limit;
+                p.hidden = shadow_towards_light(cx.occluders, px, py, pz, nearest);
+                s.nearest_shadow = nearest;
             }
         }
         const float dl = dot3(s.tilted_light, s.dx, s.dy, s.dz);
         const float c = (s.r > 0.0f ? dl / s.r : 0.0f);
         float f = std::fabs(1.0f - c);
-        if (sh.highlight_digit != 0) f = std::pow(f, sh.highlight_exponent + 1.0f);
+        if (sh.highlight_digit != 0) {
+            // pow(f, 1) is f itself for every f but a NaN (checked for every float), so the
+            // first power skips the library call.
+            const float power = sh.highlight_exponent + 1.0f;
+            if (!(power == 1.0f && f == f)) f = std::pow(f, power);
+        }
         float i0 = sh.factor * f + sh.base;
         if (p.hidden != 0) {
             if (sh.shadow_mode < 0) {
@@ -300,6 +311,10 @@ void KUGOB(DrawingContext& cx) {
     }
     p.shade_value = intensity;
 }
+
+}  // namespace
+
+void KUGOB(DrawingContext& cx) { shade_surface_point(cx); }
 
 // ---------------------------------------------------------------------------------------
 // Row pre-test.
@@ -415,6 +430,10 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
     ADPBRY(cx, cx.plot.origin_x, cx.plot.origin_y);
     if (position_jitter) s.jitter_step_y = jitter_factor * s.row_step * plot_scale();
     const bool raster = raster_printer_flag() != 0;
+    const bool dot_rows = pb.dot_row_switch != 0, solid = pb.shading_code_flag < 0;
+    const bool shadow_only = pb.shadow_only_switch != 0, random_dots = pb.picture_dot_pattern < 2;
+    const bool test_sticks = s.stick_occluders != 0;
+    const int32_t shading_code = cx.ball_words.shading_code;
     float y = s.row_low - s.row_offset_fraction * s.row_step;
     for (int row = 1; row <= s.row_count; ++row) {
         if (row % 7 == 1) {
@@ -457,18 +476,16 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
             cx.plot.raster_in.row_start_column = 1;
             cx.plot.raster_in.row_end_column = count;
         }
-        for (int i = 1; i <= count; ++i) {
+        // What the dots of the row read and nothing in the row changes, read once.
+        const int32_t spans = cx.occluders.count[7];
+        const float step = s.sample_step, xc = s.x, zc = s.z, r2 = s.r2;
+        for (int i = 1; i < count; ++i) {
             if (raster) cx.plot.raster_in.raster_column = i;
-            if (i == count) {
-                p.pen_flag = 0;
-                emit_row_sample(cx, raster);
-                continue;
-            }
-            x += s.sample_step;
+            x += step;
             p.x = x;
             p.pen_flag = 0;
             bool sampled = true;
-            if (pb.dot_row_switch != 0) {
+            if (dot_rows) {
                 const int32_t xd = saturating_trunc(x * plot_scale() + cx.plot.origin_x);
                 const int32_t col = ((dot_width() > 0 ? xd / dot_width() : xd) % 4 + 4) % 4;
                 s.dither_index = 4 * s.dither_row + col + 1;
@@ -483,7 +500,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
                 }
             }
             if (sampled) {
-                for (int k = 1; k <= cx.occluders.count[7]; ++k) {
+                for (int k = 1; k <= spans; ++k) {
                     if (cx.occluders.span_lo[k] < i && i < cx.occluders.span_hi[k]) {
                         sampled = false;
                         break;
@@ -491,28 +508,30 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
                 }
             }
             if (sampled) {
-                const float ddx = x - s.x;
-                s.q = min_of(ddx * ddx + dy * dy, s.r2);
+                const float ddx = x - xc;
+                const float q = min_of(ddx * ddx + dy * dy, r2);
+                const float dz = std::sqrt(r2 - q);
+                s.q = q;
                 s.dx = ddx;
                 s.dy = dy;
-                s.dz = std::sqrt(s.r2 - s.q);
-                p.depth = s.z + s.dz;
-                if (s.stick_occluders != 0) {
-                    VEPKUS(cx.occluders, cx.plot.in);
+                s.dz = dz;
+                p.depth = zc + dz;
+                if (test_sticks) {
+                    p.hidden = shaded_dot_hidden(cx.occluders, x, p.y, p.depth) ? 1 : 0;
                     if (p.hidden != 0) sampled = false;
                 }
             }
             if (sampled) {
-                if (pb.shading_code_flag < 0) {
+                if (solid) {
                     p.pen_flag = 1;
                 } else {
-                    KUGOB(cx);
+                    shade_surface_point(cx);
                     const bool lit = p.hidden == 0;
                     if (position_jitter) RANPOS(cx, cx.colour, cx.plot.in);
-                    if (!(pb.shadow_only_switch != 0 && lit)) {
+                    if (!(shadow_only && lit)) {
                         RANDOM(cx.colour, cx.plot.in);
-                        if (cx.ball_words.shading_code == 0) {
-                            if (pb.picture_dot_pattern < 2) {
+                        if (shading_code == 0) {
+                            if (random_dots) {
                                 if (p.random_value < p.shade_value) p.pen_flag = 1;
                             } else {
                                 DITHER(cx.colour, cx.plot.in, cx.plot.raster_in);
@@ -526,6 +545,10 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
             }
             emit_row_sample(cx, raster);
         }
+        // The closing call ends the last span of the row.
+        if (raster) cx.plot.raster_in.raster_column = count;
+        p.pen_flag = 0;
+        emit_row_sample(cx, raster);
     }
 }
 

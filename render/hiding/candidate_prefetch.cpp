@@ -159,7 +159,8 @@ void gather_atom(const Inputs& in, int32_t i, PrefetchSlot& slot, StickGeometry&
     const float lx = picture_scratch.light_x[i], ly = picture_scratch.light_y[i];
     auto ball = [&](GatheredList& l, const OccluderCandidateGrid& g, float px, float py, float radius,
                     const float* pz) {
-        const float reach = radius + g.largest_radius() + in.margin;
+        // As the ball drawer asks: the light-frame query (the shadow balls) has no margin.
+        const float reach = radius + g.largest_radius() + (pz != nullptr ? 0.0f : in.margin);
         l.query[0] = px, l.query[1] = py, l.query[2] = reach, l.query[3] = pz != nullptr ? *pz : 0.0f;
         if (pz != nullptr) g.candidates_in_front(px, py, reach, *pz, in.shadow_depth_limit, l.list, scratch);
         else g.candidates_near(px, py, reach, l.list, scratch);
@@ -286,6 +287,7 @@ void gather_candidates_ahead(int32_t atom) {
         start_workers(g, atom);
         return;
     }
+    if (g.workers.empty()) return;  // one thread: nobody reads where the drawer is
     if (atom > g.current.load(std::memory_order_relaxed)) g.current.store(atom, std::memory_order_seq_cst);
 }
 
@@ -293,9 +295,9 @@ namespace {
 
 // The slot of the atom being drawn once no worker writes it (a worker on it is waited for:
 // it is about to finish what the drawer would otherwise do again); null when none has it.
-PrefetchSlot* slot_of_drawn_atom(int32_t atom) {
+[[gnu::noinline]] PrefetchSlot* slot_of_drawn_atom_ahead(int32_t atom) {
     Gathering& g = gathering;
-    if (g.workers.empty() || atom != g.current.load(std::memory_order_relaxed)) return nullptr;
+    if (atom != g.current.load(std::memory_order_relaxed)) return nullptr;
     PrefetchSlot& s = g.slots[atom % kWindow];
     int32_t tag = s.tag.load(std::memory_order_seq_cst);
     while (tag == -atom) {
@@ -303,6 +305,11 @@ PrefetchSlot* slot_of_drawn_atom(int32_t atom) {
         tag = s.tag.load(std::memory_order_acquire);
     }
     return tag == atom ? &s : nullptr;
+}
+
+// Without workers (one thread) nothing is gathered ahead: that answer is inline.
+inline PrefetchSlot* slot_of_drawn_atom(int32_t atom) {
+    return gathering.workers.empty() ? nullptr : slot_of_drawn_atom_ahead(atom);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "common/device_coordinates.hpp"
 #include "render/picture/float_order.hpp"
 #include "render/hiding/occluder_list.hpp"
+#include "render/hiding/inline_point_tests.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/drawing_context.hpp"
 #include "render/picture/renderer_state.hpp"
@@ -32,20 +33,6 @@ bool ball_hides(const OccluderList& o, int k, float px, float py, float pdepth, 
     }
     const float r2 = signed_square ? o.ball_r2[k] : std::fabs(o.ball_r2[k]);
     return r2 > q;
-}
-
-bool inside_quadrilateral(const Quadrilateral& s, int32_t code, float px, float py) {
-    if (px < s.x_min || px > s.x_max || py < s.y_min || py > s.y_max) return false;
-    return side_sum(s, px, py) == code;
-}
-
-float focal_distance(const Ellipse& e, float px, float py) {
-    return std::hypot(px - e.f1x, py - e.f1y) + std::hypot(px - e.f2x, py - e.f2y);
-}
-
-bool ellipse_hides(const Ellipse& e, float px, float py) {
-    if (std::fabs(px - e.cx) > e.half || std::fabs(py - e.cy) > e.half) return false;
-    return focal_distance(e, px, py) <= e.focal_sum;
 }
 
 bool occluder_ellipse_hides(const Ellipse& e, float px, float py) {
@@ -102,23 +89,7 @@ void VERKUS(const DrawingContext& cx, const OccluderList& o, PenPlotInputs& p) {
     p.hidden = 0;
 }
 
-void VEPKUS(const OccluderList& o, PenPlotInputs& p) {
-    p.hidden = 1;
-    for (int k = 1; k <= o.count[4]; ++k) {
-        const SphereEntry& s = o.spheres[k];
-        if (s.flag < 0 || std::fabs(p.x - s.cx) > s.half) continue;
-        const float dx = p.x - s.cx, dy = p.y - s.cy, dz = p.depth - s.cdepth;
-        if (dx * dx + dy * dy + dz * dz <= s.r2) return;
-    }
-    for (int k = 1; k <= o.count[3]; ++k) {
-        const Ellipse& e = o.stick_list[k];
-        if (e.flag < 0 || std::fabs(p.x - e.cx) > e.half) continue;
-        if (focal_distance(e, p.x, p.y) <= e.focal_sum) return;
-    }
-    for (int k = 1; k <= o.count[6]; ++k)
-        if (occluder_ellipse_hides(o.ellipses[k], p.x, p.y)) return;
-    p.hidden = 0;
-}
+void VEPKUS(const OccluderList& o, PenPlotInputs& p) { p.hidden = shaded_dot_hidden(o, p.x, p.y, p.depth) ? 1 : 0; }
 
 void VEQKUS(const OccluderList& o, PenPlotInputs& p) {
     p.hidden = 1;
@@ -139,34 +110,7 @@ void VEVKUS(const OccluderList& o, PenPlotInputs& p) {
 void VESKUS(DrawingContext& cx, const OccluderList& o, PenPlotInputs& p) {
     BallGeometry& s = cx.ball;
     float nearest = picture_words().shadow_depth_limit;
-    int32_t hidden = 0;
-    for (int k = 1; k <= o.count[2]; ++k) {
-        const int32_t a = o.shadow_atom[k];
-        if (a < 1) continue;
-        const float r = o.shadow_radius[k];
-        const float xl = picture_scratch.light_x[a], yl = picture_scratch.light_y[a], dl = picture_scratch.light_z[a];
-        const float dx = s.shadow_x - xl, dy = s.shadow_y - yl;
-        if (std::fabs(dx) > r || std::fabs(dy) > r) continue;
-        if (s.shadow_depth - dl > 0.0f) continue;
-        if (dx * dx + dy * dy > r * r) continue;
-        hidden = 1;
-        nearest = min_of(nearest, dl - s.shadow_depth);
-    }
-    for (int k = 1; k <= o.shadow_stick_count; ++k) {
-        const Quadrilateral& q = o.shadow_sticks[k];
-        if (q.code >= 0 && inside_quadrilateral(q, q.code, s.shadow_x, s.shadow_y)) {
-            hidden = 1;
-            nearest = min_of(nearest, q.depth);
-        }
-    }
-    for (int k = 1; k <= o.shadow_ellipse_count; ++k) {
-        const Ellipse& e = o.shadow_ellipses[k];
-        if (e.flag >= 0 && ellipse_hides(e, s.shadow_x, s.shadow_y)) {
-            hidden = 1;
-            nearest = min_of(nearest, e.depth);
-        }
-    }
-    p.hidden = hidden;
+    p.hidden = shadow_towards_light(o, s.shadow_x, s.shadow_y, s.shadow_depth, nearest);
     s.nearest_shadow = nearest;
 }
 
