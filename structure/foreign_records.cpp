@@ -82,7 +82,8 @@ std::string no_atoms_line(std::string_view layout, std::string_view file_name) {
 std::vector<std::string_view> RecordText::views() const {
     std::vector<std::string_view> out;
     out.reserve(ranges_.size());
-    for (const auto& [from, to] : ranges_) out.push_back(std::string_view(text_).substr(from, to - from));
+    const char* const text = block_ ? block_.get() : text_.data();
+    for (const auto& [from, to] : ranges_) out.push_back(std::string_view(text + from, to - from));
     return out;
 }
 
@@ -105,28 +106,25 @@ constexpr std::size_t kWholeReadLineLimit = std::size_t{1} << 16;
 // made blanks). False, with nothing added, when it cannot be read so.
 bool read_whole_foreign_file(int unit, std::uintmax_t size, RecordText& records) {
     if (unit_offset(unit) != 0) return false;
-    std::string text(static_cast<std::size_t>(size), '\0');
-    char beyond = 0;
-    if (read_unit_bytes(unit, 0, text) != static_cast<std::int64_t>(size) ||
-        read_unit_bytes(unit, static_cast<std::int64_t>(size), std::span<char>(&beyond, 1)) != 0) {
-        return false;
-    }
+    const auto bytes = static_cast<std::size_t>(size);
+    std::unique_ptr<char[]> text(new char[bytes + 1]);  // not cleared: every byte is read
+    if (read_unit_bytes(unit, 0, std::span<char>(text.get(), bytes + 1)) != static_cast<std::int64_t>(size)) return false;
     std::vector<std::pair<std::size_t, std::size_t>> lines;
-    lines.reserve(text.size() / 64 + 16);
-    for (std::size_t from = 0; from < text.size();) {
-        const void* end = std::memchr(text.data() + from, '\n', text.size() - from);
-        const std::size_t to = end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - text.data()) : text.size();
+    lines.reserve(bytes / 64 + 16);
+    for (std::size_t from = 0; from < bytes;) {
+        const void* end = std::memchr(text.get() + from, '\n', bytes - from);
+        const std::size_t to = end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - text.get()) : bytes;
         if (to - from > kWholeReadLineLimit) return false;
         lines.emplace_back(from, to);
         from = to + 1;
     }
-    if (std::memchr(text.data(), '\r', text.size()) == nullptr && std::memchr(text.data(), '\0', text.size()) == nullptr) {
+    if (std::memchr(text.get(), '\r', bytes) == nullptr && std::memchr(text.get(), '\0', bytes) == nullptr) {
         records.adopt(std::move(text), std::move(lines));
         return true;
     }
     std::string record;
     for (const auto& [from, to] : lines) {
-        record.assign(text, from, to - from);
+        record.assign(text.get() + from, to - from);
         clean_in_place(record);
         records.add(record);
     }
@@ -140,10 +138,10 @@ bool read_foreign_records(std::string_view layout, RecordText& records) {
     std::error_code size_error;
     const std::uintmax_t size = std::filesystem::file_size(unit_path(unit), size_error);
     if (!size_error && size <= kReservedFileLimit) {
-        records.reserve(static_cast<std::size_t>(size));
         if (foreign_read_choice.at_once && is_regular_file(unit_path(unit)) && read_whole_foreign_file(unit, size, records)) {
             return true;
         }
+        records.reserve(static_cast<std::size_t>(size));
     }
     std::string record;
     for (;;) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,9 +46,10 @@ public:
         text_ += record;
         ranges_.emplace_back(from, text_.size());
     }
-    // The records as parts [from, to) of a text, taken over whole.
-    void adopt(std::string&& text, std::vector<std::pair<std::size_t, std::size_t>>&& ranges) {
-        text_ = std::move(text);
+    // The records as parts [from, to) of a block of text (a file read at once), taken over
+    // whole in place of the records added.
+    void adopt(std::unique_ptr<char[]> block, std::vector<std::pair<std::size_t, std::size_t>>&& ranges) {
+        block_ = std::move(block);
         ranges_ = std::move(ranges);
     }
     // Views of the records, valid while no record is added.
@@ -55,6 +57,7 @@ public:
 
 private:
     std::string text_;
+    std::unique_ptr<char[]> block_;  // when set, the records are parts of it
     std::vector<std::pair<std::size_t, std::size_t>> ranges_;
 };
 
