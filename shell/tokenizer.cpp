@@ -1,6 +1,7 @@
 #include "shell/tokenizer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -174,6 +175,62 @@ void STRING(int kind) {
 
 namespace {
 
+// The item list as a scan of the whole line leaves it (scan column past 80, nothing quoted):
+// count items of the given values and types (0-based), and the navigation selector.
+void set_scanned_items(const double* values, const int32_t* types, int32_t count, int32_t navigation) {
+    stand_in_parameters.quoted_text_flag = 0;
+    item_list.item_count = count;
+    for (int32_t k = 1; k <= count; ++k) {
+        item_list.item_values[k] = values[k - 1];
+        item_list.item_types[k] = types[k - 1];
+    }
+    item_list.scan_column = kCardLineWidth + 2;
+    item_list.resume_mode = 0;
+    item_list.navigation_selector = navigation;
+    item_list.dropped_items = 0;
+}
+
+// Columns (1-based) of the atom card the converters write: "ATOM", two blanks, an element
+// of one or two letters, the serial in six columns, a blank, then x, y, z in eight columns each.
+constexpr int32_t kAtomCardElement = 7;
+constexpr int32_t kAtomCardSerial = 9;
+constexpr int32_t kAtomCardFirstField = 16;
+constexpr int32_t kAtomCardFieldWidth = 8;
+constexpr int32_t kAtomCardLength = kAtomCardFirstField - 1 + 3 * kAtomCardFieldWidth;
+
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+int32_t letter_code_of(char c) { return (c | 0x20) - 'a' + 1; }
+
+// The item value of an F8.3 field (blanks, an optional minus, one to four digits, the point
+// and three digits) as the scans give it; false for any other field, and for one that begins
+// with a digit when `glued` (it would join the number before it).
+bool f83_item(const char* f, bool glued, double& value) {
+    if (f[4] != '.' || !is_ascii_digit(f[5]) || !is_ascii_digit(f[6]) || !is_ascii_digit(f[7])) return false;
+    int32_t j = 0;
+    while (j < 4 && f[j] == ' ') ++j;
+    int32_t sign = 1;
+    if (j < 4 && f[j] == '-') {
+        sign = -1;
+        ++j;
+    } else if (j == 0 && glued) {
+        return false;
+    }
+    if (j == 4) return false;
+    int32_t digits[7];
+    int32_t count = 0;
+    for (; j < 4; ++j) {
+        if (!is_ascii_digit(f[j])) return false;
+        digits[count++] = f[j] - '0';
+    }
+    const int32_t before = count;
+    digits[count++] = f[5] - '0';
+    digits[count++] = f[6] - '0';
+    digits[count++] = f[7] - '0';
+    value = number_value(digits, count, before) * sign;
+    return true;
+}
+
 // The scan of INTPRT. Runs of blanks after the first change nothing, so the fast scan
 // passes over them; the column-by-column scan is the test oracle.
 void scan_line(int mode, bool pass_over_blanks) {
@@ -306,10 +363,6 @@ void scan_line(int mode, bool pass_over_blanks) {
     item_list.scan_column = end + 2;
 }
 
-}  // namespace
-
-namespace {
-
 // The scan of a plain card line: words, numbers, blanks and minus signs and nothing else
 // (no quote, no other separator), as the cards of a structure data set mostly are. Each
 // separator only closes the open token, so the item list comes out as scan_line's, with
@@ -331,6 +384,11 @@ bool scan_plain_line() {
         while (tail - 8 >= start && (std::memcpy(&eight, text + tail - 8, 8), eight == kEightBlanks)) tail -= 8;
         while (tail >= start && text[tail - 1] == ' ') --tail;
     }
+    // A quote anywhere, also one the character table makes a letter, digit or point too,
+    // starts a quoted text.
+    if (tail >= start && std::memchr(text + (start - 1), quote, static_cast<std::size_t>(tail - start + 1)) != nullptr) {
+        return false;
+    }
 
     double values[kMaxItems + 1];
     int32_t types[kMaxItems + 1];
@@ -341,7 +399,6 @@ bool scan_plain_line() {
     int32_t col = start;
     while (col <= tail) {
         const char c = text[col - 1];
-        if (c == quote) return false;
         const CharInfo info = classes[static_cast<unsigned char>(c)];
         if (info.kind == CharClass::digit || info.kind == CharClass::point) {
             // A number, up to the next column of another class.
@@ -395,23 +452,103 @@ bool scan_plain_line() {
         sign = 1;
     }
 
-    stand_in_parameters.quoted_text_flag = 0;
-    item_list.item_count = count;
-    for (int32_t k = 1; k <= count; ++k) {
-        item_list.item_values[k] = values[k];
-        item_list.item_types[k] = types[k];
+    set_scanned_items(values + 1, types + 1, count, navigation);
+    return true;
+}
+
+// Whether the character table gives the characters of an atom card their start-up meaning
+// (letters, digits, the point, the blank and the minus; the quote none of them), kept for
+// the table it was found for.
+struct AtomCardCharacters {
+    std::array<char, kCharacterTableSize> source{};
+    bool known = false;
+    bool plain = false;
+};
+GITTRON_BLOCK(AtomCardCharacters, atom_card_characters);
+
+// Whether the character table gives letters, digits, the point, the blank and the minus
+// their start-up meaning (letter codes 1-26 in either case, digit codes 0-9) and the quote
+// is none of them.
+bool card_characters_plain() {
+    AtomCardCharacters& a = atom_card_characters;
+    const char* const chars = character_table.chars.data();
+    if (a.known && std::memcmp(a.source.data(), chars, kCharacterTableSize) == 0) return a.plain;
+    std::memcpy(a.source.data(), chars, kCharacterTableSize);
+    a.known = true;
+    const CharacterClassTable& classes = character_classes();
+    const auto is = [&](char c, CharClass kind, int32_t code) {
+        const CharInfo i = classes[static_cast<unsigned char>(c)];
+        return i.kind == kind && (kind == CharClass::point || kind == CharClass::blank_like || i.code == code);
+    };
+    bool plain = is(' ', CharClass::blank_like, 0) && is('.', CharClass::point, 0) &&
+                 is('-', CharClass::separator, kSepMinus);
+    for (char c = '0'; c <= '9'; ++c) plain = plain && is(c, CharClass::digit, c - '0');
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        plain = plain && is(c, CharClass::letter, c - 'A' + 1) && is(static_cast<char>(c - 'A' + 'a'), CharClass::letter, c - 'A' + 1);
     }
-    item_list.scan_column = kCardLineWidth + 2;
-    item_list.resume_mode = 0;
-    item_list.navigation_selector = navigation;
-    item_list.dropped_items = 0;
+    const char quote = character_table.chars.at(kQuotePosition);
+    plain = plain && !(is_ascii_letter(quote) || is_ascii_digit(quote) || quote == '.' || quote == '-' || quote == ' ');
+    a.plain = plain;
+    return plain;
+}
+
+// The scan of a card line laid out as the converters' atom card, read by its columns:
+// "ATOM" (any four letters), two blanks, one letter and a blank or two letters, the serial
+// as I6 with a blank first, a blank, x, y, z as F8.3 fields (blanks, an optional minus, one
+// to four digits, the point, three digits), y and z each after a blank or a minus, and
+// blanks from column 40 on; letter limit 2 and a plain character table. The item list
+// comes out as scan_plain_line's. False, with nothing changed, for any other line.
+bool scan_atom_card_line() {
+    if (item_list.scan_column != 1 || item_list.letter_limit != 2) return false;
+    const char* const text = command_reader.card_line.data();
+    static constexpr char kBlanks[kCardLineWidth] = {
+#define GITTRON_EIGHT_BLANKS ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '
+        GITTRON_EIGHT_BLANKS, GITTRON_EIGHT_BLANKS, GITTRON_EIGHT_BLANKS, GITTRON_EIGHT_BLANKS, GITTRON_EIGHT_BLANKS,
+        GITTRON_EIGHT_BLANKS, GITTRON_EIGHT_BLANKS, GITTRON_EIGHT_BLANKS, GITTRON_EIGHT_BLANKS, GITTRON_EIGHT_BLANKS,
+#undef GITTRON_EIGHT_BLANKS
+    };
+    static_assert(kCardLineWidth == 80, "ten times eight blanks");
+    const auto letter = [&](int32_t col) { return is_ascii_letter(text[col - 1]); };
+    const auto blank = [&](int32_t col) { return text[col - 1] == ' '; };
+    if (!(letter(1) && letter(2) && letter(3) && letter(4) && blank(5) && blank(6) && letter(kAtomCardElement) &&
+          (letter(kAtomCardElement + 1) || blank(kAtomCardElement + 1)) && blank(kAtomCardSerial) &&
+          blank(kAtomCardFirstField - 1))) {
+        return false;
+    }
+    if (std::memcmp(text + kAtomCardLength, kBlanks, static_cast<std::size_t>(kCardLineWidth - kAtomCardLength)) != 0) {
+        return false;
+    }
+    if (!card_characters_plain()) return false;
+    double values[6];
+    const char* const x = text + (kAtomCardFirstField - 1);
+    for (int32_t k = 0; k < 3; ++k) {
+        if (!f83_item(x + k * kAtomCardFieldWidth, k > 0, values[3 + k])) return false;
+    }
+    // The serial: blanks, then digits up to the blank before x.
+    int32_t col = kAtomCardSerial;
+    while (col < kAtomCardFirstField - 1 && blank(col)) ++col;
+    int32_t digits[6];
+    int32_t count = 0;
+    for (; col < kAtomCardFirstField - 1; ++col) {
+        if (!is_ascii_digit(text[col - 1])) return false;
+        digits[count++] = text[col - 1] - '0';
+    }
+    if (count == 0) return false;
+    values[2] = number_value(digits, count, count);
+    const int32_t at[2] = {letter_code_of(text[0]), letter_code_of(text[1])};
+    values[0] = word_value(at, 2);
+    const bool two_letters = letter(kAtomCardElement + 1);
+    const int32_t element[2] = {letter_code_of(text[kAtomCardElement - 1]), two_letters ? letter_code_of(text[kAtomCardElement]) : 0};
+    values[1] = word_value(element, two_letters ? 2 : 1);
+    static constexpr int32_t kTypes[6] = {-1, -1, 1, 1, 1, 1};
+    set_scanned_items(values, kTypes, 6, -1);
     return true;
 }
 
 }  // namespace
 
 void INTPRT(int mode) {
-    if (mode == 0 && scan_plain_line()) return;
+    if (mode == 0 && (scan_atom_card_line() || scan_plain_line())) return;
     scan_line(mode, true);
 }
 

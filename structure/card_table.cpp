@@ -1,6 +1,7 @@
 #include "structure/card_table.hpp"
 
 #include <cmath>
+#include <iterator>
 
 #include "common/card_numbers.hpp"
 #include "structure/foreign_records.hpp"
@@ -68,9 +69,22 @@ int32_t card_code_of_letters(std::string_view letters) {
     return first + 100 * second;
 }
 
+namespace {
+
+// The card code of every entry of the table, in its order (looked up for every card read).
+struct CardCodes {
+    int32_t code[std::size(kCards)] = {};
+    CardCodes() {
+        for (std::size_t k = 0; k < std::size(kCards); ++k) code[k] = card_code_of_letters(kCards[k].code);
+    }
+};
+
+}  // namespace
+
 const CardEntry* find_card(int32_t card_code) {
-    for (const CardEntry& e : kCards) {
-        if (card_code_of_letters(e.code) == card_code) return &e;
+    static const CardCodes codes;
+    for (std::size_t k = 0; k < std::size(kCards); ++k) {
+        if (codes.code[k] == card_code) return &kCards[k];
     }
     return nullptr;
 }

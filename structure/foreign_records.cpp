@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <system_error>
 #include <utility>
 
+#include "common/blocks.hpp"
 #include "common/control_block.hpp"
 #include "platform/runtime_units.hpp"
 #include "shell/text_lines.hpp"
@@ -79,12 +81,9 @@ std::string no_atoms_line(std::string_view layout, std::string_view file_name) {
 
 std::vector<std::string_view> RecordText::views() const {
     std::vector<std::string_view> out;
-    out.reserve(ends_.size());
-    std::size_t from = 0;
-    for (const std::size_t end : ends_) {
-        out.push_back(std::string_view(text_).substr(from, end - from));
-        from = end;
-    }
+    out.reserve(ranges_.size());
+    const char* const text = block_ ? block_.get() : text_.data();
+    for (const auto& [from, to] : ranges_) out.push_back(std::string_view(text + from, to - from));
     return out;
 }
 
@@ -93,13 +92,57 @@ namespace {
 // Files up to this size get their room at once (a larger one grows as it is read).
 constexpr std::uintmax_t kReservedFileLimit = std::uintmax_t{1} << 28;
 
+struct ForeignReadChoice {
+    bool at_once = true;
+};
+GITTRON_BLOCK(ForeignReadChoice, foreign_read_choice);
+
+// Lines up to this length are cut from a file read at once; a file with a longer one is read
+// record by record, as the unit cuts and reports such lines.
+constexpr std::size_t kWholeReadLineLimit = std::size_t{1} << 16;
+
+// The file of unit 12, still at its start, read at once and cut into records as reading the
+// unit record by record gives them (cut at each line end, carriage returns dropped, NULs
+// made blanks). False, with nothing added, when it cannot be read so.
+bool read_whole_foreign_file(int unit, std::uintmax_t size, RecordText& records) {
+    if (unit_offset(unit) != 0) return false;
+    const auto bytes = static_cast<std::size_t>(size);
+    std::unique_ptr<char[]> text(new char[bytes + 1]);  // not cleared: every byte is read
+    if (read_unit_bytes(unit, 0, std::span<char>(text.get(), bytes + 1)) != static_cast<std::int64_t>(size)) return false;
+    std::vector<std::pair<std::size_t, std::size_t>> lines;
+    lines.reserve(bytes / 64 + 16);
+    for (std::size_t from = 0; from < bytes;) {
+        const void* end = std::memchr(text.get() + from, '\n', bytes - from);
+        const std::size_t to = end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - text.get()) : bytes;
+        if (to - from > kWholeReadLineLimit) return false;
+        lines.emplace_back(from, to);
+        from = to + 1;
+    }
+    if (std::memchr(text.get(), '\r', bytes) == nullptr && std::memchr(text.get(), '\0', bytes) == nullptr) {
+        records.adopt(std::move(text), std::move(lines));
+        return true;
+    }
+    std::string record;
+    for (const auto& [from, to] : lines) {
+        record.assign(text.get() + from, to - from);
+        clean_in_place(record);
+        records.add(record);
+    }
+    return true;
+}
+
 // Reads unit 12 whole as cleaned records. After a read error the error is shown, the file
 // closed and the status word set, and the result is false.
 bool read_foreign_records(std::string_view layout, RecordText& records) {
     const int unit = control_block.foreign_file_unit;
     std::error_code size_error;
     const std::uintmax_t size = std::filesystem::file_size(unit_path(unit), size_error);
-    if (!size_error && size <= kReservedFileLimit) records.reserve(static_cast<std::size_t>(size));
+    if (!size_error && size <= kReservedFileLimit) {
+        if (foreign_read_choice.at_once && is_regular_file(unit_path(unit)) && read_whole_foreign_file(unit, size, records)) {
+            return true;
+        }
+        records.reserve(static_cast<std::size_t>(size));
+    }
     std::string record;
     for (;;) {
         const Io io = read_record(unit, record);
@@ -128,6 +171,8 @@ void finish_conversion(const Conversion& conversion) {
 }
 
 }  // namespace
+
+void set_foreign_file_read_at_once(bool at_once) { foreign_read_choice.at_once = at_once; }
 
 void run_foreign_conversion(std::string_view layout, const ForeignConverter& convert) {
     RecordText text;

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "structure/cif_work_file.hpp"
@@ -37,18 +39,26 @@ public:
     // copies itself and touches fresh memory at every doubling.
     void reserve(std::size_t bytes) {
         text_.reserve(bytes);
-        ends_.reserve(bytes / 64 + 16);
+        ranges_.reserve(bytes / 64 + 16);
     }
     void add(std::string_view record) {
+        const std::size_t from = text_.size();
         text_ += record;
-        ends_.push_back(text_.size());
+        ranges_.emplace_back(from, text_.size());
+    }
+    // The records as parts [from, to) of a block of text (a file read at once), taken over
+    // whole in place of the records added.
+    void adopt(std::unique_ptr<char[]> block, std::vector<std::pair<std::size_t, std::size_t>>&& ranges) {
+        block_ = std::move(block);
+        ranges_ = std::move(ranges);
     }
     // Views of the records, valid while no record is added.
     std::vector<std::string_view> views() const;
 
 private:
     std::string text_;
-    std::vector<std::size_t> ends_;
+    std::unique_ptr<char[]> block_;  // when set, the records are parts of it
+    std::vector<std::pair<std::size_t, std::size_t>> ranges_;
 };
 
 // Cleans one record of a foreign file: NULs become blanks and carriage returns go.
@@ -84,6 +94,10 @@ void run_foreign_conversion(std::string_view layout, const ForeignConverter& con
 // The same step for a converter of records held as views, whose cards are in one buffer.
 using ForeignCardConverter = ForeignCardConversion (*)(std::span<const std::string_view> records);
 void run_foreign_card_conversion(std::string_view layout, ForeignCardConverter convert);
+
+// Off: the foreign file is read record by record through its unit, never at once (the plain
+// path, which tests compare the reading at once with).
+void set_foreign_file_read_at_once(bool at_once);
 
 // The words and layouts of the foreign structure files, in Markdown (part of the card
 // reference, docs/cards.md).

@@ -280,5 +280,55 @@ TEST_F(TokenizerTest, FastScanAgreesWithTheColumnByColumnScan) {
     }
 }
 
+// Lines laid out as the converters' atom cards (ATOM, element, serial, x y z as F8.3), and
+// such lines with columns changed, under other letter limits and with a minus, point or
+// quote moved in the character table: the scan by columns gives what looking at every
+// column gives.
+TEST_F(TokenizerTest, AtomCardScanAgreesWithTheColumnByColumnScan) {
+    std::mt19937 rng(41);
+    std::uniform_real_distribution<double> coordinate(-1200.0, 1200.0);
+    std::uniform_int_distribution<int> serial(0, 99999), limit(1, 4), column(0, 39), spoil(0, 3), table(0, 7);
+    const std::string odd = " -.0123456789AZaz\"',:;*/_#";
+    std::uniform_int_distribution<std::size_t> pick(0, odd.size() - 1);
+    const char* const names[] = {"C ", "CA", "Na", "O ", "x ", "HG", " C", "1C"};
+    for (int round = 0; round < 6000; ++round) {
+        reset_all_blocks();
+        set_start_up_characters();
+        const int change = table(rng);
+        if (change == 1) character_table.chars.at(kQuotePosition) = '-';
+        if (change == 2) character_table.chars.at(kQuotePosition) = '.';
+        if (change == 3) character_table.chars.at(kQuotePosition) = ' ';
+        if (change == 4) character_table.chars.at(kFirstSeparatorPosition + kSepMinus) = '~';
+        if (change == 5) character_table.chars.at(kFirstDigitPosition) = 'O';
+        char line[96];
+        std::snprintf(line, sizeof line, "ATOM  %.2s%6d %8.3f%8.3f%8.3f", names[round % 8], serial(rng) % (round % 3 == 0 ? 100000 : 10000),
+                      coordinate(rng) / (round % 4 == 0 ? 1 : 10), coordinate(rng) / 10, coordinate(rng) / (round % 5 == 0 ? 1 : 100));
+        std::string text = line;
+        if (round % 3 == 1) {
+            for (int k = spoil(rng); k > 0; --k) text[static_cast<std::size_t>(column(rng)) % text.size()] = odd[pick(rng)];
+        }
+        if (round % 7 == 3) text += " 1";
+        const int letters = limit(rng);
+        const auto start = [&] {
+            command_reader.card_line.assign(text.substr(0, std::min<std::size_t>(text.size(), 80)));
+            item_list.scan_column = 1;
+            item_list.letter_limit = letters;
+            item_list.comma_statement_flag = 0;
+        };
+        std::vector<std::string> fast, plain;
+        start();
+        for (int k = 0; k < 40 && item_list.scan_column <= 80; ++k) {
+            INTPRT(0);
+            fast.push_back(scan_result());
+        }
+        start();
+        for (int k = 0; k < 40 && item_list.scan_column <= 80; ++k) {
+            tokenize_column_by_column(0);
+            plain.push_back(scan_result());
+        }
+        ASSERT_EQ(fast, plain) << "'" << text << "' letter limit " << letters << " table change " << change;
+    }
+}
+
 }  // namespace
 }  // namespace gittron
