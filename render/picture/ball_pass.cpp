@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "common/parameter_block.hpp"
@@ -109,41 +111,41 @@ std::vector<int32_t>& pass_order() {
     return order;
 }
 
-// A context of a worker, begun as the drawing thread's is for the pass: the picture's shading
-// code, hatch style and forced shading flag, the colour words and plot origin the pass began
-// with; it polls nothing and stops with the pass.
+// The words a ball can find as the ball before it left them in the context that draws it, from
+// one context into another.
+void copy_carried_words(DrawingContext& to, const DrawingContext& from) {
+    to.ball = from.ball;
+    to.ball_words = from.ball_words;
+    to.occluders = from.occluders;
+    to.candidates = from.candidates;
+    to.object_shading = from.object_shading;
+    to.stick_geometry = from.stick_geometry;
+    to.stick_list = from.stick_list;
+    to.stick_draw = from.stick_draw;
+    to.stick_lines = from.stick_lines;
+    to.stick_light = from.stick_light;
+    to.hidden_atom = from.hidden_atom;
+    to.plot.in = from.plot.in;
+    to.plot.raster_in = from.plot.raster_in;
+    to.plot.origin_x = from.plot.origin_x;
+    to.plot.origin_y = from.plot.origin_y;
+    to.plot.raster_row_read = from.plot.raster_row_read;
+}
+
+// A context of a worker, begun as the drawing thread's is for the pass: the words the pass
+// context holds (the picture's shading code, hatch style and forced shading flag, and what the
+// last ball of the pass before left), the colour words and plot origin the pass began with; it
+// polls nothing and stops with the pass. A worker's first ball then finds what the first ball
+// of the one-thread loop finds, not what a ball of an earlier pass left in this context (a
+// worker that drew nothing for some passes would otherwise hand on words of another picture).
 void begin_worker_context(DrawingContext& w, const DrawingContext& cx, const std::atomic<bool>* stop) {
-    w.ball_words.shading_code = cx.ball_words.shading_code;
-    w.ball_words.hatch_style = cx.ball_words.hatch_style;
-    w.ball.forced_shading_flag = cx.ball.forced_shading_flag;
+    copy_carried_words(w, cx);
     w.colour = cx.colour;
     w.colour.plot_to = nullptr;
     w.plot.begin_pass();
     w.plot.record_into(nullptr);
     w.control.polls = false;
     w.control.stop = stop;
-}
-
-// The words the last ball of a pass left in the worker's context that drew it, taken by the
-// drawing thread's context: a later pass that reads a word before setting it then finds
-// what the one-thread loop leaves there.
-void take_last_ball_words(DrawingContext& cx, const DrawingContext& w) {
-    cx.ball = w.ball;
-    cx.ball_words = w.ball_words;
-    cx.occluders = w.occluders;
-    cx.candidates = w.candidates;
-    cx.object_shading = w.object_shading;
-    cx.stick_geometry = w.stick_geometry;
-    cx.stick_list = w.stick_list;
-    cx.stick_draw = w.stick_draw;
-    cx.stick_lines = w.stick_lines;
-    cx.stick_light = w.stick_light;
-    cx.hidden_atom = w.hidden_atom;
-    cx.plot.in = w.plot.in;
-    cx.plot.raster_in = w.plot.raster_in;
-    cx.plot.origin_x = w.plot.origin_x;
-    cx.plot.origin_y = w.plot.origin_y;
-    cx.plot.raster_row_read = w.plot.raster_row_read;
 }
 
 // What a worker's drawing counted goes where the drawing thread's goes.
@@ -276,6 +278,37 @@ int32_t ball_pass_redrawn() { return redrawn; }
 
 void redraw_every_ball_for_test(bool on) { force_redraw = on; }
 
+namespace {
+template <class T>
+void scramble(T& t) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    std::memset(static_cast<void*>(&t), 0x5A, sizeof t);
+}
+}  // namespace
+
+void scramble_worker_contexts_for_test() {
+    for (const std::unique_ptr<DrawingContext>& c : worker_contexts()) {
+        DrawingContext& w = *c;
+        scramble(w.ball);
+        scramble(w.ball_words);
+        scramble(w.occluders);
+        scramble(w.object_shading);
+        scramble(w.stick_geometry);
+        scramble(w.stick_list);
+        scramble(w.stick_draw);
+        scramble(w.stick_lines);
+        scramble(w.stick_light);
+        scramble(w.hidden_atom);
+        scramble(w.plot.in);
+        scramble(w.plot.raster_in);
+        scramble(w.plot.origin_x);
+        scramble(w.plot.origin_y);
+        for (std::vector<int32_t>* list : {&w.candidates.ball_atoms, &w.candidates.stick_atoms,
+                                           &w.candidates.stick_bonds, &w.candidates.ball_bonds})
+            list->assign(3, 0x5A5A5A5A);
+    }
+}
+
 void draw_ball_pass(DrawingContext& cx, int32_t& balls_visited) {
     redrawn = 0;
     const ProjectedModel& m = projected_model;
@@ -339,7 +372,9 @@ void draw_ball_pass(DrawingContext& cx, int32_t& balls_visited) {
     p.consumed.notify_all();
     for (std::thread& t : workers) t.join();
     for (std::size_t t = 0; t < workers.size(); ++t) end_worker_context(*contexts[t]);
-    if (last_drawn_by != nullptr && last_drawn_by != &cx) take_last_ball_words(cx, *last_drawn_by);
+    // The words the last ball left in the worker's context that drew it: a later pass that reads a
+    // word before setting it then finds what the one-thread loop leaves there.
+    if (last_drawn_by != nullptr && last_drawn_by != &cx) copy_carried_words(cx, *last_drawn_by);
 }
 
 }  // namespace gittron

@@ -23,4 +23,9 @@ int32_t ball_pass_redrawn();
 // must give the same picture).
 void redraw_every_ball_for_test(bool on);
 
+// Test switch: fills the words of every worker context that a ball can find from the ball
+// before it with a byte pattern, as if its worker last drew a ball of another picture (each
+// pass must begin its workers with the drawing thread's words).
+void scramble_worker_contexts_for_test();
+
 }  // namespace gittron

@@ -386,6 +386,29 @@ TEST_F(BallStateTest, WorkersGiveTheDeviceCallsOfOneThread) {
     EXPECT_GT(ball_pass_redrawn(), 0);
 }
 
+// A worker's context keeps what the last ball it drew left, perhaps in another picture or
+// model (a worker may draw nothing for several passes); each pass begins its workers with
+// the drawing thread's words, so workers that last drew something else entirely give the
+// device calls of one thread.
+void scramble_workers_before_pass(bool after) {
+    if (!after) scramble_worker_contexts_for_test();
+}
+
+TEST_F(BallStateTest, WorkersBeginEachPassWithTheDrawingThreadsWords) {
+    for (const Scene& scene : scenes) {
+        std::map<std::string, std::string> one;
+        {
+            const ThreadCount threads(1);
+            one = run(scene, nullptr);
+        }
+        const ThreadCount threads(4);
+        pass_hook_of_run = scramble_workers_before_pass;
+        const auto scrambled = run(scene, nullptr);
+        pass_hook_of_run = nullptr;
+        EXPECT_TRUE(one == scrambled) << scene.name;
+    }
+}
+
 // Esc while workers draw: the picture stops where the drawing thread polls, the workers
 // stop with it, and the next picture is the one drawn afresh.
 int calls_before_escape = 0;
