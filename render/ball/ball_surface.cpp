@@ -479,6 +479,8 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
         // What the dots of the row read and nothing in the row changes, read once.
         const int32_t spans = cx.occluders.count[7];
         const float step = s.sample_step, xc = s.x, zc = s.z, r2 = s.r2;
+        RowOccluders reached;
+        if (test_sticks) list_row_occluders(cx.occluders, reached);
         for (int i = 1; i < count; ++i) {
             if (raster) cx.plot.raster_in.raster_column = i;
             x += step;
@@ -517,7 +519,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
                 s.dz = dz;
                 p.depth = zc + dz;
                 if (test_sticks) {
-                    p.hidden = shaded_dot_hidden(cx.occluders, x, p.y, p.depth) ? 1 : 0;
+                    p.hidden = shaded_dot_hidden(cx.occluders, reached, x, p.y, p.depth) ? 1 : 0;
                     if (p.hidden != 0) sampled = false;
                 }
             }

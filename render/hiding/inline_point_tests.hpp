@@ -47,6 +47,44 @@ inline bool ellipse_hides(const Ellipse& e, float px, float py) {
     return false;
 }
 
+// The spheres and stick-list ellipses of the occluder list that the current row reaches
+// (flags not negative): the row test sets those flags once per row, so a row of dots lists
+// them once.
+struct RowOccluders {
+    int32_t sphere_count = 0, ellipse_count = 0;
+    int32_t spheres[kSphereCapacity];
+    int32_t ellipses[kStickListCapacity];
+};
+
+inline void list_row_occluders(const OccluderList& o, RowOccluders& r) {
+    r.sphere_count = r.ellipse_count = 0;
+    for (int k = 1; k <= o.count[4]; ++k)
+        if (o.spheres[k].flag >= 0) r.spheres[r.sphere_count++] = k;
+    for (int k = 1; k <= o.count[3]; ++k)
+        if (o.stick_list[k].flag >= 0) r.ellipses[r.ellipse_count++] = k;
+}
+
+// shaded_dot_hidden for a dot of the row whose reached entries r lists.
+[[gnu::always_inline]] inline bool shaded_dot_hidden(const OccluderList& o, const RowOccluders& r, float px, float py,
+                                                     float pd) {
+    for (int n = 0; n < r.sphere_count; ++n) {
+        const SphereEntry& s = o.spheres[r.spheres[n]];
+        if (std::fabs(px - s.cx) > s.half) continue;
+        const float dx = px - s.cx, dy = py - s.cy, dz = pd - s.cdepth;
+        if (dx * dx + dy * dy + dz * dz <= s.r2) return true;
+    }
+    for (int n = 0; n < r.ellipse_count; ++n) {
+        const Ellipse& e = o.stick_list[r.ellipses[n]];
+        if (std::fabs(px - e.cx) > e.half) continue;
+        if (focal_distance(e, px, py) <= e.focal_sum) return true;
+    }
+    for (int k = 1; k <= o.count[6]; ++k) {
+        const Ellipse& e = o.ellipses[k];
+        if (!(e.half < 0.0f) && ellipse_hides(e, px, py)) return true;
+    }
+    return false;
+}
+
 // Point (sx, sy, depth sd) of the light frame against the shadow balls, the shadow sticks
 // with codes >= 0 and the shadow ellipses with flags >= 0, all scanned: 1 when one of them
 // shades it; nearest comes down to the least depth distance of those that do.

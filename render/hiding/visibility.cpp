@@ -199,31 +199,35 @@ void narrow_row(DrawingContext& cx, OccluderList& o, PenPlotInputs& p) {
     float left = s.row_left, right = s.row_right;
     const float y = p.y;
     const float cs = o.row_cos, sn = o.row_sin;
-    auto turn = [=](float ax, float ay, float& tx, float& ty) {
-        if constexpr (Turned) {
-            tx = ax * cs - ay * sn;
-            ty = ax * sn + ay * cs;
-        } else {
-            tx = ax;
-            ty = ay;
-        }
+    // The two coordinates of a point in the row's frame, each computed only where it is read.
+    auto turned_x = [=](float ax, float ay) {
+        if constexpr (Turned) return ax * cs - ay * sn;
+        else return ax;
+    };
+    auto turned_y = [=](float ax, float ay) {
+        if constexpr (Turned) return ax * sn + ay * cs;
+        else return ay;
     };
     bool row_hidden = false;
     const int32_t balls = o.count[1];
     const float own_x = s.own_x, own_depth = s.own_depth, rc = s.row_radius;
     for (int k = 1; k <= balls; ++k) {
-        const int32_t a = std::abs(o.ball_atom[k]);
-        o.ball_atom[k] = a;
+        // Every entry positive again for the row; most already are, and are not written.
+        int32_t a = o.ball_atom[k];
+        if (a < 0) {
+            a = -a;
+            o.ball_atom[k] = a;
+        }
         if (a < 1) continue;
         if constexpr (Turned) {
             if (o.ball_sphere_flag[k] != 0) continue;
         }
         const float signed_r2 = o.ball_r2[k];
-        float ax, ay;
-        turn(pm.x[a], pm.y[a], ax, ay);
+        const float ay = turned_y(pm.x[a], pm.y[a]);
         const float ddy = y - ay;
         const float w2 = std::fabs(signed_r2) - ddy * ddy;
         if (!(w2 > 0.0f)) continue;
+        const float ax = turned_x(pm.x[a], pm.y[a]);
         const float w = std::sqrt(w2);
         float c1 = ax - w, c2 = ax + w;
         if (!Turned && signed_r2 >= 0.0f) {
@@ -268,11 +272,12 @@ void narrow_row(DrawingContext& cx, OccluderList& o, PenPlotInputs& p) {
         const int32_t sticks = o.count[5];
         for (int k = 1; k <= sticks; ++k) {
             Quadrilateral& q = o.sticks[k];
-            q.code = std::abs(q.code);
-            // Each corner turned once; its height above the row once.
+            if (q.code < 0) q.code = -q.code;
+            // Each corner's height turned once and its height above the row once; the other
+            // coordinate only for a stick that may cross the row.
             float tx[4], ty[4], above[4];
             for (int c = 0; c < 4; ++c) {
-                turn(q.cx[c], q.cy[c], tx[c], ty[c]);
+                ty[c] = turned_y(q.cx[c], q.cy[c]);
                 above[c] = ty[c] - y;
             }
             // All corners clearly on one side: every edge's product below is positive (the
@@ -281,12 +286,14 @@ void narrow_row(DrawingContext& cx, OccluderList& o, PenPlotInputs& p) {
             if ((above[0] > kClear && above[1] > kClear && above[2] > kClear && above[3] > kClear) ||
                 (above[0] < -kClear && above[1] < -kClear && above[2] < -kClear && above[3] < -kClear))
                 continue;
+            for (int c = 0; c < 4; ++c) tx[c] = turned_x(q.cx[c], q.cy[c]);
             int crossings = 0;
             float lo = 0.0f, hi = 0.0f;
             auto edge = [&](int i, int j) {
+                // Both corners on one side first: the more frequent exit.
+                if (above[i] * above[j] > 0.0f) return;
                 const float dyy = ty[j] - ty[i];
                 if (std::fabs(dyy) < 1e-6f) return;
-                if (above[i] * above[j] > 0.0f) return;
                 const float xc = tx[i] + (y - ty[i]) * (tx[j] - tx[i]) / dyy;
                 if (crossings == 0) {
                     lo = hi = xc;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 
 #include "common/atom_table.hpp"
 #include "common/blocks.hpp"
@@ -14,6 +15,7 @@
 #include "render/ball/ball_surface.hpp"
 #include "devices/depth_cue.hpp"
 #include "render/ball/dot_shading.hpp"
+#include "render/hiding/inline_point_tests.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/picture_setup.hpp"
 #include "render/picture/drawing_context.hpp"
@@ -117,6 +119,57 @@ TEST_F(RenderGeometry, SideSumOfQuadrilateral) {
     EXPECT_NE(side_sum(q, 1.0f, 1.5f), inside);
     EXPECT_NE(side_sum(q, 3.0f, 0.5f), inside);
     EXPECT_NE(side_sum(q, -1.0f, 0.5f), inside);
+}
+
+TEST_F(RenderGeometry, DotTestOfTheRowsListedOccludersMatchesThePlainTest) {
+    // Random spheres, stick-list ellipses and ellipse occluders, some switched off and some
+    // with NaN parts, and dots (some NaN) around them: listing the entries the row reaches
+    // once leaves every dot's answer as the plain test of every entry gives it.
+    const auto list = std::make_unique<OccluderList>();
+    OccluderList& o = *list;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> pos(-2.0f, 2.0f), size(0.1f, 1.5f);
+    std::uniform_int_distribution<int> pick(0, 9);
+    const float nan = std::nanf("");
+    auto value = [&](float v) { return pick(rng) == 0 ? nan : v; };
+    int hidden = 0, shown = 0;
+    for (int round = 0; round < 300; ++round) {
+        o.count[4] = pick(rng) % 6;
+        o.count[3] = pick(rng) % 6;
+        o.count[6] = pick(rng) % 3;
+        for (int k = 1; k <= o.count[4]; ++k) {
+            SphereEntry& e = o.spheres[k];
+            e.flag = pick(rng) < 3 ? -1 : 1;
+            e.cx = value(pos(rng));
+            e.cy = pos(rng);
+            e.cdepth = pos(rng);
+            e.r2 = value(size(rng));
+            e.half = size(rng);
+        }
+        auto ellipse = [&](Ellipse& e) {
+            e.flag = pick(rng) < 3 ? -1 : 1;
+            e.f1x = value(pos(rng));
+            e.f1y = pos(rng);
+            e.f2x = pos(rng);
+            e.f2y = pos(rng);
+            e.cx = (e.f1x + e.f2x) / 2.0f;
+            e.cy = (e.f1y + e.f2y) / 2.0f;
+            e.focal_sum = value(size(rng) * 3.0f);
+            e.half = pick(rng) == 0 ? -1.0f : size(rng) * 2.0f;
+        };
+        for (int k = 1; k <= o.count[3]; ++k) ellipse(o.stick_list[k]);
+        for (int k = 1; k <= o.count[6]; ++k) ellipse(o.ellipses[k]);
+        RowOccluders reached;
+        list_row_occluders(o, reached);
+        for (int dot = 0; dot < 40; ++dot) {
+            const float x = value(pos(rng)), y = pos(rng), depth = pos(rng);
+            const bool plain = shaded_dot_hidden(o, x, y, depth);
+            ASSERT_EQ(shaded_dot_hidden(o, reached, x, y, depth), plain) << round << " " << dot;
+            (plain ? hidden : shown) += 1;
+        }
+    }
+    EXPECT_GT(hidden, 500);
+    EXPECT_GT(shown, 500);
 }
 
 TEST_F(RenderGeometry, RowTestChordsAndSpans) {
