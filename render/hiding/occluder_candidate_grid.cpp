@@ -172,7 +172,24 @@ void OccluderCandidateGrid::gather_box(float lo_x, float hi_x, float lo_y, float
         // are farther than h; nothing to visit.
         return;
     }
-    for (int32_t cy = cy0; cy <= cy1; ++cy) {
+    if (square && !w.depth) {
+        // The cells of one row are one run of the atoms: each atom of the run is taken when it
+        // lies in the square, which is what the cell by cell walk below takes (whole cells, no
+        // atom of a cell wholly outside, the atoms within of a cell across an edge).
+        const float* const xs = atom_x_.data();
+        const float* const ys = atom_y_.data();
+        const int32_t* const ids = atoms_.data();
+        const size_t nx = static_cast<size_t>(nx_);
+        for (int32_t cy = cy0; cy <= cy1; ++cy) {
+            const size_t row = static_cast<size_t>(cy) * nx;
+            const int32_t last = start_[row + static_cast<size_t>(cx1) + 1];
+            for (int32_t k = start_[row + static_cast<size_t>(cx0)]; k < last; ++k) {
+                if (xs[k] < lo_x || xs[k] > hi_x || ys[k] < lo_y || ys[k] > hi_y) continue;
+                out.push_back(ids[k]);
+            }
+        }
+    }
+    for (int32_t cy = cy0; cy <= cy1 && !(square && !w.depth); ++cy) {
         for (int32_t cx = cx0; cx <= cx1; ++cx) {
             const size_t c = static_cast<size_t>(cy) * static_cast<size_t>(nx_) + static_cast<size_t>(cx);
             if (!square) {

@@ -10,6 +10,7 @@
 #include "render/picture/renderer_state.hpp"
 #include "render/stick/stick_entries.hpp"
 #include "render/stick/stick_geometry.hpp"
+#include "render/stick/stick_hypot.hpp"
 
 namespace gittron {
 
@@ -114,7 +115,7 @@ bool own_shadow_depth(DrawingContext& cx, const BallStickPass& p, const VisitedS
         if (f.r[0] < 0.1f * v.radius) thin = 1;
         if (f.r[1] < 0.1f * v.radius) thin = 2;
     }
-    const float lxy = std::hypot(f.vx, f.vy);
+    const float lxy = stick_hypot(f.vx, f.vy);
     const float rr = (p.light ? v.plain_radius : v.radius) + p.margin;
     const float eF = std::sqrt(std::max(0.0f, f.r[0] * f.r[0] - rr * rr));
     const float eE = std::sqrt(std::max(0.0f, f.r[1] * f.r[1] - rr * rr));
@@ -125,7 +126,7 @@ bool own_shadow_depth(DrawingContext& cx, const BallStickPass& p, const VisitedS
     const float axis_distance = std::fabs((s.x - f.x[0]) * f.vy - (s.y - f.y[0]) * f.vx) / lxy;
     if (!(axis_distance - rr < s.r)) return false;
     const float mx = f.x[0] + (hv + eF) / lxy * f.vx, my = f.y[0] + (hv + eF) / lxy * f.vy;
-    return std::hypot(mx - s.x, my - s.y) < std::sqrt(hv * hv + rr * rr) + s.r;
+    return stick_hypot(mx - s.x, my - s.y) < std::sqrt(hv * hv + rr * rr) + s.r;
 }
 
 // The outline of the stick (BINKR mode 1, clipped as stick_geometry says) as an occluder
@@ -173,7 +174,7 @@ void clip_section_stick(DrawingContext& cx, const BallStickPass& p, const Visite
         float hx, hy;
         axis_xy(zin, hx, hy);
         g.clip_override = 1;
-        g.clip_abscissa = std::hypot(f.x[1] - hx, f.y[1] - hy) + mm;
+        g.clip_abscissa = stick_hypot(f.x[1] - hx, f.y[1] - hy) + mm;
         occlude_section_part(cx, v, m);
     }
     const float zout = (-std::sqrt(delta) - B) / A + f.z[0];
@@ -183,7 +184,7 @@ void clip_section_stick(DrawingContext& cx, const BallStickPass& p, const Visite
         float hx, hy;
         axis_xy(zout, hx, hy);
         g.clip_override = -1;
-        g.clip_abscissa = std::max(0.0f, std::hypot(f.x[1] - hx, f.y[1] - hy) - mb);
+        g.clip_abscissa = std::max(0.0f, stick_hypot(f.x[1] - hx, f.y[1] - hy) - mb);
         occlude_section_part(cx, v, mb);
     }
     g.clip_override = 0;

@@ -22,12 +22,20 @@ namespace gittron {
 
 namespace {
 
+// A bond in a cell, with its stick box widened as in the cells: a query tests the box where
+// it reads the cell, without looking the bond up.
+struct CellBond {
+    float lo_x, hi_x, lo_y, hi_y;
+    int32_t bond;
+};
 struct BondGrid {
     bool valid = false;
     bool built = false;  // built since the model last changed (a grid of no use stays not valid)
     float x0 = 0, y0 = 0, cell = 1, widening = 0;
     int32_t nx = 0, ny = 0;
-    std::vector<int32_t> start, bonds;          // cells
+    int32_t bond_count = 0;  // of the table the grid was built from
+    std::vector<int32_t> start;   // per cell, its first entry
+    std::vector<CellBond> bonds;  // cells
     // Per bond (4 b .. 4 b + 3): its stick box widened as in the cells, lo x, hi x, lo y, hi y.
     std::vector<float> box;
     std::vector<int32_t> own_start, own_bonds;  // per atom
@@ -94,6 +102,7 @@ void build(BondGrid& g, bool light) {
     g.built = true;
     g.start.clear();
     g.bonds.clear();
+    g.bond_count = std::max(projected_model.bond_count, 0);
     const int32_t n = projected_model.atom_count;
     const size_t bond_slots = static_cast<size_t>(std::max(projected_model.bond_count, 0)) + 1;
     g.own_start.assign(static_cast<size_t>(std::max(n, 0)) + 2, 0);
@@ -167,14 +176,16 @@ void build(BondGrid& g, bool light) {
             for (int32_t cx = r[0]; cx <= r[1]; ++cx) ++g.start[static_cast<size_t>(cy) * g.nx + cx + 1];
     });
     for (size_t c = 1; c <= cells; ++c) g.start[c] += g.start[c - 1];
-    g.bonds.assign(static_cast<size_t>(g.start[cells]), 0);
+    g.bonds.assign(static_cast<size_t>(g.start[cells]), CellBond{});
     std::vector<int32_t> fill(g.start.begin(), g.start.end() - 1);
     for_each_projected_bond([&](int32_t b) {
         if (placed[static_cast<size_t>(b)] == 0) return;
         const int32_t* const r = &range[4 * static_cast<size_t>(b)];
+        const float* const box = &g.box[4 * static_cast<size_t>(b)];
+        const CellBond entry{box[0], box[1], box[2], box[3], b};
         for (int32_t cy = r[2]; cy <= r[3]; ++cy)
             for (int32_t cx = r[0]; cx <= r[1]; ++cx)
-                g.bonds[static_cast<size_t>(fill[static_cast<size_t>(cy) * g.nx + cx]++)] = b;
+                g.bonds[static_cast<size_t>(fill[static_cast<size_t>(cy) * g.nx + cx]++)] = entry;
     });
 }
 
@@ -265,6 +276,27 @@ inline void take_once(int32_t b, int32_t bonds, uint32_t* stamp, uint32_t query,
     out.push_back(b);
 }
 
+// The bonds of the entries [first, last) of a cell run whose boxes meet the query box, each
+// once by the stamp of the query. Unchecked: every bond of the grid lies within the table
+// (it was built from this table or a longer one), so none needs the range test of take_once.
+template <bool Checked>
+[[gnu::always_inline]] inline void take_meeting(const CellBond* entries, int32_t first, int32_t last, float qx0,
+                                                float qx1, float qy0, float qy1, int32_t bonds, uint32_t* stamp,
+                                                uint32_t query, std::vector<int32_t>& out) {
+    for (int32_t k = first; k < last; ++k) {
+        const CellBond& e = entries[k];
+        // A bond whose widened stick box misses the query box cannot meet it, whichever
+        // cells they share.
+        if (e.lo_x > qx1 || e.hi_x < qx0 || e.lo_y > qy1 || e.hi_y < qy0) continue;
+        if (Checked) {
+            take_once(e.bond, bonds, stamp, query, out);
+        } else if (stamp[e.bond] != query) {
+            stamp[e.bond] = query;
+            out.push_back(e.bond);
+        }
+    }
+}
+
 void gather(const BondGrid& g, float lo_x, float hi_x, float lo_y, float hi_y, int32_t atom,
             std::vector<int32_t>& out, GridScratch& scratch) {
     out.clear();
@@ -287,22 +319,18 @@ void gather(const BondGrid& g, float lo_x, float hi_x, float lo_y, float hi_y, i
         const int32_t cx1 = cell_index(hi_x + band, g.x0, g.cell, g.nx);
         const int32_t cy0 = cell_index(lo_y - band, g.y0, g.cell, g.ny);
         const int32_t cy1 = cell_index(hi_y + band, g.y0, g.cell, g.ny);
-        // A bond whose widened stick box misses the query box cannot meet it, whichever
-        // cells they share.
         const float qx0 = lo_x - band, qx1 = hi_x + band, qy0 = lo_y - band, qy1 = hi_y + band;
-        const float* const boxes = g.box.data();
+        const CellBond* const entries = g.bonds.data();
+        // Every bond of the grid is within 1 .. g.bond_count, and the stamps cover the table.
+        const bool checked = g.bond_count > bonds;
         // The cells of one row are one run of g.bonds, visited in the same order cell by cell.
         const size_t nx = static_cast<size_t>(g.nx);
         for (int32_t cy = cy0; cy <= cy1; ++cy) {
             const size_t row = static_cast<size_t>(cy) * nx;
             const int32_t first = g.start[row + static_cast<size_t>(cx0)];
             const int32_t last = g.start[row + static_cast<size_t>(cx1) + 1];
-            for (int32_t k = first; k < last; ++k) {
-                const int32_t b = g.bonds[static_cast<size_t>(k)];
-                const float* const box = boxes + 4 * static_cast<size_t>(b);
-                if (box[0] > qx1 || box[1] < qx0 || box[2] > qy1 || box[3] < qy0) continue;
-                take_once(b, bonds, stamp, q, out);
-            }
+            if (checked) take_meeting<true>(entries, first, last, qx0, qx1, qy0, qy1, bonds, stamp, q, out);
+            else take_meeting<false>(entries, first, last, qx0, qx1, qy0, qy1, bonds, stamp, q, out);
         }
     }
     if (out.size() * 8 < static_cast<size_t>(bonds)) {

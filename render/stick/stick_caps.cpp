@@ -14,6 +14,7 @@
 #include "render/stick/stick_illumination.hpp"
 #include "render/stick/stick_raster.hpp"
 #include "render/hiding/visibility.hpp"
+#include "render/stick/stick_hypot.hpp"
 
 namespace gittron {
 
@@ -48,7 +49,7 @@ bool ring_misses_limits(Vec3 s0, Vec3 centre, Vec3 u) {
     const float near_y = std::max({pb.window_y_lo - ey, 0.0f, ey - pb.window_y_hi});
     const float far_x = std::max(std::fabs(ex - pb.window_x_lo), std::fabs(ex - pb.window_x_hi));
     const float far_y = std::max(std::fabs(ey - pb.window_y_lo), std::fabs(ey - pb.window_y_hi));
-    const float near = std::hypot(near_x, near_y), far = std::hypot(far_x, far_y);
+    const float near = stick_hypot(near_x, near_y), far = stick_hypot(far_x, far_y);
     const float slack = 1.0E-4f * (a + std::fabs(ex) + std::fabs(ey) + far) + 1.0E-6f;
     return a + slack < near || b - slack > far;
 }

@@ -25,6 +25,7 @@
 #include "render/stick/stick_illumination.hpp"
 #include "render/stick/stick_raster.hpp"
 #include "render/hiding/visibility.hpp"
+#include "render/stick/stick_hypot.hpp"
 
 namespace gittron {
 
@@ -77,7 +78,7 @@ SurfaceFrame surface_frame(DrawingContext& cx) {
     f.two_a = 2.0f * f.A;
     f.t_lo = l.f0 - 1.0E-4f;
     f.t_hi = 1.0f - l.f1 + 1.0E-4f;
-    f.pl = std::hypot(f.u.x, f.u.y);
+    f.pl = stick_hypot(f.u.x, f.u.y);
     return f;
 }
 
@@ -170,7 +171,7 @@ bool prepare_dot_line(DrawingContext& cx) {
     if (p.hidden != 0) return false;
     // Turn the line into its own frame: it runs along x' at the height y'.
     const float dx = l.end.x - l.start.x, dy = l.end.y - l.start.y;
-    const float len = std::hypot(dx, dy);
+    const float len = stick_hypot(dx, dy);
     const float lw = std::max(len, 1.0E-6f);
     o.row_cos = len > 1.0E-9f ? dx / len : 1.0f;
     o.row_sin = len > 1.0E-9f ? -dy / len : 0.0f;
@@ -431,7 +432,7 @@ void UMSHHR(DrawingContext& cx, int mode) {
     const ParameterBlock& pb = picture_words();
     const BallGeometry& s = cx.ball;
     const float dot_step = pb.dot_step > 0.0f ? pb.dot_step : 0.01f;
-    const float len = std::hypot(l.end.x - l.start.x, l.end.y - l.start.y);
+    const float len = stick_hypot(l.end.x - l.start.x, l.end.y - l.start.y);
     l.dots = std::max(1, std::min(100000, saturating_trunc(len / dot_step + 0.5f)));
     if (pb.dash_period > 0) l.dots = std::min(200000, (l.dots / pb.dash_period + 1) * pb.dash_period);
     if (!prepare_dot_line(cx)) return;

@@ -37,6 +37,7 @@
 #include "render/stick/stick_illumination.hpp"
 #include "render/stick/stick_state.hpp"
 #include "render/hiding/visibility.hpp"
+#include "render/stick/stick_hypot.hpp"
 #include "shell/keyboard.hpp"
 #include "structure/view_geometry.hpp"
 
@@ -104,7 +105,7 @@ PassFrame frame_of(const StickRecord& rec, const float corner_x[4], const float 
     f.box_hi_x = hi_x + mm;
     f.box_lo_y = lo_y - mm;
     f.box_hi_y = hi_y + mm;
-    f.bounding = std::hypot(corner_x[0] - cx, corner_y[0] - cy) + widen;
+    f.bounding = stick_hypot(corner_x[0] - cx, corner_y[0] - cy) + widen;
     f.mean_depth = (a.z + b.z) / 2.0f;
     if (std::fabs(b.x - a.x) <= vertical_step) {
         b.x += vertical_step;
@@ -488,7 +489,7 @@ StickCrossing crossing_of(const StickDraw& words, float this_half) {
                           make_line(words.edge_from[3], words.edge_to[3], step)};
     // The other stick: its visible segment offset by its half-width on both sides.
     const Vec3 d = words.other_p2 - words.other_p1;
-    const float L = std::max(std::hypot(d.x, d.y), 1.0E-10f);
+    const float L = std::max(stick_hypot(d.x, d.y), 1.0E-10f);
     const float w = words.other_half_width;
     const float e1 = words.other_thin == 1 ? words.other_e1 - w : words.other_e1;
     const float e2 = words.other_thin == 2 ? words.other_e2 - w : words.other_e2;
@@ -648,7 +649,7 @@ struct OtherStick {
         P1.x -= step;
     }
     const Vec3 d = P2 - P1;
-    const float L = std::max(std::hypot(d.x, d.y), 1.0E-10f);
+    const float L = std::max(stick_hypot(d.x, d.y), 1.0E-10f);
     int32_t thin = 0;
     if (style >= 0) {
         if (at.radius[a1] < 0.1f * rb) thin = 1;

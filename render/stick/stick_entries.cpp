@@ -21,6 +21,7 @@
 #include "render/picture/renderer_state.hpp"
 #include "render/stick/stick_bond_grid.hpp"
 #include "render/stick/stick_state.hpp"
+#include "render/stick/stick_hypot.hpp"
 
 namespace gittron {
 
@@ -64,7 +65,7 @@ void offer_end_ellipse(DrawingContext& cx, OccluderList& o, const StickGeometry&
         half = g.far_half_axis;
     }
     const float a = radius + margin;
-    if (std::hypot(end.x - s.x, end.y - s.y) > a + s.r) return;
+    if (stick_hypot(end.x - s.x, end.y - s.y) > a + s.r) return;
     push_end_ellipse(o, end.x, end.y, a, std::fabs(half) + margin, g);
 }
 

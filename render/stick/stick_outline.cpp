@@ -29,6 +29,7 @@
 #include "render/stick/stick_illumination.hpp"
 #include "render/stick/stick_raster.hpp"
 #include "render/stick/stick_state.hpp"
+#include "render/stick/stick_hypot.hpp"
 #include "shell/keyboard.hpp"
 
 namespace gittron {
@@ -133,7 +134,7 @@ bool draw_side(DrawingContext& cx, int side, bool hatched, int32_t lines_per_sid
             ls = ns;
             le = ne;
         }
-        const bool far_enough = !any_drawn || std::hypot(ls.x - last.x, ls.y - last.y) >= l.min_distance;
+        const bool far_enough = !any_drawn || stick_hypot(ls.x - last.x, ls.y - last.y) >= l.min_distance;
         if (grid) {
             if (j > 1 && l.grid_period > 0.0f) {
                 const float next = grid_position + direction * angle_step / l.grid_period;

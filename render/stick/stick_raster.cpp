@@ -22,6 +22,7 @@
 #include "render/stick/stick_illumination.hpp"
 #include "render/stick/stick_raster.hpp"
 #include "render/hiding/visibility.hpp"
+#include "render/stick/stick_hypot.hpp"
 #include "shell/keyboard.hpp"
 
 namespace gittron {
@@ -40,7 +41,7 @@ void dash_quadrilateral(const DrawingContext& cx, Point2 q[4]) {
     const float t1 = 1.0f - l.f1;
     const Vec3 a3 = from(rec.point[3]), a5 = from(rec.point[5]);
     const Vec3 a4 = from(rec.point[4]), a6 = from(rec.point[6]);
-    const float pl = std::hypot(l.axis.x, l.axis.y);
+    const float pl = stick_hypot(l.axis.x, l.axis.y);
     Vec3 ext{};
     if (pl > 1.0E-6f) ext = (l.r1 * std::fabs(l.axis.z) / pl) * Vec3{l.axis.x, l.axis.y, 0.0f};
     const Vec3 c1 = a3 + l.f0 * (a5 - a3), c2 = a3 + t1 * (a5 - a3) + ext;
@@ -202,7 +203,7 @@ void shade_near_cap(DrawingContext& cx) {
     }
     // Foci of the projected circle lie across the projected axis.
     const Vec3 u = l.axis;
-    const float pl = std::hypot(u.x, u.y);
+    const float pl = stick_hypot(u.x, u.y);
     const float fx = pl > 1.0E-6f ? -u.y / pl : 0.0f, fy = pl > 1.0E-6f ? u.x / pl : 0.0f;
     const float focal = r * std::min(pl, 1.0f);
     const float f1x = c.x + focal * fx, f1y = c.y + focal * fy, f2x = c.x - focal * fx, f2y = c.y - focal * fy;
@@ -290,7 +291,7 @@ void shade_near_cap(DrawingContext& cx) {
             p.depth = z;
             if (set && l.near_ball_radius > 0.001f && near_exclusion_distance(cx, x, y, z) < l.exclusion) set = false;
             if (set) {
-                const float d1 = std::hypot(x - f1x, y - f1y), d2 = std::hypot(x - f2x, y - f2y);
+                const float d1 = stick_hypot(x - f1x, y - f1y), d2 = stick_hypot(x - f2x, y - f2y);
                 if (d1 + d2 > limit) set = false;
             }
             if (set && pb.dot_row_switch != 0 && cx.colour.picture_shading_density != 0) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "render/picture/picture_setup.hpp"
 #include "render/picture/renderer_state.hpp"
 #include "render/stick/stick_geometry.hpp"
+#include "render/stick/stick_hypot.hpp"
 #include "stick_model.hpp"
 
 namespace gittron {
@@ -280,6 +282,37 @@ TEST_F(StickGeometryTest, RepeatedOutlinesEqualOutlinesMadeAfresh) {
         BINKR(cx, mode, p, q);
         ASSERT_EQ(0, std::memcmp(&g, &afresh, sizeof g)) << "step " << step << " mode " << mode << " atoms " << p << " " << q;
     }
+}
+
+// The inline length the stick drawers use must give the library's hypotf bit for bit: over
+// lengths of every scale, subnormal and huge (overflowing) parts, signed zeros, infinities
+// and NaNs.
+TEST(StickHypot, SameBitsAsTheLibrary) {
+    std::mt19937 rng(4242);
+    std::uniform_int_distribution<uint32_t> bits;
+    std::uniform_real_distribution<float> unit(-4096.0f, 4096.0f);
+    auto same = [](float x, float y) {
+        const float a = stick_hypot(x, y), b = std::hypot(x, y);
+        if (std::isnan(a) && std::isnan(b)) return true;
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    const float edges[] = {0.0f, -0.0f, 1.0e-45f, 1.0e-38f, 1.0f, 3.0e38f, FLT_MAX, -FLT_MAX,
+                           INFINITY, -INFINITY, NAN};
+    for (const float x : edges)
+        for (const float y : edges) EXPECT_TRUE(same(x, y)) << x << " " << y;
+    int differing = 0;
+    for (int i = 0; i < 2000000; ++i) {
+        float x, y;
+        if (i % 2 == 0) {
+            x = unit(rng), y = unit(rng);
+        } else {
+            const uint32_t bx = bits(rng), by = bits(rng);
+            std::memcpy(&x, &bx, sizeof x);
+            std::memcpy(&y, &by, sizeof y);
+        }
+        if (!same(x, y)) ++differing;
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
