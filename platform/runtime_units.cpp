@@ -336,29 +336,66 @@ struct Unit {
         return Io::ok;
     }
 
+    // The first record of an empty write buffer goes at offset: the file is cut there.
+    bool start_buffer(std::int64_t offset) {
+        if (!ready_to_change(offset)) return false;
+        if (!cut_at(offset)) {
+            fail(errno);
+            return false;
+        }
+        write_offset = offset;
+        return true;
+    }
+
+    // What was buffered for reading beyond offset is gone.
+    void forget_read_after(std::int64_t offset) {
+        if (read_offset + static_cast<std::int64_t>(read_length) > offset) {
+            read_length = read_offset < offset ? static_cast<std::size_t>(offset - read_offset) : 0;
+        }
+    }
+
     Io write(std::string_view record) {
         if (!writable || write_failed) return Io::error;
         at_end = false;
         const std::int64_t offset = starts[current];
-        if (write_buffer.empty()) {
-            if (!ready_to_change(offset)) return Io::error;
-            if (!cut_at(offset)) {
-                fail(errno);
-                return Io::error;
-            }
-            write_offset = offset;
-        }
+        if (write_buffer.empty() && !start_buffer(offset)) return Io::error;
         write_buffer.append(record);
         write_buffer.push_back('\n');
         starts.resize(current + 1);
         starts.push_back(offset + static_cast<std::int64_t>(record.size()) + 1);
         ++current;
-        // What was buffered for reading beyond this point is gone.
-        if (read_offset + static_cast<std::int64_t>(read_length) > offset) {
-            read_length = read_offset < offset ? static_cast<std::size_t>(offset - read_offset) : 0;
-        }
+        forget_read_after(offset);
         if (flush_each || write_buffer.size() >= write_chunk) {
             if (!flush()) return Io::error;
+        }
+        return Io::ok;
+    }
+
+    // The records text[ends[k-1], ends[k]) one after another, as write() writes them one by
+    // one: the same bytes, flushed at the same records, stopping at the same failure.
+    Io write_block(std::string_view text, std::span<const std::size_t> ends) {
+        std::size_t from = 0;
+        for (std::size_t k = 0; k < ends.size();) {
+            if (!writable || write_failed) return Io::error;
+            at_end = false;
+            const std::int64_t offset = starts[current];
+            if (write_buffer.empty() && !start_buffer(offset)) return Io::error;
+            starts.resize(current + 1);
+            std::int64_t end = offset;
+            // The records up to the one that fills the buffer (or each alone when flushed each).
+            do {
+                const std::size_t to = ends[k++];
+                write_buffer.append(text.data() + from, to - from);
+                write_buffer.push_back('\n');
+                end += static_cast<std::int64_t>(to - from) + 1;
+                starts.push_back(end);
+                ++current;
+                from = to;
+            } while (k < ends.size() && !flush_each && write_buffer.size() < write_chunk);
+            forget_read_after(offset);
+            if (flush_each || write_buffer.size() >= write_chunk) {
+                if (!flush()) return Io::error;
+            }
         }
         return Io::ok;
     }
@@ -669,6 +706,11 @@ std::int64_t read_unit_bytes(int unit, std::int64_t offset, std::span<char> out)
 Io write_record(int unit, std::string_view record) {
     Unit* u = sequential_unit(unit);
     return u ? u->write(record) : Io::error;
+}
+
+Io write_records(int unit, std::string_view text, std::span<const std::size_t> ends) {
+    Unit* u = sequential_unit(unit);
+    return u ? u->write_block(text, ends) : Io::error;
 }
 
 Io read_record(int unit, std::string& record) {

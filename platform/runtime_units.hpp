@@ -86,6 +86,10 @@ Io position_unit(int unit, std::int64_t offset);
 std::int64_t read_unit_bytes(int unit, std::int64_t offset, std::span<char> out);
 
 Io write_record(int unit, std::string_view record);  // one formatted sequential record (a line)
+// The records text[0, ends[0]), text[ends[0], ends[1]), ... (ends increasing, at most
+// text.size()): the same file, flushes and failures as write_record of each in turn, which
+// stops at the first that fails (Io::error).
+Io write_records(int unit, std::string_view text, std::span<const std::size_t> ends);
 Io read_record(int unit, std::string& record);       // one record without its line end; Io::end at end of data
 void set_unit_flush(int unit, bool flush_each_record);  // log-type files: flush after each record
 Io flush_unit(int unit);  // writes out the unit's buffered records

@@ -157,21 +157,23 @@ AtomGrid::PairLists AtomGrid::pair_lists(float reach, float reach2) const {
     // Room not yet written costs nothing, so it is taken without zeroing it.
     std::size_t room = 0, n = 0;
     std::unique_ptr<int32_t[]> firsts, seconds;
-    const auto test_run = [&](const Member& a, std::size_t from, std::size_t to) __attribute__((always_inline)) {
-        if (n + (to - from) > room) {
-            room = std::max(2 * room, std::max<std::size_t>(n + (to - from), 4 * members_.size()));
-            for (std::unique_ptr<int32_t[]>* list : {&firsts, &seconds}) {
-                std::unique_ptr<int32_t[]> grown(new int32_t[room]);
-                if (n > 0) std::copy_n(list->get(), n, grown.get());
-                *list = std::move(grown);
-            }
+    const auto make_room = [&](std::size_t more) {
+        if (n + more <= room) return;
+        room = std::max(2 * room, std::max<std::size_t>(n + more, 4 * members_.size()));
+        for (std::unique_ptr<int32_t[]>* list : {&firsts, &seconds}) {
+            std::unique_ptr<int32_t[]> grown(new int32_t[room]);
+            if (n > 0) std::copy_n(list->get(), n, grown.get());
+            *list = std::move(grown);
         }
+    };
+    // The members from `from` on (in increasing x) tested against member a, up to the first
+    // one whose difference exceeds the reach (no later one can be kept). The caller has passed
+    // over the members before a.x - reach, so every |dx| within the run is within the reach
+    // (a difference and its negation round alike).
+    const auto test_run = [&](const Member& a, std::size_t from, std::size_t to) __attribute__((always_inline)) {
+        make_room(to - from);
         int32_t* const f = firsts.get();
         int32_t* const g = seconds.get();
-        // The run is in increasing x, and so is b.x - a.x as rounded: the members before
-        // a.x - reach are passed over, and the run ends at the first member whose difference
-        // exceeds the reach (no later one can be kept).
-        while (from < to && a.x - members_[from].x > reach) ++from;
         for (std::size_t k = from; k < to; ++k) {
             const Member& b = members_[k];
             if (b.x - a.x > reach) break;
@@ -179,35 +181,35 @@ AtomGrid::PairLists AtomGrid::pair_lists(float reach, float reach2) const {
             // its negation have the same size and the same square.
             const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
             const float d2 = dx * dx + dy * dy + dz * dz;
-            const int keep = int(std::fabs(dx) <= reach) & int(std::fabs(dy) <= reach) & int(std::fabs(dz) <= reach) &
-                             int(d2 <= reach2);
+            const int keep = int(std::fabs(dy) <= reach) & int(std::fabs(dz) <= reach) & int(d2 <= reach2);
             f[n] = std::min(a.atom, b.atom);
             g[n] = std::max(a.atom, b.atom);
             n += static_cast<std::size_t>(keep);
         }
     };
-    const auto span_of = [&](int64_t x0, int64_t x1, int64_t y, int64_t z) {
-        x0 = std::max<int64_t>(x0, 0);
-        x1 = std::min(x1, dims_[0] - 1);
-        if (x0 > x1 || y < 0 || y >= dims_[1] || z < 0 || z >= dims_[2]) return std::pair<std::size_t, std::size_t>{0, 0};
-        return std::pair<std::size_t, std::size_t>{start_[static_cast<std::size_t>(index(x0, y, z))],
-                                                   start_[static_cast<std::size_t>(index(x1, y, z)) + 1]};
+    // The members of a row of cells along x, in increasing x as a whole (cells are in
+    // increasing x, each in increasing x).
+    const auto row = [&](int64_t y, int64_t z) {
+        if (y < 0 || y >= dims_[1] || z < 0 || z >= dims_[2]) return std::pair<std::size_t, std::size_t>{0, 0};
+        return std::pair<std::size_t, std::size_t>{start_[static_cast<std::size_t>(index(0, y, z))],
+                                                   start_[static_cast<std::size_t>(index(dims_[0] - 1, y, z)) + 1]};
     };
+    // Row by row: each member with the members after it in its own row, then with the members
+    // of the four rows after it (the next row of its layer, and three of the next layer) that
+    // lie within the reach along x. Cells are wider than the reach, so these are the pairs of
+    // each cell with itself and its 13 neighbours after it, each pair once. Along a row the
+    // members grow in x, so where the reach of the next row starts only moves forward.
     for (int64_t z = 0; z < dims_[2]; ++z) {
         for (int64_t y = 0; y < dims_[1]; ++y) {
-            for (int64_t x = 0; x < dims_[0]; ++x) {
-                const auto c = static_cast<std::size_t>(index(x, y, z));
-                const std::size_t from = start_[c], to = start_[c + 1];
-                if (from == to) continue;
-                // The cell with itself, then the 13 neighbours after it: the next cell of
-                // its row, the three of the next row, the nine of the next layer.
-                std::pair<std::size_t, std::size_t> spans[5] = {
-                    span_of(x + 1, x + 1, y, z), span_of(x - 1, x + 1, y + 1, z), span_of(x - 1, x + 1, y - 1, z + 1),
-                    span_of(x - 1, x + 1, y, z + 1), span_of(x - 1, x + 1, y + 1, z + 1)};
-                for (std::size_t a = from; a < to; ++a) {
-                    const Member& m = members_[a];
-                    test_run(m, a + 1, to);
-                    for (const auto& [s, e] : spans) test_run(m, s, e);
+            const auto [from, to] = row(y, z);
+            if (from == to) continue;
+            std::pair<std::size_t, std::size_t> others[4] = {row(y + 1, z), row(y - 1, z + 1), row(y, z + 1), row(y + 1, z + 1)};
+            for (std::size_t a = from; a < to; ++a) {
+                const Member& m = members_[a];
+                test_run(m, a + 1, to);
+                for (auto& [s, e] : others) {
+                    while (s < e && m.x - members_[s].x > reach) ++s;
+                    test_run(m, s, e);
                 }
             }
         }

@@ -1,5 +1,7 @@
 #include "structure/cif_work_file.hpp"
 
+#include <type_traits>
+
 #include "common/control_block.hpp"
 #include "common/directory_table.hpp"
 #include "platform/runtime_units.hpp"
@@ -25,7 +27,12 @@ bool write_cards(const Cards& cards) {
     const std::string name = conversion_work_file_name();
     close_unit(unit);
     bool ok = open_unit(unit, name, OpenMode::unknown) == Io::ok && rewind_unit(unit) == Io::ok;
-    for (std::size_t i = 0; ok && i < cards.size(); ++i) ok = write_record(unit, cards[i]) == Io::ok;
+    if constexpr (std::is_same_v<Cards, CardBuffer>) {
+        // The cards in blocks: the same file as one record at a time.
+        ok = ok && write_records(unit, cards.all_text(), cards.ends()) == Io::ok;
+    } else {
+        for (std::size_t i = 0; ok && i < cards.size(); ++i) ok = write_record(unit, cards[i]) == Io::ok;
+    }
     ok = ok && endfile_unit(unit) == Io::ok && rewind_unit(unit) == Io::ok;
     if (!ok) {
         std::string shown = name.size() > 50 ? name.substr(name.size() - 50) : name;

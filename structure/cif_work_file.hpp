@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,9 @@ public:
         return std::string_view(text_).substr(from, ends_[n] - from);
     }
     std::vector<std::string> strings() const;
+    // All cards' text, and where each card ends in it.
+    std::string_view all_text() const { return text_; }
+    std::span<const std::size_t> ends() const { return ends_; }
 
 private:
     std::string text_;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -415,6 +416,69 @@ TEST_F(UnitsTest, AFailedWriteStopsTheUnitWithoutGapsAndIsReportedOnce) {
     EXPECT_EQ(failures::seen()[1].path, "/dev/full");
     EXPECT_EQ(failures::seen()[2].unit, 12);
     for (const auto& s : failures::seen()) EXPECT_EQ(s.what, UnitFailure::write);
+}
+
+TEST_F(UnitsTest, RecordsWrittenInBlocksMakeTheFileOfRecordsWrittenOneByOne) {
+    // Records of many lengths over several buffer flushes, after a record that stays and one
+    // stepped back over; on a plain file, on a file that cannot grow beyond 100 kB (the write
+    // fails in the middle of the block) and on a unit flushed after each record.
+    std::string text;
+    std::vector<std::size_t> ends;
+    for (int k = 1; k <= 20000; ++k) {
+        text += "ATOM  C " + std::to_string(k) + std::string(static_cast<std::size_t>(k % 37), ' ') + "x";
+        ends.push_back(text.size());
+        if (k % 1000 == 0) ends.push_back(text.size());  // an empty record after it
+    }
+    struct Case {
+        rlim_t limit;
+        bool flush_each;
+    };
+    for (const Case c : {Case{0, false}, Case{100 * 1024, false}, Case{0, true}}) {
+        SCOPED_TRACE(testing::Message() << "limit " << c.limit << " flush each " << c.flush_each);
+        failures::Watch watch;
+        std::string made[2];
+        Io result[2] = {Io::ok, Io::ok};
+        int records[2] = {0, 0};
+        for (int way = 0; way < 2; ++way) {
+            const fs::path p = file("cards" + std::to_string(way) + ".cnv");
+            {
+                std::optional<failures::FileSizeLimit> cap;
+                if (c.limit != 0) cap.emplace(c.limit);
+                ASSERT_EQ(open_unit(11, p.string(), OpenMode::unknown), Io::ok);
+                set_unit_flush(11, c.flush_each);
+                ASSERT_EQ(write_record(11, "TITL"), Io::ok);
+                ASSERT_EQ(write_record(11, "stepped back over"), Io::ok);
+                ASSERT_EQ(backspace_unit(11), Io::ok);
+                if (way == 0) {
+                    result[0] = write_records(11, text, ends);
+                } else {
+                    for (std::size_t k = 0, from = 0; k < ends.size() && result[1] == Io::ok; from = ends[k++]) {
+                        result[1] = write_record(11, std::string_view(text).substr(from, ends[k] - from));
+                    }
+                }
+                if (result[way] == Io::ok) {
+                    ASSERT_EQ(endfile_unit(11), Io::ok);
+                    ASSERT_EQ(rewind_unit(11), Io::ok);
+                    std::string record;
+                    while (read_record(11, record) == Io::ok) ++records[way];
+                    for (int k = 0; k < 3; ++k) ASSERT_EQ(backspace_unit(11), Io::ok);  // over the end and the empty last record
+                    ASSERT_EQ(read_record(11, record), Io::ok);
+                    EXPECT_EQ(record, "ATOM  C 20000" + std::string(20000 % 37, ' ') + "x");
+                }
+                close_unit(11);
+            }
+            made[way] = slurp(p);
+        }
+        EXPECT_EQ(result[0], result[1]);
+        EXPECT_TRUE(made[0] == made[1]) << made[0].size() << " bytes against " << made[1].size();
+        EXPECT_EQ(records[0], records[1]);
+        if (c.limit != 0) {
+            EXPECT_EQ(result[0], Io::error);
+            EXPECT_EQ(failures::seen().size(), 2u) << "once per unit";
+        } else {
+            EXPECT_EQ(records[0], static_cast<int>(ends.size()) + 1);
+        }
+    }
 }
 
 TEST_F(UnitsTest, ReadingStopsOnEndlessLinesAndOnTooManyCutRecords) {

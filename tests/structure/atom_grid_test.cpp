@@ -108,7 +108,9 @@ TEST(AtomGrid, CentresBesideTheGridFindTheAtomsAtItsEnds) {
 
 TEST(AtomGrid, PairListsGiveWhatTheScanGivesAfterEachAtom) {
     // Random atoms in a box, on a plane and on a line (axes of one cell), with atoms on one
-    // spot; the grid holds every atom but every fifth, and each of its atoms is a centre.
+    // spot, and on the points of a lattice (many atoms of equal x in each row of cells, pairs
+    // exactly at the reach); the grid holds every atom but every fifth, and each of its atoms
+    // is a centre.
     constexpr float kInf = std::numeric_limits<float>::infinity();
     std::mt19937 rng(23);
     std::uniform_real_distribution<float> box(-12.0f, 12.0f);
@@ -117,7 +119,8 @@ TEST(AtomGrid, PairListsGiveWhatTheScanGivesAfterEachAtom) {
         float reach, reach2;
     };
     const Case cases[] = {{"box", 2.5f, 5.0f}, {"box", 3.0f, kInf}, {"box", 0.0f, kInf}, {"box", 40.0f, kInf},
-                          {"plane", 1.5f, 2.0f}, {"line", 0.7f, kInf}, {"box", std::nanf(""), kInf}};
+                          {"plane", 1.5f, 2.0f}, {"line", 0.7f, kInf}, {"box", std::nanf(""), kInf},
+                          {"lattice", 1.0f, 2.0f}, {"lattice", 2.0f, kInf}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.shape << " reach " << c.reach << " reach2 " << c.reach2);
         reset_all_blocks();
@@ -126,7 +129,12 @@ TEST(AtomGrid, PairListsGiveWhatTheScanGivesAfterEachAtom) {
         for (int32_t a = 1; a <= n; ++a) {
             atom_table.x[a] = a % 97 == 0 ? 1.0f : box(rng);
             atom_table.y[a] = shape == "line" || a % 97 == 0 ? 1.0f : box(rng);
-            atom_table.z[a] = shape != "box" || a % 97 == 0 ? 1.0f : box(rng);
+            atom_table.z[a] = shape == "plane" || shape == "line" || a % 97 == 0 ? 1.0f : box(rng);
+            if (shape == "lattice") {
+                atom_table.x[a] = std::round(atom_table.x[a] / 2.0f);
+                atom_table.y[a] = std::round(atom_table.y[a] / 2.0f);
+                atom_table.z[a] = std::round(atom_table.z[a] / 2.0f);
+            }
         }
         atom_table.atom_count = n;
         std::vector<int32_t> atoms;
