@@ -236,6 +236,30 @@ TEST_F(DeviceTest, LinesInsideTheScreenSetThePointsOfThePlainStepping) {
     for (int v : {0, kScreenHeight - 1}) ASSERT_TRUE(check(0, v, kScreenWidth - 1, kScreenHeight - 1 - v));
 }
 
+// A preview keeps the selected region's pixels from line to line: a line after the
+// selection changes, a region is made again in another size, resized or deleted, goes into
+// the region selected then, never into pixels kept from before.
+TEST_F(DeviceTest, LinesFollowTheSelectedRegionThroughEveryChange) {
+    constexpr std::uint32_t kInk = 0x405060u;
+    surface_line(3, 4, 9, 4, kInk);  // the window's pixels are kept now
+    ASSERT_EQ(static_cast<std::uint32_t>(surface_pixel(5, 4)), kInk);
+    ASSERT_TRUE(create_region(7, 40, 30));
+    ASSERT_TRUE(select_region(7));
+    surface_line(1, 2, 6, 2, kInk);
+    EXPECT_EQ(region_pixels(7)[2 * 40 + 4], kInk);
+    ASSERT_TRUE(create_region(7, 20, 10));  // made again: new pixels, the selection kept
+    surface_line(1, 2, 6, 2, kInk);
+    surface_line(0, 9, 19, 0, kInk);
+    EXPECT_EQ(region_pixels(7)[2 * 20 + 4], kInk);
+    EXPECT_EQ(region_pixels(7)[9 * 20 + 0], kInk);
+    delete_region(7);
+    surface_line(1, 2, 6, 2, kInk);  // nothing is selected: nothing is drawn
+    ASSERT_TRUE(select_region(1));
+    surface_line(2, 30, 8, 30, 0x010101u);
+    EXPECT_EQ(static_cast<std::uint32_t>(surface_pixel(6, 30)), 0x010101u);
+    EXPECT_EQ(static_cast<std::uint32_t>(surface_pixel(5, 4)), kInk);
+}
+
 // Device coordinates of reals as the plain form takes them: truncated toward zero, below
 // -2e9 and NaN pinned to -2000000000, from 2e9 on to 2000000000.
 TEST(DevicePoints, RealsAreTruncatedOrPinnedAsThePlainFormDoes) {
