@@ -13,6 +13,7 @@
 
 #include "common/device_kind.hpp"
 #include "device_fixture.hpp"
+#include "devices/device_writer.hpp"
 #include "devices/page_clip.hpp"
 #include "devices/screen_surface.hpp"
 #include "devices/text_area.hpp"
@@ -234,6 +235,17 @@ TEST_F(DeviceTest, LinesInsideTheScreenSetThePointsOfThePlainStepping) {
         if (!check(ax, ay, bx, by)) return;
     }
     for (int v : {0, kScreenHeight - 1}) ASSERT_TRUE(check(0, v, kScreenWidth - 1, kScreenHeight - 1 - v));
+}
+
+// The writer of the pen words' device code, taken from the table by code, is the writer of
+// the code's kind (the plain lookup), for every code and for codes outside the table.
+TEST_F(DeviceTest, TheWriterOfEachDeviceCodeIsTheWriterOfItsKind) {
+    const int32_t kept = pen.device_code;
+    for (int32_t code : {-2000000000, -9, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 100, 2000000000}) {
+        pen.device_code = code;
+        EXPECT_EQ(&current_writer(), &device_writer(kind_of_device_code(code))) << code;
+    }
+    pen.device_code = kept;
 }
 
 // A preview keeps the selected region's pixels from line to line: a line after the
