@@ -29,33 +29,6 @@ int fold_main_colour(int m) {
     return (m - 1) % mains + 1;
 }
 
-int mod4(int v) { return ((v % 4) + 4) % 4; }
-
-// Shared by GRAC and GRAX: the dither part after the plain quantisation.
-void quantise(ColourState& c, PenPlotInputs& in, const DotRasterInputs& raster, bool dot_shading) {
-    const int steps = parameters.colour_steps;
-    in.shade_value *= static_cast<float>(steps + 1);
-    const float sv = in.shade_value;
-    int k = std::max(trunc_int(sv), 0);
-    const int d2 = c.shading.d2;
-    const bool stop = dot_shading ? d2 < 0 : panel_light.light_mode < 0;
-    if (!stop) {
-        const float random = in.random_value;
-        if (d2 == 0 && c.dither_flag == 0) {
-            if (sv - static_cast<float>(k) > random) ++k;
-        } else if (d2 == 0) {
-            const int i = mod4(raster.dot_x) + 4 * mod4(raster.dot_y) + 1;
-            c.dither_last_index = i;
-            c.wrote(kCarriedDitherIndex);
-            if (trunc_int((sv - static_cast<float>(k)) * 16.0f + random) > dither.values[i]) ++k;
-        } else {
-            k = (k / d2) * d2;
-            if ((sv - static_cast<float>(k)) / static_cast<float>(d2) > random) k += d2;
-        }
-    }
-    in.current_step = k;
-}
-
 }  // namespace
 
 void GRAA(ColourState& c, float& cue, const ParameterBlock& words) {
@@ -115,9 +88,6 @@ void GRAB(ColourState& c, int& m, int s) {
     }
 }
 
-void GRAC(ColourState& c, PenPlotInputs& in, const DotRasterInputs& raster) { quantise(c, in, raster, false); }
-
-void GRAX(ColourState& c, PenPlotInputs& in, const DotRasterInputs& raster) { quantise(c, in, raster, true); }
 
 void GRAJ(int& n) {
     if (n == -10) {

@@ -71,7 +71,12 @@ inline const DeviceWriter& device_writer(DeviceKind kind) {
     const auto row = static_cast<std::size_t>(kind);
     return *kWriterOfKind[row < kRows ? row : kRows - 1];
 }
+// The writer of each device code 0 to 9: device_writer(kind_of_device_code(code)) at once.
+extern const DeviceWriter* const kWriterOfCode[kNoDevice + 1];
 // The writer of the output being drawn to (the pen words' device code).
-inline const DeviceWriter& current_writer() { return device_writer(current_device_kind()); }
+inline const DeviceWriter& current_writer() {
+    const auto code = static_cast<std::uint32_t>(pen.device_code);
+    return code <= static_cast<std::uint32_t>(kNoDevice) ? *kWriterOfCode[code] : device_writer(DeviceKind::unknown);
+}
 
 }  // namespace gittron

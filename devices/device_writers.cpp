@@ -65,4 +65,13 @@ constinit const DeviceWriter* const kWriterOfKind[kDeviceKinds] = {
 };
 static_assert(kDeviceKinds == 9, "one entry per row of the writer table");
 
+#define GITTRON_WRITER_OF_CODE(c) kWriters[static_cast<std::size_t>(kind_of_device_code(c))].writer
+constinit const DeviceWriter* const kWriterOfCode[kNoDevice + 1] = {
+    GITTRON_WRITER_OF_CODE(0), GITTRON_WRITER_OF_CODE(1), GITTRON_WRITER_OF_CODE(2), GITTRON_WRITER_OF_CODE(3),
+    GITTRON_WRITER_OF_CODE(4), GITTRON_WRITER_OF_CODE(5), GITTRON_WRITER_OF_CODE(6), GITTRON_WRITER_OF_CODE(7),
+    GITTRON_WRITER_OF_CODE(8), GITTRON_WRITER_OF_CODE(9),
+};
+#undef GITTRON_WRITER_OF_CODE
+static_assert(kNoDevice == 9, "one entry per device code");
+
 }  // namespace gittron

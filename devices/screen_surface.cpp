@@ -9,6 +9,14 @@
 
 namespace gittron {
 
+SurfaceView surface_view;
+
+void take_surface_view() {
+    SurfaceView& v = surface_view;
+    v.pixels = selected_region_pixels(v.width, v.height);
+    v.changes = region_changes;
+}
+
 namespace {
 
 struct Surface {

@@ -14,10 +14,24 @@ namespace gittron {
 // of the region, as most of them are, set at once.
 void surface_line_stepped(std::uint32_t* pixels, int width, int height, int x1, int y1, int x2, int y2,
                           std::uint32_t rgb);
-inline void surface_line(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
+// The selected region's pixels as selected_region_pixels gave them, kept while the regions
+// do not change (region_changes): a preview asks for them on every line.
+struct SurfaceView {
+    std::uint64_t changes = 0;  // region_changes when taken (0: never)
+    std::uint32_t* pixels = nullptr;
     int width = 0, height = 0;
-    std::uint32_t* const pixels = selected_region_pixels(width, height);
+};
+extern SurfaceView surface_view;
+void take_surface_view();
+inline const SurfaceView& selected_surface_view() {
+    if (surface_view.changes != region_changes) take_surface_view();
+    return surface_view;
+}
+inline void surface_line(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
+    const SurfaceView& view = selected_surface_view();
+    std::uint32_t* const pixels = view.pixels;
     if (pixels == nullptr) return;
+    const int width = view.width, height = view.height;
     const auto w = static_cast<unsigned>(width), h = static_cast<unsigned>(height);
     if (y1 == y2 && static_cast<unsigned>(y1) < h && static_cast<unsigned>(x1) < w && static_cast<unsigned>(x2) < w) {
         std::uint32_t* const row = pixels + static_cast<std::size_t>(y1) * w;

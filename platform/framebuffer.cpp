@@ -7,6 +7,8 @@
 
 namespace gittron {
 
+std::uint64_t region_changes = 1;
+
 namespace {
 
 constexpr int max_region_side = 16384;
@@ -26,6 +28,7 @@ void mark_dirty() {
 void reselect() {
     WindowSystem& s = window_system();
     s.current = s.selected == printer_region && s.printer.open ? nullptr : find_region(s.selected);
+    ++region_changes;
 }
 
 }  // namespace
@@ -50,6 +53,7 @@ int create_region(int width, int height) {
 
 bool select_region(int handle) {
     WindowSystem& s = window_system();
+    ++region_changes;
     if (handle == printer_region) {
         if (!s.printer.open) return false;
         s.selected = handle;
@@ -69,6 +73,7 @@ void delete_region(int handle) {
     if (handle == 1 || handle == printer_region) return;
     WindowSystem& s = window_system();
     s.regions.erase(handle);
+    ++region_changes;
     if (s.selected == handle) {
         s.selected = 0;
         s.current = nullptr;

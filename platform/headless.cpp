@@ -187,6 +187,7 @@ void reset(int screen_width, int screen_height) {
     WindowSystem& s = window_system();
     auto failure = hs().failure;
     s = WindowSystem();
+    ++region_changes;
     s.test_mode = true;
     s.screen_w = screen_width;
     s.screen_h = screen_height;

@@ -116,6 +116,7 @@ void end_job() {
     if (s.selected == printer_region) {
         s.selected = 0;
         s.current = nullptr;
+        ++region_changes;
     }
 }
 

@@ -17,6 +17,10 @@
 #include <vector>
 
 namespace gittron {
+
+// Counts the changes of the unit table (see unit_table_version).
+std::uint64_t unit_table_changes = 1;
+
 namespace {
 
 constexpr std::size_t read_chunk = 64 * 1024;
@@ -407,11 +411,9 @@ std::map<int, std::unique_ptr<Unit>>& units() {
 }
 
 // The unit found last: the plot writer asks for the same unit for every point it draws.
-// The version counts the changes of the table.
 struct LastUnit {
     int unit = 0;
     Unit* found = nullptr;
-    std::uint64_t version = 1;
 };
 
 LastUnit& last_unit() {
@@ -423,7 +425,7 @@ LastUnit& last_unit() {
 void forget_last_unit() {
     LastUnit& last = last_unit();
     last.found = nullptr;
-    ++last.version;
+    ++unit_table_changes;
 }
 
 Unit* find_unit(int unit) {
@@ -612,7 +614,6 @@ bool unit_is_open(int unit) {
     return find_unit(unit) != nullptr;
 }
 
-std::uint64_t unit_table_version() { return last_unit().version; }
 
 std::string unit_path(int unit) {
     const Unit* u = find_unit(unit);

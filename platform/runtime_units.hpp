@@ -67,8 +67,9 @@ bool unit_keeps_old_file(int unit);
 void close_all_units();
 bool unit_is_open(int unit);
 // Changes whenever a unit is opened or closed (never 0): whether a unit is open stays as
-// found until it changes.
-std::uint64_t unit_table_version();
+// found until it changes. Inline: a plot writer asks for every point it draws.
+extern std::uint64_t unit_table_changes;
+inline std::uint64_t unit_table_version() { return unit_table_changes; }
 std::string unit_path(int unit);  // "" when not open
 bool file_exists(std::string_view path);  // a file (not a directory) of that name exists
 

@@ -117,6 +117,10 @@ std::uint32_t* region_pixels(int handle);
 // The same for the selected region, with its size: region_pixels(selected_region()) without
 // looking the handle up (null, with size 0, when the selection is no framebuffer).
 std::uint32_t* selected_region_pixels(int& width, int& height);
+// Counts the changes of the selection and of the regions' pixel arrays (a region made,
+// resized or deleted, the printer page ended, a reset): what selected_region_pixels gave
+// stays valid while it does not change, so a drawer may keep it from line to line.
+extern std::uint64_t region_changes;
 
 // ---- Text -------------------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 
 #include "common/device_kind.hpp"
 #include "device_fixture.hpp"
+#include "devices/device_writer.hpp"
 #include "devices/page_clip.hpp"
 #include "devices/screen_surface.hpp"
 #include "devices/text_area.hpp"
@@ -234,6 +235,41 @@ TEST_F(DeviceTest, LinesInsideTheScreenSetThePointsOfThePlainStepping) {
         if (!check(ax, ay, bx, by)) return;
     }
     for (int v : {0, kScreenHeight - 1}) ASSERT_TRUE(check(0, v, kScreenWidth - 1, kScreenHeight - 1 - v));
+}
+
+// The writer of the pen words' device code, taken from the table by code, is the writer of
+// the code's kind (the plain lookup), for every code and for codes outside the table.
+TEST_F(DeviceTest, TheWriterOfEachDeviceCodeIsTheWriterOfItsKind) {
+    const int32_t kept = pen.device_code;
+    for (int32_t code : {-2000000000, -9, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 100, 2000000000}) {
+        pen.device_code = code;
+        EXPECT_EQ(&current_writer(), &device_writer(kind_of_device_code(code))) << code;
+    }
+    pen.device_code = kept;
+}
+
+// A preview keeps the selected region's pixels from line to line: a line after the
+// selection changes, a region is made again in another size, resized or deleted, goes into
+// the region selected then, never into pixels kept from before.
+TEST_F(DeviceTest, LinesFollowTheSelectedRegionThroughEveryChange) {
+    constexpr std::uint32_t kInk = 0x405060u;
+    surface_line(3, 4, 9, 4, kInk);  // the window's pixels are kept now
+    ASSERT_EQ(static_cast<std::uint32_t>(surface_pixel(5, 4)), kInk);
+    ASSERT_TRUE(create_region(7, 40, 30));
+    ASSERT_TRUE(select_region(7));
+    surface_line(1, 2, 6, 2, kInk);
+    EXPECT_EQ(region_pixels(7)[2 * 40 + 4], kInk);
+    ASSERT_TRUE(create_region(7, 20, 10));  // made again: new pixels, the selection kept
+    surface_line(1, 2, 6, 2, kInk);
+    surface_line(0, 9, 19, 0, kInk);
+    EXPECT_EQ(region_pixels(7)[2 * 20 + 4], kInk);
+    EXPECT_EQ(region_pixels(7)[9 * 20 + 0], kInk);
+    delete_region(7);
+    surface_line(1, 2, 6, 2, kInk);  // nothing is selected: nothing is drawn
+    ASSERT_TRUE(select_region(1));
+    surface_line(2, 30, 8, 30, 0x010101u);
+    EXPECT_EQ(static_cast<std::uint32_t>(surface_pixel(6, 30)), 0x010101u);
+    EXPECT_EQ(static_cast<std::uint32_t>(surface_pixel(5, 4)), kInk);
 }
 
 // Device coordinates of reals as the plain form takes them: truncated toward zero, below
