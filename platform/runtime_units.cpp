@@ -359,20 +359,8 @@ struct Unit {
     }
 
     Io write(std::string_view record) {
-        if (!writable || write_failed) return Io::error;
-        at_end = false;
-        const std::int64_t offset = starts[current];
-        if (write_buffer.empty() && !start_buffer(offset)) return Io::error;
-        write_buffer.append(record);
-        write_buffer.push_back('\n');
-        starts.resize(current + 1);
-        starts.push_back(offset + static_cast<std::int64_t>(record.size()) + 1);
-        ++current;
-        forget_read_after(offset);
-        if (flush_each || write_buffer.size() >= write_chunk) {
-            if (!flush()) return Io::error;
-        }
-        return Io::ok;
+        const std::size_t end = record.size();
+        return write_block(record, std::span<const std::size_t>(&end, 1));
     }
 
     // The records text[ends[k-1], ends[k]) one after another, as write() writes them one by
@@ -613,7 +601,6 @@ void close_all_units() {
 bool unit_is_open(int unit) {
     return find_unit(unit) != nullptr;
 }
-
 
 std::string unit_path(int unit) {
     const Unit* u = find_unit(unit);
