@@ -164,11 +164,11 @@ int beep_count() {
     return clock_state().beeps;
 }
 
-namespace {
-
 // The signal handler can only set a flag of this type: the one piece of state a handler may
 // touch, outside the tables above.
 volatile std::sig_atomic_t noted_stop_signal = 0;
+
+namespace {
 
 extern "C" void note_stop_signal(int signal) {
     noted_stop_signal = signal;
@@ -194,8 +194,6 @@ void install_stop_signals() {
     action.sa_flags = SA_RESTART | SA_RESETHAND;
     for (const int signal : {SIGINT, SIGTERM}) ::sigaction(signal, &action, nullptr);
 }
-
-int stop_signal() { return noted_stop_signal; }
 
 void end_by_signal(int signal) {
     std::fflush(nullptr);

@@ -2,6 +2,7 @@
 // date, beep, and ending the program.
 #pragma once
 
+#include <csignal>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +41,9 @@ int beep_count();  // beeps since the start (tests)
 // point (the window system treats it as Esc and the end of the input). A second such signal
 // ends the program at once.
 void install_stop_signals();
-int stop_signal();  // the signal that asked the program to stop, 0 when none
+// The signal that asked the program to stop, 0 when none; inline, since every poll asks.
+extern volatile std::sig_atomic_t noted_stop_signal;
+inline int stop_signal() { return noted_stop_signal; }
 // Ends the program by the signal's default action (its usual exit status, 128 + signal).
 [[noreturn]] void end_by_signal(int signal);
 

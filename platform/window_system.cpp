@@ -308,14 +308,20 @@ void deliver_events() {
     --s.delivering;
 }
 
-void poll_window() {
-    WindowSystem& s = window_system();
+namespace {
+
+// poll_window on the state at hand.
+[[gnu::always_inline]] inline void poll(WindowSystem& s) {
     take_stop_signal(s);
 #ifdef GITTRON_HAVE_FLTK
     if (s.real) fltk_pump_if_due();
 #endif
     if (s.events_pending) deliver_events();
 }
+
+}  // namespace
+
+void poll_window() { poll(window_system()); }
 
 void wait_for_window_events([[maybe_unused]] double seconds) {
     WindowSystem& s = window_system();
@@ -362,8 +368,9 @@ bool WKEY_WAITING() {
 void FEED_WKEYBOARD(int key) { window_system().keys.push_back(key); }
 
 bool take_waiting_key(int key) {
-    poll_window();
     WindowSystem& s = window_system();
+    poll(s);
+    if (s.keys.empty()) return false;  // the Esc poll of the drawers, nearly always
     for (auto it = s.keys.begin(); it != s.keys.end(); ++it) {
         if (*it == key) {
             s.keys.erase(it);
