@@ -1,6 +1,8 @@
 // Shared state of the window layer (not for the program: use window.hpp and friends).
 #pragma once
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -21,20 +23,32 @@ namespace gittron {
 
 class Dialog;
 
-// Pixel storage that comes from calloc and is not written when it is sized: the pages of
-// a large framebuffer are mapped as zero pages and cost nothing until something draws there.
+// Pixel storage that is not written when it is sized: the pages of a large framebuffer are
+// mapped as zero pages and cost nothing until something draws there. Large arrays are mapped
+// from the system directly (calloc clears them itself once its threshold for mapping has
+// grown past their size, as it does when such an array is freed); small ones come from calloc.
 template <class T>
 struct ZeroPageAllocator {
     using value_type = T;
+    static constexpr std::size_t kMappedBytes = 128 * 1024;
     ZeroPageAllocator() = default;
     template <class U>
     ZeroPageAllocator(const ZeroPageAllocator<U>&) {}
     T* allocate(std::size_t n) {
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+        if (n * sizeof(T) >= kMappedBytes) {
+            void* p = ::mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED) throw std::bad_alloc();
+            return static_cast<T*>(p);
+        }
         void* p = std::calloc(n, sizeof(T));
         if (!p) throw std::bad_alloc();
         return static_cast<T*>(p);
     }
-    void deallocate(T* p, std::size_t) { std::free(p); }
+    void deallocate(T* p, std::size_t n) {
+        if (n * sizeof(T) >= kMappedBytes) ::munmap(p, n * sizeof(T));
+        else std::free(p);
+    }
     // Default construction leaves the zeroed storage as it is.
     template <class U>
     void construct(U*) noexcept {}
