@@ -1,7 +1,10 @@
 #include "render/picture/stroke_record.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 
 #include "common/blocks.hpp"
@@ -16,15 +19,20 @@ GITTRON_BLOCK(Recorder*, active_recorder);
 // The recorder of the ball pass (its record is kept between balls for its capacity).
 GITTRON_BLOCK(Recorder, ball_recorder);
 
+void StrokeBytes::grow(std::size_t n) {
+    const std::size_t wanted = std::max({size_ + n, 2 * capacity_, std::size_t{4096}});
+    auto bytes = std::make_unique_for_overwrite<std::byte[]>(wanted);
+    if (size_ != 0) std::memcpy(bytes.get(), bytes_.get(), size_);
+    bytes_ = std::move(bytes);
+    capacity_ = wanted;
+}
+
 template <class... Words>
 void Recorder::put(StrokeOp op, const Words&... words) {
     static_assert((std::is_trivially_copyable_v<Words> && ...));
-    std::vector<std::byte>& v = record_.ops;
-    const std::size_t at = v.size();
-    v.resize(at + 1 + (sizeof(Words) + ... + 0));
-    v[at] = static_cast<std::byte>(op);
-    std::size_t k = at + 1;
-    ((std::memcpy(&v[k], &words, sizeof(Words)), k += sizeof(Words)), ...);
+    std::byte* at = record_.ops.extend(1 + (sizeof(Words) + ... + 0));
+    *at++ = static_cast<std::byte>(op);
+    ((std::memcpy(at, &words, sizeof(Words)), at += sizeof(Words)), ...);
 }
 
 void Recorder::begin(const DotRaster& raster, const ColourState& colours) {
@@ -32,6 +40,8 @@ void Recorder::begin(const DotRaster& raster, const ColourState& colours) {
     record_.raster_row = {raster.row_byte_count, raster.mask, false};
     colours_ = &colours;
     front_ = nullptr;
+    origin_x_of_ = &colour_tables.plot_origin_x;
+    origin_y_of_ = &colour_tables.plot_origin_y;
     shared_known_ = offsets_known_ = false;
     row_bytes_ = raster.row_byte_count;
     row_mask_ = raster.mask;
@@ -42,33 +52,27 @@ void Recorder::begin(PenPlotFront& front, const AssumedRasterRow& row) {
     record_.raster_row = row;
     colours_ = &front.colours();
     front_ = &front;
+    origin_x_of_ = &front.origin_x;
+    origin_y_of_ = &front.origin_y;
     front.raster_row_read = false;
     shared_known_ = offsets_known_ = false;
     row_bytes_ = row.bytes;
     row_mask_ = row.mask;
 }
 
-void Recorder::origin(float& x, float& y) const {
-    x = front_ != nullptr ? front_->origin_x : colour_tables.plot_origin_x;
-    y = front_ != nullptr ? front_->origin_y : colour_tables.plot_origin_y;
-}
-
 const StrokeRecord& Recorder::finish() {
     const ColourState& c = *colours_;
-    float ox = 0.0f, oy = 0.0f;
-    origin(ox, oy);
-    record_.end = {c.colour_step_switch, c.current_main_colour, c.current_step, ox, oy};
+    record_.end = {c.colour_step_switch, c.current_main_colour, c.current_step, *origin_x_of_, *origin_y_of_};
     if (front_ != nullptr) record_.raster_row.read = front_->raster_row_read;
     return record_;
 }
 
-void Recorder::sync_shared_words(const ColourState& colours) {
+[[gnu::always_inline]] inline void Recorder::sync_shared_words(const ColourState& colours) {
     if (!shared_known_ || colours.colour_step_switch != steps_) {
         steps_ = colours.colour_step_switch;
         put(StrokeOp::steps, steps_);
     }
-    float ox = 0.0f, oy = 0.0f;
-    origin(ox, oy);
+    const float ox = *origin_x_of_, oy = *origin_y_of_;
     if (!shared_known_ || ox != origin_x_ || oy != origin_y_) {
         origin_x_ = ox;
         origin_y_ = oy;
@@ -77,11 +81,18 @@ void Recorder::sync_shared_words(const ColourState& colours) {
     shared_known_ = true;
 }
 
-void Recorder::sync_offsets(const PenPlotInputs& in) {
-    const float now[6] = {in.start_offset_x, in.start_offset_y, in.inner_offset_x,
-                          in.inner_offset_y, in.end_offset_x,   in.end_offset_y};
-    if (offsets_known_ && std::memcmp(now, offsets_, sizeof now) == 0) return;
-    std::memcpy(offsets_, now, sizeof now);
+// The six run offsets lie one after the other in the inputs: compared and copied as one block.
+static_assert(std::is_standard_layout_v<PenPlotInputs>);
+static_assert(offsetof(PenPlotInputs, start_offset_y) == offsetof(PenPlotInputs, start_offset_x) + 4 &&
+              offsetof(PenPlotInputs, inner_offset_x) == offsetof(PenPlotInputs, start_offset_x) + 8 &&
+              offsetof(PenPlotInputs, inner_offset_y) == offsetof(PenPlotInputs, start_offset_x) + 12 &&
+              offsetof(PenPlotInputs, end_offset_x) == offsetof(PenPlotInputs, start_offset_x) + 16 &&
+              offsetof(PenPlotInputs, end_offset_y) == offsetof(PenPlotInputs, start_offset_x) + 20);
+
+[[gnu::always_inline]] inline void Recorder::sync_offsets(const PenPlotInputs& in) {
+    const auto* const now = reinterpret_cast<const std::byte*>(&in) + offsetof(PenPlotInputs, start_offset_x);
+    if (offsets_known_ && std::memcmp(now, offsets_, sizeof offsets_) == 0) return;
+    std::memcpy(offsets_, now, sizeof offsets_);
     offsets_known_ = true;
     put(StrokeOp::offsets, offsets_);
 }
@@ -140,29 +151,29 @@ namespace {
 // Reads the words of one operation in the order they were put.
 class OpReader {
 public:
-    OpReader(const std::vector<std::byte>& v, std::size_t at) : v_(v), at_(at) {}
+    explicit OpReader(const std::byte* at) : at_(at) {}
     template <class T>
     T next() {
         T t;
-        std::memcpy(&t, &v_[at_], sizeof t);
+        std::memcpy(&t, at_, sizeof t);
         at_ += sizeof t;
         return t;
     }
-    std::size_t at() const { return at_; }
+    const std::byte* at() const { return at_; }
 
 private:
-    const std::vector<std::byte>& v_;
-    std::size_t at_;
+    const std::byte* at_;
 };
 
 }  // namespace
 
 void Replay::run(const StrokeRecord& record, std::size_t from, std::size_t to, PenPlotSink& sink, ColourState& carried) {
-    const std::vector<std::byte>& v = record.ops;
-    std::size_t at = from;
-    while (at < to) {
-        const auto op = static_cast<StrokeOp>(v[at]);
-        OpReader r(v, at + 1);
+    if (from >= to) return;
+    const std::byte* at = record.ops.data() + from;
+    const std::byte* const end = record.ops.data() + to;
+    while (at < end) {
+        const auto op = static_cast<StrokeOp>(*at);
+        OpReader r(at + 1);
         switch (op) {
         case StrokeOp::row:
             sink.start_row();

@@ -9,7 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "devices/pen_plot.hpp"
 #include "render/picture/pen_plot_front.hpp"
@@ -49,8 +49,32 @@ struct AssumedRasterRow {
     bool read = false;
 };
 
+// The bytes of a record. Every byte is written as the record grows, so growing clears
+// nothing; the room is kept from one record to the next.
+class StrokeBytes {
+public:
+    std::size_t size() const { return size_; }
+    std::size_t capacity() const { return capacity_; }
+    bool empty() const { return size_ == 0; }
+    const std::byte* data() const { return bytes_.get(); }
+    std::byte operator[](std::size_t i) const { return bytes_[i]; }
+    void clear() { size_ = 0; }
+    // Room for n more bytes at the end, to be written by the caller.
+    std::byte* extend(std::size_t n) {
+        if (capacity_ - size_ < n) grow(n);
+        std::byte* const at = bytes_.get() + size_;
+        size_ += n;
+        return at;
+    }
+
+private:
+    void grow(std::size_t n);
+    std::unique_ptr<std::byte[]> bytes_;
+    std::size_t size_ = 0, capacity_ = 0;
+};
+
 struct StrokeRecord {
-    std::vector<std::byte> ops;  // an operation code, then its words
+    StrokeBytes ops;  // an operation code, then its words
     StrokeEnd end;
     AssumedRasterRow raster_row;
 };
@@ -70,7 +94,7 @@ public:
     // Ends the record with the words the drawing side holds now.
     const StrokeRecord& finish();
     const StrokeRecord& record() const { return record_; }
-    void release_memory() { std::vector<std::byte>().swap(record_.ops); }
+    void release_memory() { record_.ops = StrokeBytes(); }
 
     void plotta(const PenPlotInputs& in) override;
     void plottb(const PenPlotInputs& in, const ColourState& colours) override;
@@ -90,11 +114,13 @@ private:
     // side holds: the device layer reads them at every call.
     void sync_shared_words(const ColourState& colours);
     void sync_offsets(const PenPlotInputs& in);
-    void origin(float& x, float& y) const;  // the plot origin of the drawing side
 
     StrokeRecord record_;
     const ColourState* colours_ = nullptr;
     PenPlotFront* front_ = nullptr;  // the front recorded, or null (the installed capture)
+    // The plot origin of the drawing side: the front's, or the picture's for the capture.
+    const float* origin_x_of_ = nullptr;
+    const float* origin_y_of_ = nullptr;
     bool shared_known_ = false, offsets_known_ = false;
     int32_t steps_ = 0;
     float origin_x_ = 0.0f, origin_y_ = 0.0f;
