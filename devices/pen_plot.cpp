@@ -10,6 +10,7 @@
 #include "devices/colour_state.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/hpgl_writer.hpp"
+#include "devices/pen_plot_scan_line.hpp"
 
 namespace gittron {
 
@@ -20,10 +21,12 @@ GITTRON_BLOCK(PenPlotCapture*, pen_plot_capture);
 
 namespace {
 
-PenPlotSink sink_on_globals(plot_layer, dot_raster);
+using pen_plot_logic::plottb_on;
+using pen_plot_logic::scaled_x;
+using pen_plot_logic::scaled_y;
+using pen_plot_logic::select_step;
 
-float scaled_x(float x) { return x * colour_tables.plot_scale + colour_tables.plot_origin_x; }
-float scaled_y(float y) { return y * colour_tables.plot_scale + colour_tables.plot_origin_y; }
+PenPlotSink sink_on_globals(plot_layer, dot_raster);
 
 int32_t trunc_int(float v) {
     if (!(v > -2.0e9f)) return -2000000000;
@@ -33,18 +36,6 @@ int32_t trunc_int(float v) {
 
 // The pen-plot logic on a given set of words, always inlined: the free PLOTTx below then act
 // on the global words as directly as one routine per primitive would, PenPlotSink on its own.
-
-// Colour number of colour step k of the current main colour.
-[[gnu::always_inline]] inline int32_t step_colour(const PenPlotOutputs& out, int32_t k, bool zero_only) {
-    if (zero_only ? k == 0 : k <= 0) return 1;
-    if (k > parameters.colour_steps) return parameters.palette_size;
-    return out.colour_base + k;
-}
-
-[[gnu::always_inline]] inline void select_step(const PenPlotOutputs& out, int32_t k, bool zero_only) {
-    pen.pen_word = step_colour(out, k, zero_only);
-    NEWCOL();
-}
 
 // PLOTTC: the line through the pending end (draw point) and the new point (move point).
 void set_up_line(PenPlotOutputs& p) {
@@ -84,34 +75,6 @@ void set_up_line(PenPlotOutputs& p) {
         pen.draw_y = scaled_y(in.y);
         DRAWP();
     }
-}
-
-[[gnu::always_inline]] inline void plottb_on(PenPlotOutputs& p, const PenPlotInputs& in, const ColourState& colours) {
-    const bool steps_on = colours.colour_step_switch != 0;
-    if (p.previous_pen_flag != 0) {
-        const float px = scaled_x(p.previous_x), py = scaled_y(in.previous_y);
-        if (p.earlier_pen_flag == 0) {
-            pen.move_x = px + in.start_offset_x;
-            pen.move_y = py + in.start_offset_y;
-            MOVEP();
-            if (steps_on) select_step(p, p.previous_step, false);
-        }
-        if (!(in.pen_flag != 0 && in.current_step == p.previous_step)) {
-            if (in.pen_flag != 0) {
-                pen.draw_x = px + in.inner_offset_x;
-                pen.draw_y = py + in.inner_offset_y;
-            } else {
-                pen.draw_x = px + in.end_offset_x;
-                pen.draw_y = py + in.end_offset_y;
-            }
-            DRAWP();
-            if (steps_on) select_step(p, in.current_step, false);
-        }
-    }
-    p.previous_x = in.x;
-    p.previous_step = in.current_step;
-    p.earlier_pen_flag = p.previous_pen_flag;
-    p.previous_pen_flag = in.pen_flag;
 }
 
 [[gnu::always_inline]] inline void plottc_on(PenPlotOutputs& p, const PenPlotInputs& in, const ColourState& colours) {

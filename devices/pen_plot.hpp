@@ -85,6 +85,8 @@ public:
     // A renderer's start of a dot row: PLOTTB's delay line starts empty.
     void start_row() { out_.previous_pen_flag = out_.earlier_pen_flag = 0; }
     void set_tolerance(float t) { out_.collinearity_tolerance = t; }
+    // The outputs, for the inline form of PLOTTB (devices/pen_plot_scan_line.hpp).
+    PenPlotOutputs& outputs() { return out_; }
 
 private:
     PenPlotOutputs& out_;

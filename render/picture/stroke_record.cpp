@@ -11,6 +11,7 @@
 #include "common/palette.hpp"
 #include "devices/colour_state.hpp"
 #include "devices/device_layer.hpp"
+#include "devices/pen_plot_scan_line.hpp"
 #include "render/picture/renderer_state.hpp"
 
 namespace gittron {
@@ -191,7 +192,7 @@ void Replay::run(const StrokeRecord& record, std::size_t from, std::size_t to, P
             in.previous_y = r.next<float>();
             in.pen_flag = r.next<int32_t>();
             in.current_step = r.next<int32_t>();
-            sink.plottb(in, carried);
+            pen_plot_logic::plottb_on(sink.outputs(), in, carried);  // sink.plottb without a call
             break;
         case StrokeOp::c:
             in.x = r.next<float>();
