@@ -312,5 +312,27 @@ TEST_F(StrokeRecordTest, AFrontRecordsWithoutGlobalsAndReplaysAsDrawnStraight) {
     EXPECT_TRUE(words[0] == words[1]);
 }
 
+// A record's bytes keep what was written through every growth of their room, and a cleared
+// record keeps its room.
+TEST(StrokeBytes, KeepTheirBytesThroughGrowth) {
+    StrokeBytes b;
+    std::vector<std::byte> expected;
+    for (std::size_t n = 0; expected.size() < 40000; n = (n + 7) % 61) {
+        std::byte* at = b.extend(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            at[k] = static_cast<std::byte>(expected.size() * 31 % 251);
+            expected.push_back(at[k]);
+        }
+    }
+    ASSERT_EQ(b.size(), expected.size());
+    EXPECT_EQ(std::memcmp(b.data(), expected.data(), expected.size()), 0);
+    const std::size_t room = b.capacity();
+    b.clear();
+    EXPECT_TRUE(b.empty());
+    EXPECT_EQ(b.capacity(), room);
+    b = StrokeBytes();
+    EXPECT_EQ(b.capacity(), 0u);
+}
+
 }  // namespace
 }  // namespace gittron::test
