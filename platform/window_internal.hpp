@@ -168,7 +168,11 @@ struct WindowSystem {
     std::function<void()> stop_handler;
 };
 
-WindowSystem& window_system();
+// The one state of the window layer, made at its first use. Inline: every poll asks for it.
+inline WindowSystem& window_system() {
+    static WindowSystem state;
+    return state;
+}
 
 // Region 1 takes a new size, keeping its top-left part (framebuffer.cpp).
 void resize_window_region(int width, int height);

@@ -13,11 +13,6 @@
 
 namespace gittron {
 
-WindowSystem& window_system() {
-    static WindowSystem state;
-    return state;
-}
-
 bool start_window_system() {
     WindowSystem& s = window_system();
     if (s.real) return true;
@@ -284,13 +279,17 @@ bool typed_line_read_in_vain(const WindowSystem& s) {
 // A stop signal ends the run as the end of a batch run's input does: the work under way
 // stops as Esc stops it, no further line is read, and the next line read closes the window
 // (with a real window too), which finishes the program's files.
-void take_stop_signal(WindowSystem& s) {
-    if (s.stop_noted || s.test_mode || stop_signal() == 0) return;
+[[gnu::noinline]] void note_stop(WindowSystem& s) {
     s.stop_noted = true;
     s.typed.clear();
     s.keys.clear();
     s.keys.push_back(key_escape);
     s.stdin_done = true;
+}
+
+[[gnu::always_inline]] inline void take_stop_signal(WindowSystem& s) {
+    if (s.stop_noted || s.test_mode || stop_signal() == 0) return;
+    note_stop(s);
 }
 
 }  // namespace
@@ -367,10 +366,9 @@ bool WKEY_WAITING() {
 
 void FEED_WKEYBOARD(int key) { window_system().keys.push_back(key); }
 
-bool take_waiting_key(int key) {
-    WindowSystem& s = window_system();
-    poll(s);
-    if (s.keys.empty()) return false;  // the Esc poll of the drawers, nearly always
+namespace {
+
+[[gnu::noinline]] bool take_queued_key(WindowSystem& s, int key) {
     for (auto it = s.keys.begin(); it != s.keys.end(); ++it) {
         if (*it == key) {
             s.keys.erase(it);
@@ -378,6 +376,15 @@ bool take_waiting_key(int key) {
         }
     }
     return false;
+}
+
+}  // namespace
+
+bool take_waiting_key(int key) {
+    WindowSystem& s = window_system();
+    poll(s);
+    // The Esc poll of the drawers finds the queue empty nearly always.
+    return !s.keys.empty() && take_queued_key(s, key);
 }
 
 bool return_key_held() {
