@@ -20,7 +20,7 @@ GITTRON_BLOCK(Recorder*, active_recorder);
 // The recorder of the ball pass (its record is kept between balls for its capacity).
 GITTRON_BLOCK(Recorder, ball_recorder);
 
-void StrokeBytes::grow(std::size_t n) {
+[[gnu::noinline]] void StrokeBytes::grow(std::size_t n) {
     const std::size_t wanted = std::max({size_ + n, 2 * capacity_, std::size_t{4096}});
     auto bytes = std::make_unique_for_overwrite<std::byte[]>(wanted);
     if (size_ != 0) std::memcpy(bytes.get(), bytes_.get(), size_);
@@ -103,9 +103,17 @@ void Recorder::plotta(const PenPlotInputs& in) {
     put(StrokeOp::a, in.x, in.y, in.pen_flag);
 }
 
-void Recorder::plottb(const PenPlotInputs& in, const ColourState& colours) {
+[[gnu::noinline]] void Recorder::sync_scan_line_words(const PenPlotInputs& in, const ColourState& colours) {
     sync_shared_words(colours);
     sync_offsets(in);
+}
+
+void Recorder::plottb(const PenPlotInputs& in, const ColourState& colours) {
+    // Nearly every point of a dot row has the words of the point before: tested at once.
+    const auto* const offsets = reinterpret_cast<const std::byte*>(&in) + offsetof(PenPlotInputs, start_offset_x);
+    if (!(shared_known_ && offsets_known_ && colours.colour_step_switch == steps_ && *origin_x_of_ == origin_x_ &&
+          *origin_y_of_ == origin_y_ && std::memcmp(offsets, offsets_, sizeof offsets_) == 0))
+        sync_scan_line_words(in, colours);
     put(StrokeOp::b, in.x, in.previous_y, in.pen_flag, in.current_step);
 }
 
@@ -175,6 +183,15 @@ void Replay::run(const StrokeRecord& record, std::size_t from, std::size_t to, P
     while (at < end) {
         const auto op = static_cast<StrokeOp>(*at);
         OpReader r(at + 1);
+        if (op == StrokeOp::b) {  // most operations: a point of a dot row
+            in.x = r.next<float>();
+            in.previous_y = r.next<float>();
+            in.pen_flag = r.next<int32_t>();
+            in.current_step = r.next<int32_t>();
+            pen_plot_logic::plottb_on(sink.outputs(), in, carried);  // sink.plottb without a call
+            at = r.at();
+            continue;
+        }
         switch (op) {
         case StrokeOp::row:
             sink.start_row();
@@ -187,12 +204,7 @@ void Replay::run(const StrokeRecord& record, std::size_t from, std::size_t to, P
             in.end_offset_x = r.next<float>();
             in.end_offset_y = r.next<float>();
             break;
-        case StrokeOp::b:
-            in.x = r.next<float>();
-            in.previous_y = r.next<float>();
-            in.pen_flag = r.next<int32_t>();
-            in.current_step = r.next<int32_t>();
-            pen_plot_logic::plottb_on(sink.outputs(), in, carried);  // sink.plottb without a call
+        case StrokeOp::b:  // taken above
             break;
         case StrokeOp::c:
             in.x = r.next<float>();

@@ -114,6 +114,8 @@ private:
     // side holds: the device layer reads them at every call.
     void sync_shared_words(const ColourState& colours);
     void sync_offsets(const PenPlotInputs& in);
+    // Both, for a scan-line point whose words differ from those emitted last (or none were).
+    void sync_scan_line_words(const PenPlotInputs& in, const ColourState& colours);
 
     StrokeRecord record_;
     const ColourState* colours_ = nullptr;
