@@ -68,7 +68,7 @@ int32_t trunc_int(float v) {
 
 // Every line of the plot file goes through here, so the line count stays exact.
 void write_line(std::string_view line) {
-    if (!unit_is_open(plot_unit())) return;
+    if (!plot_unit_open()) return;  // unit_is_open(plot_unit()), asked again only after units changed
     write_record(plot_unit(), line);
     ++plot_file.record_count;
 }
