@@ -152,6 +152,12 @@ void surface_line_stepped(std::uint32_t* pixels, int width, int height, int x1, 
     const Surface s{pixels, width, height};
     // Bresenham; with both ends in the region every point is in it.
     if (in_region(x1, y1, s) && in_region(x2, y2, s)) {
+        if (x1 == x2) {  // a column: the points the stepping gives, one a row
+            const long w = s.width;
+            std::uint32_t* p = s.pixels + std::min(y1, y2) * w + x1;
+            for (int n = std::abs(y2 - y1); n >= 0; --n, p += w) *p = rgb;
+            return;
+        }
         step_inside(s.pixels, s.width, x1, y1, x2, y2, rgb);
         return;
     }
