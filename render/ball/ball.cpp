@@ -80,7 +80,7 @@ struct Collection {
 
 bool label_pass(const Collection& c) { return c.mode > 0; }
 
-void append_ball(Collection& c, int32_t j, int32_t sphere_flag, float rr, float sign) {
+[[gnu::always_inline]] inline void append_ball(Collection& c, int32_t j, int32_t sphere_flag, float rr, float sign) {
     OccluderList& o = c.o;
     const int32_t k = ++o.count[1];
     if (c.ball_limit == 0) c.ball_limit = slot_limit(1);  // read when the first entry comes
@@ -97,8 +97,8 @@ void hide_ball(Collection& c) {
 }
 
 // Narrows the visible row range by a ball in front; true when something was appended.
-void disc_test(Collection& c, int32_t j, float margin, float dx, float dy, float q2, float dz2, float d, float rj,
-               int32_t sphere_flag = 1) {
+[[gnu::always_inline]] inline void disc_test(Collection& c, int32_t j, float margin, float dx, float dy, float q2,
+                                             float dz2, float d, float rj, int32_t sphere_flag = 1) {
     BallGeometry& s = c.ball;
     const float r = s.r;
     const float big_r = margin + rj;
@@ -195,7 +195,7 @@ void add_sector_entry(int32_t value) {
 
 // Shadow stage: j casts a shadow on the ball when it lies towards the light within the
 // shadow depth and its disc reaches the ball's.
-inline void visit_light_atom(Collection& c, int32_t j) {
+[[gnu::always_inline]] inline void visit_light_atom(Collection& c, int32_t j) {
     if (is_cell_corner(j)) return;
     const BallGeometry& s = c.ball;
     const float xj = picture_scratch.light_x[j], yj = picture_scratch.light_y[j], zj = picture_scratch.light_z[j];
@@ -281,7 +281,7 @@ inline void visit_light_atom(Collection& c, int32_t j) {
 }
 
 // View stage: the quick rejections inline, the rarer outcomes in the functions above.
-inline void visit_view_atom(Collection& c, int32_t j) {
+[[gnu::always_inline]] inline void visit_view_atom(Collection& c, int32_t j) {
     BallGeometry& s = c.ball;
     const ParameterBlock& pb = picture_words();
     const float xj = projected_model.x[j], yj = projected_model.y[j], zj = projected_model.z[j];
@@ -319,7 +319,7 @@ inline void visit_view_atom(Collection& c, int32_t j) {
     visit_front_atom(c, j, dx, dy, q2, dz2, d, rj, dr2);
 }
 
-inline void visit_other_atom(Collection& c, int32_t j) {
+[[gnu::always_inline]] inline void visit_other_atom(Collection& c, int32_t j) {
     if (c.light) visit_light_atom(c, j);
     else visit_view_atom(c, j);
 }
