@@ -643,7 +643,7 @@ struct ShadingMemo {
     BallShadingValues ball_shading;
     int32_t dither_flag = 0;
 };
-constexpr int kShadingMemoSize = 8;
+constexpr int kShadingMemoSize = 16;
 thread_local std::array<ShadingMemo, kShadingMemoSize> shading_memo;
 
 void shading_parameters(ColourState& cs, int kind, int n, int32_t code, float cc, const ParameterBlock& words) {
@@ -651,7 +651,7 @@ void shading_parameters(ColourState& cs, int kind, int n, int32_t code, float cc
     if (cs.two_colour_flag != 0) return;
     const bool bond = kind > 4;
     const ShadingKey key = shading_key(bond, code, cc, words);
-    ShadingMemo& memo = shading_memo[(static_cast<std::uint32_t>(code) + (bond ? 5u : 0u)) % kShadingMemoSize];
+    ShadingMemo& memo = shading_memo[((static_cast<std::uint32_t>(code) * 2u + (bond ? 1u : 0u)) * 2654435761u) >> 28];
     if (memo.valid && memo.key == key) {
         cs.shading = memo.shading;
         cs.ball_shading = memo.ball_shading;
