@@ -110,7 +110,7 @@ void grid_line_point(DrawingContext& cx, int32_t i, const GapRanges& gaps) {
 // Sets the row at height y across the ball (clipped to the window) and tests its points
 // against the occluders; false when nothing of the row lies in the window. dy is the row's
 // height above the centre (never zero).
-bool start_row(DrawingContext& cx, float y, float& dy) {
+[[gnu::always_inline]] inline bool start_row(DrawingContext& cx, float y, float& dy) {
     BallGeometry& s = cx.ball;
     dy = y - s.y;
     if (std::fabs(dy) < 1.0e-6f) dy = 1.0e-6f;
