@@ -478,6 +478,40 @@ void set_up_ball(DrawingContext& cx, int32_t atom) {
         s.perspective_factor = 1.0f - saved_depth(atom) / picture_words().viewing_distance;
 }
 
+// The words set_up_ball and tilt_light_frame write, kept so that the ball is set up again
+// without working them out again.
+struct BallSetUp {
+    int32_t atom = 0, light_pass = 0;
+    float x = 0, y = 0, z = 0, r = 0, r2 = 0, radius_test = 0, perspective_factor = 1.0f;
+    FixedArray<float, 3> light_centre{}, light_ball_centre{}, tilted_light{}, second_light{};
+    Mat3 tilted_light_matrix{};
+};
+
+BallSetUp take_ball_set_up(const BallGeometry& s) {
+    return BallSetUp{s.atom,         s.light_pass,  s.x,
+                     s.y,            s.z,           s.r,
+                     s.r2,           s.radius_test, s.perspective_factor,
+                     s.light_centre, s.light_ball_centre, s.tilted_light,
+                     s.second_light, s.tilted_light_matrix};
+}
+
+void restore_ball_set_up(BallGeometry& s, const BallSetUp& u) {
+    s.atom = u.atom;
+    s.light_pass = u.light_pass;
+    s.x = u.x;
+    s.y = u.y;
+    s.z = u.z;
+    s.r = u.r;
+    s.r2 = u.r2;
+    s.radius_test = u.radius_test;
+    s.perspective_factor = u.perspective_factor;
+    s.light_centre = u.light_centre;
+    s.light_ball_centre = u.light_ball_centre;
+    s.tilted_light = u.tilted_light;
+    s.second_light = u.second_light;
+    s.tilted_light_matrix = u.tilted_light_matrix;
+}
+
 // The ball set up and its light frame tilted: the ball seen from the light.
 void move_ball_to_light_frame(BallGeometry& s) {
     s.x = s.light_centre[1];
@@ -562,13 +596,14 @@ void KUGEL(DrawingContext& cx, int mode, int32_t atom) {
     set_up_ball(cx, atom);
     tilt_light_frame(cx, atom);
     if (pb.shading_switch != 0 && pb.shading_code_flag == 0) {
-        // The ball is set up and its light frame tilted just above.
+        // The ball is set up and its light frame tilted just above; the view stage begins
+        // from the same words again.
+        const BallSetUp set_up = take_ball_set_up(s);
         move_ball_to_light_frame(s);
         run_collection(cx, atom, true);
         cx.hidden_atom = 0;
         collect_stick_entries(cx, mode, atom);
-        set_up_ball(cx, atom);
-        tilt_light_frame(cx, atom);
+        restore_ball_set_up(s, set_up);
     }
     s.shadow_stage_done = 1;
     // View stage.
