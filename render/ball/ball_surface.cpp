@@ -207,11 +207,40 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
 
 namespace {
 
-[[gnu::always_inline]] inline void shade_surface_point(DrawingContext& cx) {
+// What the shade of every surface point of a ball reads and the ball's dots do not change,
+// read once for the ball.
+struct SurfaceShadeWords {
+    bool depth_intensity = false;     // the depth-intensity switch is on
+    bool shadows = false;             // there are shadow occluders
+    bool own_stick_shadows = false;
+    bool perspective_or_stereo = false;
+    bool powered_highlight = false;   // the highlight digit is not zero
+    bool cubed_reflection = false;    // the shading code is not zero
+    bool outline_rim = false;         // the picture has outline lines
+    int32_t perspective_variant = 0;
+    float r2 = 1.0e-12f;              // the ball's square radius, or a tiny one for none
+};
+
+[[gnu::always_inline]] inline SurfaceShadeWords surface_shade_words(const DrawingContext& cx) {
+    const BallGeometry& s = cx.ball;
+    SurfaceShadeWords w;
+    w.depth_intensity = picture_words().depth_intensity_switch != 0;
+    w.shadows = s.shadow_occluders != 0;
+    w.own_stick_shadows = s.own_stick_shadows != 0;
+    w.perspective_or_stereo = s.perspective_or_stereo != 0;
+    w.powered_highlight = cx.object_shading.highlight_digit != 0;
+    w.cubed_reflection = cx.ball_words.shading_code != 0;
+    w.outline_rim = picture_words().outline_line_count != 0;
+    w.perspective_variant = s.perspective_variant;
+    w.r2 = s.r2 > 0.0f ? s.r2 : 1.0e-12f;
+    return w;
+}
+
+[[gnu::always_inline]] inline void shade_surface_point(DrawingContext& cx, const SurfaceShadeWords& w) {
     BallGeometry& s = cx.ball;
     PenPlotInputs& p = cx.plot.in;
     const ObjectShading& sh = cx.object_shading;
-    if (picture_words().depth_intensity_switch != 0) {
+    if (w.depth_intensity) {
         const float range = picture_words().depth_far - picture_words().depth_near;
         float v = (range != 0.0f ? (picture_words().depth_far - p.depth) / range : 0.0f) + 0.01f;
         if (picture_words().depth_intensity_switch < 0) v = 1.01f - v;
@@ -219,8 +248,7 @@ namespace {
         p.hidden = 1;
         return;
     }
-    const float r2 = s.r2 > 0.0f ? s.r2 : 1.0e-12f;
-    const float t = s.q / r2;
+    const float t = s.q / w.r2;
     float intensity = 0.0f;
     const float lz = row_dot(s.tilted_light_matrix, 3, s.dx, s.dy, s.dz);
     if (lz < 0.0f) {
@@ -228,11 +256,11 @@ namespace {
         p.hidden = 1;
     } else {
         p.hidden = 0;
-        if (s.shadow_occluders != 0) {
+        if (w.shadows) {
             const float lx = row_dot(s.tilted_light_matrix, 1, s.dx, s.dy, s.dz);
             const float ly = row_dot(s.tilted_light_matrix, 2, s.dx, s.dy, s.dz);
             bool own = false;
-            if (s.own_stick_shadows != 0) {
+            if (w.own_stick_shadows) {
                 s.shadow_x = lx + s.light_ball_centre[1];
                 s.shadow_y = ly + s.light_ball_centre[2];
                 s.shadow_depth = lz + s.light_ball_centre[3];
@@ -243,7 +271,7 @@ namespace {
                 const Mat3& m = picture_words().light_matrix;
                 const float f = s.perspective_factor;
                 float px = 0, py = 0, pz = 0;
-                const int32_t v = s.perspective_variant;
+                const int32_t v = w.perspective_variant;
                 if (v == 0) {
                     px = lx * f + s.light_centre[1];
                     py = ly * f + s.light_centre[2];
@@ -279,7 +307,7 @@ namespace {
         const float dl = dot3(s.tilted_light, s.dx, s.dy, s.dz);
         const float c = (s.r > 0.0f ? dl / s.r : 0.0f);
         float f = std::fabs(1.0f - c);
-        if (sh.highlight_digit != 0) {
+        if (w.powered_highlight) {
             // pow(f, 1) is f itself for every f but a NaN (checked for every float), so the
             // first power skips the library call.
             const float power = sh.highlight_exponent + 1.0f;
@@ -294,17 +322,17 @@ namespace {
                 intensity = (sh.shadow_value - i0) * g * g + i0;
             }
         }
-        const float hd = s.perspective_or_stereo != 0 ? dot3(s.highlight_vector, s.dx, s.dy, s.dz)
+        const float hd = w.perspective_or_stereo ? dot3(s.highlight_vector, s.dx, s.dy, s.dz)
                                                       : s.highlight_vector[3] * s.dz;
         const float sv = sh.reflection - (s.highlight_offset - hd * dl);
         if (sv >= 0.0f) {
-            const float w = cx.ball_words.shading_code != 0 ? sv * sv * sv : sv * sv;
-            i0 = i0 / (w * sh.fall_off + 1.0f);
+            const float power = w.cubed_reflection ? sv * sv * sv : sv * sv;
+            i0 = i0 / (power * sh.fall_off + 1.0f);
         }
         intensity = max_of(i0, intensity);
     }
     intensity = (t * sh.rim + 1.0f) * intensity;
-    if (picture_words().outline_line_count != 0 && s.q > s.rim_radius2) intensity = (1.0f - intensity) * s.rim_factor + intensity;
+    if (w.outline_rim && s.q > s.rim_radius2) intensity = (1.0f - intensity) * s.rim_factor + intensity;
     if (t >= sh.rim_threshold) {
         const float u = std::sqrt(t) - sh.rim_offset;
         intensity = intensity / (u * u * sh.rim_fall_off + 1.0f);
@@ -314,7 +342,7 @@ namespace {
 
 }  // namespace
 
-void KUGOB(DrawingContext& cx) { shade_surface_point(cx); }
+void KUGOB(DrawingContext& cx) { shade_surface_point(cx, surface_shade_words(cx)); }
 
 // ---------------------------------------------------------------------------------------
 // Row pre-test.
@@ -434,6 +462,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
     const bool shadow_only = pb.shadow_only_switch != 0, random_dots = pb.picture_dot_pattern < 2;
     const bool test_sticks = s.stick_occluders != 0;
     const int32_t shading_code = cx.ball_words.shading_code;
+    const SurfaceShadeWords shade_words = surface_shade_words(cx);
     float y = s.row_low - s.row_offset_fraction * s.row_step;
     for (int row = 1; row <= s.row_count; ++row) {
         if (row % 7 == 1) {
@@ -527,7 +556,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
                 if (solid) {
                     p.pen_flag = 1;
                 } else {
-                    shade_surface_point(cx);
+                    shade_surface_point(cx, shade_words);
                     const bool lit = p.hidden == 0;
                     if (position_jitter) RANPOS(cx, cx.colour, cx.plot.in);
                     if (!(shadow_only && lit)) {
