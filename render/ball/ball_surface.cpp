@@ -236,7 +236,34 @@ struct SurfaceShadeWords {
     return w;
 }
 
-[[gnu::always_inline]] inline void shade_surface_point(DrawingContext& cx, const SurfaceShadeWords& w) {
+// The products with the height dy above the centre that the surface shade of a point adds
+// in: the same for every point of a row.
+struct RowShadeProducts {
+    float light[4] = {0, 0, 0, 0};  // light[k]: row k of the tilted light matrix times dy
+    float tilted_light = 0.0f;      // the tilted light's y times dy
+    float highlight = 0.0f;         // the highlight vector's y times dy
+};
+
+[[gnu::always_inline]] inline RowShadeProducts row_shade_products(const BallGeometry& s, float dy) {
+    RowShadeProducts r;
+    for (int k = 1; k <= 3; ++k) r.light[k] = s.tilted_light_matrix(k, 2) * dy;
+    r.tilted_light = s.tilted_light[2] * dy;
+    r.highlight = s.highlight_vector[2] * dy;
+    return r;
+}
+
+// row_dot and dot3 of (dx, dy, dz) with the product of dy given: the same operations in the
+// same order.
+[[gnu::always_inline]] inline float row_dot_with(const Mat3& m, int row, float dx, float y_product, float dz) {
+    return m(row, 1) * dx + y_product + m(row, 3) * dz;
+}
+[[gnu::always_inline]] inline float dot3_with(const FixedArray<float, 3>& a, float dx, float y_product, float dz) {
+    return a[1] * dx + y_product + a[3] * dz;
+}
+
+// Shade value of the point (s.dx, s.dy, s.dz) from the centre; r holds the products of s.dy.
+[[gnu::always_inline]] inline void shade_surface_point(DrawingContext& cx, const SurfaceShadeWords& w,
+                                                       const RowShadeProducts& r) {
     BallGeometry& s = cx.ball;
     PenPlotInputs& p = cx.plot.in;
     const ObjectShading& sh = cx.object_shading;
@@ -250,15 +277,15 @@ struct SurfaceShadeWords {
     }
     const float t = s.q / w.r2;
     float intensity = 0.0f;
-    const float lz = row_dot(s.tilted_light_matrix, 3, s.dx, s.dy, s.dz);
+    const float lz = row_dot_with(s.tilted_light_matrix, 3, s.dx, r.light[3], s.dz);
     if (lz < 0.0f) {
         intensity = sh.dark;
         p.hidden = 1;
     } else {
         p.hidden = 0;
         if (w.shadows) {
-            const float lx = row_dot(s.tilted_light_matrix, 1, s.dx, s.dy, s.dz);
-            const float ly = row_dot(s.tilted_light_matrix, 2, s.dx, s.dy, s.dz);
+            const float lx = row_dot_with(s.tilted_light_matrix, 1, s.dx, r.light[1], s.dz);
+            const float ly = row_dot_with(s.tilted_light_matrix, 2, s.dx, r.light[2], s.dz);
             bool own = false;
             if (w.own_stick_shadows) {
                 s.shadow_x = lx + s.light_ball_centre[1];
@@ -304,7 +331,7 @@ struct SurfaceShadeWords {
                 s.nearest_shadow = nearest;
             }
         }
-        const float dl = dot3(s.tilted_light, s.dx, s.dy, s.dz);
+        const float dl = dot3_with(s.tilted_light, s.dx, r.tilted_light, s.dz);
         const float c = (s.r > 0.0f ? dl / s.r : 0.0f);
         float f = std::fabs(1.0f - c);
         if (w.powered_highlight) {
@@ -322,7 +349,7 @@ struct SurfaceShadeWords {
                 intensity = (sh.shadow_value - i0) * g * g + i0;
             }
         }
-        const float hd = w.perspective_or_stereo ? dot3(s.highlight_vector, s.dx, s.dy, s.dz)
+        const float hd = w.perspective_or_stereo ? dot3_with(s.highlight_vector, s.dx, r.highlight, s.dz)
                                                       : s.highlight_vector[3] * s.dz;
         const float sv = sh.reflection - (s.highlight_offset - hd * dl);
         if (sv >= 0.0f) {
@@ -342,7 +369,7 @@ struct SurfaceShadeWords {
 
 }  // namespace
 
-void KUGOB(DrawingContext& cx) { shade_surface_point(cx, surface_shade_words(cx)); }
+void KUGOB(DrawingContext& cx) { shade_surface_point(cx, surface_shade_words(cx), row_shade_products(cx.ball, cx.ball.dy)); }
 
 // ---------------------------------------------------------------------------------------
 // Row pre-test.
@@ -510,6 +537,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
         const float step = s.sample_step, xc = s.x, zc = s.z, r2 = s.r2;
         RowOccluders reached;
         if (test_sticks) list_row_occluders(cx.occluders, reached);
+        const RowShadeProducts products = row_shade_products(s, dy);
         for (int i = 1; i < count; ++i) {
             if (raster) cx.plot.raster_in.raster_column = i;
             x += step;
@@ -556,7 +584,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
                 if (solid) {
                     p.pen_flag = 1;
                 } else {
-                    shade_surface_point(cx, shade_words);
+                    shade_surface_point(cx, shade_words, products);
                     const bool lit = p.hidden == 0;
                     if (position_jitter) RANPOS(cx, cx.colour, cx.plot.in);
                     if (!(shadow_only && lit)) {
