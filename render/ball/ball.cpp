@@ -257,8 +257,8 @@ void add_sector_entry(int32_t value) {
 }
 
 // j in front of the ball and within reach.
-[[gnu::noinline]] void visit_front_atom(Collection& c, int32_t j, float dx, float dy, float q2, float dz2, float d,
-                                        float rj, float dr2) {
+[[gnu::always_inline]] inline void visit_front_atom(Collection& c, int32_t j, float dx, float dy, float q2, float dz2,
+                                                    float d, float rj, float dr2) {
     const BallGeometry& s = c.ball;
     const ParameterBlock& pb = picture_words();
     if (label_pass(c)) {
@@ -280,7 +280,8 @@ void add_sector_entry(int32_t value) {
     disc_test(c, j, margin, dx, dy, q2, dz2, d, rj);
 }
 
-// View stage: the quick rejections inline, the rarer outcomes in the functions above.
+// View stage: the quick rejections and balls in front inline, the rarer outcomes (cuts,
+// label rings) in the functions above.
 [[gnu::always_inline]] inline void visit_view_atom(Collection& c, int32_t j) {
     BallGeometry& s = c.ball;
     const ParameterBlock& pb = picture_words();
