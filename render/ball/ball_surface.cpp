@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 
 #include "common/blocks.hpp"
 #include "common/control_block.hpp"
@@ -490,6 +491,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
     const bool test_sticks = s.stick_occluders != 0;
     const int32_t shading_code = cx.ball_words.shading_code;
     const SurfaceShadeWords shade_words = surface_shade_words(cx);
+    const bool plain_dots = !raster && !dot_rows && !solid && !position_jitter && !shadow_only && shading_code != 0;
     float y = s.row_low - s.row_offset_fraction * s.row_step;
     for (int row = 1; row <= s.row_count; ++row) {
         if (row % 7 == 1) {
@@ -538,72 +540,79 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
         RowOccluders reached;
         if (test_sticks) list_row_occluders(cx.occluders, reached);
         const RowShadeProducts products = row_shade_products(s, dy);
-        for (int i = 1; i < count; ++i) {
-            if (raster) cx.plot.raster_in.raster_column = i;
-            x += step;
-            p.x = x;
-            p.pen_flag = 0;
-            bool sampled = true;
-            if (dot_rows) {
-                const int32_t xd = saturating_trunc(x * plot_scale() + cx.plot.origin_x);
-                const int32_t col = ((dot_width() > 0 ? xd / dot_width() : xd) % 4 + 4) % 4;
-                s.dither_index = 4 * s.dither_row + col + 1;
-                cx.plot.raster_in.dot_x = xd;
-                cx.plot.raster_in.dot_y = saturating_trunc(y * plot_scale() + cx.plot.origin_y);
-                const int32_t entry = dither.values[s.dither_index];
-                if (!intensity_noise) {
-                    sampled = cx.colour.picture_shading_density <= entry;
-                } else {
-                    RANDOM(cx.colour, cx.plot.in);
-                    sampled = cx.colour.picture_shading_density - saturating_trunc(2.0f * p.random_value) <= entry;
-                }
-            }
-            if (sampled) {
-                for (int k = 1; k <= spans; ++k) {
-                    if (cx.occluders.span_lo[k] < i && i < cx.occluders.span_hi[k]) {
-                        sampled = false;
-                        break;
+        // The dots of the row; the plain case (no raster rows, dot rows, jitter, solid
+        // colour or shadow-only dots, with colour steps) is made without testing those.
+        auto dots = [&](auto plain) {
+            constexpr bool Plain = decltype(plain)::value;
+            for (int i = 1; i < count; ++i) {
+                if (!Plain && raster) cx.plot.raster_in.raster_column = i;
+                x += step;
+                p.x = x;
+                p.pen_flag = 0;
+                bool sampled = true;
+                if (!Plain && dot_rows) {
+                    const int32_t xd = saturating_trunc(x * plot_scale() + cx.plot.origin_x);
+                    const int32_t col = ((dot_width() > 0 ? xd / dot_width() : xd) % 4 + 4) % 4;
+                    s.dither_index = 4 * s.dither_row + col + 1;
+                    cx.plot.raster_in.dot_x = xd;
+                    cx.plot.raster_in.dot_y = saturating_trunc(y * plot_scale() + cx.plot.origin_y);
+                    const int32_t entry = dither.values[s.dither_index];
+                    if (!intensity_noise) {
+                        sampled = cx.colour.picture_shading_density <= entry;
+                    } else {
+                        RANDOM(cx.colour, cx.plot.in);
+                        sampled = cx.colour.picture_shading_density - saturating_trunc(2.0f * p.random_value) <= entry;
                     }
                 }
-            }
-            if (sampled) {
-                const float ddx = x - xc;
-                const float q = min_of(ddx * ddx + dy * dy, r2);
-                const float dz = std::sqrt(r2 - q);
-                s.q = q;
-                s.dx = ddx;
-                s.dy = dy;
-                s.dz = dz;
-                p.depth = zc + dz;
-                if (test_sticks) {
-                    p.hidden = shaded_dot_hidden(cx.occluders, reached, x, p.y, p.depth) ? 1 : 0;
-                    if (p.hidden != 0) sampled = false;
-                }
-            }
-            if (sampled) {
-                if (solid) {
-                    p.pen_flag = 1;
-                } else {
-                    shade_surface_point(cx, shade_words, products);
-                    const bool lit = p.hidden == 0;
-                    if (position_jitter) RANPOS(cx, cx.colour, cx.plot.in);
-                    if (!(shadow_only && lit)) {
-                        RANDOM(cx.colour, cx.plot.in);
-                        if (shading_code == 0) {
-                            if (random_dots) {
-                                if (p.random_value < p.shade_value) p.pen_flag = 1;
-                            } else {
-                                DITHER(cx.colour, cx.plot.in, cx.plot.raster_in);
-                            }
-                        } else {
-                            GRAC(cx.colour, cx.plot.in, cx.plot.raster_in);
-                            p.pen_flag = 1;
+                if (sampled) {
+                    for (int k = 1; k <= spans; ++k) {
+                        if (cx.occluders.span_lo[k] < i && i < cx.occluders.span_hi[k]) {
+                            sampled = false;
+                            break;
                         }
                     }
                 }
+                if (sampled) {
+                    const float ddx = x - xc;
+                    const float q = min_of(ddx * ddx + dy * dy, r2);
+                    const float dz = std::sqrt(r2 - q);
+                    s.q = q;
+                    s.dx = ddx;
+                    s.dy = dy;
+                    s.dz = dz;
+                    p.depth = zc + dz;
+                    if (test_sticks) {
+                        p.hidden = shaded_dot_hidden(cx.occluders, reached, x, p.y, p.depth) ? 1 : 0;
+                        if (p.hidden != 0) sampled = false;
+                    }
+                }
+                if (sampled) {
+                    if (!Plain && solid) {
+                        p.pen_flag = 1;
+                    } else {
+                        shade_surface_point(cx, shade_words, products);
+                        const bool lit = p.hidden == 0;
+                        if (!Plain && position_jitter) RANPOS(cx, cx.colour, cx.plot.in);
+                        if (Plain || !(shadow_only && lit)) {
+                            RANDOM(cx.colour, cx.plot.in);
+                            if (!Plain && shading_code == 0) {
+                                if (random_dots) {
+                                    if (p.random_value < p.shade_value) p.pen_flag = 1;
+                                } else {
+                                    DITHER(cx.colour, cx.plot.in, cx.plot.raster_in);
+                                }
+                            } else {
+                                GRAC(cx.colour, cx.plot.in, cx.plot.raster_in);
+                                p.pen_flag = 1;
+                            }
+                        }
+                    }
+                }
+                emit_row_sample(cx, !Plain && raster);
             }
-            emit_row_sample(cx, raster);
-        }
+        };
+        if (plain_dots) dots(std::true_type{});
+        else dots(std::false_type{});
         // The closing call ends the last span of the row.
         if (raster) cx.plot.raster_in.raster_column = count;
         p.pen_flag = 0;
