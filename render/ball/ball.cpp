@@ -282,14 +282,14 @@ void add_sector_entry(int32_t value) {
 
 // View stage: the quick rejections and balls in front inline, the rarer outcomes (cuts,
 // label rings) in the functions above.
-[[gnu::always_inline]] inline void visit_view_atom(Collection& c, int32_t j) {
+// ring: a label pass beside the ball (label_pass(c) and the ring flag), the same for every j.
+[[gnu::always_inline]] inline void visit_view_atom(Collection& c, int32_t j, bool ring) {
     BallGeometry& s = c.ball;
     const ParameterBlock& pb = picture_words();
     const float xj = projected_model.x[j], yj = projected_model.y[j], zj = projected_model.z[j];
     const float rj = projected_model.radius[j];
     const float dx = s.x - xj, dy = s.y - yj;
     const float rs = s.r + rj, lim = rs + c.margin;
-    const bool ring = label_pass(c) && label_state.ring_flag != 0;
     if (!ring && (std::fabs(dx) > lim || std::fabs(dy) > lim)) return;
     const float q2 = dx * dx + dy * dy, dz2 = (s.z - zj) * (s.z - zj);
     if (ring) {
@@ -320,9 +320,9 @@ void add_sector_entry(int32_t value) {
     visit_front_atom(c, j, dx, dy, q2, dz2, d, rj, dr2);
 }
 
-[[gnu::always_inline]] inline void visit_other_atom(Collection& c, int32_t j) {
+[[gnu::always_inline]] inline void visit_other_atom(Collection& c, int32_t j, bool ring) {
     if (c.light) visit_light_atom(c, j);
-    else visit_view_atom(c, j);
+    else visit_view_atom(c, j, ring);
 }
 
 void clamp_collection(DrawingContext& cx, const Collection& c) {
@@ -385,7 +385,7 @@ void run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 0) 
     } else if (renderer.use_plain_scan != 0) {
         for (int32_t j = 1; j <= n && !c.stop; ++j) {
             if (j == atom || projected_model.colour_code[j] < 0) continue;
-            visit_other_atom(c, j);
+            visit_other_atom(c, j, ring);
         }
     } else {
         const OccluderCandidateGrid& g = light ? light_grid() : view_grid();
@@ -407,10 +407,19 @@ void run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 0) 
                 g.candidates_in_front(s.x, s.y, reach, s.z, picture_words().shadow_depth_limit, cand, scratch);
             else g.candidates_near(s.x, s.y, reach, cand, scratch);
         }
-        for (const int32_t j : cand) {
-            if (c.stop) break;
-            if (j == atom || projected_model.colour_code[j] < 0) continue;
-            visit_other_atom(c, j);
+        // One loop for each stage, so that no candidate asks which.
+        if (light) {
+            for (const int32_t j : cand) {
+                if (c.stop) break;
+                if (j == atom || projected_model.colour_code[j] < 0) continue;
+                visit_light_atom(c, j);
+            }
+        } else {
+            for (const int32_t j : cand) {
+                if (c.stop) break;
+                if (j == atom || projected_model.colour_code[j] < 0) continue;
+                visit_view_atom(c, j, ring);
+            }
         }
     }
     clamp_collection(cx, c);
