@@ -1,6 +1,8 @@
 #include "devices/colour_model.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -471,10 +473,9 @@ void second_colour(ColourState& cs, int kind, int n, float& cue, const Parameter
     }
 }
 
-void shading_parameters(ColourState& cs, int kind, int n, int32_t code, float cc, const ParameterBlock& words) {
-    cs.read(kCarriedTwoColourFlag);
-    if (cs.two_colour_flag != 0) return;
-    const bool bond = kind > 4;
+// The shading parameters of an object from its shading code, its colour cue and the words
+// of shading_key.
+void shading_values(ColourState& cs, bool bond, int32_t code, float cc, const ParameterBlock& words) {
     const int light_mode = panel_light.light_mode;
     const int c3 = code % 1000;
     int t = std::clamp(c3 % 20, 1, 12);
@@ -604,7 +605,63 @@ void shading_parameters(ColourState& cs, int kind, int n, int32_t code, float cc
     }
     cs.ball_shading.rim_width = rim;
     cs.ball_shading.rim_slope = (rim * 0.5f) / (0.07f * 0.07f);
+}
+
+// Every word shading_values reads, floats by their bits: equal keys give equal values.
+struct ShadingKey {
+    std::array<std::uint32_t, 20> words{};
+    bool operator==(const ShadingKey&) const = default;
+};
+
+ShadingKey shading_key(bool bond, int32_t code, float cc, const ParameterBlock& words) {
+    auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    auto word = [](int32_t v) { return static_cast<std::uint32_t>(v); };
+    int32_t hue = 0, saturation = 0;
+    if (device_table.shading_units != 0) {
+        int m = code / 1000;
+        if (m == 0 || m == 100) m = 1;
+        m = (m - 1) % kMainColourTable + 1;
+        hue = colour_tables.hue[m];
+        saturation = colour_tables.saturation[m];
+    }
+    return ShadingKey{{word(bond ? 1 : 0), word(code), bits(cc), word(panel_light.light_mode), bits(panel_light.fixed_base),
+                       bits(panel_light.fixed_total), bits(panel_light.fixed_peak), word(device_table.shading_units),
+                       word(device_table.palette_class), word(hue), word(saturation), word(words.shading_mode),
+                       word(words.bond_style_word), word(words.dot_pattern), bits(words.contrast),
+                       bits(words.code37_first), bits(words.code37_second), word(words.shading_switch),
+                       bits(words.highlight_size), bits(words.code35_value)}};
+}
+
+// The shading values last worked out on this thread, a few keys at a time: most objects of
+// a picture share their shading code and cue with many others. A pure memo of
+// shading_values, so whichever thread or drawing context asks gets what the working out
+// gives.
+struct ShadingMemo {
+    bool valid = false;
+    ShadingKey key;
+    ShadingParameters shading;
+    BallShadingValues ball_shading;
+    int32_t dither_flag = 0;
+};
+constexpr int kShadingMemoSize = 16;
+thread_local std::array<ShadingMemo, kShadingMemoSize> shading_memo;
+
+void shading_parameters(ColourState& cs, int kind, int n, int32_t code, float cc, const ParameterBlock& words) {
+    cs.read(kCarriedTwoColourFlag);
+    if (cs.two_colour_flag != 0) return;
+    const bool bond = kind > 4;
+    const ShadingKey key = shading_key(bond, code, cc, words);
+    ShadingMemo& memo = shading_memo[((static_cast<std::uint32_t>(code) * 2u + (bond ? 1u : 0u)) * 2654435761u) >> 28];
+    if (memo.valid && memo.key == key) {
+        cs.shading = memo.shading;
+        cs.ball_shading = memo.ball_shading;
+        cs.dither_flag = memo.dither_flag;
+    } else {
+        shading_values(cs, bond, code, cc, words);
+        memo = ShadingMemo{true, key, cs.shading, cs.ball_shading, cs.dither_flag};
+    }
     RANSTT(cs, n);
+    ShadingParameters& sp = cs.shading;
     cs.read(kCarriedSecondColour);
     if (cs.second_main_colour > 0) cs.read(kCarriedMainColour);
     if (cs.second_main_colour > 0 && cs.second_main_colour >= cs.current_main_colour) {
@@ -616,6 +673,10 @@ void shading_parameters(ColourState& cs, int kind, int n, int32_t code, float cc
 }
 
 }  // namespace
+
+void forget_shading_memo() {
+    for (ShadingMemo& m : shading_memo) m.valid = false;
+}
 
 void FARBE(ColourState& cs, int kind, int n, const ParameterBlock& words) {
     const int k = std::abs(kind);

@@ -23,6 +23,8 @@ void GRAH(int& m, int& h, int& s);  // one main colour or one lightness value
 // a negative kind only sets the depth cue. The parameter words are the picture's; the
 // colour words written are those of c.
 void FARBE(ColourState& c, int kind, int n, const ParameterBlock& words);
+// Empties this thread's memo of shading parameters, so that FARBE works them all out again.
+void forget_shading_memo();
 // Draws the colour disc.
 void HLSDMO();
 

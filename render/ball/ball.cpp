@@ -80,7 +80,7 @@ struct Collection {
 
 bool label_pass(const Collection& c) { return c.mode > 0; }
 
-void append_ball(Collection& c, int32_t j, int32_t sphere_flag, float rr, float sign) {
+[[gnu::always_inline]] inline void append_ball(Collection& c, int32_t j, int32_t sphere_flag, float rr, float sign) {
     OccluderList& o = c.o;
     const int32_t k = ++o.count[1];
     if (c.ball_limit == 0) c.ball_limit = slot_limit(1);  // read when the first entry comes
@@ -97,8 +97,8 @@ void hide_ball(Collection& c) {
 }
 
 // Narrows the visible row range by a ball in front; true when something was appended.
-void disc_test(Collection& c, int32_t j, float margin, float dx, float dy, float q2, float dz2, float d, float rj,
-               int32_t sphere_flag = 1) {
+[[gnu::always_inline]] inline void disc_test(Collection& c, int32_t j, float margin, float dx, float dy, float q2,
+                                             float dz2, float d, float rj, int32_t sphere_flag = 1) {
     BallGeometry& s = c.ball;
     const float r = s.r;
     const float big_r = margin + rj;
@@ -195,7 +195,7 @@ void add_sector_entry(int32_t value) {
 
 // Shadow stage: j casts a shadow on the ball when it lies towards the light within the
 // shadow depth and its disc reaches the ball's.
-inline void visit_light_atom(Collection& c, int32_t j) {
+[[gnu::always_inline]] inline void visit_light_atom(Collection& c, int32_t j) {
     if (is_cell_corner(j)) return;
     const BallGeometry& s = c.ball;
     const float xj = picture_scratch.light_x[j], yj = picture_scratch.light_y[j], zj = picture_scratch.light_z[j];
@@ -257,8 +257,8 @@ inline void visit_light_atom(Collection& c, int32_t j) {
 }
 
 // j in front of the ball and within reach.
-[[gnu::noinline]] void visit_front_atom(Collection& c, int32_t j, float dx, float dy, float q2, float dz2, float d,
-                                        float rj, float dr2) {
+[[gnu::always_inline]] inline void visit_front_atom(Collection& c, int32_t j, float dx, float dy, float q2, float dz2,
+                                                    float d, float rj, float dr2) {
     const BallGeometry& s = c.ball;
     const ParameterBlock& pb = picture_words();
     if (label_pass(c)) {
@@ -280,15 +280,16 @@ inline void visit_light_atom(Collection& c, int32_t j) {
     disc_test(c, j, margin, dx, dy, q2, dz2, d, rj);
 }
 
-// View stage: the quick rejections inline, the rarer outcomes in the functions above.
-inline void visit_view_atom(Collection& c, int32_t j) {
+// View stage: the quick rejections and balls in front inline, the rarer outcomes (cuts,
+// label rings) in the functions above.
+// ring: a label pass beside the ball (label_pass(c) and the ring flag), the same for every j.
+[[gnu::always_inline]] inline void visit_view_atom(Collection& c, int32_t j, bool ring) {
     BallGeometry& s = c.ball;
     const ParameterBlock& pb = picture_words();
     const float xj = projected_model.x[j], yj = projected_model.y[j], zj = projected_model.z[j];
     const float rj = projected_model.radius[j];
     const float dx = s.x - xj, dy = s.y - yj;
     const float rs = s.r + rj, lim = rs + c.margin;
-    const bool ring = label_pass(c) && label_state.ring_flag != 0;
     if (!ring && (std::fabs(dx) > lim || std::fabs(dy) > lim)) return;
     const float q2 = dx * dx + dy * dy, dz2 = (s.z - zj) * (s.z - zj);
     if (ring) {
@@ -319,9 +320,9 @@ inline void visit_view_atom(Collection& c, int32_t j) {
     visit_front_atom(c, j, dx, dy, q2, dz2, d, rj, dr2);
 }
 
-inline void visit_other_atom(Collection& c, int32_t j) {
+[[gnu::always_inline]] inline void visit_other_atom(Collection& c, int32_t j, bool ring) {
     if (c.light) visit_light_atom(c, j);
-    else visit_view_atom(c, j);
+    else visit_view_atom(c, j, ring);
 }
 
 void clamp_collection(DrawingContext& cx, const Collection& c) {
@@ -384,7 +385,7 @@ void run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 0) 
     } else if (renderer.use_plain_scan != 0) {
         for (int32_t j = 1; j <= n && !c.stop; ++j) {
             if (j == atom || projected_model.colour_code[j] < 0) continue;
-            visit_other_atom(c, j);
+            visit_other_atom(c, j, ring);
         }
     } else {
         const OccluderCandidateGrid& g = light ? light_grid() : view_grid();
@@ -406,10 +407,19 @@ void run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 0) 
                 g.candidates_in_front(s.x, s.y, reach, s.z, picture_words().shadow_depth_limit, cand, scratch);
             else g.candidates_near(s.x, s.y, reach, cand, scratch);
         }
-        for (const int32_t j : cand) {
-            if (c.stop) break;
-            if (j == atom || projected_model.colour_code[j] < 0) continue;
-            visit_other_atom(c, j);
+        // One loop for each stage, so that no candidate asks which.
+        if (light) {
+            for (const int32_t j : cand) {
+                if (c.stop) break;
+                if (j == atom || projected_model.colour_code[j] < 0) continue;
+                visit_light_atom(c, j);
+            }
+        } else {
+            for (const int32_t j : cand) {
+                if (c.stop) break;
+                if (j == atom || projected_model.colour_code[j] < 0) continue;
+                visit_view_atom(c, j, ring);
+            }
         }
     }
     clamp_collection(cx, c);
@@ -476,6 +486,40 @@ void set_up_ball(DrawingContext& cx, int32_t atom) {
     s.perspective_factor = 1.0f;
     if (picture_words().perspective_flag != 0 && picture_words().viewing_distance != 0.0f)
         s.perspective_factor = 1.0f - saved_depth(atom) / picture_words().viewing_distance;
+}
+
+// The words set_up_ball and tilt_light_frame write, kept so that the ball is set up again
+// without working them out again.
+struct BallSetUp {
+    int32_t atom = 0, light_pass = 0;
+    float x = 0, y = 0, z = 0, r = 0, r2 = 0, radius_test = 0, perspective_factor = 1.0f;
+    FixedArray<float, 3> light_centre{}, light_ball_centre{}, tilted_light{}, second_light{};
+    Mat3 tilted_light_matrix{};
+};
+
+BallSetUp take_ball_set_up(const BallGeometry& s) {
+    return BallSetUp{s.atom,         s.light_pass,  s.x,
+                     s.y,            s.z,           s.r,
+                     s.r2,           s.radius_test, s.perspective_factor,
+                     s.light_centre, s.light_ball_centre, s.tilted_light,
+                     s.second_light, s.tilted_light_matrix};
+}
+
+void restore_ball_set_up(BallGeometry& s, const BallSetUp& u) {
+    s.atom = u.atom;
+    s.light_pass = u.light_pass;
+    s.x = u.x;
+    s.y = u.y;
+    s.z = u.z;
+    s.r = u.r;
+    s.r2 = u.r2;
+    s.radius_test = u.radius_test;
+    s.perspective_factor = u.perspective_factor;
+    s.light_centre = u.light_centre;
+    s.light_ball_centre = u.light_ball_centre;
+    s.tilted_light = u.tilted_light;
+    s.second_light = u.second_light;
+    s.tilted_light_matrix = u.tilted_light_matrix;
 }
 
 // The ball set up and its light frame tilted: the ball seen from the light.
@@ -562,13 +606,14 @@ void KUGEL(DrawingContext& cx, int mode, int32_t atom) {
     set_up_ball(cx, atom);
     tilt_light_frame(cx, atom);
     if (pb.shading_switch != 0 && pb.shading_code_flag == 0) {
-        // The ball is set up and its light frame tilted just above.
+        // The ball is set up and its light frame tilted just above; the view stage begins
+        // from the same words again.
+        const BallSetUp set_up = take_ball_set_up(s);
         move_ball_to_light_frame(s);
         run_collection(cx, atom, true);
         cx.hidden_atom = 0;
         collect_stick_entries(cx, mode, atom);
-        set_up_ball(cx, atom);
-        tilt_light_frame(cx, atom);
+        restore_ball_set_up(s, set_up);
     }
     s.shadow_stage_done = 1;
     // View stage.

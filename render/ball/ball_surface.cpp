@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 
 #include "common/blocks.hpp"
 #include "common/control_block.hpp"
@@ -110,7 +111,7 @@ void grid_line_point(DrawingContext& cx, int32_t i, const GapRanges& gaps) {
 // Sets the row at height y across the ball (clipped to the window) and tests its points
 // against the occluders; false when nothing of the row lies in the window. dy is the row's
 // height above the centre (never zero).
-bool start_row(DrawingContext& cx, float y, float& dy) {
+[[gnu::always_inline]] inline bool start_row(DrawingContext& cx, float y, float& dy) {
     BallGeometry& s = cx.ball;
     dy = y - s.y;
     if (std::fabs(dy) < 1.0e-6f) dy = 1.0e-6f;
@@ -207,11 +208,67 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
 
 namespace {
 
-[[gnu::always_inline]] inline void shade_surface_point(DrawingContext& cx) {
+// What the shade of every surface point of a ball reads and the ball's dots do not change,
+// read once for the ball.
+struct SurfaceShadeWords {
+    bool depth_intensity = false;     // the depth-intensity switch is on
+    bool shadows = false;             // there are shadow occluders
+    bool own_stick_shadows = false;
+    bool perspective_or_stereo = false;
+    bool powered_highlight = false;   // the highlight digit is not zero
+    bool cubed_reflection = false;    // the shading code is not zero
+    bool outline_rim = false;         // the picture has outline lines
+    int32_t perspective_variant = 0;
+    float r2 = 1.0e-12f;              // the ball's square radius, or a tiny one for none
+};
+
+[[gnu::always_inline]] inline SurfaceShadeWords surface_shade_words(const DrawingContext& cx) {
+    const BallGeometry& s = cx.ball;
+    SurfaceShadeWords w;
+    w.depth_intensity = picture_words().depth_intensity_switch != 0;
+    w.shadows = s.shadow_occluders != 0;
+    w.own_stick_shadows = s.own_stick_shadows != 0;
+    w.perspective_or_stereo = s.perspective_or_stereo != 0;
+    w.powered_highlight = cx.object_shading.highlight_digit != 0;
+    w.cubed_reflection = cx.ball_words.shading_code != 0;
+    w.outline_rim = picture_words().outline_line_count != 0;
+    w.perspective_variant = s.perspective_variant;
+    w.r2 = s.r2 > 0.0f ? s.r2 : 1.0e-12f;
+    return w;
+}
+
+// The products with the height dy above the centre that the surface shade of a point adds
+// in: the same for every point of a row.
+struct RowShadeProducts {
+    float light[4] = {0, 0, 0, 0};  // light[k]: row k of the tilted light matrix times dy
+    float tilted_light = 0.0f;      // the tilted light's y times dy
+    float highlight = 0.0f;         // the highlight vector's y times dy
+};
+
+[[gnu::always_inline]] inline RowShadeProducts row_shade_products(const BallGeometry& s, float dy) {
+    RowShadeProducts r;
+    for (int k = 1; k <= 3; ++k) r.light[k] = s.tilted_light_matrix(k, 2) * dy;
+    r.tilted_light = s.tilted_light[2] * dy;
+    r.highlight = s.highlight_vector[2] * dy;
+    return r;
+}
+
+// row_dot and dot3 of (dx, dy, dz) with the product of dy given: the same operations in the
+// same order.
+[[gnu::always_inline]] inline float row_dot_with(const Mat3& m, int row, float dx, float y_product, float dz) {
+    return m(row, 1) * dx + y_product + m(row, 3) * dz;
+}
+[[gnu::always_inline]] inline float dot3_with(const FixedArray<float, 3>& a, float dx, float y_product, float dz) {
+    return a[1] * dx + y_product + a[3] * dz;
+}
+
+// Shade value of the point (s.dx, s.dy, s.dz) from the centre; r holds the products of s.dy.
+[[gnu::always_inline]] inline void shade_surface_point(DrawingContext& cx, const SurfaceShadeWords& w,
+                                                       const RowShadeProducts& r) {
     BallGeometry& s = cx.ball;
     PenPlotInputs& p = cx.plot.in;
     const ObjectShading& sh = cx.object_shading;
-    if (picture_words().depth_intensity_switch != 0) {
+    if (w.depth_intensity) {
         const float range = picture_words().depth_far - picture_words().depth_near;
         float v = (range != 0.0f ? (picture_words().depth_far - p.depth) / range : 0.0f) + 0.01f;
         if (picture_words().depth_intensity_switch < 0) v = 1.01f - v;
@@ -219,20 +276,19 @@ namespace {
         p.hidden = 1;
         return;
     }
-    const float r2 = s.r2 > 0.0f ? s.r2 : 1.0e-12f;
-    const float t = s.q / r2;
+    const float t = s.q / w.r2;
     float intensity = 0.0f;
-    const float lz = row_dot(s.tilted_light_matrix, 3, s.dx, s.dy, s.dz);
+    const float lz = row_dot_with(s.tilted_light_matrix, 3, s.dx, r.light[3], s.dz);
     if (lz < 0.0f) {
         intensity = sh.dark;
         p.hidden = 1;
     } else {
         p.hidden = 0;
-        if (s.shadow_occluders != 0) {
-            const float lx = row_dot(s.tilted_light_matrix, 1, s.dx, s.dy, s.dz);
-            const float ly = row_dot(s.tilted_light_matrix, 2, s.dx, s.dy, s.dz);
+        if (w.shadows) {
+            const float lx = row_dot_with(s.tilted_light_matrix, 1, s.dx, r.light[1], s.dz);
+            const float ly = row_dot_with(s.tilted_light_matrix, 2, s.dx, r.light[2], s.dz);
             bool own = false;
-            if (s.own_stick_shadows != 0) {
+            if (w.own_stick_shadows) {
                 s.shadow_x = lx + s.light_ball_centre[1];
                 s.shadow_y = ly + s.light_ball_centre[2];
                 s.shadow_depth = lz + s.light_ball_centre[3];
@@ -243,7 +299,7 @@ namespace {
                 const Mat3& m = picture_words().light_matrix;
                 const float f = s.perspective_factor;
                 float px = 0, py = 0, pz = 0;
-                const int32_t v = s.perspective_variant;
+                const int32_t v = w.perspective_variant;
                 if (v == 0) {
                     px = lx * f + s.light_centre[1];
                     py = ly * f + s.light_centre[2];
@@ -276,10 +332,10 @@ namespace {
                 s.nearest_shadow = nearest;
             }
         }
-        const float dl = dot3(s.tilted_light, s.dx, s.dy, s.dz);
+        const float dl = dot3_with(s.tilted_light, s.dx, r.tilted_light, s.dz);
         const float c = (s.r > 0.0f ? dl / s.r : 0.0f);
         float f = std::fabs(1.0f - c);
-        if (sh.highlight_digit != 0) {
+        if (w.powered_highlight) {
             // pow(f, 1) is f itself for every f but a NaN (checked for every float), so the
             // first power skips the library call.
             const float power = sh.highlight_exponent + 1.0f;
@@ -294,17 +350,17 @@ namespace {
                 intensity = (sh.shadow_value - i0) * g * g + i0;
             }
         }
-        const float hd = s.perspective_or_stereo != 0 ? dot3(s.highlight_vector, s.dx, s.dy, s.dz)
+        const float hd = w.perspective_or_stereo ? dot3_with(s.highlight_vector, s.dx, r.highlight, s.dz)
                                                       : s.highlight_vector[3] * s.dz;
         const float sv = sh.reflection - (s.highlight_offset - hd * dl);
         if (sv >= 0.0f) {
-            const float w = cx.ball_words.shading_code != 0 ? sv * sv * sv : sv * sv;
-            i0 = i0 / (w * sh.fall_off + 1.0f);
+            const float power = w.cubed_reflection ? sv * sv * sv : sv * sv;
+            i0 = i0 / (power * sh.fall_off + 1.0f);
         }
         intensity = max_of(i0, intensity);
     }
     intensity = (t * sh.rim + 1.0f) * intensity;
-    if (picture_words().outline_line_count != 0 && s.q > s.rim_radius2) intensity = (1.0f - intensity) * s.rim_factor + intensity;
+    if (w.outline_rim && s.q > s.rim_radius2) intensity = (1.0f - intensity) * s.rim_factor + intensity;
     if (t >= sh.rim_threshold) {
         const float u = std::sqrt(t) - sh.rim_offset;
         intensity = intensity / (u * u * sh.rim_fall_off + 1.0f);
@@ -314,7 +370,7 @@ namespace {
 
 }  // namespace
 
-void KUGOB(DrawingContext& cx) { shade_surface_point(cx); }
+void KUGOB(DrawingContext& cx) { shade_surface_point(cx, surface_shade_words(cx), row_shade_products(cx.ball, cx.ball.dy)); }
 
 // ---------------------------------------------------------------------------------------
 // Row pre-test.
@@ -434,6 +490,8 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
     const bool shadow_only = pb.shadow_only_switch != 0, random_dots = pb.picture_dot_pattern < 2;
     const bool test_sticks = s.stick_occluders != 0;
     const int32_t shading_code = cx.ball_words.shading_code;
+    const SurfaceShadeWords shade_words = surface_shade_words(cx);
+    const bool plain_dots = !raster && !dot_rows && !solid && !position_jitter && !shadow_only && shading_code != 0;
     float y = s.row_low - s.row_offset_fraction * s.row_step;
     for (int row = 1; row <= s.row_count; ++row) {
         if (row % 7 == 1) {
@@ -481,72 +539,80 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
         const float step = s.sample_step, xc = s.x, zc = s.z, r2 = s.r2;
         RowOccluders reached;
         if (test_sticks) list_row_occluders(cx.occluders, reached);
-        for (int i = 1; i < count; ++i) {
-            if (raster) cx.plot.raster_in.raster_column = i;
-            x += step;
-            p.x = x;
-            p.pen_flag = 0;
-            bool sampled = true;
-            if (dot_rows) {
-                const int32_t xd = saturating_trunc(x * plot_scale() + cx.plot.origin_x);
-                const int32_t col = ((dot_width() > 0 ? xd / dot_width() : xd) % 4 + 4) % 4;
-                s.dither_index = 4 * s.dither_row + col + 1;
-                cx.plot.raster_in.dot_x = xd;
-                cx.plot.raster_in.dot_y = saturating_trunc(y * plot_scale() + cx.plot.origin_y);
-                const int32_t entry = dither.values[s.dither_index];
-                if (!intensity_noise) {
-                    sampled = cx.colour.picture_shading_density <= entry;
-                } else {
-                    RANDOM(cx.colour, cx.plot.in);
-                    sampled = cx.colour.picture_shading_density - saturating_trunc(2.0f * p.random_value) <= entry;
-                }
-            }
-            if (sampled) {
-                for (int k = 1; k <= spans; ++k) {
-                    if (cx.occluders.span_lo[k] < i && i < cx.occluders.span_hi[k]) {
-                        sampled = false;
-                        break;
+        const RowShadeProducts products = row_shade_products(s, dy);
+        // The dots of the row; the plain case (no raster rows, dot rows, jitter, solid
+        // colour or shadow-only dots, with colour steps) is made without testing those.
+        auto dots = [&](auto plain) {
+            constexpr bool Plain = decltype(plain)::value;
+            for (int i = 1; i < count; ++i) {
+                if (!Plain && raster) cx.plot.raster_in.raster_column = i;
+                x += step;
+                p.x = x;
+                p.pen_flag = 0;
+                bool sampled = true;
+                if (!Plain && dot_rows) {
+                    const int32_t xd = saturating_trunc(x * plot_scale() + cx.plot.origin_x);
+                    const int32_t col = ((dot_width() > 0 ? xd / dot_width() : xd) % 4 + 4) % 4;
+                    s.dither_index = 4 * s.dither_row + col + 1;
+                    cx.plot.raster_in.dot_x = xd;
+                    cx.plot.raster_in.dot_y = saturating_trunc(y * plot_scale() + cx.plot.origin_y);
+                    const int32_t entry = dither.values[s.dither_index];
+                    if (!intensity_noise) {
+                        sampled = cx.colour.picture_shading_density <= entry;
+                    } else {
+                        RANDOM(cx.colour, cx.plot.in);
+                        sampled = cx.colour.picture_shading_density - saturating_trunc(2.0f * p.random_value) <= entry;
                     }
                 }
-            }
-            if (sampled) {
-                const float ddx = x - xc;
-                const float q = min_of(ddx * ddx + dy * dy, r2);
-                const float dz = std::sqrt(r2 - q);
-                s.q = q;
-                s.dx = ddx;
-                s.dy = dy;
-                s.dz = dz;
-                p.depth = zc + dz;
-                if (test_sticks) {
-                    p.hidden = shaded_dot_hidden(cx.occluders, reached, x, p.y, p.depth) ? 1 : 0;
-                    if (p.hidden != 0) sampled = false;
-                }
-            }
-            if (sampled) {
-                if (solid) {
-                    p.pen_flag = 1;
-                } else {
-                    shade_surface_point(cx);
-                    const bool lit = p.hidden == 0;
-                    if (position_jitter) RANPOS(cx, cx.colour, cx.plot.in);
-                    if (!(shadow_only && lit)) {
-                        RANDOM(cx.colour, cx.plot.in);
-                        if (shading_code == 0) {
-                            if (random_dots) {
-                                if (p.random_value < p.shade_value) p.pen_flag = 1;
-                            } else {
-                                DITHER(cx.colour, cx.plot.in, cx.plot.raster_in);
-                            }
-                        } else {
-                            GRAC(cx.colour, cx.plot.in, cx.plot.raster_in);
-                            p.pen_flag = 1;
+                if (sampled) {
+                    for (int k = 1; k <= spans; ++k) {
+                        if (cx.occluders.span_lo[k] < i && i < cx.occluders.span_hi[k]) {
+                            sampled = false;
+                            break;
                         }
                     }
                 }
+                if (sampled) {
+                    const float ddx = x - xc;
+                    const float q = min_of(ddx * ddx + dy * dy, r2);
+                    const float dz = std::sqrt(r2 - q);
+                    s.q = q;
+                    s.dx = ddx;
+                    s.dy = dy;
+                    s.dz = dz;
+                    p.depth = zc + dz;
+                    if (test_sticks) {
+                        p.hidden = shaded_dot_hidden(cx.occluders, reached, x, p.y, p.depth) ? 1 : 0;
+                        if (p.hidden != 0) sampled = false;
+                    }
+                }
+                if (sampled) {
+                    if (!Plain && solid) {
+                        p.pen_flag = 1;
+                    } else {
+                        shade_surface_point(cx, shade_words, products);
+                        const bool lit = p.hidden == 0;
+                        if (!Plain && position_jitter) RANPOS(cx, cx.colour, cx.plot.in);
+                        if (Plain || !(shadow_only && lit)) {
+                            RANDOM(cx.colour, cx.plot.in);
+                            if (!Plain && shading_code == 0) {
+                                if (random_dots) {
+                                    if (p.random_value < p.shade_value) p.pen_flag = 1;
+                                } else {
+                                    DITHER(cx.colour, cx.plot.in, cx.plot.raster_in);
+                                }
+                            } else {
+                                GRAC(cx.colour, cx.plot.in, cx.plot.raster_in);
+                                p.pen_flag = 1;
+                            }
+                        }
+                    }
+                }
+                emit_row_sample(cx, !Plain && raster);
             }
-            emit_row_sample(cx, raster);
-        }
+        };
+        if (plain_dots) dots(std::true_type{});
+        else dots(std::false_type{});
         // The closing call ends the last span of the row.
         if (raster) cx.plot.raster_in.raster_column = count;
         p.pen_flag = 0;

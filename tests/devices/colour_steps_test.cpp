@@ -7,6 +7,11 @@
 #include "devices/colour_steps.hpp"
 #include "devices/pen_plot.hpp"
 #include "common/atom_table.hpp"
+#include "common/bond_table.hpp"
+#include "devices/depth_cue_words.hpp"
+
+#include <cstring>
+#include <random>
 
 namespace gittron::test {
 namespace {
@@ -107,6 +112,74 @@ TEST_F(DeviceTest, ObjectColourCodesDecodeIntoMainColourAndShading) {
     atom_table.colour_code[2] = 16001;
     FARBE(colour_state, 1, 2, parameters);
     EXPECT_EQ(colour_state.current_main_colour, 3);
+}
+
+TEST_F(DeviceTest, ShadingParametersFromTheMemoMatchThoseWorkedOutAfresh) {
+    // Balls and sticks of a few shading codes, between changes of every word the shading
+    // parameters are worked out from: what FARBE leaves with its memo of the objects before
+    // the change is what it leaves when it works everything out again, read marks and seed
+    // included.
+    std::mt19937 rng(5);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const int32_t codes[] = {1001, 2045, 3122, 13007, 100019, 5063, 7180};
+    const int mains[] = {1, 2, 3, 5, 7, 13};
+    for (int n = 1; n <= 7; ++n) {
+        atom_table.colour_code[n] = codes[n - 1];
+        bond_table.style_code[n] = codes[(n + 3) % 7];
+    }
+    parameters.dot_pattern = 2;
+    auto shade = [](ColourState c, int kind, int n) {
+        c.begin_ball();
+        FARBE(c, kind, n, parameters);
+        return c;
+    };
+    int differing = 0;
+    for (int step = 0; step < 1500; ++step) {
+        switch (pick(21)) {
+            case 0: parameters.shading_mode = pick(2); break;
+            case 1: parameters.bond_style_word = pick(4); break;
+            case 2: parameters.dot_pattern = pick(3); break;
+            case 3: parameters.contrast = 0.5f + 0.25f * static_cast<float>(pick(4)); break;
+            case 4: parameters.code37_first = 0.5f * static_cast<float>(pick(5)); break;
+            case 5: parameters.code37_second = 0.5f * static_cast<float>(pick(4)); break;
+            case 6: parameters.shading_switch = pick(3) - 1; break;
+            case 7: parameters.highlight_size = 0.1f * static_cast<float>(pick(4)); break;
+            case 8: parameters.code35_value = 0.5f * static_cast<float>(pick(4)); break;
+            case 9: parameters.darkness = pick(2) == 0 ? 1.0f : 1.5f; break;
+            case 10: panel_light.light_mode = pick(5) - 2; break;
+            case 11: panel_light.fixed_base = 0.1f * static_cast<float>(pick(3)); break;
+            case 12: panel_light.fixed_total = 0.4f * static_cast<float>(pick(3) - 1); break;
+            case 13: panel_light.fixed_peak = 0.5f * static_cast<float>(pick(3)); break;
+            case 14: device_table.shading_units = pick(2); break;
+            case 15: device_table.palette_class = 1 + pick(2); break;
+            case 16: colour_tables.hue[mains[pick(6)]] = 20 * pick(18); break;
+            case 17: colour_tables.saturation[mains[pick(6)]] = 25 * pick(5); break;
+            case 18: colour_state.two_colour_flag = pick(4) == 0 ? 1 : 0; break;
+            case 19: colour_state.second_main_colour = pick(3); break;
+            default: colour_state.current_main_colour = pick(4); break;
+        }
+        ColourState with_memo[14], afresh[14];
+        for (int i = 0; i < 14; ++i) with_memo[i] = shade(colour_state, i < 7 ? 2 : 6, i % 7 + 1);
+        for (int i = 0; i < 14; ++i) {
+            forget_shading_memo();
+            afresh[i] = shade(colour_state, i < 7 ? 2 : 6, i % 7 + 1);
+        }
+        for (int i = 0; i < 14; ++i) {
+            const ColourState& a = with_memo[i];
+            const ColourState& b = afresh[i];
+            ASSERT_EQ(std::memcmp(&a.shading, &b.shading, sizeof(ShadingParameters)), 0) << step << " " << i;
+            ASSERT_EQ(std::memcmp(&a.ball_shading, &b.ball_shading, sizeof(BallShadingValues)), 0) << step << " " << i;
+            ASSERT_EQ(a.dither_flag, b.dither_flag) << step << " " << i;
+            ASSERT_EQ(a.random_seed, b.random_seed) << step << " " << i;
+            ASSERT_EQ(a.read_first, b.read_first) << step << " " << i;
+            ASSERT_EQ(a.written, b.written) << step << " " << i;
+            if (i > 0) differing += std::memcmp(&a.shading, &with_memo[i - 1].shading, sizeof(ShadingParameters)) != 0;
+        }
+        // The memo of these objects for the next change.
+        forget_shading_memo();
+        for (int i = 0; i < 14; ++i) shade(colour_state, i < 7 ? 2 : 6, i % 7 + 1);
+    }
+    EXPECT_GT(differing, 5000);  // the objects' parameters differ from one another
 }
 
 }  // namespace
