@@ -38,8 +38,12 @@ constexpr int32_t kWakeEvery = 16;  // places spliced between wakes of workers w
 constexpr int kSpins = 4096;        // looks at a record before the drawing thread sleeps
 constexpr int kWorkerRecentOutlines = 256;  // a worker's tables of recent stick outlines
 
+// Kept apart from what other threads write often: a word read in every drawer's inner loops
+// (the stop flag) on the line of a counter taken per ball would be fetched again each time.
+constexpr std::size_t kLine = 64;
+
 // One ball with its sticks as a worker drew it.
-struct BallRecord {
+struct alignas(kLine) BallRecord {
     std::atomic<int32_t> ready{-1};  // place in the pass's order of the complete record held
     Recorder recorder;
     std::size_t sticks_at = 0;       // the ball's operations end here, its sticks' begin
@@ -51,13 +55,13 @@ struct BallRecord {
 struct SharedPass {
     const std::vector<int32_t>* order = nullptr;  // the atoms the pass visits, in table order
     int32_t n = 0;
-    std::atomic<int32_t> next{0};      // next place a worker or the drawing thread takes
-    std::atomic<int32_t> consumed{0};  // places spliced: the ring holds those after them
+    alignas(kLine) std::atomic<int32_t> next{0};      // next place a worker or the drawing thread takes
+    alignas(kLine) std::atomic<int32_t> consumed{0};  // places spliced: the ring holds those after them
     // A worker waiting for room in the ring counts itself here; the drawing thread wakes them
     // every kWakeEvery places. The drawing thread waiting for a record names its place here.
-    std::atomic<int32_t> ring_waiters{0};
+    alignas(kLine) std::atomic<int32_t> ring_waiters{0};
     std::atomic<int32_t> sleeping_on{-1};
-    std::atomic<bool> stop{false};
+    alignas(kLine) std::atomic<bool> stop{false};
     BallRecord* ring = nullptr;
 };
 
