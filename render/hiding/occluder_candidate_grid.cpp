@@ -31,13 +31,16 @@ void OccluderCandidateGrid::build(const float* x, const float* y, const float* r
     largest_radius_ = 0.0f;
     float lo_x = 0, lo_y = 0, hi_x = 0, hi_y = 0;
     int32_t used = 0;
-    auto take = [&](int32_t i) {
-        if (colour[i - 1] < 0) return false;
-        if (skip_cell_corners && (element[i - 1] == 1 || element[i - 1] == -1)) return false;
-        return std::isfinite(x[i - 1]) && std::isfinite(y[i - 1]);
-    };
+    // Per atom (0-based) its cell once known; -1 for an atom the grid leaves out.
+    std::vector<int32_t>& cell_at = atom_cell_;
+    cell_at.assign(static_cast<size_t>(std::max(count, 0)), -1);
+    bool depths = z != nullptr;
     for (int32_t i = 1; i <= count; ++i) {
-        if (!take(i)) continue;
+        if (colour[i - 1] < 0) continue;
+        if (skip_cell_corners && (element[i - 1] == 1 || element[i - 1] == -1)) continue;
+        if (!std::isfinite(x[i - 1]) || !std::isfinite(y[i - 1])) continue;
+        cell_at[static_cast<size_t>(i) - 1] = 0;
+        if (depths && !std::isfinite(z[i - 1])) depths = false;
         if (used == 0) {
             lo_x = hi_x = x[i - 1];
             lo_y = hi_y = y[i - 1];
@@ -69,36 +72,40 @@ void OccluderCandidateGrid::build(const float* x, const float* y, const float* r
     ny_ = std::min<int32_t>(4096, static_cast<int32_t>((hi_y - lo_y) / cell) + 1);
     const size_t cells = static_cast<size_t>(nx_) * static_cast<size_t>(ny_);
     start_.assign(cells + 1, 0);
-    auto cell_of = [&](int32_t i) {
+    for (int32_t i = 1; i <= count; ++i) {
+        int32_t& c = cell_at[static_cast<size_t>(i) - 1];
+        if (c < 0) continue;
         const int32_t cx = std::clamp(static_cast<int32_t>((x[i - 1] - x0_) / cell_), 0, nx_ - 1);
         const int32_t cy = std::clamp(static_cast<int32_t>((y[i - 1] - y0_) / cell_), 0, ny_ - 1);
-        return static_cast<size_t>(cy) * static_cast<size_t>(nx_) + static_cast<size_t>(cx);
-    };
-    for (int32_t i = 1; i <= count; ++i)
-        if (take(i)) ++start_[cell_of(i) + 1];
+        c = cy * nx_ + cx;  // below 4096 * 4096
+        ++start_[static_cast<size_t>(c) + 1];
+    }
     for (size_t c = 1; c <= cells; ++c) start_[c] += start_[c - 1];
     atoms_.assign(static_cast<size_t>(used), 0);
     atom_x_.assign(static_cast<size_t>(used), 0.0f);
     atom_y_.assign(static_cast<size_t>(used), 0.0f);
     std::vector<int32_t> fill(start_.begin(), start_.end() - 1);
     for (int32_t i = 1; i <= count; ++i) {
-        if (!take(i)) continue;
-        const size_t k = static_cast<size_t>(fill[cell_of(i)]++);
+        const int32_t c = cell_at[static_cast<size_t>(i) - 1];
+        if (c < 0) continue;
+        const size_t k = static_cast<size_t>(fill[static_cast<size_t>(c)]++);
         atoms_[k] = i;
         atom_x_[k] = x[i - 1];
         atom_y_[k] = y[i - 1];
     }
-    bool depths = z != nullptr;
-    for (int32_t i = 1; depths && i <= count; ++i)
-        if (take(i) && !std::isfinite(z[i - 1])) depths = false;
     if (depths) {
-        // Each cell by depth (ties in table order).
-        std::vector<int32_t> order;
+        // Each cell by depth, ties in table order: an insertion sort, stable, on the few
+        // atoms of a cell.
+        int32_t* const a = atoms_.data();
         for (size_t c = 0; c < cells; ++c) {
-            const auto first = atoms_.begin() + start_[c], last = atoms_.begin() + start_[c + 1];
-            order.assign(first, last);
-            std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return z[a - 1] < z[b - 1]; });
-            std::copy(order.begin(), order.end(), first);
+            const int32_t first = start_[c], last = start_[c + 1];
+            for (int32_t k = first + 1; k < last; ++k) {
+                const int32_t i = a[k];
+                const float zi = z[i - 1];
+                int32_t j = k;
+                for (; j > first && zi < z[a[j - 1] - 1]; --j) a[j] = a[j - 1];
+                a[j] = i;
+            }
         }
         atom_z_.resize(atoms_.size());
         for (size_t k = 0; k < atoms_.size(); ++k) {

@@ -83,6 +83,7 @@ private:
     void gather_box(float lo_x, float hi_x, float lo_y, float hi_y, const Window& w, std::vector<int32_t>& out,
                     GridScratch& scratch) const;
     int32_t count_ = 0;           // atoms of the table the grid was built over
+    std::vector<int32_t> atom_cell_;  // work list of build: each atom's cell
 };
 
 // Grids of the current picture pass (view frame and light frame).
