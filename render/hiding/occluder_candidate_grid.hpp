@@ -23,7 +23,13 @@ inline void sort_candidates(std::vector<int32_t>& list) {
     for (size_t i = 1; i < n; ++i) {
         const int32_t x = a[i];
         size_t j = i;
-        for (; j > 0 && a[j - 1] > x; --j) a[j] = a[j - 1];
+        if (x < a[0]) {
+            // A new least: everything before it moves up.
+            for (; j > 0; --j) a[j] = a[j - 1];
+        } else {
+            // a[0] <= x stops the walk: no bound test.
+            for (; a[j - 1] > x; --j) a[j] = a[j - 1];
+        }
         a[j] = x;
     }
 }
