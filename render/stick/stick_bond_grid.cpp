@@ -330,6 +330,10 @@ void gather(const BondGrid& g, float lo_x, float hi_x, float lo_y, float hi_y, i
     }
     const uint32_t q = scratch.query;
     uint32_t* const stamp = taken.data();
+    // Every bond of the grid is within 1 .. g.bond_count, and the stamps cover the table: only
+    // a grid built from a longer table has bonds beyond it, which the stamps leave to the
+    // duplicate pass after the sort.
+    const bool checked = g.bond_count > bonds;
     if (atom >= 1 && static_cast<size_t>(atom) + 1 < g.own_start.size()) {
         for (int32_t k = g.own_start[static_cast<size_t>(atom)]; k < g.own_start[static_cast<size_t>(atom) + 1]; ++k)
             take_once(g.own_bonds[static_cast<size_t>(k)], bonds, stamp, q, out);
@@ -343,8 +347,6 @@ void gather(const BondGrid& g, float lo_x, float hi_x, float lo_y, float hi_y, i
         const float qx0 = lo_x - band, qx1 = hi_x + band, qy0 = lo_y - band, qy1 = hi_y + band;
         const QueryBox box{{qx1, -qx0, qy1, -qy0}};
         const CellBond* const entries = g.bonds.data();
-        // Every bond of the grid is within 1 .. g.bond_count, and the stamps cover the table.
-        const bool checked = g.bond_count > bonds;
         // The cells of one row are one run of g.bonds, visited in the same order cell by cell.
         const size_t nx = static_cast<size_t>(g.nx);
         for (int32_t cy = cy0; cy <= cy1; ++cy) {
@@ -357,7 +359,7 @@ void gather(const BondGrid& g, float lo_x, float hi_x, float lo_y, float hi_y, i
     }
     if (out.size() * 8 < static_cast<size_t>(bonds)) {
         sort_candidates(out);
-        out.erase(std::unique(out.begin(), out.end()), out.end());
+        if (checked) out.erase(std::unique(out.begin(), out.end()), out.end());
         return;
     }
     // A large box (the reach of a label beside its ball): bond order by marks, in linear
