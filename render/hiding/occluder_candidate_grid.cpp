@@ -31,13 +31,16 @@ void OccluderCandidateGrid::build(const float* x, const float* y, const float* r
     largest_radius_ = 0.0f;
     float lo_x = 0, lo_y = 0, hi_x = 0, hi_y = 0;
     int32_t used = 0;
-    auto take = [&](int32_t i) {
-        if (colour[i - 1] < 0) return false;
-        if (skip_cell_corners && (element[i - 1] == 1 || element[i - 1] == -1)) return false;
-        return std::isfinite(x[i - 1]) && std::isfinite(y[i - 1]);
-    };
+    // Per atom (0-based) its cell once known; -1 for an atom the grid leaves out.
+    std::vector<int32_t>& cell_at = atom_cell_;
+    cell_at.assign(static_cast<size_t>(std::max(count, 0)), -1);
+    bool depths = z != nullptr;
     for (int32_t i = 1; i <= count; ++i) {
-        if (!take(i)) continue;
+        if (colour[i - 1] < 0) continue;
+        if (skip_cell_corners && (element[i - 1] == 1 || element[i - 1] == -1)) continue;
+        if (!std::isfinite(x[i - 1]) || !std::isfinite(y[i - 1])) continue;
+        cell_at[static_cast<size_t>(i) - 1] = 0;
+        if (depths && !std::isfinite(z[i - 1])) depths = false;
         if (used == 0) {
             lo_x = hi_x = x[i - 1];
             lo_y = hi_y = y[i - 1];
@@ -69,36 +72,40 @@ void OccluderCandidateGrid::build(const float* x, const float* y, const float* r
     ny_ = std::min<int32_t>(4096, static_cast<int32_t>((hi_y - lo_y) / cell) + 1);
     const size_t cells = static_cast<size_t>(nx_) * static_cast<size_t>(ny_);
     start_.assign(cells + 1, 0);
-    auto cell_of = [&](int32_t i) {
+    for (int32_t i = 1; i <= count; ++i) {
+        int32_t& c = cell_at[static_cast<size_t>(i) - 1];
+        if (c < 0) continue;
         const int32_t cx = std::clamp(static_cast<int32_t>((x[i - 1] - x0_) / cell_), 0, nx_ - 1);
         const int32_t cy = std::clamp(static_cast<int32_t>((y[i - 1] - y0_) / cell_), 0, ny_ - 1);
-        return static_cast<size_t>(cy) * static_cast<size_t>(nx_) + static_cast<size_t>(cx);
-    };
-    for (int32_t i = 1; i <= count; ++i)
-        if (take(i)) ++start_[cell_of(i) + 1];
+        c = cy * nx_ + cx;  // below 4096 * 4096
+        ++start_[static_cast<size_t>(c) + 1];
+    }
     for (size_t c = 1; c <= cells; ++c) start_[c] += start_[c - 1];
     atoms_.assign(static_cast<size_t>(used), 0);
     atom_x_.assign(static_cast<size_t>(used), 0.0f);
     atom_y_.assign(static_cast<size_t>(used), 0.0f);
     std::vector<int32_t> fill(start_.begin(), start_.end() - 1);
     for (int32_t i = 1; i <= count; ++i) {
-        if (!take(i)) continue;
-        const size_t k = static_cast<size_t>(fill[cell_of(i)]++);
+        const int32_t c = cell_at[static_cast<size_t>(i) - 1];
+        if (c < 0) continue;
+        const size_t k = static_cast<size_t>(fill[static_cast<size_t>(c)]++);
         atoms_[k] = i;
         atom_x_[k] = x[i - 1];
         atom_y_[k] = y[i - 1];
     }
-    bool depths = z != nullptr;
-    for (int32_t i = 1; depths && i <= count; ++i)
-        if (take(i) && !std::isfinite(z[i - 1])) depths = false;
     if (depths) {
-        // Each cell by depth (ties in table order).
-        std::vector<int32_t> order;
+        // Each cell by depth, ties in table order: an insertion sort, stable, on the few
+        // atoms of a cell.
+        int32_t* const a = atoms_.data();
         for (size_t c = 0; c < cells; ++c) {
-            const auto first = atoms_.begin() + start_[c], last = atoms_.begin() + start_[c + 1];
-            order.assign(first, last);
-            std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return z[a - 1] < z[b - 1]; });
-            std::copy(order.begin(), order.end(), first);
+            const int32_t first = start_[c], last = start_[c + 1];
+            for (int32_t k = first + 1; k < last; ++k) {
+                const int32_t i = a[k];
+                const float zi = z[i - 1];
+                int32_t j = k;
+                for (; j > first && zi < z[a[j - 1] - 1]; --j) a[j] = a[j - 1];
+                a[j] = i;
+            }
         }
         atom_z_.resize(atoms_.size());
         for (size_t k = 0; k < atoms_.size(); ++k) {
@@ -159,64 +166,91 @@ void OccluderCandidateGrid::candidates_in_box(float lo_x, float hi_x, float lo_y
     gather_box(lo_x - band, hi_x + band, lo_y - band, hi_y + band, Window{true, false, 0.0f, 0.0f}, out, scratch);
 }
 
-void OccluderCandidateGrid::gather_box(float lo_x, float hi_x, float lo_y, float hi_y, const Window& w,
-                                       std::vector<int32_t>& out, GridScratch& scratch) const {
-    const bool square = w.square;
-    const int32_t cx0 = clamped_floor((lo_x - x0_) / cell_, nx_);
-    const int32_t cx1 = clamped_floor((hi_x - x0_) / cell_, nx_);
-    const int32_t cy0 = clamped_floor((lo_y - y0_) / cell_, ny_);
-    const int32_t cy1 = clamped_floor((hi_y - y0_) / cell_, ny_);
+void OccluderCandidateGrid::candidates_in_box_unordered(float lo_x, float hi_x, float lo_y, float hi_y,
+                                                        std::vector<int32_t>& out) const {
+    out.clear();
+    if (nx_ == 0 || !std::isfinite(lo_x) || !std::isfinite(hi_x) || !std::isfinite(lo_y) || !std::isfinite(hi_y))
+        return;
+    const float band =
+        std::max(1.0e-4f, 1.0e-4f * (std::fabs(lo_x) + std::fabs(hi_x) + std::fabs(lo_y) + std::fabs(hi_y)));
+    gather_square(lo_x - band, hi_x + band, lo_y - band, hi_y + band, out);
+}
+
+bool OccluderCandidateGrid::gather_square(float lo_x, float hi_x, float lo_y, float hi_y,
+                                          std::vector<int32_t>& out) const {
     if (hi_x < x0_ || hi_y < y0_ || lo_x > x0_ + cell_ * static_cast<float>(nx_) + cell_ ||
         lo_y > y0_ + cell_ * static_cast<float>(ny_) + cell_) {
         // Entirely outside: only the clamped border cells could hold anything, and they
         // are farther than h; nothing to visit.
-        return;
+        return false;
     }
-    if (square && !w.depth) {
-        // The cells of one row are one run of the atoms: each atom of the run is taken when it
-        // lies in the square, which is what the cell by cell walk below takes (whole cells, no
-        // atom of a cell wholly outside, the atoms within of a cell across an edge).
-        const float* const xs = atom_x_.data();
-        const float* const ys = atom_y_.data();
-        const int32_t* const ids = atoms_.data();
-        const size_t nx = static_cast<size_t>(nx_);
-        for (int32_t cy = cy0; cy <= cy1; ++cy) {
-            const size_t row = static_cast<size_t>(cy) * nx;
-            const int32_t last = start_[row + static_cast<size_t>(cx1) + 1];
-            for (int32_t k = start_[row + static_cast<size_t>(cx0)]; k < last; ++k) {
-                if (xs[k] < lo_x || xs[k] > hi_x || ys[k] < lo_y || ys[k] > hi_y) continue;
-                out.push_back(ids[k]);
-            }
+    const int32_t cx0 = clamped_floor((lo_x - x0_) / cell_, nx_);
+    const int32_t cx1 = clamped_floor((hi_x - x0_) / cell_, nx_);
+    const int32_t cy0 = clamped_floor((lo_y - y0_) / cell_, ny_);
+    const int32_t cy1 = clamped_floor((hi_y - y0_) / cell_, ny_);
+    // The cells of one row are one run of the atoms: each atom of the run is taken when it
+    // lies in the square, which is what a cell by cell walk takes (whole cells, no atom of a
+    // cell wholly outside, the atoms within of a cell across an edge).
+    const float* const xs = atom_x_.data();
+    const float* const ys = atom_y_.data();
+    const int32_t* const ids = atoms_.data();
+    const size_t nx = static_cast<size_t>(nx_);
+    for (int32_t cy = cy0; cy <= cy1; ++cy) {
+        const size_t row = static_cast<size_t>(cy) * nx;
+        const int32_t last = start_[row + static_cast<size_t>(cx1) + 1];
+        for (int32_t k = start_[row + static_cast<size_t>(cx0)]; k < last; ++k) {
+            if (xs[k] < lo_x || xs[k] > hi_x || ys[k] < lo_y || ys[k] > hi_y) continue;
+            out.push_back(ids[k]);
         }
     }
-    for (int32_t cy = cy0; cy <= cy1 && !(square && !w.depth); ++cy) {
-        for (int32_t cx = cx0; cx <= cx1; ++cx) {
-            const size_t c = static_cast<size_t>(cy) * static_cast<size_t>(nx_) + static_cast<size_t>(cx);
-            if (!square) {
-                for (int32_t k = start_[c]; k < start_[c + 1]; ++k) out.push_back(atoms_[static_cast<size_t>(k)]);
-                continue;
-            }
-            // A cell whose atoms all lie in the square is taken whole, one wholly outside
-            // skipped; only the cells across its edge are sorted atom by atom.
-            const float* const box = &cell_box_[4 * c];
-            if (start_[c] == start_[c + 1] || box[1] < lo_x || box[0] > hi_x || box[3] < lo_y || box[2] > hi_y)
-                continue;
-            const bool whole = box[0] >= lo_x && box[1] <= hi_x && box[2] >= lo_y && box[3] <= hi_y;
-            int32_t first = start_[c], last = start_[c + 1];
-            if (w.depth) {
-                // The cell by depth: from the first atom in front of z while within the limit
-                // (z_j - z grows with z_j).
-                const float* const zs = atom_z_.data();
-                first = static_cast<int32_t>(std::upper_bound(zs + first, zs + last, w.z) - zs);
-                int32_t end = first;
-                while (end < last && zs[end] - w.z <= w.limit) ++end;
-                last = end;
-            }
-            for (int32_t k = first; k < last; ++k) {
-                const size_t at = static_cast<size_t>(k);
-                if (!whole && (atom_x_[at] < lo_x || atom_x_[at] > hi_x || atom_y_[at] < lo_y || atom_y_[at] > hi_y))
+    return true;
+}
+
+void OccluderCandidateGrid::gather_box(float lo_x, float hi_x, float lo_y, float hi_y, const Window& w,
+                                       std::vector<int32_t>& out, GridScratch& scratch) const {
+    const bool square = w.square;
+    if (square && !w.depth) {
+        if (!gather_square(lo_x, hi_x, lo_y, hi_y, out)) return;
+    } else {
+        if (hi_x < x0_ || hi_y < y0_ || lo_x > x0_ + cell_ * static_cast<float>(nx_) + cell_ ||
+            lo_y > y0_ + cell_ * static_cast<float>(ny_) + cell_) {
+            // Entirely outside: only the clamped border cells could hold anything, and they
+            // are farther than h; nothing to visit.
+            return;
+        }
+        const int32_t cx0 = clamped_floor((lo_x - x0_) / cell_, nx_);
+        const int32_t cx1 = clamped_floor((hi_x - x0_) / cell_, nx_);
+        const int32_t cy0 = clamped_floor((lo_y - y0_) / cell_, ny_);
+        const int32_t cy1 = clamped_floor((hi_y - y0_) / cell_, ny_);
+        for (int32_t cy = cy0; cy <= cy1; ++cy) {
+            for (int32_t cx = cx0; cx <= cx1; ++cx) {
+                const size_t c = static_cast<size_t>(cy) * static_cast<size_t>(nx_) + static_cast<size_t>(cx);
+                if (!square) {
+                    for (int32_t k = start_[c]; k < start_[c + 1]; ++k) out.push_back(atoms_[static_cast<size_t>(k)]);
                     continue;
-                out.push_back(atoms_[at]);
+                }
+                // A cell whose atoms all lie in the square is taken whole, one wholly outside
+                // skipped; only the cells across its edge are sorted atom by atom.
+                const float* const box = &cell_box_[4 * c];
+                if (start_[c] == start_[c + 1] || box[1] < lo_x || box[0] > hi_x || box[3] < lo_y || box[2] > hi_y)
+                    continue;
+                const bool whole = box[0] >= lo_x && box[1] <= hi_x && box[2] >= lo_y && box[3] <= hi_y;
+                int32_t first = start_[c], last = start_[c + 1];
+                if (w.depth) {
+                    // The cell by depth: from the first atom in front of z while within the limit
+                    // (z_j - z grows with z_j).
+                    const float* const zs = atom_z_.data();
+                    first = static_cast<int32_t>(std::upper_bound(zs + first, zs + last, w.z) - zs);
+                    int32_t end = first;
+                    while (end < last && zs[end] - w.z <= w.limit) ++end;
+                    last = end;
+                }
+                for (int32_t k = first; k < last; ++k) {
+                    const size_t at = static_cast<size_t>(k);
+                    if (!whole && (atom_x_[at] < lo_x || atom_x_[at] > hi_x || atom_y_[at] < lo_y || atom_y_[at] > hi_y))
+                        continue;
+                    out.push_back(atoms_[at]);
+                }
             }
         }
     }

@@ -23,7 +23,13 @@ inline void sort_candidates(std::vector<int32_t>& list) {
     for (size_t i = 1; i < n; ++i) {
         const int32_t x = a[i];
         size_t j = i;
-        for (; j > 0 && a[j - 1] > x; --j) a[j] = a[j - 1];
+        if (x < a[0]) {
+            // A new least: everything before it moves up.
+            for (; j > 0; --j) a[j] = a[j - 1];
+        } else {
+            // a[0] <= x stops the walk: no bound test.
+            for (; a[j - 1] > x; --j) a[j] = a[j - 1];
+        }
         a[j] = x;
     }
 }
@@ -54,6 +60,9 @@ public:
     // for callers whose box test reaches further in one direction than in the other.
     void candidates_in_box(float lo_x, float hi_x, float lo_y, float hi_y, std::vector<int32_t>& out,
                            GridScratch& scratch) const;
+    // The same atoms, each once, in no particular order: for callers that drop most of them
+    // and put the rest in table order themselves.
+    void candidates_in_box_unordered(float lo_x, float hi_x, float lo_y, float hi_y, std::vector<int32_t>& out) const;
     // Of those, only the atoms in front of depth z by more than 0 and at most depth_limit
     // (z_j > z and z_j - z <= depth_limit): the shadow casters of a ball in the light frame.
     // A grid built without depths gives candidates_near.
@@ -82,7 +91,11 @@ private:
     // The cells meeting [lo_x, hi_x] x [lo_y, hi_y] (band included) into out, in table order.
     void gather_box(float lo_x, float hi_x, float lo_y, float hi_y, const Window& w, std::vector<int32_t>& out,
                     GridScratch& scratch) const;
+    // The atoms within [lo_x, hi_x] x [lo_y, hi_y] (band included), row by row, appended to out;
+    // false when the box lies wholly outside the grid (nothing to visit).
+    bool gather_square(float lo_x, float hi_x, float lo_y, float hi_y, std::vector<int32_t>& out) const;
     int32_t count_ = 0;           // atoms of the table the grid was built over
+    std::vector<int32_t> atom_cell_;  // work list of build: each atom's cell
 };
 
 // Grids of the current picture pass (view frame and light frame).

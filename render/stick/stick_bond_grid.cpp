@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <thread>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/blocks.hpp"
 #include "common/bond_table.hpp"
@@ -23,11 +27,28 @@ namespace gittron {
 namespace {
 
 // A bond in a cell, with its stick box widened as in the cells: a query tests the box where
-// it reads the cell, without looking the bond up.
+// it reads the cell, without looking the bond up. The high sides are kept negated, so that
+// the four tests of a box that misses are all "greater than" (a < b exactly when -a > -b).
 struct CellBond {
-    float lo_x, hi_x, lo_y, hi_y;
+    float lo_x, neg_hi_x, lo_y, neg_hi_y;
     int32_t bond;
 };
+static_assert(offsetof(CellBond, neg_hi_y) == 3 * sizeof(float), "the box is four floats in a row");
+
+// A query box as the misses test reads it: hi x, -lo x, hi y, -lo y.
+struct QueryBox {
+    float v[4];
+};
+
+// True when the bond's box misses the query box: its low x beyond the query's high x, its high
+// x below the query's low x, and the same in y.
+[[gnu::always_inline]] inline bool misses(const CellBond& e, const QueryBox& q) {
+#if defined(__SSE2__)
+    return _mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(&e.lo_x), _mm_loadu_ps(q.v))) != 0;
+#else
+    return e.lo_x > q.v[0] || e.neg_hi_x > q.v[1] || e.lo_y > q.v[2] || e.neg_hi_y > q.v[3];
+#endif
+}
 struct BondGrid {
     bool valid = false;
     bool built = false;  // built since the model last changed (a grid of no use stays not valid)
@@ -182,7 +203,7 @@ void build(BondGrid& g, bool light) {
         if (placed[static_cast<size_t>(b)] == 0) return;
         const int32_t* const r = &range[4 * static_cast<size_t>(b)];
         const float* const box = &g.box[4 * static_cast<size_t>(b)];
-        const CellBond entry{box[0], box[1], box[2], box[3], b};
+        const CellBond entry{box[0], -box[1], box[2], -box[3], b};
         for (int32_t cy = r[2]; cy <= r[3]; ++cy)
             for (int32_t cx = r[0]; cx <= r[1]; ++cx)
                 g.bonds[static_cast<size_t>(fill[static_cast<size_t>(cy) * g.nx + cx]++)] = entry;
@@ -280,14 +301,14 @@ inline void take_once(int32_t b, int32_t bonds, uint32_t* stamp, uint32_t query,
 // once by the stamp of the query. Unchecked: every bond of the grid lies within the table
 // (it was built from this table or a longer one), so none needs the range test of take_once.
 template <bool Checked>
-[[gnu::always_inline]] inline void take_meeting(const CellBond* entries, int32_t first, int32_t last, float qx0,
-                                                float qx1, float qy0, float qy1, int32_t bonds, uint32_t* stamp,
-                                                uint32_t query, std::vector<int32_t>& out) {
+[[gnu::always_inline]] inline void take_meeting(const CellBond* entries, int32_t first, int32_t last,
+                                                const QueryBox& box, int32_t bonds, uint32_t* stamp, uint32_t query,
+                                                std::vector<int32_t>& out) {
     for (int32_t k = first; k < last; ++k) {
         const CellBond& e = entries[k];
         // A bond whose widened stick box misses the query box cannot meet it, whichever
         // cells they share.
-        if (e.lo_x > qx1 || e.hi_x < qx0 || e.lo_y > qy1 || e.hi_y < qy0) continue;
+        if (misses(e, box)) continue;
         if (Checked) {
             take_once(e.bond, bonds, stamp, query, out);
         } else if (stamp[e.bond] != query) {
@@ -309,6 +330,10 @@ void gather(const BondGrid& g, float lo_x, float hi_x, float lo_y, float hi_y, i
     }
     const uint32_t q = scratch.query;
     uint32_t* const stamp = taken.data();
+    // Every bond of the grid is within 1 .. g.bond_count, and the stamps cover the table: only
+    // a grid built from a longer table has bonds beyond it, which the stamps leave to the
+    // duplicate pass after the sort.
+    const bool checked = g.bond_count > bonds;
     if (atom >= 1 && static_cast<size_t>(atom) + 1 < g.own_start.size()) {
         for (int32_t k = g.own_start[static_cast<size_t>(atom)]; k < g.own_start[static_cast<size_t>(atom) + 1]; ++k)
             take_once(g.own_bonds[static_cast<size_t>(k)], bonds, stamp, q, out);
@@ -320,22 +345,21 @@ void gather(const BondGrid& g, float lo_x, float hi_x, float lo_y, float hi_y, i
         const int32_t cy0 = cell_index(lo_y - band, g.y0, g.cell, g.ny);
         const int32_t cy1 = cell_index(hi_y + band, g.y0, g.cell, g.ny);
         const float qx0 = lo_x - band, qx1 = hi_x + band, qy0 = lo_y - band, qy1 = hi_y + band;
+        const QueryBox box{{qx1, -qx0, qy1, -qy0}};
         const CellBond* const entries = g.bonds.data();
-        // Every bond of the grid is within 1 .. g.bond_count, and the stamps cover the table.
-        const bool checked = g.bond_count > bonds;
         // The cells of one row are one run of g.bonds, visited in the same order cell by cell.
         const size_t nx = static_cast<size_t>(g.nx);
         for (int32_t cy = cy0; cy <= cy1; ++cy) {
             const size_t row = static_cast<size_t>(cy) * nx;
             const int32_t first = g.start[row + static_cast<size_t>(cx0)];
             const int32_t last = g.start[row + static_cast<size_t>(cx1) + 1];
-            if (checked) take_meeting<true>(entries, first, last, qx0, qx1, qy0, qy1, bonds, stamp, q, out);
-            else take_meeting<false>(entries, first, last, qx0, qx1, qy0, qy1, bonds, stamp, q, out);
+            if (checked) take_meeting<true>(entries, first, last, box, bonds, stamp, q, out);
+            else take_meeting<false>(entries, first, last, box, bonds, stamp, q, out);
         }
     }
     if (out.size() * 8 < static_cast<size_t>(bonds)) {
         sort_candidates(out);
-        out.erase(std::unique(out.begin(), out.end()), out.end());
+        if (checked) out.erase(std::unique(out.begin(), out.end()), out.end());
         return;
     }
     // A large box (the reach of a label beside its ball): bond order by marks, in linear

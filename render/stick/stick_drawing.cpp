@@ -211,7 +211,7 @@ void replay(DrawingContext& cx, const CollectedBalls& r, bool light) {
 // false when a ball in front covers the whole stick.
 template <class Out>
 bool collect_balls(const PassFrame& f, const StickOwner& st, float w, bool light, const OccluderCandidateGrid* grid,
-                   const int32_t* elements, std::vector<int32_t>& cand, GridScratch& scratch, Out& out) {
+                   const int32_t* elements, std::vector<int32_t>& cand, Out& out) {
     const ParameterBlock& pb = picture_words();
     const ProjectedModel& at = projected_model;
     const PictureScratch& ps = picture_scratch;
@@ -220,6 +220,25 @@ bool collect_balls(const PassFrame& f, const StickOwner& st, float w, bool light
     const Vec3 d = f.b - f.a;
     const float slope = d.y / d.x, intercept = f.a.y - slope * f.a.x;
     bool covered = false;
+    // Centre and radius of ball j in the frame of the pass.
+    auto place = [&](int32_t j, float& xj, float& yj, float& zj, float& rj) __attribute__((always_inline)) {
+        if (light) {
+            xj = ps.light_x[j];
+            yj = ps.light_y[j];
+            zj = ps.light_z[j];
+            rj = saved_radius(j);
+        } else {
+            xj = at.x[j];
+            yj = at.y[j];
+            zj = at.z[j];
+            rj = at.radius[j];
+        }
+    };
+    // Ball j lies beyond the stick's box, or behind its nearer end.
+    auto beyond = [&](float xj, float yj, float zj, float rj) __attribute__((always_inline)) {
+        return xj - rj > f.box_hi_x || xj + rj < f.box_lo_x || yj - rj > f.box_hi_y || yj + rj < f.box_lo_y ||
+               zj + rj < f.a.z;
+    };
     auto visit = [&](int32_t j) __attribute__((always_inline)) {
         if (covered || at.colour_code[j] < 0) return;
         bool own_end = false;
@@ -235,20 +254,8 @@ bool collect_balls(const PassFrame& f, const StickOwner& st, float w, bool light
             }
         }
         float xj, yj, zj, rj;
-        if (light) {
-            xj = ps.light_x[j];
-            yj = ps.light_y[j];
-            zj = ps.light_z[j];
-            rj = saved_radius(j);
-        } else {
-            xj = at.x[j];
-            yj = at.y[j];
-            zj = at.z[j];
-            rj = at.radius[j];
-        }
-        if (xj - rj > f.box_hi_x || xj + rj < f.box_lo_x || yj - rj > f.box_hi_y || yj + rj < f.box_lo_y ||
-            zj + rj < f.a.z)
-            return;
+        place(j, xj, yj, zj, rj);
+        if (beyond(xj, yj, zj, rj)) return;
         const float t = std::fabs(d.x) < std::fabs(d.y) ? (d.z / d.y) * (yj - f.a.y) : (d.z / d.x) * (xj - f.a.x);
         const float dzb = zj - t - f.a.z;
         const bool j_corner = std::abs(elements[j - 1]) == kCellCornerCode;
@@ -288,15 +295,25 @@ bool collect_balls(const PassFrame& f, const StickOwner& st, float w, bool light
         // The box test below skips every ball whose centre lies beyond the stick's box by more
         // than the largest radius, in x or in y.
         const float R = grid->largest_radius();
-        grid->candidates_in_box(f.box_lo_x - R, f.box_hi_x + R, f.box_lo_y - R, f.box_hi_y + R, cand, scratch);
-        // The end balls of the stick are not in every cell the box covers; the light pass
-        // needs them whatever their distance.
-        if (light) {
-            for (const int32_t e : {st.atom, st.partner}) {
-                const auto at_e = std::lower_bound(cand.begin(), cand.end(), e);
-                if (at_e == cand.end() || *at_e != e) cand.insert(at_e, e);
-            }
+        grid->candidates_in_box_unordered(f.box_lo_x - R, f.box_hi_x + R, f.box_lo_y - R, f.box_hi_y + R, cand);
+        // Most of them visit leaves at its first tests (not shown, or beyond the box): they
+        // are dropped before the rest is put in table order. The end balls of the stick are
+        // not in every cell the box covers; the light pass needs them whatever their distance,
+        // the view pass leaves them.
+        size_t kept = 0;
+        for (const int32_t j : cand) {
+            if (j == st.atom || j == st.partner) continue;
+            float xj, yj, zj, rj;
+            place(j, xj, yj, zj, rj);
+            if (at.colour_code[j] < 0 || beyond(xj, yj, zj, rj)) continue;
+            cand[kept++] = j;
         }
+        cand.resize(kept);
+        if (light) {
+            cand.push_back(st.atom);
+            if (st.partner != st.atom) cand.push_back(st.partner);
+        }
+        sort_candidates(cand);
         for (const int32_t j : cand) {
             if (covered) break;
             visit(j);
@@ -314,7 +331,7 @@ bool collect_ball_occluders(DrawingContext& cx, bool light) {
     OccluderOut out{cx.occluders, cx.ball};
     return collect_balls(f, StickOwner{sd.atom, sd.partner, sd.corner}, radius_fraction(rec.full_radius), light,
                          stick_atom_grid(light), projected_model.element_code.data(), cx.candidates.stick_atoms,
-                         cx.atom_grid_scratch, out);
+                         out);
 }
 
 // The passes of the sticks of the atom: whether the light pass collects ball occluders.
@@ -358,7 +375,7 @@ void check_against_own(DrawingContext& cx, const StickAhead& a, int pass, const 
     const PassFrame& f = own_frame;
     own.covered = !collect_balls(f, StickOwner{sd.atom, sd.partner, sd.corner}, radius_fraction(a.shape.full_radius),
                                  light, stick_atom_grid(light), projected_model.element_code.data(),
-                                 cx.candidates.stick_atoms, cx.atom_grid_scratch, out);
+                                 cx.candidates.stick_atoms, out);
     if (!same_frame(f, a.frame[pass]) || !same_balls(own, a.balls[pass])) ++c.differing;
 }
 
@@ -897,8 +914,7 @@ void collect_sticks_ahead(const BallStickPass& p, const SticksAheadSource& sourc
             a.frame[pass] = pass == 0 ? view_frame(rec, atom, partner, step) : light_frame(rec, atom, partner, step);
             RecordedOut rec_out{balls};
             balls.covered =
-                !collect_balls(a.frame[pass], st, w, pass == 1, grid, source.elements.data(), out.work, scratch,
-                               rec_out);
+                !collect_balls(a.frame[pass], st, w, pass == 1, grid, source.elements.data(), out.work, rec_out);
             balls.ready = true;
         }
         const PassFrame& f = a.frame[0];

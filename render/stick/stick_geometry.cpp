@@ -526,7 +526,10 @@ void replay_outline(int mode, const StickGeometry& m, StickGeometry& g) {
     g.near_radius = m.near_radius;
     g.near_half_axis = m.near_half_axis;
     g.half_angle = m.half_angle;
-    for (const int i : {3, 5, 7, 9, 10, 11, 12, 13}) g.point[i] = m.point[i];
+    g.point[3] = m.point[3];
+    g.point[5] = m.point[5];
+    g.point[7] = m.point[7];
+    std::copy(&m.point[9], &m.point[13] + 1, &g.point[9]);  // points 9-13
     if (m.thin_end_code > 0) {
         g.point[14] = m.point[14];
         g.point[15] = m.point[15];

@@ -92,5 +92,38 @@ TEST(OccluderCandidateGridTest, CandidateListsSortLikeTheStandardSort) {
     }
 }
 
+// The box query in no order gives the atoms of the ordered one; a grid with depths hands out
+// for a square the shown atoms in front of z within the limit, as a scan of the square's
+// answer finds them.
+TEST(OccluderCandidateGridTest, UnorderedBoxesAndDepthWindowsHoldTheSameAtoms) {
+    for (const auto& [n, seed, extent] : {std::tuple{60, 4u, 5.0f}, {3000, 5u, 12.0f}}) {
+        Atoms a = random_atoms(n, seed, extent);
+        // Equal depths in a few cells: their atoms stay in table order.
+        for (int i = 0; i < n; i += 7) a.z[static_cast<size_t>(i)] = 1.0f;
+        OccluderCandidateGrid flat, deep;
+        flat.build(a.x.data(), a.y.data(), a.r.data(), a.colour.data(), n, false, a.element.data());
+        deep.build(a.x.data(), a.y.data(), a.r.data(), a.colour.data(), n, false, a.element.data(), a.z.data());
+        GridScratch scratch;
+        std::vector<int32_t> ordered, unordered, in_front;
+        std::mt19937 rng(seed + 20);
+        std::uniform_real_distribution<float> at(-extent * 1.2f, extent * 1.2f), half(0.05f, extent * 0.4f);
+        for (int q = 0; q < 60; ++q) {
+            const float px = at(rng), py = at(rng), hx = half(rng), hy = half(rng), z = at(rng), limit = half(rng);
+            flat.candidates_in_box(px - hx, px + hx, py - hy, py + hy, ordered, scratch);
+            flat.candidates_in_box_unordered(px - hx, px + hx, py - hy, py + hy, unordered);
+            std::sort(unordered.begin(), unordered.end());
+            EXPECT_EQ(unordered, ordered);
+            flat.candidates_near(px, py, hx, ordered, scratch);
+            std::vector<int32_t> expected;
+            for (const int32_t i : ordered) {
+                const float zi = a.z[static_cast<size_t>(i) - 1];
+                if (zi > z && zi - z <= limit) expected.push_back(i);
+            }
+            deep.candidates_in_front(px, py, hx, z, limit, in_front, scratch);
+            EXPECT_EQ(in_front, expected);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace gittron
