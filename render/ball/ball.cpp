@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "common/control_block.hpp"
@@ -45,8 +47,22 @@ void ensure_grids() {
     if (v.valid() && light_grid().valid()) return;  // built before the pass: the usual case
     const int32_t n = m.atom_count;
     forget_gathered_candidates();
-    if (!v.valid()) v.build(m.x.data(), m.y.data(), m.radius.data(), m.colour_code.data(), n, false, m.element_code.data());
     OccluderCandidateGrid& l = light_grid();
+    const auto build_view = [&] {
+        v.build(m.x.data(), m.y.data(), m.radius.data(), m.colour_code.data(), n, false, m.element_code.data());
+    };
+    // The two grids share nothing they write: with workers to come, another thread builds the
+    // view grid while this one builds the light grid.
+    const bool view_needed = !v.valid();
+    std::thread other;
+    if (view_needed && !l.valid() && worker_thread_count() > 1) {
+        try {
+            other = std::thread(build_view);
+        } catch (const std::system_error&) {
+            // built below on this thread
+        }
+    }
+    if (view_needed && !other.joinable()) build_view();
     if (!l.valid()) {
         const float d = picture_words().viewing_distance;
         for (int32_t i = 1; i <= n; ++i) {
@@ -57,6 +73,7 @@ void ensure_grids() {
         l.build(picture_scratch.light_x.data(), picture_scratch.light_y.data(), picture_scratch.light_radius.data(),
                 m.colour_code.data(), n, true, m.element_code.data(), picture_scratch.light_z.data());
     }
+    if (other.joinable()) other.join();
 }
 
 // State of one collection pass shared by the per-atom steps.
