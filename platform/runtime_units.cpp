@@ -5,11 +5,13 @@
 #include "platform/runtime_units.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -367,6 +369,10 @@ struct Unit {
     // one: the same bytes, flushed at the same records, stopping at the same failure.
     Io write_block(std::string_view text, std::span<const std::size_t> ends) {
         std::size_t from = 0;
+        // Room for the starts of a block of records at once: a list grown by doubling copies
+        // itself into fresh memory at every step.
+        const std::size_t needed = current + 1 + ends.size();
+        if (starts.capacity() < needed) starts.reserve(std::max(2 * starts.capacity(), needed));
         for (std::size_t k = 0; k < ends.size();) {
             if (!writable || write_failed) return Io::error;
             at_end = false;
@@ -689,6 +695,35 @@ std::int64_t read_unit_bytes(int unit, std::int64_t offset, std::span<char> out)
         got += static_cast<std::size_t>(n);
     }
     return static_cast<std::int64_t>(got);
+}
+
+UnitFileMap& UnitFileMap::operator=(UnitFileMap&& other) noexcept {
+    if (this != &other) {
+        UnitFileMap gone(std::move(*this));
+        data_ = other.data_;
+        size_ = other.size_;
+        other.data_ = nullptr;
+        other.size_ = 0;
+    }
+    return *this;
+}
+
+UnitFileMap::~UnitFileMap() {
+    if (data_ != nullptr) ::munmap(const_cast<void*>(data_), size_);
+}
+
+UnitFileMap map_unit_file(int unit, std::uint64_t size) {
+    Unit* u = find_unit(unit);
+    if (!u || !u->flush() || size == 0 || size > static_cast<std::uint64_t>(PTRDIFF_MAX)) return {};
+    struct stat st {};
+    if (::fstat(u->fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) != size) return {};
+    int flags = MAP_PRIVATE;
+#ifdef MAP_POPULATE
+    flags |= MAP_POPULATE;  // all pages at once, not one fault each
+#endif
+    void* data = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, flags, u->fd, 0);
+    if (data == MAP_FAILED) return {};
+    return UnitFileMap(data, static_cast<std::size_t>(size));
 }
 
 Io write_record(int unit, std::string_view record) {

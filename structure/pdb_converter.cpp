@@ -230,7 +230,8 @@ ForeignCardConversion convert_pdb_views(std::span<const std::string_view> record
     int32_t clamped = 0;
     int32_t unnamed = 0;
     std::size_t atom = 0;
-    out.cards.reserve(card_text_estimate(records), records.size() + 8);
+    // A card per record, and a group card before at most every atom.
+    out.cards.reserve(card_text_estimate(records), records.size() + atom_records + 8);
     std::string& text = out.cards.text();
     for (const std::string_view raw : records) {
         const PaddedRecord padded(raw);

@@ -568,6 +568,30 @@ TEST_F(UnitsTest, ByteOffsetsReturnToRecordStarts) {
     EXPECT_EQ(unit_offset(12), -1);
 }
 
+// A unit's file mapped whole: the bytes of the file as it stands, buffered records written
+// first; nothing for a size that is not the file's, an empty file or a unit not open. The
+// bytes stay readable after the unit is closed, while the map lives.
+TEST_F(UnitsTest, AMappedFileHoldsTheBytesOfTheFile) {
+    const fs::path p = file("mapped.txt");
+    ASSERT_EQ(open_unit(8, p.string(), OpenMode::unknown), Io::ok);
+    ASSERT_EQ(write_record(8, "first"), Io::ok);
+    ASSERT_EQ(write_record(8, "second"), Io::ok);
+    EXPECT_FALSE(map_unit_file(8, 12));
+    EXPECT_FALSE(map_unit_file(9, 13));
+    UnitFileMap map = map_unit_file(8, 13);
+    ASSERT_TRUE(map);
+    close_unit(8);
+    EXPECT_EQ(map.bytes(), "first\nsecond\n");
+    UnitFileMap moved = std::move(map);
+    EXPECT_FALSE(map);
+    EXPECT_EQ(moved.bytes(), "first\nsecond\n");
+
+    const fs::path empty = file("empty.txt");
+    ASSERT_EQ(open_unit(8, empty.string(), OpenMode::unknown), Io::ok);
+    EXPECT_FALSE(map_unit_file(8, 0));
+    close_unit(8);
+}
+
 // The names in a folder (the files set aside there show up as names of their own).
 std::vector<std::string> names_in(const fs::path& folder) {
     std::vector<std::string> names;
