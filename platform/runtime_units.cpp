@@ -291,7 +291,7 @@ struct Unit {
     Io read(std::string& record) {
         record.clear();
         if (read_stopped) return Io::error;
-        flush();  // a failed unit still reads what reached the file
+        if (!write_buffer.empty()) flush();  // a failed unit still reads what reached the file
         if (at_end) return Io::end;
         if (!read_buffer) read_buffer.reset(new char[read_chunk]);
         const std::int64_t offset = starts[current];

@@ -120,11 +120,26 @@ void append_coordinate(std::string& out, std::string_view record, const AtomFiel
 
 // I6 of a number from 0 to 99999 (the group and serial numbers) into six characters;
 // false for any other number.
+// (Two digits at a time from a table: a serial is written for every atom.)
 bool put_i6(char* out, int32_t v) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     if (v < 0 || v > 99999) return false;
     std::fill_n(out, 5, ' ');
-    out[5] = '0';
-    for (int k = 5; v > 0; --k, v /= 10) out[k] = static_cast<char>('0' + v % 10);
+    int k = 5;
+    for (; v >= 100; k -= 2, v /= 100) {
+        const int32_t pair = v % 100;
+        out[k - 1] = kPairs[2 * pair];
+        out[k] = kPairs[2 * pair + 1];
+    }
+    if (v >= 10) {
+        out[k - 1] = kPairs[2 * v];
+        out[k] = kPairs[2 * v + 1];
+    } else {
+        out[k] = static_cast<char>('0' + v);
+    }
     return true;
 }
 
