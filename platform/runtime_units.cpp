@@ -342,6 +342,33 @@ struct Unit {
         return Io::ok;
     }
 
+    // The next record as read() gives it, as a view of the read buffer when the whole line
+    // lies there (nothing waits to be written, the unit is neither at its end nor stopped, the
+    // line not cut); else read() into spill.
+    Io read_view(std::string_view& record, std::string& spill) {
+        if (!read_stopped && !at_end && write_buffer.empty() && read_buffer) {
+            const std::int64_t offset = starts[current];
+            if (offset >= read_offset && offset < read_offset + static_cast<std::int64_t>(read_length)) {
+                const char* p = read_buffer.get() + (offset - read_offset);
+                const std::size_t avail = static_cast<std::size_t>(read_offset + static_cast<std::int64_t>(read_length) - offset);
+                const void* nl = std::memchr(p, '\n', avail);
+                std::size_t take = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - p) : max_record_length + 1;
+                if (take <= max_record_length) {
+                    const std::int64_t pos = offset + static_cast<std::int64_t>(take) + 1;
+                    if (take > 0 && p[take - 1] == '\r') --take;
+                    if (current + 1 < starts.size() && starts[current + 1] != pos) starts.resize(current + 1);
+                    if (current + 1 == starts.size()) starts.push_back(pos);
+                    ++current;
+                    record = std::string_view(p, take);
+                    return Io::ok;
+                }
+            }
+        }
+        const Io io = read(spill);
+        record = spill;
+        return io;
+    }
+
     // The first record of an empty write buffer goes at offset: the file is cut there.
     bool start_buffer(std::int64_t offset) {
         if (!ready_to_change(offset)) return false;
@@ -743,6 +770,16 @@ Io read_record(int unit, std::string& record) {
         return Io::error;
     }
     return u->read(record);
+}
+
+Io read_record_view(int unit, std::string_view& record, std::string& spill) {
+    Unit* u = sequential_unit(unit);
+    if (!u) {
+        spill.clear();
+        record = spill;
+        return Io::error;
+    }
+    return u->read_view(record, spill);
 }
 
 void set_unit_flush(int unit, bool flush_each_record) {

@@ -118,6 +118,9 @@ Io write_record(int unit, std::string_view record);  // one formatted sequential
 // stops at the first that fails (Io::error).
 Io write_records(int unit, std::string_view text, std::span<const std::size_t> ends);
 Io read_record(int unit, std::string& record);       // one record without its line end; Io::end at end of data
+// The same record as read_record gives, as a view of the unit's read buffer where the whole
+// line lies in it (valid until the unit is used again), else read into `spill` and viewed there.
+Io read_record_view(int unit, std::string_view& record, std::string& spill);
 void set_unit_flush(int unit, bool flush_each_record);  // log-type files: flush after each record
 Io flush_unit(int unit);  // writes out the unit's buffered records
 void flush_all_units();
