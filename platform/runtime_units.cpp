@@ -5,11 +5,13 @@
 #include "platform/runtime_units.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -289,7 +291,7 @@ struct Unit {
     Io read(std::string& record) {
         record.clear();
         if (read_stopped) return Io::error;
-        flush();  // a failed unit still reads what reached the file
+        if (!write_buffer.empty()) flush();  // a failed unit still reads what reached the file
         if (at_end) return Io::end;
         if (!read_buffer) read_buffer.reset(new char[read_chunk]);
         const std::int64_t offset = starts[current];
@@ -340,6 +342,33 @@ struct Unit {
         return Io::ok;
     }
 
+    // The next record as read() gives it, as a view of the read buffer when the whole line
+    // lies there (nothing waits to be written, the unit is neither at its end nor stopped, the
+    // line not cut); else read() into spill.
+    Io read_view(std::string_view& record, std::string& spill) {
+        if (!read_stopped && !at_end && write_buffer.empty() && read_buffer) {
+            const std::int64_t offset = starts[current];
+            if (offset >= read_offset && offset < read_offset + static_cast<std::int64_t>(read_length)) {
+                const char* p = read_buffer.get() + (offset - read_offset);
+                const std::size_t avail = static_cast<std::size_t>(read_offset + static_cast<std::int64_t>(read_length) - offset);
+                const void* nl = std::memchr(p, '\n', avail);
+                std::size_t take = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - p) : max_record_length + 1;
+                if (take <= max_record_length) {
+                    const std::int64_t pos = offset + static_cast<std::int64_t>(take) + 1;
+                    if (take > 0 && p[take - 1] == '\r') --take;
+                    if (current + 1 < starts.size() && starts[current + 1] != pos) starts.resize(current + 1);
+                    if (current + 1 == starts.size()) starts.push_back(pos);
+                    ++current;
+                    record = std::string_view(p, take);
+                    return Io::ok;
+                }
+            }
+        }
+        const Io io = read(spill);
+        record = spill;
+        return io;
+    }
+
     // The first record of an empty write buffer goes at offset: the file is cut there.
     bool start_buffer(std::int64_t offset) {
         if (!ready_to_change(offset)) return false;
@@ -367,6 +396,10 @@ struct Unit {
     // one: the same bytes, flushed at the same records, stopping at the same failure.
     Io write_block(std::string_view text, std::span<const std::size_t> ends) {
         std::size_t from = 0;
+        // Room for the starts of a block of records at once: a list grown by doubling copies
+        // itself into fresh memory at every step.
+        const std::size_t needed = current + 1 + ends.size();
+        if (starts.capacity() < needed) starts.reserve(std::max(2 * starts.capacity(), needed));
         for (std::size_t k = 0; k < ends.size();) {
             if (!writable || write_failed) return Io::error;
             at_end = false;
@@ -691,6 +724,35 @@ std::int64_t read_unit_bytes(int unit, std::int64_t offset, std::span<char> out)
     return static_cast<std::int64_t>(got);
 }
 
+UnitFileMap& UnitFileMap::operator=(UnitFileMap&& other) noexcept {
+    if (this != &other) {
+        UnitFileMap gone(std::move(*this));
+        data_ = other.data_;
+        size_ = other.size_;
+        other.data_ = nullptr;
+        other.size_ = 0;
+    }
+    return *this;
+}
+
+UnitFileMap::~UnitFileMap() {
+    if (data_ != nullptr) ::munmap(const_cast<void*>(data_), size_);
+}
+
+UnitFileMap map_unit_file(int unit, std::uint64_t size) {
+    Unit* u = find_unit(unit);
+    if (!u || !u->flush() || size == 0 || size > static_cast<std::uint64_t>(PTRDIFF_MAX)) return {};
+    struct stat st {};
+    if (::fstat(u->fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) != size) return {};
+    int flags = MAP_PRIVATE;
+#ifdef MAP_POPULATE
+    flags |= MAP_POPULATE;  // all pages at once, not one fault each
+#endif
+    void* data = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, flags, u->fd, 0);
+    if (data == MAP_FAILED) return {};
+    return UnitFileMap(data, static_cast<std::size_t>(size));
+}
+
 Io write_record(int unit, std::string_view record) {
     Unit* u = sequential_unit(unit);
     return u ? u->write(record) : Io::error;
@@ -708,6 +770,16 @@ Io read_record(int unit, std::string& record) {
         return Io::error;
     }
     return u->read(record);
+}
+
+Io read_record_view(int unit, std::string_view& record, std::string& spill) {
+    Unit* u = sequential_unit(unit);
+    if (!u) {
+        spill.clear();
+        record = spill;
+        return Io::error;
+    }
+    return u->read_view(record, spill);
 }
 
 void set_unit_flush(int unit, bool flush_each_record) {

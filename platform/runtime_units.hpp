@@ -32,6 +32,7 @@
 // (no write permission bit at all) is not replaced by anyone; nothing falls back to reading.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -85,6 +86,31 @@ Io position_unit(int unit, std::int64_t offset);
 // Reads up to out.size() bytes at a byte offset, whatever the record position (buffered
 // records are written out first); the number of bytes read, 0 at the end, -1 on an error.
 std::int64_t read_unit_bytes(int unit, std::int64_t offset, std::span<char> out);
+// The whole file of an open unit mapped read-only into memory: its pages are the system's
+// cached ones, not copied into fresh memory as a read would copy them. The bytes stay valid
+// while the map lives. Empty when the file cannot be mapped so (not a plain file, empty,
+// not `size` bytes long); the caller then reads it.
+class UnitFileMap {
+public:
+    UnitFileMap() = default;
+    UnitFileMap(UnitFileMap&& other) noexcept : data_(other.data_), size_(other.size_) {
+        other.data_ = nullptr;
+        other.size_ = 0;
+    }
+    UnitFileMap& operator=(UnitFileMap&& other) noexcept;
+    UnitFileMap(const UnitFileMap&) = delete;
+    UnitFileMap& operator=(const UnitFileMap&) = delete;
+    ~UnitFileMap();
+    explicit operator bool() const { return data_ != nullptr; }
+    std::string_view bytes() const { return {static_cast<const char*>(data_), size_}; }
+
+private:
+    friend UnitFileMap map_unit_file(int unit, std::uint64_t size);
+    UnitFileMap(const void* data, std::size_t size) : data_(data), size_(size) {}
+    const void* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+UnitFileMap map_unit_file(int unit, std::uint64_t size);
 
 Io write_record(int unit, std::string_view record);  // one formatted sequential record (a line)
 // The records text[0, ends[0]), text[ends[0], ends[1]), ... (ends increasing, at most
@@ -92,6 +118,9 @@ Io write_record(int unit, std::string_view record);  // one formatted sequential
 // stops at the first that fails (Io::error).
 Io write_records(int unit, std::string_view text, std::span<const std::size_t> ends);
 Io read_record(int unit, std::string& record);       // one record without its line end; Io::end at end of data
+// The same record as read_record gives, as a view of the unit's read buffer where the whole
+// line lies in it (valid until the unit is used again), else read into `spill` and viewed there.
+Io read_record_view(int unit, std::string_view& record, std::string& spill);
 void set_unit_flush(int unit, bool flush_each_record);  // log-type files: flush after each record
 Io flush_unit(int unit);  // writes out the unit's buffered records
 void flush_all_units();

@@ -74,8 +74,10 @@ std::string read_typed_line() {
 }
 
 // Reads one record of a unit; sets the end-of-file or read-error word.
-bool read_unit_line(int32_t unit, std::string& line) {
-    const Io io = read_record(unit, line);
+// The next record of a unit, as a view of the unit's buffer where the whole line lies in it
+// (valid until the unit is used again), else read into `spill`.
+bool read_unit_line(int32_t unit, std::string_view& text, std::string& spill) {
+    const Io io = read_record_view(unit, text, spill);
     if (io == Io::end) {
         word(3) = 1;
         return false;
@@ -120,6 +122,8 @@ void input_entry(int e) {
     static thread_local std::string spare_line;
     std::string line = std::move(spare_line);
     line.clear();
+    // The line read: the typed line, or a file's record (mostly a view of the unit's buffer).
+    std::string_view text;
     bool too_long = false;
     if (typed) {
         if (e == 5) hooks.SFINTA(PanelStatus::label_typing_starts);
@@ -128,14 +132,15 @@ void input_entry(int e) {
         too_long = keyboard_block.line_overflow != 0;
         // Esc at a file-name prompt means no file, as the answer n does.
         if (e == 3 && keyboard_block.line_cancelled != 0) line = "n";
-    } else if (!read_unit_line(unit, line)) {
-        line.clear();
+        text = line;
+    } else if (!read_unit_line(unit, text, line)) {
+        text = std::string_view();
     } else {
-        too_long = last_non_blank(line) > kMessageLineWidth;
+        too_long = last_non_blank(text) > kMessageLineWidth;
     }
     // Comment lines run nothing, whatever their length.
-    const std::size_t first = line.find_first_not_of(' ');
-    if (first != std::string::npos && line[first] == '#') too_long = false;
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first != std::string::npos && text[first] == '#') too_long = false;
     FixedText<80>& card = command_reader.card_line;
     switch (e) {
         case 1:
@@ -146,14 +151,14 @@ void input_entry(int e) {
                 WRITS(kMessageLineTooLong);
                 break;
             }
-            card.assign(line);
+            card.assign(text);
             if (typed && !card.blank()) {
                 write_log_line(card.view());
                 record_typed(card.view(), false);
             }
             break;
         case 2: {
-            card.assign(line);
+            card.assign(text);
             if (typed) {
                 if (card.blank()) card.assign("END");
                 std::string logged(1, '&');
@@ -167,14 +172,14 @@ void input_entry(int e) {
             break;
         }
         case 3:
-            if (typed && (too_long || last_non_blank(line) > 78)) {
+            if (typed && (too_long || last_non_blank(text) > 78)) {
                 // A typed name is kept to 78 columns; a longer one cut there would name
                 // another file: it is refused, and the prompt is answered as by Esc.
                 WRITS(-kMessageLineTooLong);
                 line = "n";
+                text = line;
             }
-            file_name_block.requested_file_name.assign(typed ? std::string_view(line).substr(0, std::min<std::size_t>(line.size(), 78))
-                                                             : std::string_view(line));
+            file_name_block.requested_file_name.assign(typed ? text.substr(0, std::min<std::size_t>(text.size(), 78)) : text);
             if (typed) {
                 write_log_line(file_name_block.requested_file_name.view());
                 record_typed(file_name_block.requested_file_name.view(), true);
@@ -182,8 +187,8 @@ void input_entry(int e) {
             break;
         case 4:
         case 6:
-            m.answer_length = too_long ? kMessageLineWidth + 1 : last_non_blank(line);
-            file_name_block.quoted_text.assign(std::string_view(line).substr(0, std::min<std::size_t>(line.size(), 78)));
+            m.answer_length = too_long ? kMessageLineWidth + 1 : last_non_blank(text);
+            file_name_block.quoted_text.assign(text.substr(0, std::min<std::size_t>(text.size(), 78)));
             if (typed) {
                 write_log_line(file_name_block.quoted_text.view());
                 record_typed(file_name_block.quoted_text.view(), false);
@@ -193,7 +198,7 @@ void input_entry(int e) {
             }
             break;
         case 5:
-            file_name_block.label_text.assign(std::string_view(line).substr(0, std::min<std::size_t>(line.size(), 6)));
+            file_name_block.label_text.assign(text.substr(0, std::min<std::size_t>(text.size(), 6)));
             if (typed) {
                 write_log_line(file_name_block.label_text.view());
                 record_typed(file_name_block.label_text.view(), false);

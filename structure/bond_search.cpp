@@ -415,6 +415,7 @@ void BONDS(int32_t& argument) {
     if (range.first > range.last) return;
 
     std::vector<int32_t> gridded, corners;
+    gridded.reserve(static_cast<std::size_t>(count - range.first + 1));
     for (int32_t a = range.first; a <= count; ++a) (is_corner(a) ? corners : gridded).push_back(a);
     search.narrow_to_atoms_from(range.first);
     const AtomGrid grid(gridded, search.reach());

@@ -77,16 +77,16 @@ void CardDuplicateIndex::clear_filters() {
     set_count_ = 0;
 }
 
-void CardDuplicateIndex::insert(int32_t atom, float x, float y, float z, uint64_t label) const {
+void CardDuplicateIndex::insert_label(int32_t atom, uint64_t label) const {
     int32_t& first_label = first_with_label_.insert(label);
     if (first_label == 0) first_label = atom;
-    atoms_.add(atom, x, y, z);
 }
 
 void CardDuplicateIndex::flush() const {
     for (std::size_t k = 0; k < pending_count_; ++k) {
         const Pending& p = pending_[k];
-        insert(p.atom, p.x, p.y, p.z, p.label);
+        insert_label(p.atom, p.label);
+        atoms_.add_to_cell(p.cell, p.atom);
     }
     pending_count_ = 0;
 }
@@ -118,7 +118,8 @@ void CardDuplicateIndex::add(int32_t atom) {
     if (!PositionHash::on_grid(x, y, z)) {
         // Every query looks at the far atoms: they go in at once.
         flush();
-        insert(atom, x, y, z, label);
+        insert_label(atom, label);
+        atoms_.add(atom, x, y, z);
         return;
     }
     const uint64_t cell = PositionHash::cell_key(x, y, z);
@@ -127,7 +128,7 @@ void CardDuplicateIndex::add(int32_t atom) {
     first_with_label_.prefetch(label);
     atoms_.prefetch(cell);
     if (pending_count_ == kPendingLimit) flush();
-    pending_[pending_count_++] = Pending{atom, x, y, z, label};
+    pending_[pending_count_++] = Pending{atom, cell, label};
 }
 
 DuplicateAnswer CardDuplicateIndex::query(int32_t element, int32_t label, float x, float y, float z) const {

@@ -34,10 +34,11 @@ public:
     DuplicateAnswer query(int32_t element, int32_t label, float x, float y, float z) const;
 
 private:
-    // An atom added but not yet in the tables, with the keys it goes in under.
+    // An atom added but not yet in the tables, with the keys it goes in under (its position
+    // lies on the grid).
     struct Pending {
         int32_t atom = 0;
-        float x = 0, y = 0, z = 0;
+        uint64_t cell = 0;
         uint64_t label = 0;
     };
     static constexpr std::size_t kPendingLimit = 64;
@@ -53,7 +54,7 @@ private:
     // Puts the pending atoms into the tables, in the order added (the answers are the same
     // as when each went in at once: a query that might see one of them flushes first).
     void flush() const;
-    void insert(int32_t atom, float x, float y, float z, uint64_t label) const;
+    void insert_label(int32_t atom, uint64_t label) const;
 
     int32_t first_ = 1;
     int32_t last_ = 0;

@@ -43,6 +43,9 @@ void DuplicateIndex::extend_to(int32_t last) {
 }
 
 int32_t DuplicateIndex::atom_of(int32_t slot) const {
+    // A slot after every removed one (most slots, when the blocks removed lie early) needs
+    // no search.
+    if (removed_.empty() || slot > removed_.back()) return slot - static_cast<int32_t>(removed_.size());
     const auto at = std::lower_bound(removed_.begin(), removed_.end(), slot);
     if (at != removed_.end() && *at == slot) return 0;
     return slot - static_cast<int32_t>(at - removed_.begin());
@@ -82,7 +85,7 @@ void DuplicateIndex::add(int32_t atom) {
 bool DuplicateIndex::has_duplicate(const DuplicateQuery& q, int32_t range_last) const {
     const int32_t last = std::min(range_last, last_);
     return slots_.any_near(q.x, q.y, q.z, [&](int32_t slot) {
-        const int32_t a = removed_.empty() ? slot : atom_of(slot);
+        const int32_t a = atom_of(slot);
         return a != 0 && a <= last && matches(q, a);
     });
 }

@@ -57,7 +57,8 @@ void FlatSlots::reserve(std::size_t n) {
 }
 
 int32_t& FlatSlots::insert(uint64_t key) {
-    if (4 * (used_ + 1) > 3 * slots_.size()) grow(std::max<std::size_t>(1024, 2 * slots_.size()));
+    // Four times the room at each step: a table filled key by key rehashes itself less often.
+    if (4 * (used_ + 1) > 3 * slots_.size()) grow(std::max<std::size_t>(1024, 4 * slots_.size()));
     const std::size_t mask = slots_.size() - 1;
     std::size_t s = slot_of(key, mask);
     while (slots_[s].value != 0 && slots_[s].key != key) s = (s + 1) & mask;

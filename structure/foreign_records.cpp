@@ -79,11 +79,11 @@ std::string no_atoms_line(std::string_view layout, std::string_view file_name) {
     return " *** " + std::string(layout) + ": no atoms in " + std::string(name) + " ***";
 }
 
-std::vector<std::string_view> RecordText::views() const {
+std::vector<std::string_view> RecordText::take_views() {
+    if (whole_file_) return std::move(adopted_);
     std::vector<std::string_view> out;
     out.reserve(ranges_.size());
-    const char* const text = block_ ? block_.get() : text_.data();
-    for (const auto& [from, to] : ranges_) out.push_back(std::string_view(text + from, to - from));
+    for (const auto& [from, to] : ranges_) out.push_back(std::string_view(text_.data() + from, to - from));
     return out;
 }
 
@@ -107,24 +107,33 @@ constexpr std::size_t kWholeReadLineLimit = std::size_t{1} << 16;
 bool read_whole_foreign_file(int unit, std::uintmax_t size, RecordText& records) {
     if (unit_offset(unit) != 0) return false;
     const auto bytes = static_cast<std::size_t>(size);
-    std::unique_ptr<char[]> text(new char[bytes + 1]);  // not cleared: every byte is read
-    if (read_unit_bytes(unit, 0, std::span<char>(text.get(), bytes + 1)) != static_cast<std::int64_t>(size)) return false;
-    std::vector<std::pair<std::size_t, std::size_t>> lines;
+    // Mapped where it can be: a file read into fresh memory costs the system a page at a time.
+    UnitFileMap map = map_unit_file(unit, size);
+    std::unique_ptr<char[]> block;
+    std::string_view text;
+    if (map) {
+        text = map.bytes();
+    } else {
+        block.reset(new char[bytes + 1]);  // not cleared: every byte is read
+        if (read_unit_bytes(unit, 0, std::span<char>(block.get(), bytes + 1)) != static_cast<std::int64_t>(size)) return false;
+        text = std::string_view(block.get(), bytes);
+    }
+    std::vector<std::string_view> lines;
     lines.reserve(bytes / 64 + 16);
     for (std::size_t from = 0; from < bytes;) {
-        const void* end = std::memchr(text.get() + from, '\n', bytes - from);
-        const std::size_t to = end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - text.get()) : bytes;
+        const void* end = std::memchr(text.data() + from, '\n', bytes - from);
+        const std::size_t to = end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - text.data()) : bytes;
         if (to - from > kWholeReadLineLimit) return false;
-        lines.emplace_back(from, to);
+        lines.push_back(text.substr(from, to - from));
         from = to + 1;
     }
-    if (std::memchr(text.get(), '\r', bytes) == nullptr && std::memchr(text.get(), '\0', bytes) == nullptr) {
-        records.adopt(std::move(text), std::move(lines));
+    if (std::memchr(text.data(), '\r', bytes) == nullptr && std::memchr(text.data(), '\0', bytes) == nullptr) {
+        records.adopt(std::move(map), std::move(block), std::move(lines));
         return true;
     }
     std::string record;
-    for (const auto& [from, to] : lines) {
-        record.assign(text.get() + from, to - from);
+    for (const std::string_view line : lines) {
+        record.assign(line);
         clean_in_place(record);
         records.add(record);
     }
@@ -177,7 +186,7 @@ void set_foreign_file_read_at_once(bool at_once) { foreign_read_choice.at_once =
 void run_foreign_conversion(std::string_view layout, const ForeignConverter& convert) {
     RecordText text;
     if (!read_foreign_records(layout, text)) return;
-    const std::vector<std::string_view> views = text.views();
+    const std::vector<std::string_view> views = text.take_views();
     const std::vector<std::string> records(views.begin(), views.end());
     finish_conversion(convert(records));
 }
@@ -185,7 +194,7 @@ void run_foreign_conversion(std::string_view layout, const ForeignConverter& con
 void run_foreign_card_conversion(std::string_view layout, ForeignCardConverter convert) {
     RecordText text;
     if (!read_foreign_records(layout, text)) return;
-    const std::vector<std::string_view> records = text.views();
+    const std::vector<std::string_view> records = text.take_views();
     finish_conversion(convert(records));
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/runtime_units.hpp"
 #include "structure/cif_work_file.hpp"
 #include "structure/converter_text.hpp"
 
@@ -46,19 +47,26 @@ public:
         text_ += record;
         ranges_.emplace_back(from, text_.size());
     }
-    // The records as parts [from, to) of a block of text (a file read at once), taken over
-    // whole in place of the records added.
-    void adopt(std::unique_ptr<char[]> block, std::vector<std::pair<std::size_t, std::size_t>>&& ranges) {
+    // The records as views of a whole file (mapped, or read into the block), taken over in
+    // place of the records added.
+    void adopt(UnitFileMap map, std::unique_ptr<char[]> block, std::vector<std::string_view>&& records) {
+        map_ = std::move(map);
         block_ = std::move(block);
-        ranges_ = std::move(ranges);
+        adopted_ = std::move(records);
+        whole_file_ = true;
     }
-    // Views of the records, valid while no record is added.
-    std::vector<std::string_view> views() const;
+    // Views of the records, valid while the text lives and no record is added; the views of
+    // a whole file are handed over, not copied.
+    std::vector<std::string_view> take_views();
 
 private:
     std::string text_;
-    std::unique_ptr<char[]> block_;  // when set, the records are parts of it
     std::vector<std::pair<std::size_t, std::size_t>> ranges_;
+    // A file taken over whole: its bytes (mapped or in the block) and its records.
+    UnitFileMap map_;
+    std::unique_ptr<char[]> block_;
+    std::vector<std::string_view> adopted_;
+    bool whole_file_ = false;
 };
 
 // Cleans one record of a foreign file: NULs become blanks and carriage returns go.

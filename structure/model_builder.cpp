@@ -1,6 +1,7 @@
 #include "structure/model_builder.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 
@@ -686,16 +687,51 @@ void add_corners(int32_t single) {
     show_corner_line(asked);
 }
 
+// Words to[k] := to[k + m] for k = 0 .. n - 1 in turn (m > 0), in fixed blocks that are
+// loaded whole before they are stored: a block never reads a word already moved, and the
+// fixed size moves through registers, not a library copy.
+template <class T>
+void move_words_down(T* to, int32_t m, std::size_t n) {
+    constexpr std::size_t kBlock = 64;
+    const T* from = to + m;
+    std::size_t k = 0;
+    for (; k + kBlock <= n; k += kBlock) {
+        T block[kBlock];
+        std::memcpy(block, from + k, sizeof block);
+        std::memcpy(to + k, block, sizeof block);
+    }
+    for (; k < n; ++k) to[k] = from[k];
+}
+
+void clear_words(int32_t* words, std::size_t n) {
+    constexpr std::size_t kBlock = 64;
+    std::size_t k = 0;
+    for (; k + kBlock <= n; k += kBlock) std::memset(words + k, 0, kBlock * sizeof(int32_t));
+    for (; k < n; ++k) words[k] = 0;
+}
+
 void remove_block() {
     const int32_t f = data_set.removal_first, m = data_set.removal_count;
     if (m <= 0 || f < 1) return;
     data_set.running_atom_count -= m;
     data_set.attempted_atom_count -= m;
     const int32_t last = std::min(data_set.running_atom_count, kAtomLimit - m);
-    for (int32_t a = f; a <= last; ++a) {
-        atom_table.copy_atom(a, a + m);
-        atom_table.label_position[a] = 0;
-    }
+    if (last < f) return;
+    // The atoms after the block move down by m, array by array: the same words as copying
+    // them atom by atom in turn. Their label placements become automatic.
+    const auto n = static_cast<std::size_t>(last - f + 1);
+    AtomTable& t = atom_table;
+    move_words_down(&t.element_code[f], m, n);
+    move_words_down(&t.label_code[f], m, n);
+    move_words_down(&t.colour_code[f], m, n);
+    move_words_down(&t.flag_word[f], m, n);
+    move_words_down(&t.radius[f], m, n);
+    move_words_down(&t.x[f], m, n);
+    move_words_down(&t.y[f], m, n);
+    move_words_down(&t.z[f], m, n);
+    move_words_down(&t.tolerance_factor[f], m, n);
+    move_words_down(&t.element_radius[f], m, n);
+    clear_words(&t.label_position[f], n);
 }
 
 }  // namespace

@@ -69,12 +69,19 @@ std::string_view coordinate_field(std::string_view record, int k) {
     return record.substr(static_cast<std::size_t>(kCoordinateColumn + k * kCoordinateWidth), kCoordinateWidth);
 }
 
-// What the conversion keeps of an atom record between its two passes: the residue number,
-// and the value of each coordinate that is not copied as its text.
-struct AtomFields {
-    int32_t residue = 0;
+// The coordinates of an atom record of which one or more is not copied as its text: the value
+// of each that is not.
+struct ReadCoordinates {
     float value[3] = {0, 0, 0};
     bool as_text[3] = {false, false, false};
+};
+
+// What the conversion keeps of an atom record between its two passes: the residue number,
+// and which entry of the read coordinates is its (-1 for the usual record, whose three are all
+// copied as their text). Small, as it is kept for every atom.
+struct AtomFields {
+    int32_t residue = 0;
+    int32_t read = -1;
 };
 
 // I4 of the residue number. The usual field (blanks, an optional minus and digits) is read
@@ -97,34 +104,56 @@ bool read_residue(std::string_view field, int32_t& residue) {
 }
 
 // Columns 23-26 (residue number) and 31-54 (x, y, z) of an atom record.
-bool read_atom_fields(std::string_view record, AtomFields& f) {
+bool read_atom_fields(std::string_view record, AtomFields& f, std::vector<ReadCoordinates>& read) {
     if (!read_residue(record.substr(kResidueColumn, 4), f.residue)) return false;
+    ReadCoordinates c;
+    bool all_as_text = true;
     for (int k = 0; k < 3; ++k) {
-        f.as_text[k] = written_back_as_it_stands(coordinate_field(record, k));
-        if (f.as_text[k]) continue;
+        c.as_text[k] = written_back_as_it_stands(coordinate_field(record, k));
+        if (c.as_text[k]) continue;
+        all_as_text = false;
         RecordReader field(record);
         field.x(kCoordinateColumn + k * kCoordinateWidth);
-        if (!field.f(kCoordinateWidth, 3, f.value[k])) return false;
+        if (!field.f(kCoordinateWidth, 3, c.value[k])) return false;
+    }
+    if (!all_as_text) {
+        f.read = static_cast<int32_t>(read.size());
+        read.push_back(c);
     }
     return true;
 }
 
-// F8.3 of coordinate k of an atom record.
-void append_coordinate(std::string& out, std::string_view record, const AtomFields& f, int k) {
-    if (f.as_text[k]) {
+// F8.3 of coordinate k of an atom record (c: its read coordinates, none when all are copied).
+void append_coordinate(std::string& out, std::string_view record, const ReadCoordinates* c, int k) {
+    if (c == nullptr || c->as_text[k]) {
         out += coordinate_field(record, k);
     } else {
-        append_f(out, 8, 3, f.value[k]);
+        append_f(out, 8, 3, c->value[k]);
     }
 }
 
 // I6 of a number from 0 to 99999 (the group and serial numbers) into six characters;
 // false for any other number.
+// (Two digits at a time from a table: a serial is written for every atom.)
 bool put_i6(char* out, int32_t v) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     if (v < 0 || v > 99999) return false;
     std::fill_n(out, 5, ' ');
-    out[5] = '0';
-    for (int k = 5; v > 0; --k, v /= 10) out[k] = static_cast<char>('0' + v % 10);
+    int k = 5;
+    for (; v >= 100; k -= 2, v /= 100) {
+        const int32_t pair = v % 100;
+        out[k - 1] = kPairs[2 * pair];
+        out[k] = kPairs[2 * pair + 1];
+    }
+    if (v >= 10) {
+        out[k - 1] = kPairs[2 * v];
+        out[k] = kPairs[2 * v + 1];
+    } else {
+        out[k] = static_cast<char>('0' + v);
+    }
     return true;
 }
 
@@ -209,12 +238,13 @@ ForeignCardConversion convert_pdb_views(std::span<const std::string_view> record
     }
     std::vector<AtomFields> fields;
     fields.reserve(atom_records);
+    std::vector<ReadCoordinates> read;
     for (std::size_t n = 0; n < records.size(); ++n) {
         const PaddedRecord padded(records[n]);
         const std::string_view r = padded.view();
         if (!is_atom_record(r)) continue;
         AtomFields f;
-        if (!read_atom_fields(r, f)) {
+        if (!read_atom_fields(r, f, read)) {
             out.lines.push_back(error_line(kLayout, "bad number field on line " + std::to_string(n + 1)));
             return out;
         }
@@ -230,7 +260,8 @@ ForeignCardConversion convert_pdb_views(std::span<const std::string_view> record
     int32_t clamped = 0;
     int32_t unnamed = 0;
     std::size_t atom = 0;
-    out.cards.reserve(card_text_estimate(records), records.size() + 8);
+    // A card per record, and a group card before at most every atom.
+    out.cards.reserve(card_text_estimate(records), records.size() + atom_records + 8);
     std::string& text = out.cards.text();
     for (const std::string_view raw : records) {
         const PaddedRecord padded(raw);
@@ -242,6 +273,7 @@ ForeignCardConversion convert_pdb_views(std::span<const std::string_view> record
             out.cards.add(trimmed("REM   " + neutralise_card_text(r.substr(6, 74))));
         } else if (is_atom_record(r)) {
             const AtomFields& f = fields[atom++];
+            const ReadCoordinates* c = f.read < 0 ? nullptr : &read[static_cast<std::size_t>(f.read)];
             if (!header_written) {
                 out.cards.add(trimmed("TITL  " + title));
                 out.cards.add("CELL");
@@ -268,7 +300,7 @@ ForeignCardConversion convert_pdb_views(std::span<const std::string_view> record
             // ATOM, the name in two columns, the serial in six, a blank, x, y, z as F8.3:
             // put together in place when the coordinates are copied as their text.
             char card[kAtomCardLength] = {'A', 'T', 'O', 'M', ' ', ' ', name.letters[0], name.size == 2 ? name.letters[1] : ' '};
-            const bool in_place = f.as_text[0] && f.as_text[1] && f.as_text[2] && put_i6(card + 8, serial);
+            const bool in_place = c == nullptr && put_i6(card + 8, serial);
             if (in_place) {
                 card[14] = ' ';
                 for (int k = 0; k < 3; ++k) {
@@ -280,7 +312,7 @@ ForeignCardConversion convert_pdb_views(std::span<const std::string_view> record
                 text.append(card, 8);
                 append_i6(text, serial);
                 text += ' ';
-                for (int k = 0; k < 3; ++k) append_coordinate(text, r, f, k);
+                for (int k = 0; k < 3; ++k) append_coordinate(text, r, c, k);
             }
             out.cards.end_card();
         }

@@ -40,6 +40,10 @@ public:
         cells_.add(key_of(cell_of(x), cell_of(y), cell_of(z)), id);
     }
 
+    // Adds entry id at a position on the grid whose cell_key is `cell` (worked out once by a
+    // caller that needed it before).
+    void add_to_cell(uint64_t cell, int32_t id) { cells_.add(cell, id); }
+
     // Calls visit(id) for every entry that may lie within the tolerance of (x, y, z) in each
     // coordinate (with some farther ones), until a call returns true; true when one did.
     template <class Visit>

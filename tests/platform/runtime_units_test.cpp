@@ -568,6 +568,68 @@ TEST_F(UnitsTest, ByteOffsetsReturnToRecordStarts) {
     EXPECT_EQ(unit_offset(12), -1);
 }
 
+// Records read as views of the unit's buffer are the records read_record gives, with the same
+// positions after them: line ends with a carriage return, empty lines, lines across the
+// buffer's edge, a line cut for its length, a last line without its end; and backspacing
+// over records read so.
+TEST_F(UnitsTest, RecordsReadAsViewsAreTheRecordsRead) {
+    std::string text;
+    for (int k = 0; k < 3000; ++k) text += (k % 7 == 0 ? std::string() : "record " + std::to_string(k) + std::string(k % 50, 'x')) + (k % 5 == 0 ? "\r\n" : "\n");
+    text += std::string((1 << 20) + 10, 'y') + "\nafter the long one\nlast without end";
+    const fs::path p = file("views.txt");
+    {
+        std::ofstream out(p, std::ios::binary);
+        out << text;
+    }
+    ASSERT_EQ(open_unit(8, p.string(), OpenMode::old_file), Io::ok);
+    ASSERT_EQ(open_unit(9, p.string(), OpenMode::old_file), Io::ok);
+    std::string record, spill;
+    std::string_view view;
+    int records = 0;
+    for (;;) {
+        const Io expected = read_record(8, record);
+        const Io io = read_record_view(9, view, spill);
+        ASSERT_EQ(io, expected) << "record " << records;
+        if (expected != Io::ok) break;
+        ASSERT_EQ(view, record) << "record " << records;
+        ASSERT_EQ(unit_offset(9), unit_offset(8));
+        if (++records == 1500) {
+            ASSERT_EQ(backspace_unit(8), Io::ok);
+            ASSERT_EQ(backspace_unit(9), Io::ok);
+        }
+    }
+    EXPECT_EQ(records, 3000 + 3 + 1);
+    EXPECT_EQ(read_record_view(9, view, spill), Io::end);
+    close_unit(8);
+    close_unit(9);
+    EXPECT_EQ(read_record_view(9, view, spill), Io::error);
+    EXPECT_TRUE(view.empty());
+}
+
+// A unit's file mapped whole: the bytes of the file as it stands, buffered records written
+// first; nothing for a size that is not the file's, an empty file or a unit not open. The
+// bytes stay readable after the unit is closed, while the map lives.
+TEST_F(UnitsTest, AMappedFileHoldsTheBytesOfTheFile) {
+    const fs::path p = file("mapped.txt");
+    ASSERT_EQ(open_unit(8, p.string(), OpenMode::unknown), Io::ok);
+    ASSERT_EQ(write_record(8, "first"), Io::ok);
+    ASSERT_EQ(write_record(8, "second"), Io::ok);
+    EXPECT_FALSE(map_unit_file(8, 12));
+    EXPECT_FALSE(map_unit_file(9, 13));
+    UnitFileMap map = map_unit_file(8, 13);
+    ASSERT_TRUE(map);
+    close_unit(8);
+    EXPECT_EQ(map.bytes(), "first\nsecond\n");
+    UnitFileMap moved = std::move(map);
+    EXPECT_FALSE(map);
+    EXPECT_EQ(moved.bytes(), "first\nsecond\n");
+
+    const fs::path empty = file("empty.txt");
+    ASSERT_EQ(open_unit(8, empty.string(), OpenMode::unknown), Io::ok);
+    EXPECT_FALSE(map_unit_file(8, 0));
+    close_unit(8);
+}
+
 // The names in a folder (the files set aside there show up as names of their own).
 std::vector<std::string> names_in(const fs::path& folder) {
     std::vector<std::string> names;

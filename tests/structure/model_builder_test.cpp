@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -265,6 +266,61 @@ TEST_F(ModelBuilder, DuplicateTestsWithAndWithoutTheGrid) {
             EXPECT_GT(added.size(), 2u);
         } else {
             EXPECT_EQ(added, first_run);
+        }
+    }
+}
+
+// A removed block moves every word of the atoms after it down, as copying them atom by atom
+// does (the oracle), and their label placements become automatic; the atoms beyond the new
+// end keep their words. Blocks of one and of several atoms, runs shorter and longer than the
+// pieces the words are moved in.
+TEST_F(ModelBuilder, RemovedBlockMovesTheAtomsAfterItDown) {
+    const auto fill = [] {
+        for (int32_t a = 1; a <= 400; ++a) {
+            atom_table.element_code[a] = a * 7;
+            atom_table.label_code[a] = a * 11;
+            atom_table.colour_code[a] = a * 13;
+            atom_table.flag_word[a] = 90000 + a;
+            atom_table.label_position[a] = a * 17;
+            atom_table.radius[a] = 0.5f * static_cast<float>(a);
+            atom_table.x[a] = 1.25f * static_cast<float>(a);
+            atom_table.y[a] = -0.75f * static_cast<float>(a);
+            atom_table.z[a] = 0.125f * static_cast<float>(a);
+            atom_table.tolerance_factor[a] = 0.01f * static_cast<float>(a);
+            atom_table.element_radius[a] = -0.02f * static_cast<float>(a);
+        }
+    };
+    const struct {
+        int32_t first, count, running;
+    } cases[] = {{3, 1, 10}, {1, 1, 400}, {5, 3, 300}, {70, 64, 400}, {10, 2, 11}, {9, 5, 12}};
+    for (const auto& c : cases) {
+        fill();
+        const auto copy = std::make_unique<AtomTable>(atom_table);  // the table is large for the stack
+        AtomTable& expected = *copy;
+        for (int32_t a = c.first; a <= c.running - c.count; ++a) {
+            expected.copy_atom(a, a + c.count);
+            expected.label_position[a] = 0;
+        }
+        data_set.running_atom_count = c.running;
+        data_set.attempted_atom_count = c.running;
+        data_set.removal_first = c.first;
+        data_set.removal_count = c.count;
+        int32_t mode = 6;
+        PREHR(mode);
+        EXPECT_EQ(data_set.running_atom_count, c.running - c.count);
+        for (int32_t a = 1; a <= 400; ++a) {
+            SCOPED_TRACE(testing::Message() << "block " << c.first << "+" << c.count << " of " << c.running << ", atom " << a);
+            ASSERT_EQ(atom_table.element_code[a], expected.element_code[a]);
+            ASSERT_EQ(atom_table.label_code[a], expected.label_code[a]);
+            ASSERT_EQ(atom_table.colour_code[a], expected.colour_code[a]);
+            ASSERT_EQ(atom_table.flag_word[a], expected.flag_word[a]);
+            ASSERT_EQ(atom_table.label_position[a], expected.label_position[a]);
+            ASSERT_EQ(atom_table.radius[a], expected.radius[a]);
+            ASSERT_EQ(atom_table.x[a], expected.x[a]);
+            ASSERT_EQ(atom_table.y[a], expected.y[a]);
+            ASSERT_EQ(atom_table.z[a], expected.z[a]);
+            ASSERT_EQ(atom_table.tolerance_factor[a], expected.tolerance_factor[a]);
+            ASSERT_EQ(atom_table.element_radius[a], expected.element_radius[a]);
         }
     }
 }
