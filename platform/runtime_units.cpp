@@ -729,28 +729,38 @@ UnitFileMap& UnitFileMap::operator=(UnitFileMap&& other) noexcept {
         UnitFileMap gone(std::move(*this));
         data_ = other.data_;
         size_ = other.size_;
+        room_ = other.room_;
         other.data_ = nullptr;
-        other.size_ = 0;
+        other.size_ = other.room_ = 0;
     }
     return *this;
 }
 
 UnitFileMap::~UnitFileMap() {
-    if (data_ != nullptr) ::munmap(const_cast<void*>(data_), size_);
+    if (data_ != nullptr) ::munmap(const_cast<void*>(data_), room_);
 }
 
 UnitFileMap map_unit_file(int unit, std::uint64_t size) {
     Unit* u = find_unit(unit);
-    if (!u || !u->flush() || size == 0 || size > static_cast<std::uint64_t>(PTRDIFF_MAX)) return {};
+    if (!u || !u->flush() || size == 0 || size >= static_cast<std::uint64_t>(PTRDIFF_MAX)) return {};
     struct stat st {};
     if (::fstat(u->fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) != size) return {};
-    int flags = MAP_PRIVATE;
+    // Memory of its own, not the file's pages mapped: a page of a mapped file that another
+    // program cuts short meanwhile stops the program when it is read. One byte more than the
+    // size shows a file that grew since.
+    const auto room = static_cast<std::size_t>(size) + 1;
+    int flags = MAP_PRIVATE | MAP_ANONYMOUS;
 #ifdef MAP_POPULATE
     flags |= MAP_POPULATE;  // all pages at once, not one fault each
 #endif
-    void* data = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, flags, u->fd, 0);
+    void* data = ::mmap(nullptr, room, PROT_READ | PROT_WRITE, flags, -1, 0);
     if (data == MAP_FAILED) return {};
-    return UnitFileMap(data, static_cast<std::size_t>(size));
+    UnitFileMap map(data, room);
+    if (read_unit_bytes(unit, 0, std::span<char>(static_cast<char*>(data), room)) != static_cast<std::int64_t>(size))
+        return {};
+    map.size_ = static_cast<std::size_t>(size);
+    map.room_ = room;
+    return map;
 }
 
 Io write_record(int unit, std::string_view record) {

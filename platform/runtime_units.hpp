@@ -86,16 +86,16 @@ Io position_unit(int unit, std::int64_t offset);
 // Reads up to out.size() bytes at a byte offset, whatever the record position (buffered
 // records are written out first); the number of bytes read, 0 at the end, -1 on an error.
 std::int64_t read_unit_bytes(int unit, std::int64_t offset, std::span<char> out);
-// The whole file of an open unit mapped read-only into memory: its pages are the system's
-// cached ones, not copied into fresh memory as a read would copy them. The bytes stay valid
-// while the map lives. Empty when the file cannot be mapped so (not a plain file, empty,
-// not `size` bytes long); the caller then reads it.
+// The whole file of an open unit read into memory mapped for it at once (a fresh page of
+// ordinary memory costs the system a fault each). The bytes stay valid while the map lives,
+// whatever happens to the file. Empty when the file cannot be read so (not a plain file,
+// empty, not `size` bytes long); the caller then reads it.
 class UnitFileMap {
 public:
     UnitFileMap() = default;
-    UnitFileMap(UnitFileMap&& other) noexcept : data_(other.data_), size_(other.size_) {
+    UnitFileMap(UnitFileMap&& other) noexcept : data_(other.data_), size_(other.size_), room_(other.room_) {
         other.data_ = nullptr;
-        other.size_ = 0;
+        other.size_ = other.room_ = 0;
     }
     UnitFileMap& operator=(UnitFileMap&& other) noexcept;
     UnitFileMap(const UnitFileMap&) = delete;
@@ -106,9 +106,10 @@ public:
 
 private:
     friend UnitFileMap map_unit_file(int unit, std::uint64_t size);
-    UnitFileMap(const void* data, std::size_t size) : data_(data), size_(size) {}
+    UnitFileMap(const void* data, std::size_t room) : data_(data), room_(room) {}
     const void* data_ = nullptr;
-    std::size_t size_ = 0;
+    std::size_t size_ = 0;  // bytes of the file
+    std::size_t room_ = 0;  // bytes mapped
 };
 UnitFileMap map_unit_file(int unit, std::uint64_t size);
 

@@ -107,7 +107,7 @@ constexpr std::size_t kWholeReadLineLimit = std::size_t{1} << 16;
 bool read_whole_foreign_file(int unit, std::uintmax_t size, RecordText& records) {
     if (unit_offset(unit) != 0) return false;
     const auto bytes = static_cast<std::size_t>(size);
-    // Mapped where it can be: a file read into fresh memory costs the system a page at a time.
+    // Into memory taken at once where it can be: fresh memory costs the system a fault a page.
     UnitFileMap map = map_unit_file(unit, size);
     std::unique_ptr<char[]> block;
     std::string_view text;

@@ -608,7 +608,8 @@ TEST_F(UnitsTest, RecordsReadAsViewsAreTheRecordsRead) {
 
 // A unit's file mapped whole: the bytes of the file as it stands, buffered records written
 // first; nothing for a size that is not the file's, an empty file or a unit not open. The
-// bytes stay readable after the unit is closed, while the map lives.
+// bytes stay readable after the unit is closed and after the file is cut short, while the map
+// lives.
 TEST_F(UnitsTest, AMappedFileHoldsTheBytesOfTheFile) {
     const fs::path p = file("mapped.txt");
     ASSERT_EQ(open_unit(8, p.string(), OpenMode::unknown), Io::ok);
@@ -619,6 +620,7 @@ TEST_F(UnitsTest, AMappedFileHoldsTheBytesOfTheFile) {
     UnitFileMap map = map_unit_file(8, 13);
     ASSERT_TRUE(map);
     close_unit(8);
+    fs::resize_file(p, 0);
     EXPECT_EQ(map.bytes(), "first\nsecond\n");
     UnitFileMap moved = std::move(map);
     EXPECT_FALSE(map);
