@@ -22,7 +22,11 @@ std::size_t slot_of(uint64_t key, std::size_t mask) {
 
 void FlatSlots::clear() {
     if (used_ == 0) return;
-    std::fill(slots_.begin(), slots_.end(), Slot{});
+    if (used_ <= kLoggedSlots) {
+        for (std::size_t k = 0; k < used_; ++k) slots_[logged_[k]] = Slot{};
+    } else {
+        std::fill(slots_.begin(), slots_.end(), Slot{});
+    }
     used_ = 0;
 }
 
@@ -42,11 +46,14 @@ void FlatSlots::prefetch(uint64_t key) const {
 void FlatSlots::grow(std::size_t size) {
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(size, Slot{});
+    std::size_t moved = 0;
     for (const Slot& slot : old) {
         if (slot.value == 0) continue;
         std::size_t s = slot_of(slot.key, size - 1);
         while (slots_[s].value != 0) s = (s + 1) & (size - 1);
         slots_[s] = slot;
+        if (moved < kLoggedSlots) logged_[moved] = static_cast<uint32_t>(s);
+        ++moved;
     }
 }
 
@@ -65,6 +72,7 @@ int32_t& FlatSlots::insert(uint64_t key) {
     if (slots_[s].value == 0) {
         slots_[s].key = key;
         ++used_;
+        log_slot(s);
     }
     return slots_[s].value;
 }

@@ -30,8 +30,15 @@ private:
         int32_t value = 0;
     };
     void grow(std::size_t size);
+    // While few keys are held, where they lie: clearing them is cheaper than the whole table
+    // (a duplicate index opened and closed for each symmetry operator holds a few atoms).
+    static constexpr std::size_t kLoggedSlots = 64;
+    void log_slot(std::size_t slot) {
+        if (used_ <= kLoggedSlots) logged_[used_ - 1] = static_cast<uint32_t>(slot);
+    }
     std::vector<Slot> slots_;
     std::size_t used_ = 0;
+    uint32_t logged_[kLoggedSlots] = {};  // the slots of the keys while used_ <= kLoggedSlots
 };
 
 // Atoms by cell key: the atom added last to each cell, and for each atom the one added

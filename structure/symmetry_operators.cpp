@@ -1,5 +1,7 @@
 #include "structure/symmetry_operators.hpp"
 
+#include <array>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <unordered_set>
@@ -154,7 +156,8 @@ WholeOperator whole_operator(int32_t code) {
 // are exact, and the translations (sums of a few multiples of 1/24) lie within a
 // thousandth of a 24th of their exact values, far inside encode's margins: a rotation
 // entry beyond 1 is refused (-4), and a translation is its number of 24ths modulo 24.
-int32_t compose_whole(const WholeOperator& a, const WholeOperator& b) {
+// The rotation part of the code of a o b, or -4.
+int32_t rotation_product_code(const WholeOperator& a, const WholeOperator& b) {
     int32_t code = 0;
     int32_t power = 1;
     for (int i = 0; i < 3; ++i) {
@@ -165,6 +168,12 @@ int32_t compose_whole(const WholeOperator& a, const WholeOperator& b) {
             power *= 3;
         }
     }
+    return code;
+}
+
+int32_t compose_whole(const WholeOperator& a, const WholeOperator& b) {
+    int32_t code = rotation_product_code(a, b);
+    if (code < 0) return code;
     int32_t place = 1;
     for (int i = 0; i < 3; ++i) {
         const int32_t n = a.t[i] + a.r[3 * i] * b.t[0] + a.r[3 * i + 1] * b.t[1] + a.r[3 * i + 2] * b.t[2];
@@ -200,6 +209,128 @@ int32_t closed_prefix() {
     return m;
 }
 
+// The operators of a closure with their rotations numbered: the rotation part of the
+// product of two rotations (its code, or -4) is worked out once per pair of rotations, and
+// the listed codes are kept in a small open table. Products as compose_whole gives them.
+class ClosureOperators {
+public:
+    ClosureOperators() : rotation_products_(static_cast<std::size_t>(stride_ * stride_), kUnknown) {
+        codes_.fill(kEmpty);
+        operators_.reserve(static_cast<std::size_t>(kOperatorListLimit) + 1);
+        operators_.push_back({});
+    }
+
+    // Numbers the operator of this code (the next in the list) and lists its code.
+    void add(int32_t code) {
+        const WholeOperator w = whole_operator(code);
+        uint64_t key = 0;
+        for (int k = 0; k < 9; ++k) key = key * 8 + static_cast<uint64_t>(w.r[k] + 4);
+        int32_t rotation = 0;
+        while (rotation < static_cast<int32_t>(rotation_keys_.size()) &&
+               rotation_keys_[static_cast<std::size_t>(rotation)] != key) {
+            ++rotation;
+        }
+        if (rotation == static_cast<int32_t>(rotation_keys_.size())) {
+            if (rotation == stride_) grow();
+            rotation_keys_.push_back(key);
+            rotations_.push_back(w);
+        }
+        operators_.push_back({{w.t[0], w.t[1], w.t[2]}, rotation});
+        insert(code);
+    }
+
+    bool holds(int32_t code) const {
+        for (uint32_t slot = slot_of(code);; slot = (slot + 1) & (kCodeSlots - 1)) {
+            const int64_t c = codes_[slot];
+            if (c == code) return true;
+            if (c == kEmpty) return false;
+        }
+    }
+
+    // The code of operator a o operator b, as compose_whole gives it.
+    int32_t compose(int32_t a, int32_t b) {
+        const Numbered& na = operators_[static_cast<std::size_t>(a)];
+        const Numbered& nb = operators_[static_cast<std::size_t>(b)];
+        int32_t& product = rotation_products_[static_cast<std::size_t>(na.rotation * stride_ + nb.rotation)];
+        if (product == kUnknown) product = rotation_code(na.rotation, nb.rotation);
+        if (product < 0) return product;
+        const int32_t* r = rotations_[static_cast<std::size_t>(na.rotation)].r;
+        int32_t code = product;
+        for (int i = 0; i < 3; ++i) {
+            const int32_t n = na.t[i] + r[3 * i] * nb.t[0] + r[3 * i + 1] * nb.t[1] + r[3 * i + 2] * nb.t[2];
+            code += translation_terms_[i][n + kTranslationReach];
+        }
+        return code;
+    }
+
+private:
+    struct Numbered {
+        int32_t t[3];
+        int32_t rotation;
+    };
+    static constexpr int32_t kUnknown = INT32_MIN;
+    static constexpr int64_t kEmpty = INT64_MIN;
+    static constexpr uint32_t kCodeSlots = 1024;  // more than twice the list's capacity
+    // A translation of a code is within 23 24ths of 0 and a rotation entry within -3..1, so
+    // a product's translation sum lies within 23 + 3 * 3 * 23 of 0.
+    static constexpr int32_t kTranslationReach = 23 + 9 * 23;
+    using TranslationTerms = std::array<std::array<int32_t, 2 * kTranslationReach + 1>, 3>;
+
+    // [i][n + reach]: the code's part of a translation sum n along axis i, n modulo 24 in its place.
+    static const TranslationTerms& translation_terms() {
+        static const TranslationTerms terms = [] {
+            TranslationTerms t{};
+            int32_t place = kTranslationBase;
+            for (int i = 0; i < 3; ++i) {
+                for (int32_t n = -kTranslationReach; n <= kTranslationReach; ++n) {
+                    t[static_cast<std::size_t>(i)][static_cast<std::size_t>(n + kTranslationReach)] =
+                        ((n % 24 + 24) % 24) * place;
+                }
+                place *= 24;
+            }
+            return t;
+        }();
+        return terms;
+    }
+
+    static uint32_t slot_of(int32_t code) { return (static_cast<uint32_t>(code) * 0x9E3779B1u) >> 22; }
+
+    void insert(int32_t code) {
+        for (uint32_t slot = slot_of(code);; slot = (slot + 1) & (kCodeSlots - 1)) {
+            if (codes_[slot] == code) return;
+            if (codes_[slot] == kEmpty) {
+                codes_[slot] = code;
+                return;
+            }
+        }
+    }
+
+    // The rotation part of compose_whole for two numbered rotations.
+    int32_t rotation_code(int32_t ra, int32_t rb) const {
+        return rotation_product_code(rotations_[static_cast<std::size_t>(ra)], rotations_[static_cast<std::size_t>(rb)]);
+    }
+
+    void grow() {
+        const int32_t wider = stride_ * 2;
+        std::vector<int32_t> table(static_cast<std::size_t>(wider * wider), kUnknown);
+        for (int32_t i = 0; i < stride_; ++i) {
+            for (int32_t j = 0; j < stride_; ++j) {
+                table[static_cast<std::size_t>(i * wider + j)] = rotation_products_[static_cast<std::size_t>(i * stride_ + j)];
+            }
+        }
+        rotation_products_.swap(table);
+        stride_ = wider;
+    }
+
+    int32_t stride_ = 64;
+    std::vector<int32_t> rotation_products_;  // [rotation a * stride_ + rotation b]
+    std::vector<uint64_t> rotation_keys_;
+    std::vector<WholeOperator> rotations_;
+    std::vector<Numbered> operators_;  // [j]: operator j of the list
+    std::array<int64_t, kCodeSlots> codes_;
+    const TranslationTerms& translation_terms_ = translation_terms();
+};
+
 }  // namespace
 
 // Each pair is composed once: a pair composed before gives a product already known, so
@@ -207,12 +338,8 @@ int32_t closed_prefix() {
 void close_operator_list() {
     const int32_t closed = closed_prefix();
     closed_operators.count = 0;
-    std::unordered_set<int32_t> known;
-    std::vector<WholeOperator> decoded(1);  // decoded[j]: operator j of the list
-    for (int32_t j = 1; j <= data_set.operator_count; ++j) {
-        known.insert(data_set.operator_list[j]);
-        decoded.push_back(whole_operator(data_set.operator_list[j]));
-    }
+    ClosureOperators ops;
+    for (int32_t j = 1; j <= data_set.operator_count; ++j) ops.add(data_set.operator_list[j]);
     std::vector<int32_t> composed(static_cast<std::size_t>(closed) + 1, closed);  // composed[a]: second operators b done with a
     composed[0] = 0;
     bool added = true;
@@ -220,20 +347,19 @@ void close_operator_list() {
         added = false;
         for (int32_t a = 1; a <= data_set.operator_count; ++a) {
             if (composed.size() <= static_cast<std::size_t>(a)) composed.resize(static_cast<std::size_t>(a) + 1, 0);
-            const WholeOperator ma = decoded[static_cast<std::size_t>(a)];
-            for (int32_t b = composed[static_cast<std::size_t>(a)] + 1; b <= data_set.operator_count; ++b) {
-                composed[static_cast<std::size_t>(a)] = b;
-                const int32_t code = compose_whole(ma, decoded[static_cast<std::size_t>(b)]);
-                if (code < 0 || code == kIdentityOperatorCode || known.count(code) != 0) continue;
+            int32_t b = composed[static_cast<std::size_t>(a)] + 1;
+            for (; b <= data_set.operator_count; ++b) {
+                const int32_t code = ops.compose(a, b);
+                if (code < 0 || code == kIdentityOperatorCode || ops.holds(code)) continue;
                 if (data_set.operator_count >= kOperatorListLimit) {
                     data_set.error_word = 2;
                     return;
                 }
                 data_set.operator_list[++data_set.operator_count] = code;
-                decoded.push_back(whole_operator(code));
-                known.insert(code);
+                ops.add(code);
                 added = true;
             }
+            composed[static_cast<std::size_t>(a)] = b - 1;
         }
     }
     closed_operators.count = data_set.operator_count;

@@ -100,6 +100,34 @@ TEST_F(DuplicateIndexTest, GrowingIndexAnswersAsThePlainScan) {
     }
 }
 
+// An index rebuilt over and over after its atoms moved (as each symmetry operator's pass
+// opens and closes it), holding a few atoms or many, before and after its table grew: no
+// atom of an earlier build is found, every atom of the current one is.
+TEST_F(DuplicateIndexTest, RebuildsForgetTheAtomsOfEarlierBuilds) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> frac(0.0f, 1.0f);
+    DuplicateIndex index;
+    for (int32_t count : {3, 60, 64, 65, 2, 3000, 1, 64, 5}) {
+        std::vector<float> old_x;
+        for (int32_t a = 1; a <= 3000; ++a) old_x.push_back(atom_table.x[a]);
+        for (int32_t a = 1; a <= count; ++a) {
+            atom_table.element_code[a] = 3;
+            atom_table.flag_word[a] = kDefaultAtomFlags;
+            atom_table.x[a] = frac(rng);
+            atom_table.y[a] = 0.5f;
+            atom_table.z[a] = 0.25f;
+        }
+        index.rebuild(1, count);
+        for (int32_t a = 1; a <= 3000; ++a) {
+            const DuplicateQuery moved{old_x[static_cast<std::size_t>(a - 1)], 0.5f, 0.25f, 3, 0, false};
+            ASSERT_EQ(index.has_duplicate(moved, count), duplicate_plain(moved, 1, count)) << count << " " << a;
+            if (a > count) continue;
+            const DuplicateQuery here{atom_table.x[a], 0.5f, 0.25f, 3, 0, false};
+            ASSERT_TRUE(index.has_duplicate(here, count)) << count << " " << a;
+        }
+    }
+}
+
 // Positions a tolerance apart, give or take a rounding step, around grid-cell borders far
 // from the origin and on both sides of zero: the index answers as the plain scan.
 TEST_F(DuplicateIndexTest, PositionsAtTheToleranceAcrossCellBorders) {

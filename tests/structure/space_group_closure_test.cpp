@@ -118,6 +118,15 @@ TEST_F(SpaceGroupClosureTest, ClosureAppendsInThePlainOrder) {
     const std::vector<int32_t> overflow = closed_from(translations, false);
     EXPECT_EQ(overflow.front(), 2);
     EXPECT_EQ(overflow, closed_from(translations, true));
+    // Lists of arbitrary codes with more rotations than a group has (and negative codes, as
+    // a generator's pass leaves them): the same list, the same overflow.
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int32_t> any_code(-300000000, 300000000);
+    for (int n : {3, 40, 90, 150}) {
+        std::vector<int32_t> start;
+        for (int k = 0; k < n; ++k) start.push_back(any_code(rng));
+        EXPECT_EQ(closed_from(start, false), closed_from(start, true)) << n;
+    }
 }
 
 // Products of coded operators in whole numbers give the codes (and the refusals) of the
