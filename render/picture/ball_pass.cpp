@@ -107,9 +107,8 @@ int32_t redrawn = 0;
 bool force_redraw = false;
 
 // The colour words after a replayed ball: those the ball left, but for the carried words it
-// did not write, which stay as the balls before it left them.
-// The kept words are put back into the copy in place: a whole copy built word by word and
-// copied again would read back words just written.
+// did not write, which stay as the balls before it left them (put back in place: a copy built
+// word by word and copied again would read back words just written).
 void take_colour_words(ColourState& now, const ColourState& left) {
     int32_t kept[std::size(kCarriedWords)];
     for (std::size_t i = 0; i < std::size(kCarriedWords); ++i) kept[i] = now.*kCarriedWords[i].word;
