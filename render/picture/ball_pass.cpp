@@ -1,6 +1,7 @@
 #include "render/picture/ball_pass.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -35,38 +36,16 @@ namespace {
 constexpr int32_t kRing = 128;
 constexpr std::size_t kKeptRecordBytes = 256 * 1024;
 constexpr int32_t kWakeEvery = 16;  // places spliced between wakes of workers waiting for room
+// Places spliced between stores of `consumed` (a divisor of kWakeEvery): the workers read it at
+// every ball, and each store takes its line from them.
+constexpr int32_t kPublishEvery = 8;
+static_assert(kWakeEvery % kPublishEvery == 0 && kPublishEvery < kRing);
 constexpr int kSpins = 4096;        // looks at a record before the drawing thread sleeps
 constexpr int kWorkerRecentOutlines = 256;  // a worker's tables of recent stick outlines
 
 // Kept apart from what other threads write often: a word read in every drawer's inner loops
 // (the stop flag) on the line of a counter taken per ball would be fetched again each time.
 constexpr std::size_t kLine = 64;
-
-// One ball with its sticks as a worker drew it.
-struct alignas(kLine) BallRecord {
-    std::atomic<int32_t> ready{-1};  // place in the pass's order of the complete record held
-    Recorder recorder;
-    std::size_t sticks_at = 0;       // the ball's operations end here, its sticks' begin
-    ColourState start, end;          // the colour words the worker began and ended with
-    const DrawingContext* drawn_by = nullptr;  // the worker's context
-};
-
-// What the drawing thread and the workers share during one pass.
-struct SharedPass {
-    const std::vector<int32_t>* order = nullptr;  // the atoms the pass visits, in table order
-    int32_t n = 0;
-    alignas(kLine) std::atomic<int32_t> next{0};      // next place a worker or the drawing thread takes
-    alignas(kLine) std::atomic<int32_t> consumed{0};  // places spliced: the ring holds those after them
-    // A worker waiting for room in the ring counts itself here; the drawing thread wakes them
-    // every kWakeEvery places. The drawing thread waiting for a record names its place here.
-    alignas(kLine) std::atomic<int32_t> ring_waiters{0};
-    std::atomic<int32_t> sleeping_on{-1};
-    alignas(kLine) std::atomic<bool> stop{false};
-    BallRecord* ring = nullptr;
-};
-
-int32_t redrawn = 0;
-bool force_redraw = false;
 
 // The colour words one ball can leave to the next, by their bits in the carried-word masks.
 struct CarriedWord {
@@ -81,23 +60,62 @@ constexpr CarriedWord kCarriedWords[] = {
     {kCarriedSecondColour, &ColourState::second_main_colour},
     {kCarriedTwoColourFlag, &ColourState::two_colour_flag},
 };
+using CarriedValues = std::array<int32_t, std::size(kCarriedWords)>;
+
+CarriedValues carried_values(const ColourState& c) {
+    CarriedValues v;
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = c.*kCarriedWords[i].word;
+    return v;
+}
 
 // Whether the words a ball read before setting them (the bits of read_first) are the same in
 // the words the worker began with and in those the balls before it left.
-bool same_carried_words(std::uint32_t read_first, const ColourState& a, const ColourState& b) {
-    for (const CarriedWord& c : kCarriedWords)
-        if ((read_first & c.bit) != 0 && a.*c.word != b.*c.word) return false;
+bool same_carried_words(std::uint32_t read_first, const CarriedValues& began, const ColourState& now) {
+    for (std::size_t i = 0; i < began.size(); ++i)
+        if ((read_first & kCarriedWords[i].bit) != 0 && began[i] != now.*kCarriedWords[i].word) return false;
     return true;
 }
 
+// One ball with its sticks as a worker drew it. The ready word has a line of its own: the
+// drawing thread looks at it while a worker writes the record, whose words (the recorder's
+// length among them) change at every operation.
+struct alignas(kLine) BallRecord {
+    std::atomic<int32_t> ready{-1};  // place in the pass's order of the complete record held
+    alignas(kLine) Recorder recorder;
+    std::size_t sticks_at = 0;       // the ball's operations end here, its sticks' begin
+    CarriedValues start{};           // the carried colour words the worker began with
+    ColourState end;                 // the colour words it ended with
+    const DrawingContext* drawn_by = nullptr;  // the worker's context
+};
+
+// What the drawing thread and the workers share during one pass.
+struct SharedPass {
+    const std::vector<int32_t>* order = nullptr;  // the atoms the pass visits, in table order
+    int32_t n = 0;
+    alignas(kLine) std::atomic<int32_t> next{0};      // next place a worker or the drawing thread takes
+    // Places spliced, told every kPublishEvery places: the ring holds those after them.
+    alignas(kLine) std::atomic<int32_t> consumed{0};
+    // A worker waiting for room in the ring counts itself here; the drawing thread wakes them
+    // every kWakeEvery places. The drawing thread waiting for a record names its place here.
+    alignas(kLine) std::atomic<int32_t> ring_waiters{0};
+    std::atomic<int32_t> sleeping_on{-1};
+    alignas(kLine) std::atomic<bool> stop{false};
+    BallRecord* ring = nullptr;
+};
+
+int32_t redrawn = 0;
+bool force_redraw = false;
+
 // The colour words after a replayed ball: those the ball left, but for the carried words it
-// did not write, which stay as the balls before it left them.
+// did not write, which stay as the balls before it left them (put back in place: a copy built
+// word by word and copied again would read back words just written).
 void take_colour_words(ColourState& now, const ColourState& left) {
-    ColourState c = left;
-    for (const CarriedWord& w : kCarriedWords)
-        if ((left.written & w.bit) == 0) c.*w.word = now.*w.word;
-    c.plot_to = nullptr;
-    now = c;
+    int32_t kept[std::size(kCarriedWords)];
+    for (std::size_t i = 0; i < std::size(kCarriedWords); ++i) kept[i] = now.*kCarriedWords[i].word;
+    now = left;
+    for (std::size_t i = 0; i < std::size(kCarriedWords); ++i)
+        if ((left.written & kCarriedWords[i].bit) == 0) now.*kCarriedWords[i].word = kept[i];
+    now.plot_to = nullptr;
 }
 
 std::vector<std::unique_ptr<DrawingContext>>& worker_contexts() {
@@ -171,7 +189,7 @@ bool draw_direct(DrawingContext& cx, int32_t atom) {
 
 // A worker's ball: drawn into the record, with the colour words it began and ended with.
 void draw_recorded(DrawingContext& w, BallRecord& r, int32_t atom) {
-    r.start = w.colour;
+    r.start = carried_values(w.colour);
     w.colour.begin_ball();
     r.recorder.begin(w.plot, AssumedRasterRow{});
     w.plot.record_into(&r.recorder);
@@ -216,7 +234,7 @@ bool draw_ahead(SharedPass& p, DrawingContext& cx, int32_t k) {
     draw_recorded(cx, r, (*p.order)[static_cast<std::size_t>(j)]);
     cx.colour = kept;
     r.drawn_by = &cx;
-    r.ready.store(j);
+    r.ready.store(j, std::memory_order_release);  // only the drawing thread looks: no worker waits on it
     return true;
 }
 
@@ -357,7 +375,9 @@ void draw_ball_pass(DrawingContext& cx, int32_t& balls_visited) {
         BallRecord& r = p.ring[k % kRing];
         int32_t expected = k;
         bool go = false;
-        if (r.ready.load(std::memory_order_acquire) != k &&
+        // A place a worker took is not asked for again with a compare-exchange: that would take
+        // the line of `next` from the workers, who take a place from it at every ball.
+        if (r.ready.load(std::memory_order_acquire) != k && p.next.load(std::memory_order_relaxed) <= k &&
             p.next.compare_exchange_strong(expected, k + 1, std::memory_order_acq_rel)) {
             go = draw_direct(cx, atom);  // no worker took it: the drawing thread draws it now
         } else {
@@ -367,8 +387,10 @@ void draw_ball_pass(DrawingContext& cx, int32_t& balls_visited) {
             if (redrawn == before) last_drawn_by = r.drawn_by;
             if (r.recorder.record().ops.capacity() > kKeptRecordBytes) r.recorder.release_memory();
         }
-        p.consumed.store(k + 1);
-        if ((k + 1) % kWakeEvery == 0 && p.ring_waiters.load() > 0) p.consumed.notify_all();
+        if ((k + 1) % kPublishEvery == 0) {
+            p.consumed.store(k + 1);
+            if ((k + 1) % kWakeEvery == 0 && p.ring_waiters.load() > 0) p.consumed.notify_all();
+        }
         if (!go) break;
     }
     p.stop.store(true, std::memory_order_release);
