@@ -298,23 +298,15 @@ inline void take_once(int32_t b, int32_t bonds, uint32_t* stamp, uint32_t query,
 }
 
 // The bonds of the entries [first, last) of a cell run whose boxes meet the query box, each
-// once by the stamp of the query. Unchecked: every bond of the grid lies within the table
-// (it was built from this table or a longer one), so none needs the range test of take_once.
-template <bool Checked>
-[[gnu::always_inline]] inline void take_meeting(const CellBond* entries, int32_t first, int32_t last,
-                                                const QueryBox& box, int32_t bonds, uint32_t* stamp, uint32_t query,
-                                                std::vector<int32_t>& out) {
+// once by the stamp of the query, for a grid whose bonds may lie beyond the table.
+inline void take_meeting(const CellBond* entries, int32_t first, int32_t last, const QueryBox& box, int32_t bonds,
+                         uint32_t* stamp, uint32_t query, std::vector<int32_t>& out) {
     for (int32_t k = first; k < last; ++k) {
         const CellBond& e = entries[k];
         // A bond whose widened stick box misses the query box cannot meet it, whichever
         // cells they share.
         if (misses(e, box)) continue;
-        if (Checked) {
-            take_once(e.bond, bonds, stamp, query, out);
-        } else if (stamp[e.bond] != query) {
-            stamp[e.bond] = query;
-            out.push_back(e.bond);
-        }
+        take_once(e.bond, bonds, stamp, query, out);
     }
 }
 
@@ -349,12 +341,32 @@ void gather(const BondGrid& g, float lo_x, float hi_x, float lo_y, float hi_y, i
         const CellBond* const entries = g.bonds.data();
         // The cells of one row are one run of g.bonds, visited in the same order cell by cell.
         const size_t nx = static_cast<size_t>(g.nx);
-        for (int32_t cy = cy0; cy <= cy1; ++cy) {
-            const size_t row = static_cast<size_t>(cy) * nx;
-            const int32_t first = g.start[row + static_cast<size_t>(cx0)];
-            const int32_t last = g.start[row + static_cast<size_t>(cx1) + 1];
-            if (checked) take_meeting<true>(entries, first, last, box, bonds, stamp, q, out);
-            else take_meeting<false>(entries, first, last, box, bonds, stamp, q, out);
+        if (checked) {
+            for (int32_t cy = cy0; cy <= cy1; ++cy) {
+                const size_t row = static_cast<size_t>(cy) * nx;
+                take_meeting(entries, g.start[row + static_cast<size_t>(cx0)],
+                             g.start[row + static_cast<size_t>(cx1) + 1], box, bonds, stamp, q, out);
+            }
+        } else {
+            // Every bond of the grid lies within the table (it was built from this table or a
+            // longer one), so none needs the range test of take_once. First the runs' bonds whose
+            // boxes meet the query box (a box that misses cannot meet it, whichever cells they
+            // share), after the atom's own bonds; then those the query took already dropped in
+            // place by the stamps.
+            const size_t own = out.size();
+            append_row_runs(
+                g.start.data(), nx, cx0, cx1, cy0, cy1, entries, [](const CellBond& e) { return e.bond; },
+                [&](const CellBond& e) { return !misses(e, box); }, out);
+            int32_t* const list = out.data() + own;
+            int32_t* const met = out.data() + out.size();
+            int32_t* kept = list;
+            for (const int32_t* at = list; at < met; ++at) {
+                const int32_t b = *at;
+                *kept = b;
+                kept += stamp[b] != q ? 1 : 0;
+                stamp[b] = q;
+            }
+            out.resize(own + static_cast<size_t>(kept - list));
         }
     }
     if (out.size() * 8 < static_cast<size_t>(bonds)) {
