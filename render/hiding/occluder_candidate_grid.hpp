@@ -108,14 +108,20 @@ private:
     int32_t nx_ = 0, ny_ = 0;
     float largest_radius_ = 0;
     std::vector<int32_t> start_;  // per cell, offset into points_
-    // An atom of a cell with its position, read together by a query's walk.
+    // An atom of a cell with its position and depth (0 in a grid built without depths), read
+    // together by a query's walk.
     struct Point {
-        float x, y;
+        float x, y, z;
         int32_t atom;
     };
-    std::vector<Point> points_;           // atoms cell by cell, ascending within a cell
-    std::vector<float> cell_box_;          // per cell: lo x, hi x, lo y, hi y of its atoms
-    std::vector<float> atom_z_;            // depths, when built with them (each cell by depth)
+    std::vector<Point> points_;  // atoms cell by cell, ascending within a cell (by depth with depths)
+    // A cell as the cell by cell walk reads it: the box of its atoms and its run of points_.
+    struct Cell {
+        float lo_x, hi_x, lo_y, hi_y;
+        int32_t first, last;
+    };
+    std::vector<Cell> cell_box_;
+    bool depths_ = false;  // built with depths
     // Square: only atoms within the square; depth: only those in front of z (window).
     struct Window {
         bool square = false, depth = false;
