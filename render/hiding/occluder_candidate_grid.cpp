@@ -26,8 +26,8 @@ void OccluderCandidateGrid::build(const float* x, const float* y, const float* r
     valid_ = true;
     count_ = count;
     start_.clear();
-    atoms_.clear();
-    atom_z_.clear();
+    points_.clear();
+    depths_ = false;
     largest_radius_ = 0.0f;
     float lo_x = 0, lo_y = 0, hi_x = 0, hi_y = 0;
     int32_t used = 0;
@@ -81,51 +81,43 @@ void OccluderCandidateGrid::build(const float* x, const float* y, const float* r
         ++start_[static_cast<size_t>(c) + 1];
     }
     for (size_t c = 1; c <= cells; ++c) start_[c] += start_[c - 1];
-    atoms_.assign(static_cast<size_t>(used), 0);
-    atom_x_.assign(static_cast<size_t>(used), 0.0f);
-    atom_y_.assign(static_cast<size_t>(used), 0.0f);
+    points_.assign(static_cast<size_t>(used), Point{});
     std::vector<int32_t> fill(start_.begin(), start_.end() - 1);
     for (int32_t i = 1; i <= count; ++i) {
         const int32_t c = cell_at[static_cast<size_t>(i) - 1];
         if (c < 0) continue;
-        const size_t k = static_cast<size_t>(fill[static_cast<size_t>(c)]++);
-        atoms_[k] = i;
-        atom_x_[k] = x[i - 1];
-        atom_y_[k] = y[i - 1];
+        points_[static_cast<size_t>(fill[static_cast<size_t>(c)]++)] = Point{x[i - 1], y[i - 1], 0.0f, i};
     }
     if (depths) {
         // Each cell by depth, ties in table order: an insertion sort, stable, on the few
         // atoms of a cell.
-        int32_t* const a = atoms_.data();
+        Point* const a = points_.data();
         for (size_t c = 0; c < cells; ++c) {
             const int32_t first = start_[c], last = start_[c + 1];
             for (int32_t k = first + 1; k < last; ++k) {
-                const int32_t i = a[k];
-                const float zi = z[i - 1];
+                const Point p = a[k];
+                const float zi = z[p.atom - 1];
                 int32_t j = k;
-                for (; j > first && zi < z[a[j - 1] - 1]; --j) a[j] = a[j - 1];
-                a[j] = i;
+                for (; j > first && zi < z[a[j - 1].atom - 1]; --j) a[j] = a[j - 1];
+                a[j] = p;
             }
         }
-        atom_z_.resize(atoms_.size());
-        for (size_t k = 0; k < atoms_.size(); ++k) {
-            const int32_t i = atoms_[k];
-            atom_x_[k] = x[i - 1];
-            atom_y_[k] = y[i - 1];
-            atom_z_[k] = z[i - 1];
-        }
+        for (Point& p : points_) p.z = z[p.atom - 1];
+        depths_ = true;
     }
-    cell_box_.assign(4 * cells, 0.0f);
+    cell_box_.assign(cells, Cell{0.0f, 0.0f, 0.0f, 0.0f, 0, 0});
     for (size_t c = 0; c < cells; ++c) {
-        float* const box = &cell_box_[4 * c];
+        Cell& box = cell_box_[c];
+        box.first = start_[c];
+        box.last = start_[c + 1];
         for (int32_t k = start_[c]; k < start_[c + 1]; ++k) {
-            const float ax = atom_x_[static_cast<size_t>(k)], ay = atom_y_[static_cast<size_t>(k)];
+            const float ax = points_[static_cast<size_t>(k)].x, ay = points_[static_cast<size_t>(k)].y;
             if (k == start_[c]) {
-                box[0] = box[1] = ax;
-                box[2] = box[3] = ay;
+                box.lo_x = box.hi_x = ax;
+                box.lo_y = box.hi_y = ay;
             } else {
-                box[0] = std::min(box[0], ax), box[1] = std::max(box[1], ax);
-                box[2] = std::min(box[2], ay), box[3] = std::max(box[3], ay);
+                box.lo_x = std::min(box.lo_x, ax), box.hi_x = std::max(box.hi_x, ax);
+                box.lo_y = std::min(box.lo_y, ay), box.hi_y = std::max(box.hi_y, ay);
             }
         }
     }
@@ -143,7 +135,7 @@ void OccluderCandidateGrid::candidates_near(float px, float py, float h, std::ve
 
 void OccluderCandidateGrid::candidates_in_front(float px, float py, float h, float z, float depth_limit,
                                                 std::vector<int32_t>& out, GridScratch& scratch) const {
-    gather(px, py, h, Window{true, !atom_z_.empty(), z, depth_limit}, out, scratch);
+    gather(px, py, h, Window{true, depths_, z, depth_limit}, out, scratch);
 }
 
 void OccluderCandidateGrid::gather(float px, float py, float h, const Window& w, std::vector<int32_t>& out,
@@ -191,18 +183,10 @@ bool OccluderCandidateGrid::gather_square(float lo_x, float hi_x, float lo_y, fl
     // The cells of one row are one run of the atoms: each atom of the run is taken when it
     // lies in the square, which is what a cell by cell walk takes (whole cells, no atom of a
     // cell wholly outside, the atoms within of a cell across an edge).
-    const float* const xs = atom_x_.data();
-    const float* const ys = atom_y_.data();
-    const int32_t* const ids = atoms_.data();
-    const size_t nx = static_cast<size_t>(nx_);
-    for (int32_t cy = cy0; cy <= cy1; ++cy) {
-        const size_t row = static_cast<size_t>(cy) * nx;
-        const int32_t last = start_[row + static_cast<size_t>(cx1) + 1];
-        for (int32_t k = start_[row + static_cast<size_t>(cx0)]; k < last; ++k) {
-            if (xs[k] < lo_x || xs[k] > hi_x || ys[k] < lo_y || ys[k] > hi_y) continue;
-            out.push_back(ids[k]);
-        }
-    }
+    append_row_runs(
+        start_.data(), static_cast<size_t>(nx_), cx0, cx1, cy0, cy1, points_.data(),
+        [](const Point& p) { return p.atom; },
+        [&](const Point& p) { return !((p.x < lo_x) | (p.x > hi_x) | (p.y < lo_y) | (p.y > hi_y)); }, out);
     return true;
 }
 
@@ -224,37 +208,37 @@ void OccluderCandidateGrid::gather_box(float lo_x, float hi_x, float lo_y, float
         const int32_t cy1 = clamped_floor((hi_y - y0_) / cell_, ny_);
         for (int32_t cy = cy0; cy <= cy1; ++cy) {
             for (int32_t cx = cx0; cx <= cx1; ++cx) {
-                const size_t c = static_cast<size_t>(cy) * static_cast<size_t>(nx_) + static_cast<size_t>(cx);
+                const Cell& box = cell_box_[static_cast<size_t>(cy) * static_cast<size_t>(nx_) + static_cast<size_t>(cx)];
+                int32_t first = box.first, last = box.last;
                 if (!square) {
-                    for (int32_t k = start_[c]; k < start_[c + 1]; ++k) out.push_back(atoms_[static_cast<size_t>(k)]);
+                    for (int32_t k = first; k < last; ++k) out.push_back(points_[static_cast<size_t>(k)].atom);
                     continue;
                 }
                 // A cell whose atoms all lie in the square is taken whole, one wholly outside
                 // skipped; only the cells across its edge are sorted atom by atom.
-                const float* const box = &cell_box_[4 * c];
-                if (start_[c] == start_[c + 1] || box[1] < lo_x || box[0] > hi_x || box[3] < lo_y || box[2] > hi_y)
-                    continue;
-                const bool whole = box[0] >= lo_x && box[1] <= hi_x && box[2] >= lo_y && box[3] <= hi_y;
-                int32_t first = start_[c], last = start_[c + 1];
+                if (first == last || box.hi_x < lo_x || box.lo_x > hi_x || box.hi_y < lo_y || box.lo_y > hi_y) continue;
+                const bool whole = box.lo_x >= lo_x && box.hi_x <= hi_x && box.lo_y >= lo_y && box.hi_y <= hi_y;
+                const Point* const points = points_.data();
                 if (w.depth) {
                     // The cell by depth: from the first atom in front of z while within the limit
                     // (z_j - z grows with z_j).
-                    const float* const zs = atom_z_.data();
-                    first = static_cast<int32_t>(std::upper_bound(zs + first, zs + last, w.z) - zs);
+                    first = static_cast<int32_t>(
+                        std::upper_bound(points + first, points + last, w.z,
+                                         [](float v, const Point& p) { return v < p.z; }) -
+                        points);
                     int32_t end = first;
-                    while (end < last && zs[end] - w.z <= w.limit) ++end;
+                    while (end < last && points[end].z - w.z <= w.limit) ++end;
                     last = end;
                 }
                 for (int32_t k = first; k < last; ++k) {
-                    const size_t at = static_cast<size_t>(k);
-                    if (!whole && (atom_x_[at] < lo_x || atom_x_[at] > hi_x || atom_y_[at] < lo_y || atom_y_[at] > hi_y))
-                        continue;
-                    out.push_back(atoms_[at]);
+                    const Point& p = points[k];
+                    if (!whole && (p.x < lo_x || p.x > hi_x || p.y < lo_y || p.y > hi_y)) continue;
+                    out.push_back(p.atom);
                 }
             }
         }
     }
-    if (out.size() * 8 < atoms_.size()) {
+    if (out.size() * 8 < points_.size()) {
         sort_candidates(out);
         return;
     }

@@ -34,6 +34,36 @@ inline void sort_candidates(std::vector<int32_t>& list) {
     }
 }
 
+// Appends to out the entries of the cells cx0 .. cx1 of the rows cy0 .. cy1 of a grid whose
+// cells lie row by row in one array (start: per cell, its first entry; a row's cells one run)
+// for which keep(entry) holds, as id(entry). Room for every entry of the runs is made first
+// (their starts fetched meanwhile); then each entry is written and kept or not without a
+// branch.
+template <class Entry, class Id, class Keep>
+inline void append_row_runs(const int32_t* start, size_t nx, int32_t cx0, int32_t cx1, int32_t cy0, int32_t cy1,
+                            const Entry* entries, Id id, Keep keep, std::vector<int32_t>& out) {
+    size_t room = 0;
+    for (int32_t cy = cy0; cy <= cy1; ++cy) {
+        const size_t row = static_cast<size_t>(cy) * nx;
+        const int32_t first = start[row + static_cast<size_t>(cx0)];
+        __builtin_prefetch(entries + first);
+        room += static_cast<size_t>(start[row + static_cast<size_t>(cx1) + 1] - first);
+    }
+    const size_t before = out.size();
+    out.resize(before + room);
+    int32_t* const list = out.data() + before;
+    int32_t* kept = list;
+    for (int32_t cy = cy0; cy <= cy1; ++cy) {
+        const size_t row = static_cast<size_t>(cy) * nx;
+        const int32_t last = start[row + static_cast<size_t>(cx1) + 1];
+        for (int32_t k = start[row + static_cast<size_t>(cx0)]; k < last; ++k) {
+            *kept = id(entries[k]);
+            kept += keep(entries[k]) ? 1 : 0;
+        }
+    }
+    out.resize(before + static_cast<size_t>(kept - list));
+}
+
 // Work lists of one caller of the grids' candidate queries (one per thread).
 struct GridScratch {
     std::vector<char> marks;
@@ -77,11 +107,21 @@ private:
     float x0_ = 0, y0_ = 0, cell_ = 1;
     int32_t nx_ = 0, ny_ = 0;
     float largest_radius_ = 0;
-    std::vector<int32_t> start_;  // per cell, offset into atoms_
-    std::vector<int32_t> atoms_;  // atoms cell by cell, ascending within a cell
-    std::vector<float> atom_x_, atom_y_;  // their positions, in the same order
-    std::vector<float> cell_box_;          // per cell: lo x, hi x, lo y, hi y of its atoms
-    std::vector<float> atom_z_;            // depths, when built with them (each cell by depth)
+    std::vector<int32_t> start_;  // per cell, offset into points_
+    // An atom of a cell with its position and depth (0 in a grid built without depths), read
+    // together by a query's walk.
+    struct Point {
+        float x, y, z;
+        int32_t atom;
+    };
+    std::vector<Point> points_;  // atoms cell by cell, ascending within a cell (by depth with depths)
+    // A cell as the cell by cell walk reads it: the box of its atoms and its run of points_.
+    struct Cell {
+        float lo_x, hi_x, lo_y, hi_y;
+        int32_t first, last;
+    };
+    std::vector<Cell> cell_box_;
+    bool depths_ = false;  // built with depths
     // Square: only atoms within the square; depth: only those in front of z (window).
     struct Window {
         bool square = false, depth = false;

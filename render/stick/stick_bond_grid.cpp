@@ -52,7 +52,8 @@ struct QueryBox {
 struct BondGrid {
     bool valid = false;
     bool built = false;  // built since the model last changed (a grid of no use stays not valid)
-    float x0 = 0, y0 = 0, cell = 1, widening = 0;
+    float x0 = 0, y0 = 0, widening = 0;
+    double per_cell = 1.0;  // cells per unit of length
     int32_t nx = 0, ny = 0;
     int32_t bond_count = 0;  // of the table the grid was built from
     std::vector<int32_t> start;   // per cell, its first entry
@@ -81,10 +82,12 @@ bool valid_ends(int32_t b, int32_t& a1, int32_t& a2) {
 }
 
 // Cell index of v along an axis starting at v0, clamped to 0 .. n - 1 before any conversion:
-// the floor of the quotient is above 0 from 1 on, and at least n - 1 from n - 1 on; in
-// between it is the truncation.
-int32_t cell_index(float v, float v0, float cell, int32_t n) {
-    const double c = (double(v) - double(v0)) / double(cell);
+// the floor of (v - v0) times the cells per unit is above 0 from 1 on, and at least n - 1 from
+// n - 1 on; in between it is the truncation. It never falls as v grows, and the grid's bonds
+// and its queries take it alike: a bond's box that meets a query box has a cell the query
+// visits.
+int32_t cell_index(float v, float v0, double per_cell, int32_t n) {
+    const double c = (double(v) - double(v0)) * per_cell;
     if (!(c >= 1.0)) return 0;
     if (c >= double(n - 1)) return n - 1;
     return static_cast<int32_t>(c);
@@ -175,7 +178,7 @@ void build(BondGrid& g, bool light) {
     const double area = std::max(1.0e-6, double(hi_x - lo_x) * double(hi_y - lo_y));
     cell = std::max(cell, std::sqrt(area / used));
     cell = std::max({cell, double(hi_x - lo_x) / 1000.0, double(hi_y - lo_y) / 1000.0});
-    g.cell = static_cast<float>(cell);
+    g.per_cell = 1.0 / double(static_cast<float>(cell));
     g.x0 = lo_x;
     g.y0 = lo_y;
     g.nx = std::min<int32_t>(1000, static_cast<int32_t>((hi_x - lo_x) / cell) + 1);
@@ -189,10 +192,10 @@ void build(BondGrid& g, bool light) {
         float* const box = &g.box[4 * static_cast<size_t>(b)];
         box[0] -= g.widening, box[1] += g.widening, box[2] -= g.widening, box[3] += g.widening;
         int32_t* const r = &range[4 * static_cast<size_t>(b)];
-        r[0] = cell_index(box[0], g.x0, g.cell, g.nx);
-        r[1] = cell_index(box[1], g.x0, g.cell, g.nx);
-        r[2] = cell_index(box[2], g.y0, g.cell, g.ny);
-        r[3] = cell_index(box[3], g.y0, g.cell, g.ny);
+        r[0] = cell_index(box[0], g.x0, g.per_cell, g.nx);
+        r[1] = cell_index(box[1], g.x0, g.per_cell, g.nx);
+        r[2] = cell_index(box[2], g.y0, g.per_cell, g.ny);
+        r[3] = cell_index(box[3], g.y0, g.per_cell, g.ny);
         for (int32_t cy = r[2]; cy <= r[3]; ++cy)
             for (int32_t cx = r[0]; cx <= r[1]; ++cx) ++g.start[static_cast<size_t>(cy) * g.nx + cx + 1];
     });
@@ -298,23 +301,15 @@ inline void take_once(int32_t b, int32_t bonds, uint32_t* stamp, uint32_t query,
 }
 
 // The bonds of the entries [first, last) of a cell run whose boxes meet the query box, each
-// once by the stamp of the query. Unchecked: every bond of the grid lies within the table
-// (it was built from this table or a longer one), so none needs the range test of take_once.
-template <bool Checked>
-[[gnu::always_inline]] inline void take_meeting(const CellBond* entries, int32_t first, int32_t last,
-                                                const QueryBox& box, int32_t bonds, uint32_t* stamp, uint32_t query,
-                                                std::vector<int32_t>& out) {
+// once by the stamp of the query, for a grid whose bonds may lie beyond the table.
+inline void take_meeting(const CellBond* entries, int32_t first, int32_t last, const QueryBox& box, int32_t bonds,
+                         uint32_t* stamp, uint32_t query, std::vector<int32_t>& out) {
     for (int32_t k = first; k < last; ++k) {
         const CellBond& e = entries[k];
         // A bond whose widened stick box misses the query box cannot meet it, whichever
         // cells they share.
         if (misses(e, box)) continue;
-        if (Checked) {
-            take_once(e.bond, bonds, stamp, query, out);
-        } else if (stamp[e.bond] != query) {
-            stamp[e.bond] = query;
-            out.push_back(e.bond);
-        }
+        take_once(e.bond, bonds, stamp, query, out);
     }
 }
 
@@ -340,21 +335,41 @@ void gather(const BondGrid& g, float lo_x, float hi_x, float lo_y, float hi_y, i
     }
     if (g.nx > 0 && std::isfinite(lo_x) && std::isfinite(hi_x) && std::isfinite(lo_y) && std::isfinite(hi_y)) {
         const float band = std::max(1.0e-4f, 1.0e-4f * (std::fabs(lo_x) + std::fabs(hi_x) + std::fabs(lo_y) + std::fabs(hi_y)));
-        const int32_t cx0 = cell_index(lo_x - band, g.x0, g.cell, g.nx);
-        const int32_t cx1 = cell_index(hi_x + band, g.x0, g.cell, g.nx);
-        const int32_t cy0 = cell_index(lo_y - band, g.y0, g.cell, g.ny);
-        const int32_t cy1 = cell_index(hi_y + band, g.y0, g.cell, g.ny);
+        const int32_t cx0 = cell_index(lo_x - band, g.x0, g.per_cell, g.nx);
+        const int32_t cx1 = cell_index(hi_x + band, g.x0, g.per_cell, g.nx);
+        const int32_t cy0 = cell_index(lo_y - band, g.y0, g.per_cell, g.ny);
+        const int32_t cy1 = cell_index(hi_y + band, g.y0, g.per_cell, g.ny);
         const float qx0 = lo_x - band, qx1 = hi_x + band, qy0 = lo_y - band, qy1 = hi_y + band;
         const QueryBox box{{qx1, -qx0, qy1, -qy0}};
         const CellBond* const entries = g.bonds.data();
         // The cells of one row are one run of g.bonds, visited in the same order cell by cell.
         const size_t nx = static_cast<size_t>(g.nx);
-        for (int32_t cy = cy0; cy <= cy1; ++cy) {
-            const size_t row = static_cast<size_t>(cy) * nx;
-            const int32_t first = g.start[row + static_cast<size_t>(cx0)];
-            const int32_t last = g.start[row + static_cast<size_t>(cx1) + 1];
-            if (checked) take_meeting<true>(entries, first, last, box, bonds, stamp, q, out);
-            else take_meeting<false>(entries, first, last, box, bonds, stamp, q, out);
+        if (checked) {
+            for (int32_t cy = cy0; cy <= cy1; ++cy) {
+                const size_t row = static_cast<size_t>(cy) * nx;
+                take_meeting(entries, g.start[row + static_cast<size_t>(cx0)],
+                             g.start[row + static_cast<size_t>(cx1) + 1], box, bonds, stamp, q, out);
+            }
+        } else {
+            // Every bond of the grid lies within the table (it was built from this table or a
+            // longer one), so none needs the range test of take_once. First the runs' bonds whose
+            // boxes meet the query box (a box that misses cannot meet it, whichever cells they
+            // share), after the atom's own bonds; then those the query took already dropped in
+            // place by the stamps.
+            const size_t own = out.size();
+            append_row_runs(
+                g.start.data(), nx, cx0, cx1, cy0, cy1, entries, [](const CellBond& e) { return e.bond; },
+                [&](const CellBond& e) { return !misses(e, box); }, out);
+            int32_t* const list = out.data() + own;
+            int32_t* const met = out.data() + out.size();
+            int32_t* kept = list;
+            for (const int32_t* at = list; at < met; ++at) {
+                const int32_t b = *at;
+                *kept = b;
+                kept += stamp[b] != q ? 1 : 0;
+                stamp[b] = q;
+            }
+            out.resize(own + static_cast<size_t>(kept - list));
         }
     }
     if (out.size() * 8 < static_cast<size_t>(bonds)) {
