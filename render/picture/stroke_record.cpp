@@ -12,6 +12,7 @@
 #include "devices/colour_state.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/pen_plot_scan_line.hpp"
+#include "devices/postscript.hpp"
 #include "render/picture/renderer_state.hpp"
 
 namespace gittron {
@@ -174,12 +175,22 @@ private:
     const std::byte* at_;
 };
 
+// The writer that the points of a dot row draw to, looked up once for a run of them; nullptr
+// while a test observes the device calls (each call then goes through the device layer).
+const DeviceWriter* points_writer() {
+    return device_call_observer == nullptr ? &current_writer() : nullptr;
+}
+
 }  // namespace
 
 void Replay::run(const StrokeRecord& record, std::size_t from, std::size_t to, PenPlotSink& sink, ColourState& carried) {
     if (from >= to) return;
     const std::byte* at = record.ops.data() + from;
     const std::byte* const end = record.ops.data() + to;
+    // The points' pen calls go straight to the writer of the device code, looked up again
+    // after every other operation; the PostScript writer's calls without the virtual call.
+    const DeviceWriter* const postscript = &device_writer(DeviceKind::postscript);
+    const DeviceWriter* writer = points_writer();
     while (at < end) {
         const auto op = static_cast<StrokeOp>(*at);
         OpReader r(at + 1);
@@ -188,7 +199,16 @@ void Replay::run(const StrokeRecord& record, std::size_t from, std::size_t to, P
             in.previous_y = r.next<float>();
             in.pen_flag = r.next<int32_t>();
             in.current_step = r.next<int32_t>();
-            pen_plot_logic::plottb_on(sink.outputs(), in, carried);  // sink.plottb without a call
+            // sink.plottb without a call
+            using pen_plot_logic::PenCallsTo;
+            PenPlotOutputs& out = sink.outputs();
+            if (writer == postscript)
+                pen_plot_logic::plottb_by(PenCallsTo<PostScriptWriter>{static_cast<const PostScriptWriter&>(*writer)},
+                                          out, in, carried);
+            else if (writer != nullptr)
+                pen_plot_logic::plottb_by(PenCallsTo<DeviceWriter>{*writer}, out, in, carried);
+            else
+                pen_plot_logic::plottb_on(out, in, carried);
             at = r.at();
             continue;
         }
@@ -256,6 +276,7 @@ void Replay::run(const StrokeRecord& record, std::size_t from, std::size_t to, P
         }
         }
         at = r.at();
+        writer = points_writer();
     }
 }
 
