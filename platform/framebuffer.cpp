@@ -155,7 +155,9 @@ bool copy_region(int dst, int dx, int dy, int src, int sx, int sy, int w, int h)
         // it already holds that colour there.
         const std::uint32_t rgb = s->plain_rgb;
         if (!(d->plain_rgb == rgb && d->plain_over(dx + x0, dy + y0, dx + right, dy + bottom))) {
-            for (long long y = y0; y < y1; ++y) std::fill_n(row(d, dx + x0, dy + y), cw, rgb);
+            std::uint32_t* const first = row(d, dx + x0, dy + y0);
+            std::fill_n(first, cw, rgb);
+            for (long long y = y0 + 1; y < y1; ++y) std::memcpy(row(d, dx + x0, dy + y), first, cw * sizeof(std::uint32_t));
             d->plain_left = static_cast<int>(dx + x0);
             d->plain_top = static_cast<int>(dy + y0);
             d->plain_right = static_cast<int>(dx + right);
