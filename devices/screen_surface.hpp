@@ -36,6 +36,16 @@ inline void surface_line(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
     if (y1 == y2 && static_cast<unsigned>(y1) < h && static_cast<unsigned>(x1) < w && static_cast<unsigned>(x2) < w) {
         std::uint32_t* const row = pixels + static_cast<std::size_t>(y1) * w;
         for (int x = x1 < x2 ? x1 : x2, end = x1 < x2 ? x2 : x1; x <= end; ++x) row[x] = rgb;
+        // The next lines of a picture mostly lie in the rows beside this one: their pixels
+        // are asked for now, so that they are in the cache when the lines come.
+        if (static_cast<unsigned>(y1) + 2 < h) {
+            __builtin_prefetch(row + w + x1, 1);
+            __builtin_prefetch(row + 2 * w + x1, 1);
+        }
+        if (y1 > 1) {
+            __builtin_prefetch(row - w + x1, 1);
+            __builtin_prefetch(row - 2 * w + x1, 1);
+        }
         return;
     }
     surface_line_stepped(pixels, width, height, x1, y1, x2, y2, rgb);
