@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -191,7 +192,13 @@ void Replay::run(const StrokeRecord& record, std::size_t from, std::size_t to, P
     // after every other operation; the PostScript writer's calls without the virtual call.
     const DeviceWriter* const postscript = &device_writer(DeviceKind::postscript);
     const DeviceWriter* writer = points_writer();
+    // A worker wrote the record on another core: its bytes are asked for some lines ahead
+    // (a prefetch of an address past the end does nothing).
+    constexpr std::uintptr_t kAhead = 512;
+    for (std::uintptr_t line = 64; line < kAhead; line += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(at) + line));
     while (at < end) {
+        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(at) + kAhead));
         const auto op = static_cast<StrokeOp>(*at);
         OpReader r(at + 1);
         if (op == StrokeOp::b) {  // most operations: a point of a dot row
