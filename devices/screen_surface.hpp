@@ -36,19 +36,18 @@ inline void surface_line(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
     if (y1 == y2 && static_cast<unsigned>(y1) < h && static_cast<unsigned>(x1) < w && static_cast<unsigned>(x2) < w) {
         std::uint32_t* const row = pixels + static_cast<std::size_t>(y1) * w;
         for (int x = x1 < x2 ? x1 : x2, end = x1 < x2 ? x2 : x1; x <= end; ++x) row[x] = rgb;
-        // The next lines of a picture mostly lie in the rows beside this one: their pixels
-        // are asked for now, so that they are in the cache when the lines come.
-        if (static_cast<unsigned>(y1) + 2 < h) {
-            __builtin_prefetch(row + w + x1, 1);
-            __builtin_prefetch(row + 2 * w + x1, 1);
-        }
-        if (y1 > 1) {
-            __builtin_prefetch(row - w + x1, 1);
-            __builtin_prefetch(row - 2 * w + x1, 1);
-        }
         return;
     }
     surface_line_stepped(pixels, width, height, x1, y1, x2, y2, rgb);
+}
+// The pen moved to (x, y): the lines that follow mostly lie in this row and the rows beside
+// it, so their pixels are asked for now and are in the cache when the lines come.
+inline void surface_prefetch_around(int x, int y) {
+    const SurfaceView& view = selected_surface_view();
+    const int w = view.width;
+    if (view.pixels == nullptr || x < 0 || x >= w || y < 2 || y + 2 >= view.height) return;
+    const std::uint32_t* const at = view.pixels + static_cast<std::ptrdiff_t>(y) * w + x;
+    for (const int rows : {-2, -1, 0, 1, 2}) __builtin_prefetch(at + static_cast<std::ptrdiff_t>(rows) * w, 1);
 }
 // One dot.
 void surface_dot(int x, int y, std::uint32_t rgb);
