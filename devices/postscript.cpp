@@ -775,6 +775,7 @@ void PostScriptWriter::move() const {
     const int32_t x = device_int(pen.move_x), y = device_int(pen.move_y);
     plot_pen_point(false, x, y);
     preview_move_at(x, y);
+    surface_prefetch_around(device_layer.pen_x, screen_row(device_layer.pen_y));
 }
 
 void PostScriptWriter::draw() const {

@@ -40,6 +40,15 @@ inline void surface_line(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
     }
     surface_line_stepped(pixels, width, height, x1, y1, x2, y2, rgb);
 }
+// The pen moved to (x, y): the lines that follow mostly lie in this row and the rows beside
+// it, so their pixels are asked for now and are in the cache when the lines come.
+inline void surface_prefetch_around(int x, int y) {
+    const SurfaceView& view = selected_surface_view();
+    const int w = view.width;
+    if (view.pixels == nullptr || x < 0 || x >= w || y < 2 || y + 2 >= view.height) return;
+    const std::uint32_t* const at = view.pixels + static_cast<std::ptrdiff_t>(y) * w + x;
+    for (const int rows : {-2, -1, 0, 1, 2}) __builtin_prefetch(at + static_cast<std::ptrdiff_t>(rows) * w, 1);
+}
 // One dot.
 void surface_dot(int x, int y, std::uint32_t rgb);
 // Packed colour of a screen pixel; negative outside the selected region.

@@ -76,10 +76,18 @@ void STREST(int k) {
             if (w > 0 && h > 0) fill_rect(left, top_row, left + w - 1, top_row + h - 1, RGB(0, 0, 0));
             graphics_update();
         } else {
-            if (region_exists(kTextAreaRegion)) delete_region(kTextAreaRegion);
             shell_words.font_scaled = 0;
-            if (w > 0 && h > 0 && create_region(kTextAreaRegion, w, h))
+            // A save of the same size from within the window overwrites every pixel of the
+            // kept region: it is used again rather than made afresh.
+            const bool whole = w > 0 && h > 0 && left >= 0 && top_row >= 0 &&
+                               left + w <= region_width(kWindowRegion) && top_row + h <= region_height(kWindowRegion);
+            if (whole && region_width(kTextAreaRegion) == w && region_height(kTextAreaRegion) == h) {
                 copy_region(kTextAreaRegion, 0, 0, kWindowRegion, left, top_row, w, h);
+            } else {
+                if (region_exists(kTextAreaRegion)) delete_region(kTextAreaRegion);
+                if (w > 0 && h > 0 && create_region(kTextAreaRegion, w, h))
+                    copy_region(kTextAreaRegion, 0, 0, kWindowRegion, left, top_row, w, h);
+            }
             select_region(kWindowRegion);
         }
         return;

@@ -41,6 +41,7 @@ bool create_region(int handle, int width, int height) {
     r.height = height;
     r.pixels = black_pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     r.untouched = true;
+    r.forget_plain();
     reselect();
     return true;
 }
@@ -125,6 +126,7 @@ void resize_window_region(int width, int height) {
     r.width = width;
     r.height = height;
     r.pixels = std::move(pixels);
+    r.forget_plain();
     reselect();
     s.dirty = true;
 }
@@ -147,6 +149,26 @@ bool copy_region(int dst, int dx, int dy, int src, int sx, int sy, int w, int h)
         return r->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(r->width) +
                static_cast<std::size_t>(x);
     };
+    const long long right = static_cast<long long>(cw) - 1 + x0, bottom = y1 - 1;
+    if (s->plain_over(sx + x0, sy + y0, sx + right, sy + bottom)) {
+        // A rectangle of one colour: the destination filled with it, or left as it is when
+        // it already holds that colour there.
+        const std::uint32_t rgb = s->plain_rgb;
+        if (!(d->plain_rgb == rgb && d->plain_over(dx + x0, dy + y0, dx + right, dy + bottom))) {
+            std::uint32_t* const first = row(d, dx + x0, dy + y0);
+            std::fill_n(first, cw, rgb);
+            for (long long y = y0 + 1; y < y1; ++y) std::memcpy(row(d, dx + x0, dy + y), first, cw * sizeof(std::uint32_t));
+            d->plain_left = static_cast<int>(dx + x0);
+            d->plain_top = static_cast<int>(dy + y0);
+            d->plain_right = static_cast<int>(dx + right);
+            d->plain_bottom = static_cast<int>(dy + bottom);
+            d->plain_rgb = rgb;
+            ++region_changes;  // pointers to the pixels taken before are taken again
+        }
+        if (dst == 1) window_system().dirty = true;
+        return true;
+    }
+    d->forget_plain();
     if (d == s && dy > sy) {  // overlapping downwards: copy bottom rows first
         for (long long y = y1 - 1; y >= y0; --y)
             std::memmove(row(d, dx + x0, dy + y), row(s, sx + x0, sy + y), cw * sizeof(std::uint32_t));
@@ -238,7 +260,7 @@ void fill_rect(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
     int top = std::max(std::min(y1, y2), 0), bottom = std::min(std::max(y1, y2), r->height - 1);
     if (left > right || top > bottom) return;
     // Clearing a region that was never drawn on to black leaves its pages unmapped.
-    if (rgb == 0 && r->untouched) {
+    if ((rgb == 0 && r->untouched) || (r->plain_rgb == rgb && r->plain_over(left, top, right, bottom))) {
         if (s.selected == 1) s.dirty = true;
         return;
     }
@@ -249,6 +271,14 @@ void fill_rect(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
     std::fill_n(first, n, rgb);
     for (int y = top + 1; y <= bottom; ++y)
         std::memcpy(first + static_cast<std::size_t>(y - top) * w, first, n * sizeof(std::uint32_t));
+    // Kept as one colour until anything draws into the region: whoever holds its pixels
+    // takes them again (writable), which forgets it.
+    r->plain_left = left;
+    r->plain_top = top;
+    r->plain_right = right;
+    r->plain_bottom = bottom;
+    r->plain_rgb = rgb;
+    ++region_changes;
     if (s.selected == 1) s.dirty = true;
 }
 

@@ -73,9 +73,19 @@ struct Region {
     int width = 0, height = 0;
     RegionPixels pixels;
     bool untouched = true;  // every pixel still black since the pixels were made
+    // A rectangle (inclusive) that fill_rect or copy_region left all of one colour, nothing
+    // drawn into the region since; empty (right < left) when none. A fill or copy that would
+    // set the same colour again inside it changes nothing.
+    int plain_left = 0, plain_top = 0, plain_right = -1, plain_bottom = -1;
+    std::uint32_t plain_rgb = 0;
+    bool plain_over(long long left, long long top, long long right, long long bottom) const {
+        return plain_left <= left && right <= plain_right && plain_top <= top && bottom <= plain_bottom;
+    }
+    void forget_plain() { plain_right = -1; }
     // The pixels for drawing: from now on they may be anything.
     std::uint32_t* writable() {
         untouched = false;
+        forget_plain();
         return pixels.data();
     }
 };

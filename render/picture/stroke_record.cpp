@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -12,6 +13,7 @@
 #include "devices/colour_state.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/pen_plot_scan_line.hpp"
+#include "devices/postscript.hpp"
 #include "render/picture/renderer_state.hpp"
 
 namespace gittron {
@@ -174,13 +176,29 @@ private:
     const std::byte* at_;
 };
 
+// The writer that the points of a dot row draw to, looked up once for a run of them; nullptr
+// while a test observes the device calls (each call then goes through the device layer).
+const DeviceWriter* points_writer() {
+    return device_call_observer == nullptr ? &current_writer() : nullptr;
+}
+
 }  // namespace
 
 void Replay::run(const StrokeRecord& record, std::size_t from, std::size_t to, PenPlotSink& sink, ColourState& carried) {
     if (from >= to) return;
     const std::byte* at = record.ops.data() + from;
     const std::byte* const end = record.ops.data() + to;
+    // The points' pen calls go straight to the writer of the device code, looked up again
+    // after every other operation; the PostScript writer's calls without the virtual call.
+    const DeviceWriter* const postscript = &device_writer(DeviceKind::postscript);
+    const DeviceWriter* writer = points_writer();
+    // A worker wrote the record on another core: its bytes are asked for some lines ahead
+    // (a prefetch of an address past the end does nothing).
+    constexpr std::uintptr_t kAhead = 512;
+    for (std::uintptr_t line = 64; line < kAhead; line += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(at) + line));
     while (at < end) {
+        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(at) + kAhead));
         const auto op = static_cast<StrokeOp>(*at);
         OpReader r(at + 1);
         if (op == StrokeOp::b) {  // most operations: a point of a dot row
@@ -188,7 +206,16 @@ void Replay::run(const StrokeRecord& record, std::size_t from, std::size_t to, P
             in.previous_y = r.next<float>();
             in.pen_flag = r.next<int32_t>();
             in.current_step = r.next<int32_t>();
-            pen_plot_logic::plottb_on(sink.outputs(), in, carried);  // sink.plottb without a call
+            // sink.plottb without a call
+            using pen_plot_logic::PenCallsTo;
+            PenPlotOutputs& out = sink.outputs();
+            if (writer == postscript)
+                pen_plot_logic::plottb_by(PenCallsTo<PostScriptWriter>{static_cast<const PostScriptWriter&>(*writer)},
+                                          out, in, carried);
+            else if (writer != nullptr)
+                pen_plot_logic::plottb_by(PenCallsTo<DeviceWriter>{*writer}, out, in, carried);
+            else
+                pen_plot_logic::plottb_on(out, in, carried);
             at = r.at();
             continue;
         }
@@ -256,6 +283,7 @@ void Replay::run(const StrokeRecord& record, std::size_t from, std::size_t to, P
         }
         }
         at = r.at();
+        writer = points_writer();
     }
 }
 

@@ -323,6 +323,34 @@ TEST_F(DeviceTest, OffScreenCopyOfTheWholeScreen) {
     EXPECT_EQ(device_pixel(10, 0), palette_colour(1));
 }
 
+// The text area saved again, at the same size (its region used again) or another, and
+// restored: the window shows what it showed at the last save.
+TEST_F(DeviceTest, TheTextAreaRestoresWhatTheLastSaveTook) {
+    for (int second_width : {40, 30}) {
+        SCOPED_TRACE(second_width);
+        const int top = window_y_max();
+        parameters.text_area_left = 0;
+        parameters.text_area_right = 40;
+        parameters.text_area_top = top;
+        parameters.text_area_bottom = top - 20;
+        select_region(kWindowRegion);
+        fill_rect(0, 0, 59, 19, RGB(10, 10, 10));
+        STREST(1);
+        fill_rect(0, 0, 59, 19, RGB(20, 20, 20));
+        set_pixel(3, 3, RGB(30, 30, 30));
+        parameters.text_area_right = second_width;
+        STREST(1);
+        EXPECT_EQ(region_width(kTextAreaRegion), second_width);
+        fill_rect(0, 0, 59, 19, RGB(40, 40, 40));
+        STREST(2);
+        EXPECT_EQ(selected_region(), kWindowRegion);
+        EXPECT_EQ(get_pixel(3, 3), 0x1e1e1e);
+        EXPECT_EQ(get_pixel(0, 0), 0x141414);
+        EXPECT_EQ(get_pixel(second_width - 1, 19), 0x141414);
+        EXPECT_EQ(get_pixel(second_width, 0), 0x282828);
+    }
+}
+
 TEST_F(DeviceTest, PageReformatAppliesColoursWithinThePalette) {
     page_reformat.colour_steps = 300;
     REFORM(1);

@@ -156,6 +156,57 @@ TEST_F(FramebufferTest, RegionsAreSeparateAndCopyClipsToBoth) {
     EXPECT_FALSE(copy_region(1, 0, 0, 77, 0, 0, 1, 1));
 }
 
+// A fill or a copy of one colour that meets what it would set already is skipped: whatever
+// drew there since, by a pointer taken again after the region changes or by the calls, must
+// be covered again.
+TEST_F(FramebufferTest, FillsAndCopiesOfOneColourAgainCoverWhatWasDrawnSince) {
+    open_window(12, 8);
+    const std::uint32_t grey = RGB(2, 2, 2);
+    auto all_of = [](int handle, std::uint32_t rgb) {
+        const std::uint32_t* p = region_pixels(handle);
+        for (int i = 0; i < region_width(handle) * region_height(handle); ++i)
+            if (p[i] != rgb) return false;
+        return true;
+    };
+    // Drawn by a pointer taken after the fill, and by one taken before it that its holder
+    // takes again because the regions changed (as the screen preview does).
+    int w = 0, h = 0;
+    fill_rect(0, 0, 11, 7, grey);
+    selected_region_pixels(w, h)[5] = white;
+    fill_rect(0, 0, 11, 7, grey);
+    EXPECT_TRUE(all_of(1, grey));
+    std::uint32_t* held = selected_region_pixels(w, h);
+    const std::uint64_t seen = region_changes;
+    fill_rect(0, 0, 11, 7, grey);
+    if (region_changes != seen) held = selected_region_pixels(w, h);
+    held[7] = white;
+    fill_rect(0, 0, 11, 7, grey);
+    EXPECT_TRUE(all_of(1, grey));
+    // Drawn by the calls, then a fill of a part around it.
+    for (auto draw : {+[] { set_pixel(3, 3, white); }, +[] { draw_line(2, 2, 4, 4, white); },
+                      +[] { fill_rect(3, 3, 3, 3, white); }}) {
+        fill_rect(0, 0, 11, 7, grey);
+        draw();
+        fill_rect(1, 1, 5, 5, grey);
+        EXPECT_TRUE(all_of(1, grey));
+    }
+    // Copies of a plain rectangle: into a region drawn on since, and out of one drawn on since.
+    ASSERT_TRUE(create_region(2, 4, 3));
+    fill_rect(0, 0, 11, 7, grey);
+    ASSERT_TRUE(copy_region(2, 0, 0, 1, 2, 2, 4, 3));
+    EXPECT_TRUE(all_of(2, grey));
+    ASSERT_TRUE(select_region(2));
+    set_pixel(1, 1, white);
+    ASSERT_TRUE(copy_region(2, 0, 0, 1, 2, 2, 4, 3));
+    EXPECT_TRUE(all_of(2, grey));
+    ASSERT_TRUE(select_region(1));
+    set_pixel(3, 3, white);
+    ASSERT_TRUE(copy_region(2, 0, 0, 1, 2, 2, 4, 3));
+    select_region(2);
+    EXPECT_EQ(get_pixel(1, 1), 0xffffff);
+    EXPECT_EQ(get_pixel(0, 0), 0x020202);
+}
+
 TEST_F(FramebufferTest, TextFillsOnlyGlyphPixelsWithinItsCells) {
     open_window(200, 60);
     struct Cell { int w, h; } cells[] = {{7, 16}, {7, 14}, {10, 18}, {4, 9}, {6, 12}};

@@ -30,6 +30,13 @@ void log_point(int32_t atom, float x, float y, int32_t pen) {
                        std::to_string(pen));
 }
 
+// The device calls as the device layer tells them, with the pen words they read.
+void log_device_call(DeviceCall call, int op) {
+    observed.push_back(std::string(1, static_cast<char>(call)) + " " + std::to_string(op) + " " +
+                       std::to_string(pen.pen_word) + " " + std::to_string(pen.move_x) + " " +
+                       std::to_string(pen.draw_x) + " " + std::to_string(pen.draw_y));
+}
+
 template <class T>
 std::string bytes_of(const T& t) {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -128,10 +135,11 @@ class StrokeRecordTest : public PlotDeviceTest {
 protected:
     void TearDown() override {
         point_observer = nullptr;
+        device_call_observer = nullptr;
         PlotDeviceTest::TearDown();
     }
     // Everything the strokes leave: the plot file, the words, the observed points.
-    std::vector<std::string> draw(const Device& d, bool recorded) {
+    std::vector<std::string> draw(const Device& d, bool recorded, bool observe_calls = false) {
         TearDown();
         SetUp();
         select_device(d.number, d.resolution, d.arguments);
@@ -142,6 +150,7 @@ protected:
         colour_tables.plot_origin_y = 20.0f;
         observed.clear();
         point_observer = log_point;
+        if (observe_calls) device_call_observer = log_device_call;
         std::vector<int32_t> row_bytes;
         const auto owned = std::make_unique<DrawingContext>();
         DrawingContext& cx = *owned;
@@ -157,6 +166,7 @@ protected:
             draw_strokes(cx, d.raster, row_bytes);
         }
         point_observer = nullptr;
+        device_call_observer = nullptr;
         std::vector<std::string> left = {
             bytes_of(static_cast<const PenPlotInputs&>(plot_layer)),
             bytes_of(static_cast<const PenPlotOutputs&>(plot_layer)),
@@ -177,6 +187,17 @@ protected:
         return left;
     }
 };
+
+// The replay hands a dot row's points to the writer it looked up once; while a test
+// observes the device calls, every call is told as the device layer tells it.
+TEST_F(StrokeRecordTest, ReplayTellsAnObserverEveryDeviceCallAsDrawingAtOnce) {
+    for (const Device& d : {Device{"PostScript", 6, 1, 3, false}, Device{"HP-GL", 3, 1, 2, false}}) {
+        const auto at_once = draw(d, false, true);
+        const auto replayed = draw(d, true, true);
+        ASSERT_GT(at_once.size(), 200u) << d.name << ": device calls";
+        EXPECT_TRUE(at_once == replayed) << d.name;
+    }
+}
 
 TEST_F(StrokeRecordTest, ReplayGivesTheSameOutputAndWordsAsDrawingAtOnce) {
     const Device devices[] = {
