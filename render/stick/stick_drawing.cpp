@@ -234,10 +234,11 @@ bool collect_balls(const PassFrame& f, const StickOwner& st, float w, bool light
             rj = at.radius[j];
         }
     };
-    // Ball j lies beyond the stick's box, or behind its nearer end.
+    // Ball j lies beyond the stick's box, or behind its nearer end (every test made, no branch
+    // between them).
     auto beyond = [&](float xj, float yj, float zj, float rj) __attribute__((always_inline)) {
-        return xj - rj > f.box_hi_x || xj + rj < f.box_lo_x || yj - rj > f.box_hi_y || yj + rj < f.box_lo_y ||
-               zj + rj < f.a.z;
+        return (xj - rj > f.box_hi_x) | (xj + rj < f.box_lo_x) | (yj - rj > f.box_hi_y) | (yj + rj < f.box_lo_y) |
+               (zj + rj < f.a.z);
     };
     auto visit = [&](int32_t j) __attribute__((always_inline)) {
         if (covered || at.colour_code[j] < 0) return;
@@ -300,13 +301,16 @@ bool collect_balls(const PassFrame& f, const StickOwner& st, float w, bool light
         // are dropped before the rest is put in table order. The end balls of the stick are
         // not in every cell the box covers; the light pass needs them whatever their distance,
         // the view pass leaves them.
+        // Each atom is written in place and kept or not without a branch: which are dropped
+        // follows no pattern the processor could guess.
         size_t kept = 0;
         for (const int32_t j : cand) {
-            if (j == st.atom || j == st.partner) continue;
             float xj, yj, zj, rj;
             place(j, xj, yj, zj, rj);
-            if (at.colour_code[j] < 0 || beyond(xj, yj, zj, rj)) continue;
-            cand[kept++] = j;
+            const bool drop =
+                (j == st.atom) | (j == st.partner) | (at.colour_code[j] < 0) | beyond(xj, yj, zj, rj);
+            cand[kept] = j;
+            kept += drop ? 0 : 1;
         }
         cand.resize(kept);
         if (light) {
