@@ -472,9 +472,35 @@ CoreKey core_key(const StickGeometry& g, int32_t p, int32_t q) {
     return k;
 }
 
+// Whether two keys hold the same words: every word compared at once, without a branch per
+// word and without the library call.
+template <std::size_t N>
+bool same_key(const std::array<uint32_t, N>& a, const std::array<uint32_t, N>& b) {
+    uint32_t differ = 0;
+    for (std::size_t i = 0; i < N; ++i) differ |= a[i] ^ b[i];
+    return differ == 0;
+}
+
 uint32_t pair_hash(int32_t p, int32_t q) {
     const uint32_t h = static_cast<uint32_t>(p) * 0x9E3779B1u ^ static_cast<uint32_t>(q) * 0x85EBCA77u;
     return h ^ (h >> 15);
+}
+
+// Asks for the lines of a table entry's key before the key to compare it with is put
+// together: the entry lies anywhere in a table larger than the first-level cache.
+template <std::size_t N>
+void ask_early(const std::array<uint32_t, N>& key) {
+    const char* at = reinterpret_cast<const char*>(key.data());
+    for (std::size_t b = 0; b < sizeof key; b += 64) __builtin_prefetch(at + b);
+    __builtin_prefetch(at + sizeof key - 1);
+}
+
+// The core table's entry for the pair p, q, its key asked for early.
+RecentCore& core_slot(RecentOutlines& recent, int32_t p, int32_t q) {
+    std::vector<RecentCore>& cores = recent.tables().core;
+    RecentCore& e = cores[pair_hash(p, q) % cores.size()];
+    ask_early(e.key);
+    return e;
 }
 
 // The words every mode writes first; all that is made when the balls meet (hidden code 1).
@@ -548,10 +574,9 @@ bool outline_can_be_kept(int mode, const StickGeometry& g) {
 // made from the same values. A core the taper hides is not kept: what follows it depends on
 // the mode.
 void make_with_recent_core(StickGeometry& g, RecentOutlines& recent, int mode, int32_t p, int32_t q) {
+    RecentCore& e = core_slot(recent, p, q);
     const CoreKey key = core_key(g, p, q);
-    std::vector<RecentCore>& cores = recent.tables().core;
-    RecentCore& e = cores[pair_hash(p, q) % cores.size()];
-    if (e.key == key) {
+    if (same_key(e.key, key)) {
         replay_core(e.made, g);
         if (e.made.hidden_code != 1) finish_outline(g, mode, p, e.core);
         return;
@@ -578,10 +603,11 @@ void BINKR(DrawingContext& cx, int mode, int32_t p, int32_t q) {
         make_with_recent_core(g, recent, mode, p, q);
         return;
     }
-    const OutlineKey key = outline_key(g, mode, p, q);
     std::vector<RecentOutline>& outlines = recent.tables().outline;
     RecentOutline& e = outlines[(pair_hash(p, q) ^ static_cast<uint32_t>(mode)) % outlines.size()];
-    if (e.key == key) {
+    ask_early(e.key);
+    const OutlineKey key = outline_key(g, mode, p, q);
+    if (same_key(e.key, key)) {
         replay_outline(mode, e.made, g);
         return;
     }
