@@ -230,11 +230,18 @@ void OccluderCandidateGrid::gather_box(float lo_x, float hi_x, float lo_y, float
                     while (end < last && points[end].z - w.z <= w.limit) ++end;
                     last = end;
                 }
+                if (first >= last) continue;
+                // Room for the whole run; each atom written and kept or not without a branch.
+                const size_t before = out.size();
+                out.resize(before + static_cast<size_t>(last - first));
+                int32_t* const list = out.data() + before;
+                int32_t* kept = list;
                 for (int32_t k = first; k < last; ++k) {
                     const Point& p = points[k];
-                    if (!whole && (p.x < lo_x || p.x > hi_x || p.y < lo_y || p.y > hi_y)) continue;
-                    out.push_back(p.atom);
+                    *kept = p.atom;
+                    kept += (whole | !((p.x < lo_x) | (p.x > hi_x) | (p.y < lo_y) | (p.y > hi_y))) ? 1 : 0;
                 }
+                out.resize(before + static_cast<size_t>(kept - list));
             }
         }
     }
