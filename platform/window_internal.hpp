@@ -31,14 +31,26 @@ template <class T>
 struct ZeroPageAllocator {
     using value_type = T;
     static constexpr std::size_t kMappedBytes = 128 * 1024;
+    static constexpr std::size_t kHugeBytes = 2 * 1024 * 1024;
     ZeroPageAllocator() = default;
     template <class U>
     ZeroPageAllocator(const ZeroPageAllocator<U>&) {}
+    // The bytes mapped for n elements: a large array takes whole huge pages, so that the
+    // system places it on their boundaries and can back all of it with them.
+    static std::size_t mapped_bytes(std::size_t n) {
+        const std::size_t bytes = n * sizeof(T);
+        return bytes >= kHugeBytes ? (bytes + kHugeBytes - 1) / kHugeBytes * kHugeBytes : bytes;
+    }
     T* allocate(std::size_t n) {
-        if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+        if (n > (SIZE_MAX - kHugeBytes) / sizeof(T)) throw std::bad_alloc();
         if (n * sizeof(T) >= kMappedBytes) {
-            void* p = ::mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            const std::size_t bytes = mapped_bytes(n);
+            void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (p == MAP_FAILED) throw std::bad_alloc();
+            // A whole screen in huge pages where the system allows: a few faults, not one per
+            // 4 KiB page, when the drawing area is first cleared or drawn, and fewer pages
+            // to free at the end. Only advice: the pixels are the same either way.
+            if (bytes >= kHugeBytes) ::madvise(p, bytes, MADV_HUGEPAGE);
             return static_cast<T*>(p);
         }
         void* p = std::calloc(n, sizeof(T));
@@ -46,7 +58,7 @@ struct ZeroPageAllocator {
         return static_cast<T*>(p);
     }
     void deallocate(T* p, std::size_t n) {
-        if (n * sizeof(T) >= kMappedBytes) ::munmap(p, n * sizeof(T));
+        if (n * sizeof(T) >= kMappedBytes) ::munmap(p, mapped_bytes(n));
         else std::free(p);
     }
     // Default construction leaves the zeroed storage as it is.

@@ -207,6 +207,29 @@ TEST_F(FramebufferTest, FillsAndCopiesOfOneColourAgainCoverWhatWasDrawnSince) {
     EXPECT_EQ(get_pixel(0, 0), 0x020202);
 }
 
+// Regions of several MiB are mapped in whole huge pages: sizes just above and below such a
+// boundary start black, take pixels to their last one, and are freed and made again.
+TEST_F(FramebufferTest, LargeRegionsStartBlackAndHoldTheirLastPixel) {
+    struct Case { int w, h; } cases[] = {{1024, 512}, {1025, 512}, {1023, 512}, {1600, 1000}};
+    for (const Case& c : cases) {
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(create_region(9, c.w, c.h));
+            ASSERT_TRUE(select_region(9));
+            EXPECT_EQ(get_pixel(c.w - 1, c.h - 1), 0) << c.w;
+            fill_rect(0, c.h - 2, c.w - 1, c.h - 1, white);
+            set_pixel(c.w - 1, c.h - 1, RGB(1, 2, 3));
+            const std::uint32_t* p = region_pixels(9);
+            EXPECT_EQ(p[static_cast<std::size_t>(c.w) * c.h - 1] & 0xffffffu, RGB(1, 2, 3)) << c.w;
+            EXPECT_EQ(get_pixel(0, c.h - 2), static_cast<std::int32_t>(white)) << c.w;
+            EXPECT_EQ(get_pixel(0, c.h - 3), 0) << c.w;
+            delete_region(9);
+        }
+    }
+    open_window(1025, 1030);
+    fill_rect(1020, 1025, 1024, 1029, white);
+    EXPECT_EQ(get_pixel(1024, 1029), static_cast<std::int32_t>(white));
+}
+
 TEST_F(FramebufferTest, TextFillsOnlyGlyphPixelsWithinItsCells) {
     open_window(200, 60);
     struct Cell { int w, h; } cells[] = {{7, 16}, {7, 14}, {10, 18}, {4, 9}, {6, 12}};
