@@ -105,7 +105,11 @@ inline void list_row_occluders(const OccluderList& o, RowOccluders& r) {
     }
     for (int k = 1; k <= o.shadow_stick_count; ++k) {
         const Quadrilateral& q = o.shadow_sticks[k];
-        if (q.code >= 0 && inside_quadrilateral(q, q.code, sx, sy)) {
+        // The code and box tests of inside_quadrilateral taken together with one branch: which
+        // of them rejects a point changes from dot to dot and would be guessed wrong often.
+        const bool outside = (q.code < 0) | (sx < q.x_min) | (sx > q.x_max) | (sy < q.y_min) | (sy > q.y_max);
+        if (outside) continue;
+        if (side_sum(q, sx, sy) == q.code) {
             hidden = 1;
             nearest = min_of(nearest, q.depth);
         }
