@@ -105,7 +105,16 @@ inline void list_row_occluders(const OccluderList& o, RowOccluders& r) {
     }
     for (int k = 1; k <= o.shadow_stick_count; ++k) {
         const Quadrilateral& q = o.shadow_sticks[k];
-        if (q.code >= 0 && inside_quadrilateral(q, q.code, sx, sy)) {
+        // The code and box tests of inside_quadrilateral taken together with one branch: which
+        // of them rejects a point changes from dot to dot and would be guessed wrong often.
+        int32_t outside = static_cast<int32_t>(q.code < 0) | static_cast<int32_t>(sx < q.x_min) |
+                          static_cast<int32_t>(sx > q.x_max) | static_cast<int32_t>(sy < q.y_min) |
+                          static_cast<int32_t>(sy > q.y_max);
+#if defined(__x86_64__)
+        asm("" : "+r"(outside));  // all five worked out before the one branch
+#endif
+        if (outside != 0) continue;
+        if (side_sum(q, sx, sy) == q.code) {
             hidden = 1;
             nearest = min_of(nearest, q.depth);
         }

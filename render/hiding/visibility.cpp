@@ -196,7 +196,13 @@ void narrow_row(DrawingContext& cx, OccluderList& o, PenPlotInputs& p) {
     p.hidden = 0;
     int32_t spans = 0;
     int32_t span_limit = 0;  // read when a span is listed
+    // The row's ends were just stored one by one; read one by one, as one wide read of both
+    // could not take them from the stores waiting to be written and would wait for them.
     float left = s.row_left, right = s.row_right;
+#if defined(__x86_64__)
+    asm("" : "+x"(left));
+    asm("" : "+x"(right));
+#endif
     const float y = p.y;
     const float cs = o.row_cos, sn = o.row_sin;
     // The two coordinates of a point in the row's frame, each computed only where it is read.
