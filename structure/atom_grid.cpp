@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <type_traits>
 
 #include "common/atom_table.hpp"
 
@@ -166,50 +167,91 @@ AtomGrid::PairLists AtomGrid::pair_lists(float reach, float reach2) const {
             *list = std::move(grown);
         }
     };
-    // The members from `from` on (in increasing x) tested against member a, up to the first
-    // one whose difference exceeds the reach (no later one can be kept). The caller has passed
-    // over the members before a.x - reach, so every |dx| within the run is within the reach
-    // (a difference and its negation round alike).
-    const auto test_run = [&](const Member& a, std::size_t from, std::size_t to) __attribute__((always_inline)) {
+    // Member a tested against the members [from, to): every one within the reach along each
+    // axis and in squared distance is kept. A run in increasing x (stops) ends at the first
+    // member beyond the reach along x (no later one can be kept); the caller has passed over
+    // the members before a.x - reach, so every |dx| within it is within the reach (a
+    // difference and its negation round alike).
+    const auto test_run = [&](const Member& a, std::size_t from, std::size_t to, auto stops) __attribute__((always_inline)) {
         make_room(to - from);
         int32_t* const f = firsts.get();
         int32_t* const g = seconds.get();
         for (std::size_t k = from; k < to; ++k) {
             const Member& b = members_[k];
-            if (b.x - a.x > reach) break;
+            if (stops && b.x - a.x > reach) break;
             // The same arithmetic as near's, whichever atom is the centre: a difference and
             // its negation have the same size and the same square.
             const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
             const float d2 = dx * dx + dy * dy + dz * dz;
-            const int keep = int(std::fabs(dy) <= reach) & int(std::fabs(dz) <= reach) & int(d2 <= reach2);
+            const int keep = int(stops || std::fabs(dx) <= reach) & int(std::fabs(dy) <= reach) & int(std::fabs(dz) <= reach) &
+                             int(d2 <= reach2);
             f[n] = std::min(a.atom, b.atom);
             g[n] = std::max(a.atom, b.atom);
             n += static_cast<std::size_t>(keep);
         }
     };
-    // The members of a row of cells along x, in increasing x as a whole (cells are in
-    // increasing x, each in increasing x).
-    const auto row = [&](int64_t y, int64_t z) {
-        if (y < 0 || y >= dims_[1] || z < 0 || z >= dims_[2]) return std::pair<std::size_t, std::size_t>{0, 0};
-        return std::pair<std::size_t, std::size_t>{start_[static_cast<std::size_t>(index(0, y, z))],
-                                                   start_[static_cast<std::size_t>(index(dims_[0] - 1, y, z)) + 1]};
-    };
-    // Row by row: each member with the members after it in its own row, then with the members
-    // of the four rows after it (the next row of its layer, and three of the next layer) that
-    // lie within the reach along x. Cells are wider than the reach, so these are the pairs of
-    // each cell with itself and its 13 neighbours after it, each pair once. Along a row the
-    // members grow in x, so where the reach of the next row starts only moves forward.
+    constexpr std::true_type kStops;
+    constexpr std::false_type kWholeRun;
+    // Each member with the members after it in its own row, then with the members of the four
+    // rows after it (the next row of its layer, and three of the next layer) that lie within
+    // the reach along x. Cells are wider than the reach, so these are the pairs of each cell
+    // with itself and its 13 neighbours after it, each pair once. The cells of a row lie next
+    // to each other in the member list, in increasing x as a whole (cells are in increasing
+    // x, each in increasing x).
+    const int64_t across = dims_[0];
+    constexpr int64_t kNext[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    // Where the grid holds fewer members than half its cells (atoms spread unevenly, as in a
+    // molecule), cell by cell: each member against the members of the cells beside its cell
+    // (one either side along x) in those rows, runs that every member of the cell tests alike,
+    // so that neither where a run starts nor where it ends needs a search or a guess. Where
+    // the cells are fuller (a crystal's even rows), row by row: along a row the members grow
+    // in x, so where the reach of the next row starts only moves forward.
+    const bool by_cell = 2 * members_.size() < start_.size() - 1;
     for (int64_t z = 0; z < dims_[2]; ++z) {
         for (int64_t y = 0; y < dims_[1]; ++y) {
-            const auto [from, to] = row(y, z);
-            if (from == to) continue;
-            std::pair<std::size_t, std::size_t> others[4] = {row(y + 1, z), row(y - 1, z + 1), row(y, z + 1), row(y + 1, z + 1)};
-            for (std::size_t a = from; a < to; ++a) {
-                const Member& m = members_[a];
-                test_run(m, a + 1, to);
-                for (auto& [s, e] : others) {
-                    while (s < e && m.x - members_[s].x > reach) ++s;
-                    test_run(m, s, e);
+            const auto base = static_cast<std::size_t>(index(0, y, z));
+            const std::size_t row_from = start_[base], row_to = start_[base + static_cast<std::size_t>(across)];
+            if (row_from == row_to) continue;
+            // The first cell of each of the four rows; a row off the grid is left empty.
+            std::size_t other_base[4];
+            bool present[4];
+            for (int r = 0; r < 4; ++r) {
+                const int64_t ny = y + kNext[r][0], nz = z + kNext[r][1];
+                present[r] = ny >= 0 && ny < dims_[1] && nz < dims_[2];
+                other_base[r] = present[r] ? static_cast<std::size_t>(index(0, ny, nz)) : 0;
+            }
+            if (!by_cell) {
+                std::size_t runs[4][2];
+                for (int r = 0; r < 4; ++r) {
+                    runs[r][0] = present[r] ? start_[other_base[r]] : 0;
+                    runs[r][1] = present[r] ? start_[other_base[r] + static_cast<std::size_t>(across)] : 0;
+                }
+                for (std::size_t a = row_from; a < row_to; ++a) {
+                    const Member& m = members_[a];
+                    test_run(m, a + 1, row_to, kStops);
+                    for (auto& [s, e] : runs) {
+                        while (s < e && m.x - members_[s].x > reach) ++s;
+                        test_run(m, s, e, kStops);
+                    }
+                }
+                continue;
+            }
+            for (int64_t x = 0; x < across; ++x) {
+                const std::size_t from = start_[base + static_cast<std::size_t>(x)];
+                const std::size_t to = start_[base + static_cast<std::size_t>(x) + 1];
+                if (from == to) continue;
+                const auto lo = static_cast<std::size_t>(std::max<int64_t>(x - 1, 0));
+                const auto hi = static_cast<std::size_t>(std::min(x + 1, across - 1)) + 1;
+                const std::size_t own_end = start_[base + hi];
+                std::size_t runs[4][2];
+                for (int r = 0; r < 4; ++r) {
+                    runs[r][0] = present[r] ? start_[other_base[r] + lo] : 0;
+                    runs[r][1] = present[r] ? start_[other_base[r] + hi] : 0;
+                }
+                for (std::size_t a = from; a < to; ++a) {
+                    const Member& m = members_[a];
+                    test_run(m, a + 1, own_end, kWholeRun);
+                    for (const auto& [s, e] : runs) test_run(m, s, e, kWholeRun);
                 }
             }
         }

@@ -119,6 +119,7 @@ TEST(AtomGrid, PairListsGiveWhatTheScanGivesAfterEachAtom) {
         float reach, reach2;
     };
     const Case cases[] = {{"box", 2.5f, 5.0f}, {"box", 3.0f, kInf}, {"box", 0.0f, kInf}, {"box", 40.0f, kInf},
+                          {"box", 1.0f, 1.0f},  // fewer atoms than half the cells
                           {"plane", 1.5f, 2.0f}, {"line", 0.7f, kInf}, {"box", std::nanf(""), kInf},
                           {"lattice", 1.0f, 2.0f}, {"lattice", 2.0f, kInf}};
     for (const Case& c : cases) {
