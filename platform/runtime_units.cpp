@@ -759,7 +759,6 @@ UnitFileMap map_unit_file(int unit, std::uint64_t size) {
     if (read_unit_bytes(unit, 0, std::span<char>(static_cast<char*>(data), room)) != static_cast<std::int64_t>(size))
         return {};
     map.size_ = static_cast<std::size_t>(size);
-    map.room_ = room;
     return map;
 }
 
