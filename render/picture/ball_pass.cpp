@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <type_traits>
@@ -41,6 +42,13 @@ constexpr int32_t kWakeEvery = 16;  // places spliced between wakes of workers w
 constexpr int32_t kPublishEvery = 8;
 static_assert(kWakeEvery % kPublishEvery == 0 && kPublishEvery < kRing);
 constexpr int kSpins = 4096;        // looks at a record before the drawing thread sleeps
+constexpr int kSpinsPerYield = 512;  // looks between yields of the core (a worker may want it)
+// Consecutive places a worker takes at once: neighbouring balls of the table share grid cells
+// and occluders, so a worker drawing a run finds them in its caches. A run takes at most a
+// share of the places left, so that near the end the workers finish together.
+constexpr int32_t kRun = 16;
+constexpr int32_t kRunShare = 8;
+static_assert(kRun < kRing);
 constexpr int kWorkerRecentOutlines = 256;  // a worker's tables of recent stick outlines
 
 // Kept apart from what other threads write often: a word read in every drawer's inner loops
@@ -238,6 +246,13 @@ bool draw_ahead(SharedPass& p, DrawingContext& cx, int32_t k) {
     return true;
 }
 
+// A moment's pause in a spin loop: the core runs the other threads' work meanwhile.
+inline void spin_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 // The drawing thread waits for the worker drawing place k: a ball takes microseconds, so it
 // spins a while before it sleeps (the worker then wakes it).
 void wait_for_record(SharedPass& p, BallRecord& r, int32_t k, DrawingContext& cx) {
@@ -246,32 +261,76 @@ void wait_for_record(SharedPass& p, BallRecord& r, int32_t k, DrawingContext& cx
     }
     for (int spin = 0; spin < kSpins; ++spin) {
         if (r.ready.load(std::memory_order_acquire) == k) return;
-        if (spin % 64 == 63) std::this_thread::yield();
+        if (spin % kSpinsPerYield == kSpinsPerYield - 1) std::this_thread::yield();
+        else spin_pause();
     }
     p.sleeping_on.store(k);
     for (int32_t v = r.ready.load(); v != k; v = r.ready.load()) r.ready.wait(v);
     p.sleeping_on.store(-1);
 }
 
-void work(SharedPass& p, DrawingContext& w) {
+// Places a worker takes together: [first, first + count).
+struct Run {
+    int32_t first = 0, count = 0;
+};
+
+// The next run for a worker, taken only while the ring has room for all its records: a worker
+// waiting for room holds no place, so the drawing thread never comes to wait for a place whose
+// worker sleeps. Empty when every place is taken or the pass stops.
+Run take_run(SharedPass& p) {
+    int32_t k = p.next.load(std::memory_order_relaxed);
     for (;;) {
-        if (p.stop.load(std::memory_order_acquire)) return;
-        const int32_t k = p.next.fetch_add(1, std::memory_order_acq_rel);
-        if (k >= p.n) return;
-        // Stay within the ring ahead of the drawing thread: the record's slot is then free.
-        for (int32_t c = p.consumed.load(); k >= c + kRing; c = p.consumed.load()) {
-            if (p.stop.load(std::memory_order_acquire)) return;
+        if (k >= p.n || p.stop.load(std::memory_order_acquire)) return {};
+        const int32_t c = p.consumed.load();
+        if (k >= c + kRing) {
             p.ring_waiters.fetch_add(1);
-            if (k >= p.consumed.load() + kRing && !p.stop.load()) p.consumed.wait(c);
+            if (p.next.load() >= p.consumed.load() + kRing && !p.stop.load()) p.consumed.wait(c);
             p.ring_waiters.fetch_sub(1);
+            k = p.next.load(std::memory_order_relaxed);
+            continue;
         }
-        if (p.stop.load(std::memory_order_acquire)) return;
-        BallRecord& r = p.ring[k % kRing];
-        draw_recorded(w, r, (*p.order)[static_cast<std::size_t>(k)]);
-        r.drawn_by = &w;
-        r.ready.store(k);
-        if (p.sleeping_on.load() == k) r.ready.notify_all();
+        const int32_t count = std::min({kRun, std::max(1, (p.n - k) / kRunShare), c + kRing - k});
+        if (p.next.compare_exchange_weak(k, k + count, std::memory_order_acq_rel, std::memory_order_relaxed))
+            return {k, count};
     }
+}
+
+void work(SharedPass& p, DrawingContext& w) {
+    for (Run run = take_run(p); run.count > 0; run = take_run(p)) {
+        const int32_t end = run.first + run.count;
+        for (int32_t k = run.first; k < end; ++k) {
+            if (p.stop.load(std::memory_order_acquire)) return;
+            BallRecord& r = p.ring[k % kRing];
+            draw_recorded(w, r, (*p.order)[static_cast<std::size_t>(k)]);
+            r.drawn_by = &w;
+            // A release store: a full fence at every ball would wait for all the record's stores
+            // to leave the core. A drawing thread seen asleep on the place is woken at once; one
+            // not seen yet is looked for again past a fence when the run ends.
+            r.ready.store(k, std::memory_order_release);
+            if (p.sleeping_on.load(std::memory_order_relaxed) == k) r.ready.notify_all();
+        }
+        std::atomic_thread_fence(std::memory_order_seq_cst);  // pairs with the sleeper's own store and load
+        const int32_t s = p.sleeping_on.load(std::memory_order_relaxed);
+        if (s >= run.first && s < end) p.ring[s % kRing].ready.notify_all();
+    }
+}
+
+// A worker: its context made where it has none yet (on the worker's core, which first touches
+// its memory) and begun from the drawing thread's, which waits for every worker to have begun
+// before it draws. Without memory for a context it draws nothing.
+void start_worker(SharedPass& p, std::unique_ptr<DrawingContext>& slot, const DrawingContext& cx,
+                  std::atomic<int32_t>& begun) {
+    bool made = true;
+    try {
+        if (!slot) slot = std::make_unique<DrawingContext>(kWorkerRecentOutlines);
+        begin_worker_context(*slot, cx, &p.stop);
+    } catch (const std::bad_alloc&) {
+        slot.reset();  // made again by a later pass
+        made = false;
+    }
+    begun.fetch_add(1, std::memory_order_release);
+    begun.notify_one();
+    if (made) work(p, *slot);
 }
 
 // The one-thread loop: every ball drawn at once, or recorded and replayed at once under the
@@ -310,6 +369,7 @@ void scramble(T& t) {
 
 void scramble_worker_contexts_for_test() {
     for (const std::unique_ptr<DrawingContext>& c : worker_contexts()) {
+        if (!c) continue;
         DrawingContext& w = *c;
         scramble(w.ball);
         scramble(w.ball_words);
@@ -352,20 +412,22 @@ void draw_ball_pass(DrawingContext& cx, int32_t& balls_visited) {
     p.n = n;
     p.ring = ring_records();
     for (int32_t s = 0; s < kRing; ++s) p.ring[s].ready.store(-1, std::memory_order_relaxed);
-    // A context for each worker.
+    // A context for each worker, made and begun by the worker itself.
     std::vector<std::unique_ptr<DrawingContext>>& contexts = worker_contexts();
-    while (static_cast<int32_t>(contexts.size()) < threads - 1)
-        contexts.push_back(std::make_unique<DrawingContext>(kWorkerRecentOutlines));
+    if (static_cast<int32_t>(contexts.size()) < threads - 1) contexts.resize(static_cast<std::size_t>(threads - 1));
+    std::atomic<int32_t> begun{0};
     std::vector<std::thread> workers;
     for (int32_t t = 1; t < threads; ++t) {
-        DrawingContext& w = *contexts[static_cast<std::size_t>(t - 1)];
-        begin_worker_context(w, cx, &p.stop);
         try {
-            workers.emplace_back(work, std::ref(p), std::ref(w));
+            workers.emplace_back(start_worker, std::ref(p), std::ref(contexts[static_cast<std::size_t>(t - 1)]),
+                                 std::cref(cx), std::ref(begun));
         } catch (const std::system_error&) {
             break;  // fewer workers, or none: the drawing thread draws what they do not
         }
     }
+    const auto started = static_cast<int32_t>(workers.size());
+    for (int32_t b = begun.load(std::memory_order_acquire); b < started; b = begun.load(std::memory_order_acquire))
+        begun.wait(b);
 
     const DrawingContext* last_drawn_by = nullptr;  // null: the drawing thread drew the last ball
     for (int32_t k = 0; k < n; ++k) {
@@ -397,7 +459,8 @@ void draw_ball_pass(DrawingContext& cx, int32_t& balls_visited) {
     p.consumed.store(n + kRing, std::memory_order_release);
     p.consumed.notify_all();
     for (std::thread& t : workers) t.join();
-    for (std::size_t t = 0; t < workers.size(); ++t) end_worker_context(*contexts[t]);
+    for (std::size_t t = 0; t < workers.size(); ++t)
+        if (contexts[t]) end_worker_context(*contexts[t]);
     // The words the last ball left in the worker's context that drew it: a later pass that reads a
     // word before setting it then finds what the one-thread loop leaves there.
     if (last_drawn_by != nullptr && last_drawn_by != &cx) copy_carried_words(cx, *last_drawn_by);
