@@ -43,6 +43,9 @@ constexpr int32_t kPublishEvery = 8;
 static_assert(kWakeEvery % kPublishEvery == 0 && kPublishEvery < kRing);
 constexpr int kSpins = 4096;        // looks at a record before the drawing thread sleeps
 constexpr int kSpinsPerYield = 512;  // looks between yields of the core (a worker may want it)
+// Looks at the spliced count before a worker waiting for room sleeps: the drawing thread makes
+// room every few microseconds, and each sleeper costs it a wake call.
+constexpr int kRoomSpins = 2048;
 // Consecutive places a worker takes at once: neighbouring balls of the table share grid cells
 // and occluders, so a worker drawing a run finds them in its caches. A run takes at most a
 // share of the places left, so that near the end the workers finish together.
@@ -283,6 +286,15 @@ Run take_run(SharedPass& p) {
         if (k >= p.n || p.stop.load(std::memory_order_acquire)) return {};
         const int32_t c = p.consumed.load();
         if (k >= c + kRing) {
+            int spin = 0;
+            while (spin < kRoomSpins && p.consumed.load(std::memory_order_relaxed) == c) {
+                spin_pause();
+                ++spin;
+            }
+            if (spin < kRoomSpins) {
+                k = p.next.load(std::memory_order_relaxed);
+                continue;
+            }
             p.ring_waiters.fetch_add(1);
             if (p.next.load() >= p.consumed.load() + kRing && !p.stop.load()) p.consumed.wait(c);
             p.ring_waiters.fetch_sub(1);

@@ -190,6 +190,11 @@ void log_device_call(DeviceCall call, int op) {
     }
 }
 
+// 343 atoms of rock salt: a pass longer than the ring of records, whose workers take runs of
+// places, wait for room and see the runs shrink near the end.
+const char* const rock_salt_block =
+    "TITL NaCl\nCELL 5.64\nATOM Na1 0 0 0\nATOM Cl1 1/2 1/2 1/2\nSPGR F m -3 m\nBOX 0 3 0 3 0 3\nEND\n";
+
 struct Scene {
     const char* name;
     std::vector<std::string> lines;
@@ -211,6 +216,7 @@ protected:
         write("b.dat", read_text(source_tests_folder() / "e2e/fixtures/benzene.dat"));
         write("c.dat", read_text(source_tests_folder() / "e2e/fixtures/cscl_cell.dat"));
         write("q.cif", read_text(source_tests_folder().parent_path() / "data/samples/SiO2-Quartz-alpha.cif"));
+        write("n.dat", rock_salt_block);
         renderer.replay_strokes = replayed ? 1 : 0;
         ball_start_hook = hook;
         pass_hook = pass_hook_of_run;
@@ -232,6 +238,7 @@ protected:
     PassHook pass_hook_of_run = nullptr;  // installed for the runs as the ball-start hook is
 };
 
+const std::string block = "USE INPTF \"n.dat\"";
 const std::string benzene = "USE INPTF \"b.dat\"", quartz = "USE XTALDATAF 6 \"q.cif\"", cscl = "USE INPTF \"c.dat\"";
 const std::string turn = "ROT Y 25: ROT X 15", ps = "G D 6 \"o.ps\"";
 const Scene scenes[] = {
@@ -250,6 +257,7 @@ const Scene scenes[] = {
     {"pcl", {quartz, turn, "G D 4 \"o.pcl\"", "G S", "X"}},
     {"hpgl2_outline", {benzene, turn, "G D 5 \"o.hp2\"", "G O", "X"}},
     {"metafile", {quartz, turn, "G D 7 \"o.wmf\"", "G S", "X"}},
+    {"block", {block, turn, ps, "G S", "X"}},
 };
 
 TEST_F(BallStateTest, GarbledPerBallWordsLeaveEveryPictureTheSame) {
