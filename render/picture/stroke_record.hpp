@@ -20,6 +20,7 @@ enum class StrokeOp : std::uint8_t {
     row,          // PLOTTB's delay line starts empty
     offsets,      // the six run offsets
     b,            // PLOTTB: x, previous_y, pen_flag, current_step
+    b_same_row,   // PLOTTB on the scan line of the b before: x, then pen_flag * 128 + current_step in a byte
     c,            // PLOTTC: x, y, pen_flag, polyline_control, current_step
     e,            // PLOTTE: x, y, pen_flag and the raster column words
     d,            // PLOTTD: current_main_colour, current_step
@@ -59,6 +60,12 @@ public:
     const std::byte* data() const { return bytes_.get(); }
     std::byte operator[](std::size_t i) const { return bytes_[i]; }
     void clear() { size_ = 0; }
+    // The first bytes of the room, up to n, asked for to be written: the room's lines were last
+    // read by the thread that replayed the record before, on another core.
+    void prefetch_for_writing(std::size_t n) const {
+        const std::size_t end = n < capacity_ ? n : capacity_;
+        for (std::size_t at = 0; at < end; at += 64) __builtin_prefetch(bytes_.get() + at, 1);
+    }
     // Room for n more bytes at the end, to be written by the caller.
     std::byte* extend(std::size_t n) {
         if (capacity_ - size_ < n) grow(n);
@@ -124,6 +131,9 @@ private:
     const float* origin_x_of_ = nullptr;
     const float* origin_y_of_ = nullptr;
     bool shared_known_ = false, offsets_known_ = false;
+    // The scan line's y of the last b put (its bits), while one was put in this record.
+    bool row_y_known_ = false;
+    std::uint32_t row_y_bits_ = 0;
     int32_t steps_ = 0;
     float origin_x_ = 0.0f, origin_y_ = 0.0f;
     float offsets_[6] = {};
