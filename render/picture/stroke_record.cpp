@@ -39,13 +39,8 @@ void Recorder::put(StrokeOp op, const Words&... words) {
     ((std::memcpy(at, &words, sizeof(Words)), at += sizeof(Words)), ...);
 }
 
-// Bytes of a record's room asked for to be written when a record begins: a ball's record
-// mostly takes a few hundred.
-constexpr std::size_t kPrefetchedRoom = 512;
-
 void Recorder::begin(const DotRaster& raster, const ColourState& colours) {
     record_.ops.clear();
-    record_.ops.prefetch_for_writing(kPrefetchedRoom);
     record_.raster_row = {raster.row_byte_count, raster.mask, false};
     colours_ = &colours;
     front_ = nullptr;
@@ -58,7 +53,6 @@ void Recorder::begin(const DotRaster& raster, const ColourState& colours) {
 
 void Recorder::begin(PenPlotFront& front, const AssumedRasterRow& row) {
     record_.ops.clear();
-    record_.ops.prefetch_for_writing(kPrefetchedRoom);
     record_.raster_row = row;
     colours_ = &front.colours();
     front_ = &front;

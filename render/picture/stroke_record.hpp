@@ -60,12 +60,6 @@ public:
     const std::byte* data() const { return bytes_.get(); }
     std::byte operator[](std::size_t i) const { return bytes_[i]; }
     void clear() { size_ = 0; }
-    // The first bytes of the room, up to n, asked for to be written: the room's lines were last
-    // read by the thread that replayed the record before, on another core.
-    void prefetch_for_writing(std::size_t n) const {
-        const std::size_t end = n < capacity_ ? n : capacity_;
-        for (std::size_t at = 0; at < end; at += 64) __builtin_prefetch(bytes_.get() + at, 1);
-    }
     // Room for n more bytes at the end, to be written by the caller.
     std::byte* extend(std::size_t n) {
         if (capacity_ - size_ < n) grow(n);
