@@ -232,8 +232,9 @@ TEST_F(FramebufferTest, LargeRegionsStartBlackAndHoldTheirLastPixel) {
     EXPECT_EQ(get_pixel(1024, 1029), static_cast<std::int32_t>(white));
 }
 
-// A fill of several huge pages is made in bands of rows on several threads when several may
-// work: the pixels are those of the one-thread fill, for any count and rectangle.
+// A large fill is made in bands of rows on several threads when several may work, the fill
+// of a copy of one colour too: the pixels are those of the one-thread fill, for any count and
+// rectangle.
 TEST_F(FramebufferTest, FillsInBandsOnSeveralThreadsSetThePixelsOfTheOneThreadFill) {
     const char* before = std::getenv("GITTRON_THREADS");
     const std::string kept = before ? before : "";
@@ -248,6 +249,11 @@ TEST_F(FramebufferTest, FillsInBandsOnSeveralThreadsSetThePixelsOfTheOneThreadFi
             set_pixel(5, 5, RGB(9, 9, 9));  // the region drawn on: a black fill is made too
             fill_rect(q.x1, q.y1, q.x2, q.y2, RGB(1, 2, 3));
             fill_rect(q.x1 + 1, q.y1, q.x2, q.y2 - 1, 0);
+            ASSERT_TRUE(create_region(10, w, h));
+            ASSERT_TRUE(select_region(10));
+            fill_rect(0, 0, w - 1, h - 1, RGB(4, 5, 6));
+            ASSERT_TRUE(copy_region(9, 40, 30, 10, 0, 0, 700, 900));
+            delete_region(10);
             const std::uint32_t* p = region_pixels(9);
             std::vector<std::uint32_t> got(p, p + static_cast<std::size_t>(w) * h);
             if (oracle.empty()) oracle = got;
