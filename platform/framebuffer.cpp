@@ -38,13 +38,14 @@ void reselect() {
 // Rows of n pixels, w apart, set to rgb: the first row filled, the others copies of it.
 void fill_row_band(std::uint32_t* first, std::size_t w, std::size_t n, int rows, std::uint32_t rgb) {
     std::fill_n(first, n, rgb);
-    for (int y = 1; y < rows; ++y) std::memcpy(first + static_cast<std::size_t>(y) * w, first, n * sizeof(std::uint32_t));
+    for (int y = 1; y < rows; ++y)
+        std::memcpy(first + static_cast<std::size_t>(y) * w, first, n * sizeof(std::uint32_t));
 }
 
-// The same, where a fill writes half a MiB or more and several threads may work: bands of rows, one a
-// thread, each filled as above and all joined before the return. Most of a first fill's time
-// is the system clearing each fresh page as it is first written; the bands' pages are then
-// cleared on several cores at once. The pixels are the same either way.
+// The same, where a fill writes half a MiB or more and several threads may work: bands of
+// rows, one a thread, each filled as above and all joined before the return. Most of a first
+// fill's time is the system clearing each fresh page as it is first written; the bands' pages
+// are then cleared on several cores at once. The pixels are the same either way.
 void fill_rows(std::uint32_t* first, std::size_t w, std::size_t n, int rows, std::uint32_t rgb) {
     constexpr std::size_t kBandBytes = 256 * 1024;  // a band's bytes at least
     const std::size_t bytes = static_cast<std::size_t>(rows) * n * sizeof(std::uint32_t);
@@ -55,7 +56,7 @@ void fill_rows(std::uint32_t* first, std::size_t w, std::size_t n, int rows, std
         fill_row_band(first, w, n, rows, rgb);
         return;
     }
-    const auto band_rows = [&](std::size_t b) { return static_cast<int>(static_cast<std::size_t>(rows) * b / bands); };
+    const auto band_rows = [&](std::size_t k) { return static_cast<int>(static_cast<std::size_t>(rows) * k / bands); };
     std::vector<std::thread> helpers;
     std::size_t b = 1;
     for (; b < bands; ++b) {

@@ -238,7 +238,9 @@ TEST_F(FramebufferTest, LargeRegionsStartBlackAndHoldTheirLastPixel) {
 TEST_F(FramebufferTest, FillsInBandsOnSeveralThreadsSetThePixelsOfTheOneThreadFill) {
     const char* before = std::getenv("GITTRON_THREADS");
     const std::string kept = before ? before : "";
-    struct Rect { int x1, y1, x2, y2; } rects[] = {{0, 0, 1599, 999}, {1599, 999, 3, 1}, {-5, 7, 1200, 2000}, {10, 10, 10, 990}};
+    struct Rect {
+        int x1, y1, x2, y2;
+    } rects[] = {{0, 0, 1599, 999}, {1599, 999, 3, 1}, {-5, 7, 1200, 2000}, {10, 10, 10, 990}};
     const int w = 1600, h = 1000;
     for (const Rect& q : rects) {
         std::vector<std::uint32_t> oracle;
