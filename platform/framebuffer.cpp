@@ -2,7 +2,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
+#include "platform/system_services.hpp"
 #include "platform/window_internal.hpp"
 
 namespace gittron {
@@ -29,6 +33,44 @@ void reselect() {
     WindowSystem& s = window_system();
     s.current = s.selected == printer_region && s.printer.open ? nullptr : find_region(s.selected);
     ++region_changes;
+}
+
+// Rows of n pixels, w apart, set to rgb: the first row filled, the others copies of it.
+void fill_row_band(std::uint32_t* first, std::size_t w, std::size_t n, int rows, std::uint32_t rgb) {
+    std::fill_n(first, n, rgb);
+    for (int y = 1; y < rows; ++y)
+        std::memcpy(first + static_cast<std::size_t>(y) * w, first, n * sizeof(std::uint32_t));
+}
+
+// The same, where a fill writes half a MiB or more and several threads may work: bands of
+// rows, one a thread, each filled as above and all joined before the return. Most of a first
+// fill's time is the system clearing each fresh page as it is first written; the bands' pages
+// are then cleared on several cores at once. The pixels are the same either way.
+void fill_rows(std::uint32_t* first, std::size_t w, std::size_t n, int rows, std::uint32_t rgb) {
+    constexpr std::size_t kBandBytes = 256 * 1024;  // a band's bytes at least
+    const std::size_t bytes = static_cast<std::size_t>(rows) * n * sizeof(std::uint32_t);
+    const auto most_bands = static_cast<std::size_t>(std::min(rows, 16));
+    std::size_t bands = std::min(bytes / kBandBytes, most_bands);
+    if (bands >= 2) bands = std::min(bands, static_cast<std::size_t>(worker_thread_count()));
+    if (bands < 2) {
+        fill_row_band(first, w, n, rows, rgb);
+        return;
+    }
+    const auto band_rows = [&](std::size_t k) { return static_cast<int>(static_cast<std::size_t>(rows) * k / bands); };
+    std::vector<std::thread> helpers;
+    std::size_t b = 1;
+    for (; b < bands; ++b) {
+        std::uint32_t* const at = first + static_cast<std::size_t>(band_rows(b)) * w;
+        const int count = band_rows(b + 1) - band_rows(b);
+        try {
+            helpers.emplace_back(fill_row_band, at, w, n, count, rgb);
+        } catch (const std::system_error&) {
+            break;  // the calling thread fills the bands no helper took
+        }
+    }
+    fill_row_band(first, w, n, band_rows(1), rgb);
+    if (b < bands) fill_row_band(first + static_cast<std::size_t>(band_rows(b)) * w, w, n, rows - band_rows(b), rgb);
+    for (std::thread& t : helpers) t.join();
 }
 
 }  // namespace
@@ -155,9 +197,7 @@ bool copy_region(int dst, int dx, int dy, int src, int sx, int sy, int w, int h)
         // it already holds that colour there.
         const std::uint32_t rgb = s->plain_rgb;
         if (!(d->plain_rgb == rgb && d->plain_over(dx + x0, dy + y0, dx + right, dy + bottom))) {
-            std::uint32_t* const first = row(d, dx + x0, dy + y0);
-            std::fill_n(first, cw, rgb);
-            for (long long y = y0 + 1; y < y1; ++y) std::memcpy(row(d, dx + x0, dy + y), first, cw * sizeof(std::uint32_t));
+            fill_rows(row(d, dx + x0, dy + y0), static_cast<std::size_t>(d->width), cw, static_cast<int>(y1 - y0), rgb);
             d->plain_left = static_cast<int>(dx + x0);
             d->plain_top = static_cast<int>(dy + y0);
             d->plain_right = static_cast<int>(dx + right);
@@ -267,10 +307,7 @@ void fill_rect(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
     const auto n = static_cast<std::size_t>(right - left + 1);
     const auto w = static_cast<std::size_t>(r->width);
     std::uint32_t* const first = r->writable() + static_cast<std::size_t>(top) * w + static_cast<std::size_t>(left);
-    // The first row is filled, the others are copies of it.
-    std::fill_n(first, n, rgb);
-    for (int y = top + 1; y <= bottom; ++y)
-        std::memcpy(first + static_cast<std::size_t>(y - top) * w, first, n * sizeof(std::uint32_t));
+    fill_rows(first, w, n, bottom - top + 1, rgb);
     // Kept as one colour until anything draws into the region: whoever holds its pixels
     // takes them again (writable), which forgets it.
     r->plain_left = left;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <thread>
 
 #include "platform/runtime_units.hpp"
 
@@ -150,6 +152,17 @@ void set_test_date(int year, int month, int day, int hour, int minute, int secon
 void use_real_clock() {
     clock_state().test_seconds.reset();
     clock_state().test_date.reset();
+}
+
+int32_t worker_thread_count() {
+    constexpr int32_t kMostThreads = 64;
+    if (const char* v = std::getenv("GITTRON_THREADS")) {
+        char* end = nullptr;
+        const long n = std::strtol(v, &end, 10);
+        if (end != v && n >= 1) return static_cast<int32_t>(std::min<long>(n, kMostThreads));
+    }
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp<int32_t>(static_cast<int32_t>(cores), 1, kMostThreads);
 }
 
 void BEEP() {

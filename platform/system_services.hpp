@@ -3,6 +3,7 @@
 #pragma once
 
 #include <csignal>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,10 @@ std::string TIME();    // "hh:mm:ss"
 void set_test_clock(double seconds);
 void set_test_date(int year, int month, int day, int hour, int minute, int second);
 void use_real_clock();
+
+// Threads the program may work with: GITTRON_THREADS when set (1 = the calling thread alone,
+// at most 64), else every core. Work goes to other threads only when this is more than 1.
+int32_t worker_thread_count();
 
 void BEEP();
 int beep_count();  // beeps since the start (tests)

@@ -1,6 +1,7 @@
 #include "render/picture/stroke_record.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdlib>
 #include <cstdint>
@@ -45,7 +46,7 @@ void Recorder::begin(const DotRaster& raster, const ColourState& colours) {
     front_ = nullptr;
     origin_x_of_ = &colour_tables.plot_origin_x;
     origin_y_of_ = &colour_tables.plot_origin_y;
-    shared_known_ = offsets_known_ = false;
+    shared_known_ = offsets_known_ = row_y_known_ = false;
     row_bytes_ = raster.row_byte_count;
     row_mask_ = raster.mask;
 }
@@ -58,7 +59,7 @@ void Recorder::begin(PenPlotFront& front, const AssumedRasterRow& row) {
     origin_x_of_ = &front.origin_x;
     origin_y_of_ = &front.origin_y;
     front.raster_row_read = false;
-    shared_known_ = offsets_known_ = false;
+    shared_known_ = offsets_known_ = row_y_known_ = false;
     row_bytes_ = row.bytes;
     row_mask_ = row.mask;
 }
@@ -116,6 +117,16 @@ void Recorder::plottb(const PenPlotInputs& in, const ColourState& colours) {
     if (!(shared_known_ && offsets_known_ && colours.colour_step_switch == steps_ && *origin_x_of_ == origin_x_ &&
           *origin_y_of_ == origin_y_ && std::memcmp(offsets, offsets_, sizeof offsets_) == 0))
         sync_scan_line_words(in, colours);
+    // Most points lie on the scan line of the point before, with a pen flag of 0 or 1 and a
+    // small step: x and one byte for the flag and step (the replay keeps the line's y).
+    const auto y_bits = std::bit_cast<std::uint32_t>(in.previous_y);
+    const auto flag = static_cast<std::uint32_t>(in.pen_flag), step = static_cast<std::uint32_t>(in.current_step);
+    if (row_y_known_ && y_bits == row_y_bits_ && flag <= 1 && step < 128) {
+        put(StrokeOp::b_same_row, in.x, static_cast<std::uint8_t>(flag << 7 | step));
+        return;
+    }
+    row_y_known_ = true;
+    row_y_bits_ = y_bits;
     put(StrokeOp::b, in.x, in.previous_y, in.pen_flag, in.current_step);
 }
 
@@ -201,11 +212,17 @@ void Replay::run(const StrokeRecord& record, std::size_t from, std::size_t to, P
         __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(at) + kAhead));
         const auto op = static_cast<StrokeOp>(*at);
         OpReader r(at + 1);
-        if (op == StrokeOp::b) {  // most operations: a point of a dot row
+        if (op == StrokeOp::b_same_row || op == StrokeOp::b) {  // most operations: a point of a dot row
             in.x = r.next<float>();
-            in.previous_y = r.next<float>();
-            in.pen_flag = r.next<int32_t>();
-            in.current_step = r.next<int32_t>();
+            if (op == StrokeOp::b_same_row) {
+                const auto flag_and_step = r.next<std::uint8_t>();
+                in.pen_flag = flag_and_step >> 7;
+                in.current_step = flag_and_step & 127;
+            } else {
+                in.previous_y = r.next<float>();
+                in.pen_flag = r.next<int32_t>();
+                in.current_step = r.next<int32_t>();
+            }
             // sink.plottb without a call
             using pen_plot_logic::PenCallsTo;
             PenPlotOutputs& out = sink.outputs();
@@ -232,6 +249,7 @@ void Replay::run(const StrokeRecord& record, std::size_t from, std::size_t to, P
             in.end_offset_y = r.next<float>();
             break;
         case StrokeOp::b:  // taken above
+        case StrokeOp::b_same_row:
             break;
         case StrokeOp::c:
             in.x = r.next<float>();

@@ -20,6 +20,7 @@ enum class StrokeOp : std::uint8_t {
     row,          // PLOTTB's delay line starts empty
     offsets,      // the six run offsets
     b,            // PLOTTB: x, previous_y, pen_flag, current_step
+    b_same_row,   // PLOTTB on the scan line of the b before: x, then pen_flag * 128 + current_step in a byte
     c,            // PLOTTC: x, y, pen_flag, polyline_control, current_step
     e,            // PLOTTE: x, y, pen_flag and the raster column words
     d,            // PLOTTD: current_main_colour, current_step
@@ -124,6 +125,9 @@ private:
     const float* origin_x_of_ = nullptr;
     const float* origin_y_of_ = nullptr;
     bool shared_known_ = false, offsets_known_ = false;
+    // The scan line's y of the last b put (its bits), while one was put in this record.
+    bool row_y_known_ = false;
+    std::uint32_t row_y_bits_ = 0;
     int32_t steps_ = 0;
     float origin_x_ = 0.0f, origin_y_ = 0.0f;
     float offsets_[6] = {};

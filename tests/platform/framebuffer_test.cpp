@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "headless_fixture.hpp"
 #include "platform/font_data.hpp"
@@ -228,6 +230,41 @@ TEST_F(FramebufferTest, LargeRegionsStartBlackAndHoldTheirLastPixel) {
     open_window(1025, 1030);
     fill_rect(1020, 1025, 1024, 1029, white);
     EXPECT_EQ(get_pixel(1024, 1029), static_cast<std::int32_t>(white));
+}
+
+// A large fill is made in bands of rows on several threads when several may work, the fill
+// of a copy of one colour too: the pixels are those of the one-thread fill, for any count and
+// rectangle.
+TEST_F(FramebufferTest, FillsInBandsOnSeveralThreadsSetThePixelsOfTheOneThreadFill) {
+    const char* before = std::getenv("GITTRON_THREADS");
+    const std::string kept = before ? before : "";
+    struct Rect {
+        int x1, y1, x2, y2;
+    } rects[] = {{0, 0, 1599, 999}, {1599, 999, 3, 1}, {-5, 7, 1200, 2000}, {10, 10, 10, 990}};
+    const int w = 1600, h = 1000;
+    for (const Rect& q : rects) {
+        std::vector<std::uint32_t> oracle;
+        for (const char* threads : {"1", "2", "3", "4", "8", "64"}) {
+            setenv("GITTRON_THREADS", threads, 1);
+            ASSERT_TRUE(create_region(9, w, h));
+            ASSERT_TRUE(select_region(9));
+            set_pixel(5, 5, RGB(9, 9, 9));  // the region drawn on: a black fill is made too
+            fill_rect(q.x1, q.y1, q.x2, q.y2, RGB(1, 2, 3));
+            fill_rect(q.x1 + 1, q.y1, q.x2, q.y2 - 1, 0);
+            ASSERT_TRUE(create_region(10, w, h));
+            ASSERT_TRUE(select_region(10));
+            fill_rect(0, 0, w - 1, h - 1, RGB(4, 5, 6));
+            ASSERT_TRUE(copy_region(9, 40, 30, 10, 0, 0, 700, 900));
+            delete_region(10);
+            const std::uint32_t* p = region_pixels(9);
+            std::vector<std::uint32_t> got(p, p + static_cast<std::size_t>(w) * h);
+            if (oracle.empty()) oracle = got;
+            EXPECT_TRUE(got == oracle) << threads << " threads, rectangle from " << q.x1 << "," << q.y1;
+            delete_region(9);
+        }
+    }
+    if (before) setenv("GITTRON_THREADS", kept.c_str(), 1);
+    else unsetenv("GITTRON_THREADS");
 }
 
 TEST_F(FramebufferTest, TextFillsOnlyGlyphPixelsWithinItsCells) {

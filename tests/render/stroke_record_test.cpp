@@ -102,6 +102,21 @@ void draw_strokes(DrawingContext& cx, bool raster, std::vector<int32_t>& row_byt
             row_bytes.push_back(raster_row_bytes());
         }
     }
+    // Scan lines whose y differs from the line before only in its sign, steps below 0 and
+    // above 127 and a pen flag above 1 among points on one line: each kept exactly.
+    for (const float y : {0.0f, -0.0f, -0.0f}) {
+        if (raster) break;
+        p.pen_flag = 0;
+        start_plot_row();
+        p.previous_y = y;
+        for (int i = 1; i <= 7; ++i) {
+            p.x = 2.0f * static_cast<float>(i);
+            p.pen_flag = i == 3 ? 2 : i == 7 ? 0 : 1;
+            p.current_step = i == 2 ? -1 : i == 4 ? 130 : i == 5 ? 127 : i == 6 ? 128 : i;
+            emit_row_sample(cx, colour_state, raster);
+            row_bytes.push_back(raster_row_bytes());
+        }
+    }
     c.colour_step_switch = 0;
     if (raster) {
         plot_raster_page(PictureControl::raster_off);
