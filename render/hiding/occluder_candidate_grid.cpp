@@ -21,27 +21,20 @@ inline int32_t clamped_floor(float v, int32_t n) {
 
 }  // namespace
 
-void OccluderCandidateGrid::build(const float* x, const float* y, const float* radius, const int32_t* colour,
-                                  int32_t count, bool skip_cell_corners, const int32_t* element, const float* z) {
-    valid_ = true;
-    count_ = count;
-    start_.clear();
-    points_.clear();
-    depths_ = false;
-    largest_radius_ = 0.0f;
+OccluderCandidateGrid::Layout OccluderCandidateGrid::layout(const float* x, const float* y, const float* radius,
+                                                            const int32_t* colour, int32_t count, bool skip_cell_corners,
+                                                            const int32_t* element, const float* z,
+                                                            int32_t* cell_at) {
+    Layout g;
     float lo_x = 0, lo_y = 0, hi_x = 0, hi_y = 0;
-    int32_t used = 0;
-    // Per atom (0-based) its cell once known; -1 for an atom the grid leaves out.
-    std::vector<int32_t>& cell_at = atom_cell_;
-    cell_at.assign(static_cast<size_t>(std::max(count, 0)), -1);
-    bool depths = z != nullptr;
+    g.depths = z != nullptr;
     for (int32_t i = 1; i <= count; ++i) {
         if (colour[i - 1] < 0) continue;
         if (skip_cell_corners && (element[i - 1] == 1 || element[i - 1] == -1)) continue;
         if (!std::isfinite(x[i - 1]) || !std::isfinite(y[i - 1])) continue;
-        cell_at[static_cast<size_t>(i) - 1] = 0;
-        if (depths && !std::isfinite(z[i - 1])) depths = false;
-        if (used == 0) {
+        if (cell_at != nullptr) cell_at[static_cast<size_t>(i) - 1] = 0;
+        if (g.depths && !std::isfinite(z[i - 1])) g.depths = false;
+        if (g.used == 0) {
             lo_x = hi_x = x[i - 1];
             lo_y = hi_y = y[i - 1];
         } else {
@@ -50,26 +43,59 @@ void OccluderCandidateGrid::build(const float* x, const float* y, const float* r
             lo_y = std::min(lo_y, y[i - 1]);
             hi_y = std::max(hi_y, y[i - 1]);
         }
-        largest_radius_ = std::max(largest_radius_, std::fabs(radius[i - 1]));
-        ++used;
+        g.largest_radius = std::max(g.largest_radius, std::fabs(radius[i - 1]));
+        ++g.used;
     }
-    if (used == 0) {
-        nx_ = ny_ = 0;
-        return;
-    }
+    if (g.used == 0) return g;
     // About two atoms per cell, cells no smaller than the largest ball.
     const double area = std::max(1.0e-6, static_cast<double>(hi_x - lo_x) * static_cast<double>(hi_y - lo_y));
-    double cell = std::sqrt(area * 2.0 / used);
-    cell = std::max(cell, static_cast<double>(largest_radius_));
+    double cell = std::sqrt(area * 2.0 / g.used);
+    cell = std::max(cell, static_cast<double>(g.largest_radius));
     cell = std::max(cell, 1.0e-3);
     // At most 4096 cells a side: larger cells rather than atoms outside the grid.
     cell = std::max(cell, static_cast<double>(hi_x - lo_x) / 4000.0);
     cell = std::max(cell, static_cast<double>(hi_y - lo_y) / 4000.0);
-    cell_ = static_cast<float>(cell);
-    x0_ = lo_x;
-    y0_ = lo_y;
-    nx_ = std::min<int32_t>(4096, static_cast<int32_t>((hi_x - lo_x) / cell) + 1);
-    ny_ = std::min<int32_t>(4096, static_cast<int32_t>((hi_y - lo_y) / cell) + 1);
+    g.cell = static_cast<float>(cell);
+    g.x0 = lo_x;
+    g.y0 = lo_y;
+    g.nx = std::min<int32_t>(4096, static_cast<int32_t>((hi_x - lo_x) / cell) + 1);
+    g.ny = std::min<int32_t>(4096, static_cast<int32_t>((hi_y - lo_y) / cell) + 1);
+    return g;
+}
+
+void OccluderCandidateGrid::reserve(const float* x, const float* y, const float* radius, const int32_t* colour,
+                                    int32_t count, bool skip_cell_corners, const int32_t* element) {
+    const Layout g = layout(x, y, radius, colour, count, skip_cell_corners, element, nullptr, nullptr);
+    const size_t cells = static_cast<size_t>(g.nx) * static_cast<size_t>(g.ny);
+    atom_cell_.reserve(static_cast<size_t>(std::max(count, 0)));
+    start_.reserve(cells + 1);
+    points_.reserve(static_cast<size_t>(g.used));
+    cell_box_.reserve(cells);
+}
+
+void OccluderCandidateGrid::build(const float* x, const float* y, const float* radius, const int32_t* colour,
+                                  int32_t count, bool skip_cell_corners, const int32_t* element, const float* z) {
+    valid_ = true;
+    count_ = count;
+    start_.clear();
+    points_.clear();
+    depths_ = false;
+    // Per atom (0-based) its cell once known; -1 for an atom the grid leaves out.
+    std::vector<int32_t>& cell_at = atom_cell_;
+    cell_at.assign(static_cast<size_t>(std::max(count, 0)), -1);
+    const Layout g = layout(x, y, radius, colour, count, skip_cell_corners, element, z, cell_at.data());
+    largest_radius_ = g.largest_radius;
+    const bool depths = g.depths;
+    const int32_t used = g.used;
+    if (used == 0) {
+        nx_ = ny_ = 0;
+        return;
+    }
+    cell_ = g.cell;
+    x0_ = g.x0;
+    y0_ = g.y0;
+    nx_ = g.nx;
+    ny_ = g.ny;
     const size_t cells = static_cast<size_t>(nx_) * static_cast<size_t>(ny_);
     start_.assign(cells + 1, 0);
     for (int32_t i = 1; i <= count; ++i) {
@@ -78,15 +104,18 @@ void OccluderCandidateGrid::build(const float* x, const float* y, const float* r
         const int32_t cx = std::clamp(static_cast<int32_t>((x[i - 1] - x0_) / cell_), 0, nx_ - 1);
         const int32_t cy = std::clamp(static_cast<int32_t>((y[i - 1] - y0_) / cell_), 0, ny_ - 1);
         c = cy * nx_ + cx;  // below 4096 * 4096
-        ++start_[static_cast<size_t>(c) + 1];
+        ++start_[static_cast<size_t>(c)];
     }
-    for (size_t c = 1; c <= cells; ++c) start_[c] += start_[c - 1];
+    // Each cell's count, then the running sums (where each cell ends), then the atoms from
+    // the last back, each put just before the end of its cell: every entry is left at the
+    // start of its cell, the atoms of a cell in table order, without a list of places.
+    for (size_t c = 1; c < cells; ++c) start_[c] += start_[c - 1];
+    start_[cells] = used;
     points_.assign(static_cast<size_t>(used), Point{});
-    std::vector<int32_t> fill(start_.begin(), start_.end() - 1);
-    for (int32_t i = 1; i <= count; ++i) {
+    for (int32_t i = count; i >= 1; --i) {
         const int32_t c = cell_at[static_cast<size_t>(i) - 1];
         if (c < 0) continue;
-        points_[static_cast<size_t>(fill[static_cast<size_t>(c)]++)] = Point{x[i - 1], y[i - 1], 0.0f, i};
+        points_[static_cast<size_t>(--start_[static_cast<size_t>(c)])] = Point{x[i - 1], y[i - 1], 0.0f, i};
     }
     if (depths) {
         // Each cell by depth, ties in table order: an insertion sort, stable, on the few

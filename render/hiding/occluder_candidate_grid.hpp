@@ -79,6 +79,12 @@ public:
     // With depths z, each cell also keeps its atoms by depth for candidates_in_front.
     void build(const float* x, const float* y, const float* radius, const int32_t* colour, int32_t count,
                bool skip_cell_corners, const int32_t* element, const float* z = nullptr);
+    // Makes room for the grid that build with the same atoms makes, so that build allocates
+    // nothing: the memory then comes from the thread that reserves, not from the one that
+    // builds (a thread's first allocation gives it a heap of its own, whose fresh pages cost
+    // it dearly).
+    void reserve(const float* x, const float* y, const float* radius, const int32_t* colour, int32_t count,
+                 bool skip_cell_corners, const int32_t* element);
     // Atoms whose position lies within half-size h of (px, py), plus a safety band, in
     // ascending order, into out (cleared first), with the caller's work lists: threads may ask
     // at the same time.
@@ -136,6 +142,18 @@ private:
     bool gather_square(float lo_x, float hi_x, float lo_y, float hi_y, std::vector<int32_t>& out) const;
     int32_t count_ = 0;           // atoms of the table the grid was built over
     std::vector<int32_t> atom_cell_;  // work list of build: each atom's cell
+    // Where the atoms lie: the atoms build takes, the largest radius, the cells.
+    struct Layout {
+        int32_t used = 0;
+        bool depths = false;
+        float largest_radius = 0.0f;
+        float x0 = 0, y0 = 0, cell = 1;
+        int32_t nx = 0, ny = 0;
+    };
+    // The layout of a grid over the given atoms; each atom build takes gets cell 0 in
+    // cell_at (when given).
+    static Layout layout(const float* x, const float* y, const float* radius, const int32_t* colour, int32_t count,
+                         bool skip_cell_corners, const int32_t* element, const float* z, int32_t* cell_at);
 };
 
 // Grids of the current picture pass (view frame and light frame).

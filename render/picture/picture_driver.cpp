@@ -1,5 +1,6 @@
 #include "render/picture/picture_driver.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +57,27 @@ namespace {
 GITTRON_BLOCK(PictureResult, drawn);
 
 int32_t atoms() { return atom_table.count(); }
+
+// The heap pages of the picture being drawn faulted in ahead (null: none).
+HeapPagesAhead* pages_ahead = nullptr;
+bool pass_context_made = false;
+
+// What a picture's ball pass takes from the heap at least before its first ball, where it
+// has several threads: about 100 bytes an atom for the grids, and a drawing context for the
+// drawing thread and each worker where there are none yet. 0 for another picture.
+std::size_t ball_pass_heap_bytes(int mode, const ParameterBlock& p) {
+    const int32_t n = atoms();
+    const int32_t threads = std::min(worker_thread_count(), n);
+    if (mode != 0 || p.model_code >= 10 || threads <= 1) return 0;
+    std::size_t bytes = std::size_t{100} * static_cast<std::size_t>(n);
+    if (!pass_context_made) {
+        bytes += sizeof(DrawingContext);
+        // The workers' own contexts, where the pass is shared with workers.
+        if (raster_printer_flag() == 0 && renderer.use_plain_scan == 0 && !strokes_replayed())
+            bytes += static_cast<std::size_t>(threads - 1) * sizeof(DrawingContext);
+    }
+    return bytes;
+}
 
 // Element and bond codes as the picture shows them: the command's temporary selection is
 // shown inverted.
@@ -136,6 +158,9 @@ std::string format_counters(const char* head, const FixedArray<int32_t, kWorkLis
 // Returns what the picture leaves behind.
 PictureResult draw_picture(int mode, int origin) {
     ParameterBlock& p = begin_picture_settings().words;
+    HeapPagesAhead ahead(ball_pass_heap_bytes(mode, p), worker_thread_count());
+    const RestoreOnExit<HeapPagesAhead*> keep_ahead(pages_ahead, nullptr);
+    pages_ahead = &ahead;
     PictureReport& report = drawn.report;
     TIMCHK(0);
     const int32_t start_clock = control_block.clock;
@@ -304,6 +329,7 @@ PictureResult draw_picture(int mode, int origin) {
 // megabytes of work lists first.
 DrawingContext& pass_context() {
     static const std::unique_ptr<DrawingContext> cx = std::make_unique_for_overwrite<DrawingContext>();
+    pass_context_made = true;
     return *cx;
 }
 
@@ -374,8 +400,14 @@ void atom_loop(int mode) {
     // The drawers work on the context's colour words; what later commands see is put back.
     const ContextColours colours(cx);
     if (mode == 0) {
+        // With workers to come, another thread builds the view grid: its room comes from
+        // this thread first.
+        if (worker_thread_count() > 1 && !view_grid().valid() && !light_grid().valid())
+            view_grid().reserve(m.x.data(), m.y.data(), m.radius.data(), m.colour_code.data(), m.atom_count, false,
+                                m.element_code.data());
         prepare_ball_grids();
         prepare_stick_grids();
+        if (pages_ahead != nullptr) pages_ahead->stop();  // the workers need the cores now
         draw_ball_pass(cx, drawn.report.balls_visited);
         return;
     }

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "common/build_paths.hpp"
 #include "render/hiding/occluder_candidate_grid.hpp"
 
 namespace gittron {
@@ -121,6 +125,83 @@ TEST(OccluderCandidateGridTest, UnorderedBoxesAndDepthWindowsHoldTheSameAtoms) {
             }
             deep.candidates_in_front(px, py, hx, z, limit, in_front, scratch);
             EXPECT_EQ(in_front, expected);
+        }
+    }
+}
+
+// The NaCl block of the benchmark (34 atoms a side, 2.82 apart) turned as by ROT Y 25: ROT X 15
+// and seen along z, with the radii of its two kinds.
+Atoms turned_rock_salt() {
+    Atoms a;
+    const float ay = 25.0f * 3.14159265f / 180.0f, ax = 15.0f * 3.14159265f / 180.0f;
+    for (int i = 0; i < 34; ++i)
+        for (int j = 0; j < 34; ++j)
+            for (int k = 0; k < 34; ++k) {
+                const float x = 2.82f * static_cast<float>(k), y = 2.82f * static_cast<float>(j),
+                            z = 2.82f * static_cast<float>(i);
+                const float x1 = x * std::cos(ay) + z * std::sin(ay), z1 = -x * std::sin(ay) + z * std::cos(ay);
+                const float y2 = y * std::cos(ax) - z1 * std::sin(ax), z2 = y * std::sin(ax) + z1 * std::cos(ax);
+                const bool sodium = (i + j + k) % 2 == 0;
+                a.x.push_back(x1);
+                a.y.push_back(y2);
+                a.z.push_back(z2);
+                a.r.push_back(sodium ? 1.02f : 1.81f);
+                a.colour.push_back(sodium ? 1000 : 2000);
+                a.element.push_back(sodium ? 11 : 17);
+            }
+    return a;
+}
+
+// The 22,194 atoms of the protein 4JSV, seen along z; empty when the shared data is missing.
+Atoms protein_4jsv() {
+    Atoms a;
+    std::ifstream in(std::string(GITTRON_SHARED_DATA) + "/pdb/4JSV_22194-atoms.pdb");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("ATOM", 0) != 0 && line.rfind("HETATM", 0) != 0) continue;
+        a.x.push_back(std::stof(line.substr(30, 8)));
+        a.y.push_back(std::stof(line.substr(38, 8)));
+        a.z.push_back(std::stof(line.substr(46, 8)));
+        a.r.push_back(line.substr(77, 1) == "C" ? 1.7f : 1.5f);
+        a.colour.push_back(a.x.size() % 53 == 0 ? -1 : 1000);
+        a.element.push_back(a.x.size() % 97 == 0 ? 1 : 6);  // a few cell corners
+    }
+    return a;
+}
+
+TEST(OccluderCandidateGridTest, RoomMadeOnOneThreadAndBuiltOnAnotherGivesThePlainGrid) {
+    // The view grid of a pass with workers: its room made on the drawing thread, built on
+    // another; every query answers as the grid built plainly on one thread does.
+    const Atoms models[] = {turned_rock_salt(), protein_4jsv()};
+    if (models[1].x.size() != 22194 && std::getenv("CI") != nullptr) ADD_FAILURE() << "4JSV missing";
+    for (const Atoms& a : models) {
+        const int n = static_cast<int>(a.x.size());
+        if (n == 0) continue;
+        SCOPED_TRACE(testing::Message() << n << " atoms");
+        for (const bool corners : {false, true}) {
+            OccluderCandidateGrid plain, threaded;
+            plain.build(a.x.data(), a.y.data(), a.r.data(), a.colour.data(), n, corners, a.element.data(), a.z.data());
+            threaded.reserve(a.x.data(), a.y.data(), a.r.data(), a.colour.data(), n, corners, a.element.data());
+            std::thread([&] {
+                threaded.build(a.x.data(), a.y.data(), a.r.data(), a.colour.data(), n, corners, a.element.data(),
+                               a.z.data());
+            }).join();
+            EXPECT_EQ(threaded.largest_radius(), plain.largest_radius());
+            GridScratch scratch;
+            std::vector<int32_t> p, t;
+            for (int i = 0; i < n; i += 37) {
+                const float x = a.x[static_cast<size_t>(i)], y = a.y[static_cast<size_t>(i)],
+                            z = a.z[static_cast<size_t>(i)], h = 3.0f * a.r[static_cast<size_t>(i)];
+                plain.candidates(x, y, h, p, scratch);
+                threaded.candidates(x, y, h, t, scratch);
+                ASSERT_EQ(t, p) << "atom " << i + 1;
+                plain.candidates_in_front(x, y, h, z, 2.0f * h, p, scratch);
+                threaded.candidates_in_front(x, y, h, z, 2.0f * h, t, scratch);
+                ASSERT_EQ(t, p) << "atom " << i + 1;
+                plain.candidates_in_box_unordered(x - h, x + 2.0f * h, y - h, y + h, p);
+                threaded.candidates_in_box_unordered(x - h, x + 2.0f * h, y - h, y + h, t);
+                ASSERT_EQ(t, p) << "atom " << i + 1;
+            }
         }
     }
 }
