@@ -653,10 +653,7 @@ void duplicate_test() {
     const int32_t last = std::abs(data_set.pass_end_atom);
     bool found = false;
     if (model_builder.duplicate_grid_open != 0) {
-        DuplicateIndex& grid = model_builder.duplicate_grid;
-        if (grid.first() != std::max(data_set.first_atom, 1)) grid.rebuild(data_set.first_atom, 0);
-        grid.extend_to(std::min(data_set.running_atom_count, kAtomLimit));
-        found = grid.has_duplicate(q, last);
+        found = duplicate_grid_brought_up().has_duplicate(q, last);
     } else {
         found = duplicate_plain(q, data_set.first_atom, last);
     }
@@ -739,6 +736,13 @@ void remove_block() {
 void open_duplicate_grid() {
     model_builder.duplicate_grid.rebuild(data_set.first_atom, std::min(data_set.running_atom_count, kAtomLimit));
     model_builder.duplicate_grid_open = 1;
+}
+
+DuplicateIndex& duplicate_grid_brought_up() {
+    DuplicateIndex& grid = model_builder.duplicate_grid;
+    if (grid.first() != std::max(data_set.first_atom, 1)) grid.rebuild(data_set.first_atom, 0);
+    grid.extend_to(std::min(data_set.running_atom_count, kAtomLimit));
+    return grid;
 }
 
 void close_duplicate_grid() {

@@ -66,6 +66,9 @@ void GETLAT();
 // in between (PREHR modes 1 and 6) closes it.
 void open_duplicate_grid();
 void close_duplicate_grid();
+// The open grid over the data set's atoms from its first atom up to the running count (the
+// atoms added since the last test join it): what the duplicate test of mode 4 asks.
+DuplicateIndex& duplicate_grid_brought_up();
 
 // Called by the reader at the start of every data set (fresh or appended, not the
 // fill-gradient continuation): clears the builder's per-data-set state.

@@ -26,7 +26,6 @@ namespace {
 
 constexpr int kKinds = 4;
 constexpr int32_t kWindow = 1024;  // atoms gathered ahead of the drawer at most
-constexpr int32_t kMostThreads = 64;
 
 struct GatheredList {
     bool ready = false;
@@ -257,16 +256,6 @@ void start_workers(Gathering& g, int32_t atom) {
 }
 
 }  // namespace
-
-int32_t worker_thread_count() {
-    if (const char* v = std::getenv("GITTRON_THREADS")) {
-        char* end = nullptr;
-        const long n = std::strtol(v, &end, 10);
-        if (end != v && n >= 1) return static_cast<int32_t>(std::min<long>(n, kMostThreads));
-    }
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp<int32_t>(static_cast<int32_t>(cores), 1, kMostThreads);
-}
 
 BallPassGathering::BallPassGathering(bool open) : open_(open) {
     if (!open_) return;
