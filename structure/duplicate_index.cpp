@@ -39,6 +39,15 @@ void DuplicateIndex::rebuild(int32_t first, int32_t last) {
 
 void DuplicateIndex::extend_to(int32_t last) {
     last = std::min(last, kAtomLimit);
+    // Many atoms at once (a whole-cell packing's copies of one atom): the table slot of an
+    // atom a few ahead starts loading while this one is added.
+    constexpr int32_t kAhead = 8;
+    for (; last_ + kAhead < last; ++last_) {
+        const int32_t ahead = last_ + 1 + kAhead;
+        const float x = atom_table.x[ahead], y = atom_table.y[ahead], z = atom_table.z[ahead];
+        if (PositionHash::on_grid(x, y, z)) slots_.prefetch(PositionHash::cell_key(x, y, z));
+        add(last_ + 1);
+    }
     while (last_ < last) add(++last_);
 }
 

@@ -4,6 +4,7 @@
 // candidates faster.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,8 @@ bool duplicate_plain(const DuplicateQuery& q, int32_t first, int32_t last);
 class DuplicateIndex {
 public:
     void rebuild(int32_t first, int32_t last);
+    // Room for about n atoms, so that the index need not grow while it is filled.
+    void reserve(int32_t n) { slots_.reserve(static_cast<std::size_t>(std::max(n, 0))); }
     // Adds atoms up to `last` (atoms after the current last).
     void extend_to(int32_t last);
     // Atoms first..first + count - 1 leave the table and the atoms after them move down by

@@ -9,6 +9,7 @@
 #include "common/fixed_array.hpp"
 #include "common/limits.hpp"
 #include "structure/duplicate_index.hpp"
+#include "structure/duplicate_lookahead.hpp"
 
 namespace gittron {
 
@@ -27,6 +28,8 @@ struct ModelBuilderState {
     int32_t central_atom = 0;
     int32_t duplicate_grid_open = 0;  // PREHR mode 4 uses the hash grid
     DuplicateIndex duplicate_grid;    // the hash grid over the data set's atoms
+    // While a packing has worker threads: they share the moves of a removed block.
+    DuplicateLookahead* packing_workers = nullptr;
 };
 
 extern ModelBuilderState model_builder;
@@ -66,6 +69,9 @@ void GETLAT();
 // in between (PREHR modes 1 and 6) closes it.
 void open_duplicate_grid();
 void close_duplicate_grid();
+// The open grid over the data set's atoms from its first atom up to the running count (the
+// atoms added since the last test join it): what the duplicate test of mode 4 asks.
+DuplicateIndex& duplicate_grid_brought_up();
 
 // Called by the reader at the start of every data set (fresh or appended, not the
 // fill-gradient continuation): clears the builder's per-data-set state.

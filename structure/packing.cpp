@@ -9,8 +9,10 @@
 #include "common/limits.hpp"
 #include "common/model_card_values.hpp"
 #include "common/model_dataset.hpp"
+#include "common/worker_threads.hpp"
 #include "structure/atom_flags.hpp"
 #include "structure/dataset_reader.hpp"
+#include "structure/duplicate_lookahead.hpp"
 #include "structure/faces.hpp"
 #include "structure/model_builder.hpp"
 #include "structure/model_messages.hpp"
@@ -147,18 +149,53 @@ bool progress(int32_t atoms) {
     return !over_atom_limit();
 }
 
-void copy_range(int32_t u, int32_t v, int32_t w) {
+void copy_atoms(DuplicateLookahead* ahead, int32_t trial);
+
+// Copies the range by (u, v, w); with `ahead`, the duplicate answer of the range's one atom
+// is that of copy `trial` of the lookahead's open unit.
+void copy_range(int32_t u, int32_t v, int32_t w, DuplicateLookahead* ahead, int32_t trial) {
     PackingWork& pw = packing_work;
     pw.translation[1] = u;
     pw.translation[2] = v;
     pw.translation[3] = w;
     for (int i = 0; i < 3; ++i) pw.trial_position[i + 1] = pw.cell_position[i + 1] + static_cast<float>(pw.translation[i + 1]);
-    CELLHR();
+    copy_atoms(ahead, trial);
 }
+
+// Opens a lookahead unit for the copies of a single atom over low..high, when the workers
+// run and the duplicate grid is in use; null when the copies are tested in turn.
+DuplicateLookahead* open_lookahead(DuplicateLookahead& lookahead, int32_t atom, int32_t count, const int32_t* low,
+                                   const int32_t* high) {
+    if (!lookahead.running() || count != 1 || atom < 1 || atom > kAtomLimit || packing_work.use_duplicate_grid == 0 ||
+        marker_skips_test(atom)) {
+        return nullptr;
+    }
+    if (model_builder.duplicate_grid_open == 0) open_duplicate_grid();
+    LookaheadUnit unit;
+    for (int i = 0; i < 3; ++i) {
+        unit.position[i] = coordinate(atom, i);
+        unit.low[i] = low[i];
+        unit.high[i] = high[i];
+    }
+    unit.element_code = atom_table.element_code[atom];
+    unit.skip_marked = data_set.marker_test_switch != 0;
+    unit.last = duplicate_grid_brought_up().last();
+    return lookahead.begin_unit(unit) ? &lookahead : nullptr;
+}
+
+// Closes the lookahead unit of a copy loop however the loop ends.
+struct LookaheadUnitEnd {
+    DuplicateLookahead* ahead;
+    void close() {
+        if (ahead != nullptr) ahead->end_unit();
+        ahead = nullptr;
+    }
+    ~LookaheadUnitEnd() { close(); }
+};
 
 // Places one atom or molecule (atoms first .. first + count - 1, centre p) and makes its
 // copies. Returns true when the atom or molecule itself was removed.
-bool pack_unit(int32_t first, int32_t count, float* p, const PlacementRegion& region) {
+bool pack_unit(int32_t first, int32_t count, float* p, const PlacementRegion& region, DuplicateLookahead& lookahead) {
     PackingWork& pw = packing_work;
     DataSetBlock& d = data_set;
     pw.range_first = first;
@@ -201,9 +238,14 @@ bool pack_unit(int32_t first, int32_t count, float* p, const PlacementRegion& re
     const bool cut = faces_or_sphere();
     bool zero_accepted = false;
     float q[3];
+    // The copies are numbered in loop order for the lookahead.
+    DuplicateLookahead* ahead = open_lookahead(lookahead, first, count, low, high);
+    LookaheadUnitEnd unit_end{ahead};
+    int32_t trial = -1;
     for (int32_t u = low[0]; u <= high[0]; ++u) {
         for (int32_t v = low[1]; v <= high[1]; ++v) {
             for (int32_t w = low[2]; w <= high[2]; ++w) {
+                ++trial;
                 const bool zero = u == 0 && v == 0 && w == 0;
                 q[0] = p[0] + static_cast<float>(u);
                 q[1] = p[1] + static_cast<float>(v);
@@ -213,7 +255,7 @@ bool pack_unit(int32_t first, int32_t count, float* p, const PlacementRegion& re
                     bool in_box = true;
                     for (int i = 0; i < 3; ++i) in_box = in_box && q[i] >= region.box[2 * i] && q[i] <= region.box[2 * i + 1];
                     if (!in_box) continue;
-                    copy_range(u, v, w);
+                    copy_range(u, v, w, ahead, trial);
                 } else if (accepted(q, region)) {
                     // The atom itself stays where it is; a copy onto it would only be
                     // caught by the duplicate test, which marker atoms skip.
@@ -221,7 +263,7 @@ bool pack_unit(int32_t first, int32_t count, float* p, const PlacementRegion& re
                         zero_accepted = true;
                         continue;
                     }
-                    copy_range(u, v, w);
+                    copy_range(u, v, w, ahead, trial);
                 }
                 if (!progress(count)) {
                     pw.stopped = 1;
@@ -230,6 +272,7 @@ bool pack_unit(int32_t first, int32_t count, float* p, const PlacementRegion& re
             }
         }
     }
+    unit_end.close();
     if (cut && !zero_accepted) {
         remove_block(first, count);
         return true;
@@ -311,7 +354,11 @@ bool packing_input_is_sane(const float* box) {
     return true;
 }
 
-void CELLHR() {
+void CELLHR() { copy_atoms(nullptr, 0); }
+
+namespace {
+
+void copy_atoms(DuplicateLookahead* ahead, int32_t trial) {
     PackingWork& pw = packing_work;
     DataSetBlock& d = data_set;
     const FaceList& fl = face_list;
@@ -326,7 +373,11 @@ void CELLHR() {
         d.current_atom = t;
         if (!marker_skips_test(t)) {
             d.pass_end_atom = pass_end;
-            duplicate_test();
+            if (ahead != nullptr) {
+                d.not_added_flag = ahead->duplicate(trial) ? 1 : 0;
+            } else {
+                duplicate_test();
+            }
             if (d.not_added_flag != 0) continue;
         }
         const int32_t before = d.running_atom_count;
@@ -338,8 +389,11 @@ void CELLHR() {
         int32_t label = source;
         if (d.fixed_group_switch != 0) make_label_code(d.current_group, source % kGroupFactor, label);
         atom_table.label_code[n] = label;
+        if (ahead != nullptr) ahead->copied(n);
     }
 }
+
+}  // namespace
 
 void CELLS(int32_t& packing_argument) {
     DataSetBlock& d = data_set;
@@ -372,7 +426,22 @@ void CELLS(int32_t& packing_argument) {
         pw.progress_step = pw.estimate / 20;
         model_panel_status(PanelStatus::packing_starts);
     }
-    if (pw.use_duplicate_grid != 0) open_duplicate_grid();
+    if (pw.use_duplicate_grid != 0) {
+        open_duplicate_grid();
+        // The copies join the grid one by one: room for as many as the packing may make.
+        model_builder.duplicate_grid.reserve(static_cast<int32_t>(std::min(estimate + d.running_atom_count, 1.0 * kAtomLimit)));
+    }
+    // With several threads, workers test the copies of an atom ahead of the copy loop.
+    DuplicateLookahead lookahead;
+    if (pw.use_duplicate_grid != 0 && packing_argument == 0 && pw.estimate >= 4 * DuplicateLookahead::kFewestTrials) {
+        lookahead.start(worker_thread_count(), model_builder.duplicate_grid);
+    }
+    struct SharedMoves {
+        explicit SharedMoves(DuplicateLookahead& workers) {
+            if (workers.running()) model_builder.packing_workers = &workers;
+        }
+        ~SharedMoves() { model_builder.packing_workers = nullptr; }
+    } const shared_moves(lookahead);
 
     int32_t last_source = std::min(d.running_atom_count, kAtomLimit);
     int32_t s = std::max(d.first_atom, 1);
@@ -394,7 +463,7 @@ void CELLS(int32_t& packing_argument) {
             ++molecule;
         }
         const int32_t count = e - s + 1;
-        const bool removed = pack_unit(s, count, p, packing_argument == 0 ? atoms : molecules);
+        const bool removed = pack_unit(s, count, p, packing_argument == 0 ? atoms : molecules, lookahead);
         if (removed) {
             last_source -= count;
         } else {

@@ -7,12 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/worker_threads.hpp"
+
 namespace gittron {
 
 enum class CandidateKind : int { view_balls = 0, light_balls = 1, view_bonds = 2, light_bonds = 3 };
-
-// Threads for a ball pass: GITTRON_THREADS when set (1 = the drawer alone), else every core.
-int32_t worker_thread_count();
 
 // While one lives (and was opened), workers may gather ahead for the ball pass; they are
 // stopped when it goes.
