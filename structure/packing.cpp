@@ -9,7 +9,7 @@
 #include "common/limits.hpp"
 #include "common/model_card_values.hpp"
 #include "common/model_dataset.hpp"
-#include "common/worker_threads.hpp"
+#include "platform/system_services.hpp"  // worker_thread_count
 #include "structure/atom_flags.hpp"
 #include "structure/dataset_reader.hpp"
 #include "structure/duplicate_lookahead.hpp"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/worker_threads.hpp"
+#include "platform/system_services.hpp"  // worker_thread_count
 
 namespace gittron {
 
