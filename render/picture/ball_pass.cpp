@@ -38,7 +38,7 @@ constexpr int32_t kRing = 128;
 constexpr std::size_t kKeptRecordBytes = 256 * 1024;
 constexpr int32_t kWakeEvery = 16;  // places spliced between wakes of workers waiting for room
 // Places spliced between stores of `consumed` (a divisor of kWakeEvery): the workers read it at
-// every ball, and each store takes its line from them.
+// every run they take and while they wait for room, and each store takes its line from them.
 constexpr int32_t kPublishEvery = 8;
 static_assert(kWakeEvery % kPublishEvery == 0 && kPublishEvery < kRing);
 constexpr int kSpins = 4096;        // looks at a record before the drawing thread sleeps
