@@ -38,7 +38,7 @@ constexpr int32_t kRing = 128;
 constexpr std::size_t kKeptRecordBytes = 256 * 1024;
 constexpr int32_t kWakeEvery = 16;  // places spliced between wakes of workers waiting for room
 // Places spliced between stores of `consumed` (a divisor of kWakeEvery): the workers read it at
-// every ball, and each store takes its line from them.
+// every run they take and while they wait for room, and each store takes its line from them.
 constexpr int32_t kPublishEvery = 8;
 static_assert(kWakeEvery % kPublishEvery == 0 && kPublishEvery < kRing);
 constexpr int kSpins = 4096;        // looks at a record before the drawing thread sleeps
@@ -50,12 +50,12 @@ constexpr int kRoomSpins = 2048;
 // and occluders, so a worker drawing a run finds them in its caches. A run takes at most a
 // share of the places left, so that near the end the workers finish together.
 constexpr int32_t kRun = 16;
+constexpr int32_t kRunShare = 8;
+static_assert(kRun < kRing);
 // The drawing thread draws coming places itself only while the workers have taken fewer than
 // this many places beyond the one it waits for: with more, they are ahead of it, the record it
 // waits for comes within a ball's time, and a ball it drew would only put off its replaying.
 constexpr int32_t kAheadRoom = kRing / 2;
-constexpr int32_t kRunShare = 8;
-static_assert(kRun < kRing);
 constexpr int kWorkerRecentOutlines = 256;  // a worker's tables of recent stick outlines
 
 // Kept apart from what other threads write often: a word read in every drawer's inner loops
@@ -237,9 +237,9 @@ bool splice(DrawingContext& cx, BallRecord& r, int32_t atom) {
 
 // The drawing thread at place k (every place before it spliced) draws the next place no one
 // has taken into its record with its own context, while the workers are not well ahead
-// (kAheadRoom); false when it is not to. Its colour words stay those of the balls spliced. It leaves the last place
-// to a worker or to itself at that place, so that what the last ball leaves in a context is
-// never overwritten by a ball it draws again after it.
+// (kAheadRoom); false when it is not to. Its colour words stay those of the balls spliced. It
+// leaves the last place to a worker or to itself at that place, so that what the last ball
+// leaves in a context is never overwritten by a ball it draws again after it.
 bool draw_ahead(SharedPass& p, DrawingContext& cx, int32_t k) {
     int32_t j = p.next.load();
     if (j >= p.n - 1 || j >= k + kAheadRoom) return false;
