@@ -232,10 +232,9 @@ TEST_F(FramebufferTest, LargeRegionsStartBlackAndHoldTheirLastPixel) {
     EXPECT_EQ(get_pixel(1024, 1029), static_cast<std::int32_t>(white));
 }
 
-// A large fill is made in bands of rows on several threads when several may work, the fill
-// of a copy of one colour too: the pixels are those of the one-thread fill, for any count and
-// rectangle.
-TEST_F(FramebufferTest, FillsInBandsOnSeveralThreadsSetThePixelsOfTheOneThreadFill) {
+// A large fill or copy between regions is made in bands of rows on several threads when
+// several may work: the pixels are those of the one-thread work, for any count and rectangle.
+TEST_F(FramebufferTest, FillsAndCopiesInBandsOnSeveralThreadsSetThePixelsOfTheOneThreadWork) {
     const char* before = std::getenv("GITTRON_THREADS");
     const std::string kept = before ? before : "";
     struct Rect {
@@ -254,7 +253,9 @@ TEST_F(FramebufferTest, FillsInBandsOnSeveralThreadsSetThePixelsOfTheOneThreadFi
             ASSERT_TRUE(create_region(10, w, h));
             ASSERT_TRUE(select_region(10));
             fill_rect(0, 0, w - 1, h - 1, RGB(4, 5, 6));
-            ASSERT_TRUE(copy_region(9, 40, 30, 10, 0, 0, 700, 900));
+            ASSERT_TRUE(copy_region(9, 40, 30, 10, 0, 0, 700, 900));  // one colour: filled
+            draw_line(0, 0, 1599, 999, RGB(7, 8, 9));
+            ASSERT_TRUE(copy_region(9, 900, -20, 10, 0, 0, 800, 1000));  // copied row by row
             delete_region(10);
             const std::uint32_t* p = region_pixels(9);
             std::vector<std::uint32_t> got(p, p + static_cast<std::size_t>(w) * h);
