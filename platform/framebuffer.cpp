@@ -42,35 +42,44 @@ void fill_row_band(std::uint32_t* first, std::size_t w, std::size_t n, int rows,
         std::memcpy(first + static_cast<std::size_t>(y) * w, first, n * sizeof(std::uint32_t));
 }
 
-// The same, where a fill writes half a MiB or more and several threads may work: bands of
-// rows, one a thread, each filled as above and all joined before the return. Most of a first
-// fill's time is the system clearing each fresh page as it is first written; the bands' pages
-// are then cleared on several cores at once. The pixels are the same either way.
-void fill_rows(std::uint32_t* first, std::size_t w, std::size_t n, int rows, std::uint32_t rgb) {
+// Work on rows [0, rows) of row_bytes each, done by work(from, to) for a band of rows: where
+// the rows lie in a region never written before (fresh), hold half a MiB or more and several
+// threads may work, in bands, one a thread, all joined before the return (the calling thread
+// takes the first band and any that no helper took); else at once. The bands touch rows of
+// their own, so the pixels are the same either way. Most of the first writing of a region
+// is the system clearing each fresh page as it is first written: the bands' pages are then
+// cleared on several cores at once. Pages already there are written faster than threads start.
+template <class Work>
+void in_row_bands(bool fresh, int rows, std::size_t row_bytes, const Work& work) {
     constexpr std::size_t kBandBytes = 256 * 1024;  // a band's bytes at least
-    const std::size_t bytes = static_cast<std::size_t>(rows) * n * sizeof(std::uint32_t);
+    const std::size_t bytes = fresh ? static_cast<std::size_t>(rows) * row_bytes : 0;
     const auto most_bands = static_cast<std::size_t>(std::min(rows, 16));
     std::size_t bands = std::min(bytes / kBandBytes, most_bands);
     if (bands >= 2) bands = std::min(bands, static_cast<std::size_t>(worker_thread_count()));
     if (bands < 2) {
-        fill_row_band(first, w, n, rows, rgb);
+        work(0, rows);
         return;
     }
     const auto band_rows = [&](std::size_t k) { return static_cast<int>(static_cast<std::size_t>(rows) * k / bands); };
     std::vector<std::thread> helpers;
     std::size_t b = 1;
     for (; b < bands; ++b) {
-        std::uint32_t* const at = first + static_cast<std::size_t>(band_rows(b)) * w;
-        const int count = band_rows(b + 1) - band_rows(b);
         try {
-            helpers.emplace_back(fill_row_band, at, w, n, count, rgb);
+            helpers.emplace_back(work, band_rows(b), band_rows(b + 1));
         } catch (const std::system_error&) {
-            break;  // the calling thread fills the bands no helper took
+            break;  // the calling thread works the bands no helper took
         }
     }
-    fill_row_band(first, w, n, band_rows(1), rgb);
-    if (b < bands) fill_row_band(first + static_cast<std::size_t>(band_rows(b)) * w, w, n, rows - band_rows(b), rgb);
+    work(0, band_rows(1));
+    if (b < bands) work(band_rows(b), rows);
     for (std::thread& t : helpers) t.join();
+}
+
+// fill_row_band on several threads where in_row_bands takes bands.
+void fill_rows(bool fresh, std::uint32_t* first, std::size_t w, std::size_t n, int rows, std::uint32_t rgb) {
+    in_row_bands(fresh, rows, n * sizeof(std::uint32_t), [=](int from, int to) {
+        fill_row_band(first + static_cast<std::size_t>(from) * w, w, n, to - from, rgb);
+    });
 }
 
 }  // namespace
@@ -186,6 +195,7 @@ bool copy_region(int dst, int dx, int dy, int src, int sx, int sy, int w, int h)
     if (x0 >= x1 || y0 >= y1) return true;
     const auto cw = static_cast<std::size_t>(x1 - x0);
     if (s->untouched && d->untouched) return true;  // black onto black
+    const bool fresh = d->untouched;
     d->untouched = false;
     auto row = [](Region* r, long long x, long long y) {
         return r->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(r->width) +
@@ -197,7 +207,8 @@ bool copy_region(int dst, int dx, int dy, int src, int sx, int sy, int w, int h)
         // it already holds that colour there.
         const std::uint32_t rgb = s->plain_rgb;
         if (!(d->plain_rgb == rgb && d->plain_over(dx + x0, dy + y0, dx + right, dy + bottom))) {
-            fill_rows(row(d, dx + x0, dy + y0), static_cast<std::size_t>(d->width), cw, static_cast<int>(y1 - y0), rgb);
+            const auto rows = static_cast<int>(y1 - y0);
+            fill_rows(fresh, row(d, dx + x0, dy + y0), static_cast<std::size_t>(d->width), cw, rows, rgb);
             d->plain_left = static_cast<int>(dx + x0);
             d->plain_top = static_cast<int>(dy + y0);
             d->plain_right = static_cast<int>(dx + right);
@@ -212,6 +223,11 @@ bool copy_region(int dst, int dx, int dy, int src, int sx, int sy, int w, int h)
     if (d == s && dy > sy) {  // overlapping downwards: copy bottom rows first
         for (long long y = y1 - 1; y >= y0; --y)
             std::memmove(row(d, dx + x0, dy + y), row(s, sx + x0, sy + y), cw * sizeof(std::uint32_t));
+    } else if (d != s) {  // regions apart: bands of rows may be copied side by side
+        in_row_bands(fresh, static_cast<int>(y1 - y0), cw * sizeof(std::uint32_t), [&](int from, int to) {
+            for (long long y = y0 + from; y < y0 + to; ++y)
+                std::memmove(row(d, dx + x0, dy + y), row(s, sx + x0, sy + y), cw * sizeof(std::uint32_t));
+        });
     } else {
         for (long long y = y0; y < y1; ++y)
             std::memmove(row(d, dx + x0, dy + y), row(s, sx + x0, sy + y), cw * sizeof(std::uint32_t));
@@ -306,8 +322,9 @@ void fill_rect(int x1, int y1, int x2, int y2, std::uint32_t rgb) {
     }
     const auto n = static_cast<std::size_t>(right - left + 1);
     const auto w = static_cast<std::size_t>(r->width);
+    const bool fresh = r->untouched;
     std::uint32_t* const first = r->writable() + static_cast<std::size_t>(top) * w + static_cast<std::size_t>(left);
-    fill_rows(first, w, n, bottom - top + 1, rgb);
+    fill_rows(fresh, first, w, n, bottom - top + 1, rgb);
     // Kept as one colour until anything draws into the region: whoever holds its pixels
     // takes them again (writable), which forgets it.
     r->plain_left = left;

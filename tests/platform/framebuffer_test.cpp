@@ -232,10 +232,10 @@ TEST_F(FramebufferTest, LargeRegionsStartBlackAndHoldTheirLastPixel) {
     EXPECT_EQ(get_pixel(1024, 1029), static_cast<std::int32_t>(white));
 }
 
-// A large fill is made in bands of rows on several threads when several may work, the fill
-// of a copy of one colour too: the pixels are those of the one-thread fill, for any count and
-// rectangle.
-TEST_F(FramebufferTest, FillsInBandsOnSeveralThreadsSetThePixelsOfTheOneThreadFill) {
+// A large fill or copy into a region never written before is made in bands of rows on several
+// threads when several may work: the pixels are those of the one-thread work, for any count
+// and rectangle, and later fills and copies (on one thread) keep them the same.
+TEST_F(FramebufferTest, FillsAndCopiesInBandsOnSeveralThreadsSetThePixelsOfTheOneThreadWork) {
     const char* before = std::getenv("GITTRON_THREADS");
     const std::string kept = before ? before : "";
     struct Rect {
@@ -248,19 +248,23 @@ TEST_F(FramebufferTest, FillsInBandsOnSeveralThreadsSetThePixelsOfTheOneThreadFi
             setenv("GITTRON_THREADS", threads, 1);
             ASSERT_TRUE(create_region(9, w, h));
             ASSERT_TRUE(select_region(9));
-            set_pixel(5, 5, RGB(9, 9, 9));  // the region drawn on: a black fill is made too
             fill_rect(q.x1, q.y1, q.x2, q.y2, RGB(1, 2, 3));
             fill_rect(q.x1 + 1, q.y1, q.x2, q.y2 - 1, 0);
             ASSERT_TRUE(create_region(10, w, h));
-            ASSERT_TRUE(select_region(10));
-            fill_rect(0, 0, w - 1, h - 1, RGB(4, 5, 6));
-            ASSERT_TRUE(copy_region(9, 40, 30, 10, 0, 0, 700, 900));
-            delete_region(10);
-            const std::uint32_t* p = region_pixels(9);
-            std::vector<std::uint32_t> got(p, p + static_cast<std::size_t>(w) * h);
+            ASSERT_TRUE(create_region(11, w, h));
+            ASSERT_TRUE(copy_region(10, 40, 30, 9, 0, 0, 700, 900));  // one colour: filled
+            ASSERT_TRUE(select_region(9));
+            draw_line(0, 0, 1599, 999, RGB(7, 8, 9));
+            ASSERT_TRUE(copy_region(11, 900, -20, 9, 0, 0, 800, 1000));  // copied row by row
+            ASSERT_TRUE(copy_region(11, 5, 6, 10, 0, 0, 1600, 1000));
+            std::vector<std::uint32_t> got;
+            for (const int handle : {9, 10, 11}) {
+                const std::uint32_t* p = region_pixels(handle);
+                got.insert(got.end(), p, p + static_cast<std::size_t>(w) * h);
+                delete_region(handle);
+            }
             if (oracle.empty()) oracle = got;
             EXPECT_TRUE(got == oracle) << threads << " threads, rectangle from " << q.x1 << "," << q.y1;
-            delete_region(9);
         }
     }
     if (before) setenv("GITTRON_THREADS", kept.c_str(), 1);
