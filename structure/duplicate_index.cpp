@@ -44,8 +44,7 @@ void DuplicateIndex::extend_to(int32_t last) {
     constexpr int32_t kAhead = 8;
     for (; last_ + kAhead < last; ++last_) {
         const int32_t ahead = last_ + 1 + kAhead;
-        const float x = atom_table.x[ahead], y = atom_table.y[ahead], z = atom_table.z[ahead];
-        if (PositionHash::on_grid(x, y, z)) slots_.prefetch(PositionHash::cell_key(x, y, z));
+        prefetch(atom_table.x[ahead], atom_table.y[ahead], atom_table.z[ahead]);
         add(last_ + 1);
     }
     while (last_ < last) add(++last_);

@@ -42,6 +42,10 @@ public:
     int32_t last() const { return last_; }
     // Same answer as duplicate_plain(q, first, min(last, range_last)).
     bool has_duplicate(const DuplicateQuery& q, int32_t range_last) const;
+    // Starts loading the table slot of the cell of a position, for a query made later.
+    void prefetch(float x, float y, float z) const {
+        if (PositionHash::on_grid(x, y, z)) slots_.prefetch(PositionHash::cell_key(x, y, z));
+    }
 
 private:
     void add(int32_t atom);

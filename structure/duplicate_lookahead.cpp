@@ -139,10 +139,18 @@ void DuplicateLookahead::answer_chunk(const LookaheadUnit& unit, int32_t chunk) 
     const int32_t n = (unit.high[0] - unit.low[0] + 1) * (unit.high[1] - unit.low[1] + 1) *
                       (unit.high[2] - unit.low[2] + 1);
     const int32_t end = std::min(n, (chunk + 1) * kChunk);
-    for (int32_t k = chunk * kChunk; k < end; ++k) answers_[k] = answer(unit, k) ? 1 : 0;
+    // The table slot of a copy a few ahead starts loading while this one is answered.
+    constexpr int32_t kAhead = 8;
+    for (int32_t k = chunk * kChunk; k < end; ++k) {
+        if (k + kAhead < end) {
+            const DuplicateQuery ahead = query(unit, k + kAhead);
+            index_->prefetch(ahead.x, ahead.y, ahead.z);
+        }
+        answers_[k] = index_->has_duplicate(query(unit, k), unit.last) ? 1 : 0;
+    }
 }
 
-bool DuplicateLookahead::answer(const LookaheadUnit& unit, int32_t k) const {
+DuplicateQuery DuplicateLookahead::query(const LookaheadUnit& unit, int32_t k) {
     const int32_t nw = unit.high[2] - unit.low[2] + 1;
     const int32_t plane = (unit.high[1] - unit.low[1] + 1) * nw;
     const int32_t u = unit.low[0] + k / plane, v = unit.low[1] + k % plane / nw, w = unit.low[2] + k % nw;
@@ -153,7 +161,7 @@ bool DuplicateLookahead::answer(const LookaheadUnit& unit, int32_t k) const {
     q.z = unit.position[2] + static_cast<float>(w);
     q.element_code = unit.element_code;
     q.skip_marked = unit.skip_marked;
-    return index_->has_duplicate(q, unit.last);
+    return q;
 }
 
 void DuplicateLookahead::insert_copies(int32_t chunks) {

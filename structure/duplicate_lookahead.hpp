@@ -69,7 +69,7 @@ private:
 
     void work();
     void answer_chunk(const LookaheadUnit& unit, int32_t chunk);
-    bool answer(const LookaheadUnit& unit, int32_t k) const;
+    static DuplicateQuery query(const LookaheadUnit& unit, int32_t k);
     void insert_copies(int32_t chunks);
     // The packing answers chunk c itself, unless a worker took it; true when it did.
     bool take(int32_t c);
