@@ -41,6 +41,8 @@ bool open_plot_file(int k, void (*finish)()) {
         if (control_block.status == 0) control_block.status = 1;
         return false;
     }
+    // The writers do not look at each record's result: failures are reported after the command.
+    set_unit_write_behind(control_block.plot_file_unit, true);
     return true;
 }
 

@@ -10,13 +10,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#include "platform/system_services.hpp"
 
 namespace gittron {
 
@@ -75,6 +83,88 @@ std::size_t write_all(int fd, bool seekable, const char* data, std::size_t size,
     return done;
 }
 
+// One write at a time done on a thread of its own, while the caller fills its next buffer.
+// Only the thread that hands writes over waits for their results.
+class BackgroundWriter {
+public:
+    // False when no thread can be had: the caller then writes itself.
+    bool start(int fd, bool seekable, const char* data, std::size_t size, std::int64_t offset) {
+        if (!ensure_thread()) return false;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            job_ = Job{fd, seekable, data, size, offset};
+            has_job_ = true;
+            done_ = false;
+        }
+        wake_.notify_one();
+        return true;
+    }
+    // The result of the write handed over last: the bytes written, and the system's error
+    // number when not all were.
+    std::size_t wait(int& error) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_.wait(lock, [this] { return done_; });
+        error = error_;
+        return written_;
+    }
+
+private:
+    struct Job {
+        int fd = -1;
+        bool seekable = true;
+        const char* data = nullptr;
+        std::size_t size = 0;
+        std::int64_t offset = 0;
+    };
+    bool ensure_thread() {
+        if (thread_.joinable()) return true;
+        if (failed_) return false;
+        try {
+            thread_ = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            failed_ = true;
+        }
+        return thread_.joinable();
+    }
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return has_job_; });
+            const Job job = job_;
+            has_job_ = false;
+            lock.unlock();
+            if (slow_for_test_.load(std::memory_order_relaxed)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            int why = 0;
+            const std::size_t written = write_all(job.fd, job.seekable, job.data, job.size, job.offset, why);
+            lock.lock();
+            written_ = written;
+            error_ = why;
+            done_ = true;
+            finished_.notify_one();
+        }
+    }
+public:
+    std::atomic<bool> slow_for_test_{false};
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_, finished_;
+    std::thread thread_;
+    bool failed_ = false;
+    Job job_;
+    bool has_job_ = false;
+    bool done_ = false;
+    std::size_t written_ = 0;
+    int error_ = 0;
+};
+
+// Never destroyed: its thread may still wait for work when the program ends, and units
+// closed at exit settle their last write through it.
+BackgroundWriter& background_writer() {
+    static BackgroundWriter* const writer = new BackgroundWriter;
+    return *writer;
+}
+
 ssize_t read_some(int fd, char* data, std::size_t size, std::int64_t offset) {
     for (;;) {
         const ssize_t n = ::pread(fd, data, size, static_cast<off_t>(offset));
@@ -121,6 +211,13 @@ struct Unit {
 
     std::string write_buffer;  // bytes that belong at write_offset
     std::int64_t write_offset = 0;
+
+    // Full buffers written on the background writer's thread (set_unit_write_behind): the
+    // buffer handed over and where it goes, until its result is taken (settle).
+    bool write_behind = false;
+    bool behind_pending = false;
+    std::string behind_buffer;
+    std::int64_t behind_offset = 0;
 
     Unit() = default;
     Unit(const Unit&) = delete;
@@ -223,6 +320,7 @@ struct Unit {
 
     // Undoes the unit's file: the old one back, or the one it made removed.
     void discard() {
+        settle();
         write_buffer.clear();
         if (!kept.empty()) {
             put_back();
@@ -256,7 +354,53 @@ struct Unit {
         report(UnitFailure::write);
     }
 
+    // Takes the result of the buffer handed to the background writer, as flush() takes its
+    // own: false (and the unit failed) when not all of it was written.
+    bool settle() {
+        if (!behind_pending) return true;
+        behind_pending = false;
+        behind_owner() = nullptr;
+        int why = 0;
+        const std::size_t written = background_writer().wait(why);
+        const bool ok = written == behind_buffer.size();
+        if (!ok) fail_write(behind_buffer.data(), written, behind_offset, why);
+        behind_buffer.clear();
+        return ok;
+    }
+
+    // A full buffer handed to the background writer (one at a time in the program): the
+    // unit fills the next meanwhile. The file's end is taken as written; a failure is taken
+    // at the next flush or settle, where the unit then fails as it would have here.
+    bool flush_behind() {
+        if (!settle() || write_failed) {
+            write_buffer.clear();
+            return false;
+        }
+        if (Unit* other = behind_owner()) other->settle();
+        behind_buffer.swap(write_buffer);
+        write_buffer.clear();
+        if (!background_writer().start(fd, seekable, behind_buffer.data(), behind_buffer.size(), write_offset)) {
+            behind_buffer.swap(write_buffer);
+            return flush();
+        }
+        behind_pending = true;
+        behind_owner() = this;
+        behind_offset = write_offset;
+        file_end = write_offset + static_cast<std::int64_t>(behind_buffer.size());
+        return true;
+    }
+
+    // The unit whose write the background writer holds.
+    static Unit*& behind_owner() {
+        static Unit* owner = nullptr;
+        return owner;
+    }
+
     bool flush() {
+        if (!settle()) {
+            write_buffer.clear();
+            return false;
+        }
         if (write_buffer.empty()) return !write_failed;
         if (write_failed) {
             write_buffer.clear();
@@ -291,7 +435,7 @@ struct Unit {
     Io read(std::string& record) {
         record.clear();
         if (read_stopped) return Io::error;
-        if (!write_buffer.empty()) flush();  // a failed unit still reads what reached the file
+        if (!write_buffer.empty() || behind_pending) flush();  // a failed unit still reads what reached the file
         if (at_end) return Io::end;
         if (!read_buffer) read_buffer.reset(new char[read_chunk]);
         const std::int64_t offset = starts[current];
@@ -346,7 +490,7 @@ struct Unit {
     // lies there (nothing waits to be written, the unit is neither at its end nor stopped, the
     // line not cut); else read() into spill.
     Io read_view(std::string_view& record, std::string& spill) {
-        if (!read_stopped && !at_end && write_buffer.empty() && read_buffer) {
+        if (!read_stopped && !at_end && write_buffer.empty() && !behind_pending && read_buffer) {
             const std::int64_t offset = starts[current];
             if (offset >= read_offset && offset < read_offset + static_cast<std::int64_t>(read_length)) {
                 const char* p = read_buffer.get() + (offset - read_offset);
@@ -419,7 +563,7 @@ struct Unit {
             } while (k < ends.size() && !flush_each && write_buffer.size() < write_chunk);
             forget_read_after(offset);
             if (flush_each || write_buffer.size() >= write_chunk) {
-                if (!flush()) return Io::error;
+                if (!(write_behind && !flush_each && seekable ? flush_behind() : flush())) return Io::error;
             }
         }
         return Io::ok;
@@ -811,8 +955,18 @@ UnitFailureHook set_unit_failure_hook(UnitFailureHook hook) {
 }
 
 bool unit_write_failed(int unit) {
-    const Unit* u = find_unit(unit);
+    Unit* u = find_unit(unit);
+    if (u != nullptr) u->settle();
     return u != nullptr && u->write_failed;
+}
+
+void slow_background_writes_for_test(bool on) { background_writer().slow_for_test_.store(on); }
+
+void set_unit_write_behind(int unit, bool on) {
+    Unit* u = find_unit(unit);
+    if (u == nullptr) return;
+    if (!on) u->settle();
+    u->write_behind = on && u->access == Access::sequential && worker_thread_count() > 1;
 }
 
 bool is_regular_file(std::string_view path) {

@@ -136,6 +136,14 @@ using UnitFailureHook = void (*)(int unit, std::string_view path, UnitFailure wh
 // The routine told about failures (nullptr: nobody); returns the one it replaces.
 UnitFailureHook set_unit_failure_hook(UnitFailureHook hook);
 bool unit_write_failed(int unit);  // a write of the open unit failed
+// With several threads (worker_thread_count), a sequential unit's full buffers are written
+// on a thread of its own while the caller fills the next; a failed write is then taken at
+// the unit's next flush (what reaches the file and what is reported stay the same, a
+// failure only shows one buffer later). For files whose writer does not look at each
+// record's result.
+void set_unit_write_behind(int unit, bool on);
+// Tests: each write handed to that thread waits a while first.
+void slow_background_writes_for_test(bool on);
 bool is_regular_file(std::string_view path);  // an existing plain file (no device, pipe, folder)
 
 Io read_direct(int unit, int record_number, std::span<std::uint8_t, 1024> out);

@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <filesystem>
@@ -479,6 +480,68 @@ TEST_F(UnitsTest, RecordsWrittenInBlocksMakeTheFileOfRecordsWrittenOneByOne) {
             EXPECT_EQ(records[0], static_cast<int>(ends.size()) + 1);
         }
     }
+}
+
+TEST_F(UnitsTest, AFileWrittenBehindIsTheFileWrittenInPlace) {
+    // A plot file's records one by one (their results not looked at), read back in the middle
+    // as the PostScript writer does, then written on; with full buffers written on another
+    // thread or in place, on a plain file and on one that cannot grow beyond 100 kB.
+    const char* kept = std::getenv("GITTRON_THREADS");
+    const std::optional<std::string> threads = kept ? std::optional<std::string>(kept) : std::nullopt;
+    ::setenv("GITTRON_THREADS", "4", 1);
+    slow_background_writes_for_test(true);  // a look at the file too early would miss its end
+    const auto line = [](int k) { return "lineto " + std::to_string(k) + std::string(static_cast<std::size_t>(k % 23), ' '); };
+    rlim_t first_part = 0;  // the bytes of the records before the read-back
+    for (int k = 1; k <= 9000; ++k) first_part += line(k).size() + 1;
+    // No limit; a failure before the read-back; one in the second part, while a buffer is on
+    // its way.
+    for (const rlim_t limit : {rlim_t{0}, rlim_t{100 * 1024}, first_part + 30 * 1024}) {
+        SCOPED_TRACE(testing::Message() << "limit " << limit);
+        failures::Watch watch;
+        std::string made[2];
+        int records[2] = {0, 0};
+        bool failed[2] = {false, false};
+        std::vector<Io> results[2];
+        for (int way = 0; way < 2; ++way) {
+            const fs::path p = file("plot" + std::to_string(way) + ".ps");
+            {
+                std::optional<failures::FileSizeLimit> cap;
+                if (limit != 0) cap.emplace(limit);
+                ASSERT_EQ(open_unit(9, p.string(), OpenMode::unknown), Io::ok);
+                set_unit_write_behind(9, way == 1);
+                for (int k = 1; k <= 9000; ++k) write_record(9, line(k));
+                // Read back: the records so far, then on at the end.
+                results[way].push_back(flush_unit(9));
+                const std::int64_t end = unit_offset(9);
+                results[way].push_back(rewind_unit(9));
+                std::string record;
+                while (read_record(9, record) == Io::ok) ++records[way];
+                results[way].push_back(position_unit(9, end));
+                for (int k = 1; k <= 9000; ++k) write_record(9, "moveto " + std::to_string(k));
+                failed[way] = unit_write_failed(9);
+                results[way].push_back(endfile_unit(9));
+                close_unit(9);
+            }
+            made[way] = slurp(p);
+        }
+        EXPECT_TRUE(made[0] == made[1]) << made[0].size() << " bytes against " << made[1].size();
+        EXPECT_EQ(records[0], records[1]);
+        EXPECT_EQ(failed[0], failed[1]);
+        EXPECT_EQ(results[0], results[1]);
+        if (limit != 0) {
+            EXPECT_TRUE(failed[1]);
+            EXPECT_EQ(failures::seen().size(), 2u) << "once per unit";
+        }
+        if (limit != 100 * 1024) {
+            EXPECT_EQ(records[1], 9000);
+        }
+        if (limit == 0) {
+            EXPECT_EQ(std::count(made[1].begin(), made[1].end(), '\n'), 18000);
+        }
+    }
+    slow_background_writes_for_test(false);
+    if (threads) ::setenv("GITTRON_THREADS", threads->c_str(), 1);
+    else ::unsetenv("GITTRON_THREADS");
 }
 
 TEST_F(UnitsTest, ReadingStopsOnEndlessLinesAndOnTooManyCutRecords) {
