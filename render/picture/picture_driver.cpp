@@ -63,19 +63,15 @@ HeapPagesAhead* pages_ahead = nullptr;
 bool pass_context_made = false;
 
 // What a picture's ball pass takes from the heap at least before its first ball, where it
-// has several threads: about 100 bytes an atom for the grids, and a drawing context for the
-// drawing thread and each worker where there are none yet. 0 for another picture.
+// has several threads: about 100 bytes an atom for the grids, and the drawing thread's drawing
+// context where there is none yet. 0 for another picture.
 std::size_t ball_pass_heap_bytes(int mode, const ParameterBlock& p) {
     const int32_t n = atoms();
     const int32_t threads = std::min(worker_thread_count(), n);
     if (mode != 0 || p.model_code >= 10 || threads <= 1) return 0;
     std::size_t bytes = std::size_t{100} * static_cast<std::size_t>(n);
-    if (!pass_context_made) {
-        bytes += sizeof(DrawingContext);
-        // The workers' own contexts, where the pass is shared with workers.
-        if (raster_printer_flag() == 0 && renderer.use_plain_scan == 0 && !strokes_replayed())
-            bytes += static_cast<std::size_t>(threads - 1) * sizeof(DrawingContext);
-    }
+    // The workers make their own contexts on their own threads, in heaps of their own.
+    if (!pass_context_made) bytes += sizeof(DrawingContext);
     return bytes;
 }
 
