@@ -75,31 +75,6 @@ void DuplicateLookahead::end_unit() {
     idle_.wait(lock, [this] { return inside_ == 0; });
 }
 
-void DuplicateLookahead::run_tasks(int32_t count, Task task, void* context) {
-    if (workers_.empty()) {
-        for (int32_t t = 0; t < count; ++t) task(context, t);
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        task_ = task;
-        task_context_ = context;
-        tasks_ = count;
-        next_task_.store(0, std::memory_order_relaxed);
-        ++generation_;
-        open_ = true;
-    }
-    wake_.notify_all();
-    for (int32_t t = next_task_.fetch_add(1, std::memory_order_relaxed); t < count;
-         t = next_task_.fetch_add(1, std::memory_order_relaxed)) {
-        task(context, t);
-    }
-    std::unique_lock<std::mutex> lock(mutex_);
-    open_ = false;
-    idle_.wait(lock, [this] { return inside_ == 0; });
-    task_ = nullptr;
-}
-
 bool DuplicateLookahead::duplicate(int32_t k) {
     // A chunk no worker has taken yet the packing answers itself; one a worker has, it
     // waits for.
@@ -189,9 +164,6 @@ void DuplicateLookahead::work() {
     for (;;) {
         LookaheadUnit unit;
         int32_t chunks = 0;
-        Task task = nullptr;
-        void* context = nullptr;
-        int32_t tasks = 0;
         {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait(lock, [&] { return stop_ || (open_ && generation_ != seen); });
@@ -199,29 +171,19 @@ void DuplicateLookahead::work() {
             seen = generation_;
             unit = unit_;
             chunks = chunks_;
-            task = task_;
-            context = task_context_;
-            tasks = tasks_;
             ++inside_;
         }
-        if (task != nullptr) {
-            for (int32_t t = next_task_.fetch_add(1, std::memory_order_relaxed); t < tasks;
-                 t = next_task_.fetch_add(1, std::memory_order_relaxed)) {
-                task(context, t);
-            }
-        } else {
-            for (;;) {
-                const int32_t c = cursor_.fetch_add(1, std::memory_order_relaxed);
-                if (c >= chunks) break;
-                uint8_t s = kFree;
-                if (!state_[c].compare_exchange_strong(s, kTaken, std::memory_order_acquire)) continue;
-                answer_chunk(unit, c);
-                state_[c].store(kDone, std::memory_order_release);
-                done_.fetch_add(1, std::memory_order_release);
-            }
-            bool first = false;
-            if (inserter_.compare_exchange_strong(first, true, std::memory_order_relaxed)) insert_copies(chunks);
+        for (;;) {
+            const int32_t c = cursor_.fetch_add(1, std::memory_order_relaxed);
+            if (c >= chunks) break;
+            uint8_t s = kFree;
+            if (!state_[c].compare_exchange_strong(s, kTaken, std::memory_order_acquire)) continue;
+            answer_chunk(unit, c);
+            state_[c].store(kDone, std::memory_order_release);
+            done_.fetch_add(1, std::memory_order_release);
         }
+        bool first = false;
+        if (inserter_.compare_exchange_strong(first, true, std::memory_order_relaxed)) insert_copies(chunks);
         std::lock_guard<std::mutex> lock(mutex_);
         if (--inside_ == 0) idle_.notify_one();
     }

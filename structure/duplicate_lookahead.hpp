@@ -57,11 +57,6 @@ public:
     // after it returns (the index may lack some of the copies made).
     void end_unit();
 
-    // Runs task(context, 0) .. task(context, count - 1) on the workers and the calling
-    // thread, each once, and returns when all are done. Not while a unit is open.
-    using Task = void (*)(void* context, int32_t task);
-    void run_tasks(int32_t count, Task task, void* context);
-
 private:
     static constexpr int32_t kChunk = 64;   // copies per piece of work
     static constexpr int32_t kBatch = 256;  // copies handed to the inserter at once
@@ -95,10 +90,6 @@ private:
     uint32_t generation_ = 0;       // units opened so far
     bool open_ = false;
     bool stop_ = false;
-    Task task_ = nullptr;           // what the open run of tasks runs (none: a unit is open)
-    void* task_context_ = nullptr;
-    int32_t tasks_ = 0;
-    std::atomic<int32_t> next_task_{0};
     int32_t inside_ = 0;            // workers working on the open unit
     std::vector<std::thread> workers_;
 };

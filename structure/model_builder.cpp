@@ -715,36 +715,20 @@ void remove_block() {
     const int32_t last = std::min(data_set.running_atom_count, kAtomLimit - m);
     if (last < f) return;
     // The atoms after the block move down by m, array by array: the same words as copying
-    // them atom by atom in turn. Their label placements become automatic. The arrays are
-    // apart, so a packing's workers may move some while this thread moves others.
-    struct Move {
-        int32_t f, m;
-        std::size_t n;
-    } move{f, m, static_cast<std::size_t>(last - f + 1)};
-    const DuplicateLookahead::Task array = [](void* context, int32_t k) {
-        const Move& v = *static_cast<const Move*>(context);
-        AtomTable& t = atom_table;
-        switch (k) {
-            case 0: move_words_down(&t.element_code[v.f], v.m, v.n); break;
-            case 1: move_words_down(&t.label_code[v.f], v.m, v.n); break;
-            case 2: move_words_down(&t.colour_code[v.f], v.m, v.n); break;
-            case 3: move_words_down(&t.flag_word[v.f], v.m, v.n); break;
-            case 4: move_words_down(&t.radius[v.f], v.m, v.n); break;
-            case 5: move_words_down(&t.x[v.f], v.m, v.n); break;
-            case 6: move_words_down(&t.y[v.f], v.m, v.n); break;
-            case 7: move_words_down(&t.z[v.f], v.m, v.n); break;
-            case 8: move_words_down(&t.tolerance_factor[v.f], v.m, v.n); break;
-            case 9: move_words_down(&t.element_radius[v.f], v.m, v.n); break;
-            default: clear_words(&t.label_position[v.f], v.n); break;
-        }
-    };
-    constexpr int32_t kArrays = 11;
-    constexpr std::size_t kSharedMove = 4096;  // fewer atoms move faster on one thread
-    if (model_builder.packing_workers != nullptr && move.n >= kSharedMove) {
-        model_builder.packing_workers->run_tasks(kArrays, array, &move);
-    } else {
-        for (int32_t k = 0; k < kArrays; ++k) array(&move, k);
-    }
+    // them atom by atom in turn. Their label placements become automatic.
+    const auto n = static_cast<std::size_t>(last - f + 1);
+    AtomTable& t = atom_table;
+    move_words_down(&t.element_code[f], m, n);
+    move_words_down(&t.label_code[f], m, n);
+    move_words_down(&t.colour_code[f], m, n);
+    move_words_down(&t.flag_word[f], m, n);
+    move_words_down(&t.radius[f], m, n);
+    move_words_down(&t.x[f], m, n);
+    move_words_down(&t.y[f], m, n);
+    move_words_down(&t.z[f], m, n);
+    move_words_down(&t.tolerance_factor[f], m, n);
+    move_words_down(&t.element_radius[f], m, n);
+    clear_words(&t.label_position[f], n);
 }
 
 }  // namespace

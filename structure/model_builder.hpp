@@ -9,7 +9,6 @@
 #include "common/fixed_array.hpp"
 #include "common/limits.hpp"
 #include "structure/duplicate_index.hpp"
-#include "structure/duplicate_lookahead.hpp"
 
 namespace gittron {
 
@@ -28,8 +27,6 @@ struct ModelBuilderState {
     int32_t central_atom = 0;
     int32_t duplicate_grid_open = 0;  // PREHR mode 4 uses the hash grid
     DuplicateIndex duplicate_grid;    // the hash grid over the data set's atoms
-    // While a packing has worker threads: they share the moves of a removed block.
-    DuplicateLookahead* packing_workers = nullptr;
 };
 
 extern ModelBuilderState model_builder;

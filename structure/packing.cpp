@@ -186,11 +186,9 @@ DuplicateLookahead* open_lookahead(DuplicateLookahead& lookahead, int32_t atom, 
 // Closes the lookahead unit of a copy loop however the loop ends.
 struct LookaheadUnitEnd {
     DuplicateLookahead* ahead;
-    void close() {
+    ~LookaheadUnitEnd() {
         if (ahead != nullptr) ahead->end_unit();
-        ahead = nullptr;
     }
-    ~LookaheadUnitEnd() { close(); }
 };
 
 // Places one atom or molecule (atoms first .. first + count - 1, centre p) and makes its
@@ -240,7 +238,7 @@ bool pack_unit(int32_t first, int32_t count, float* p, const PlacementRegion& re
     float q[3];
     // The copies are numbered in loop order for the lookahead.
     DuplicateLookahead* ahead = open_lookahead(lookahead, first, count, low, high);
-    LookaheadUnitEnd unit_end{ahead};
+    const LookaheadUnitEnd unit_end{ahead};
     int32_t trial = -1;
     for (int32_t u = low[0]; u <= high[0]; ++u) {
         for (int32_t v = low[1]; v <= high[1]; ++v) {
@@ -272,7 +270,6 @@ bool pack_unit(int32_t first, int32_t count, float* p, const PlacementRegion& re
             }
         }
     }
-    unit_end.close();
     if (cut && !zero_accepted) {
         remove_block(first, count);
         return true;
@@ -436,12 +433,6 @@ void CELLS(int32_t& packing_argument) {
     if (pw.use_duplicate_grid != 0 && packing_argument == 0 && pw.estimate >= 4 * DuplicateLookahead::kFewestTrials) {
         lookahead.start(worker_thread_count(), model_builder.duplicate_grid);
     }
-    struct SharedMoves {
-        explicit SharedMoves(DuplicateLookahead& workers) {
-            if (workers.running()) model_builder.packing_workers = &workers;
-        }
-        ~SharedMoves() { model_builder.packing_workers = nullptr; }
-    } const shared_moves(lookahead);
 
     int32_t last_source = std::min(d.running_atom_count, kAtomLimit);
     int32_t s = std::max(d.first_atom, 1);

@@ -1,7 +1,6 @@
 // Packing with several threads: the duplicate tests of an atom's copies answered ahead on
 // worker threads give the tables and lines of the plain scan on one thread; the lookahead
 // on its own answers every copy as the plain scan does.
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -176,13 +175,6 @@ TEST_F(LookaheadTest, UnitsTooSmallOrTooLargeAreLeftToThePacking) {
     EXPECT_TRUE(four.begin_unit(unit));
     EXPECT_FALSE(four.duplicate(4999));
     four.end_unit();
-    // Between units the workers run tasks, each once.
-    for (DuplicateLookahead* workers : {&one, &four}) {
-        std::vector<int32_t> runs(40, 0);
-        workers->run_tasks(37, [](void* context, int32_t k) { ++(*static_cast<std::vector<int32_t>*>(context))[static_cast<std::size_t>(k)]; }, &runs);
-        EXPECT_EQ(std::count(runs.begin(), runs.end(), 1), 37);
-        EXPECT_EQ(runs[37], 0);
-    }
 }
 
 }  // namespace
