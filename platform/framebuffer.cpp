@@ -223,14 +223,11 @@ bool copy_region(int dst, int dx, int dy, int src, int sx, int sy, int w, int h)
     if (d == s && dy > sy) {  // overlapping downwards: copy bottom rows first
         for (long long y = y1 - 1; y >= y0; --y)
             std::memmove(row(d, dx + x0, dy + y), row(s, sx + x0, sy + y), cw * sizeof(std::uint32_t));
-    } else if (d != s) {  // regions apart: bands of rows may be copied side by side
-        in_row_bands(fresh, static_cast<int>(y1 - y0), cw * sizeof(std::uint32_t), [&](int from, int to) {
+    } else {  // top rows first; regions apart may be copied in bands side by side
+        in_row_bands(fresh && d != s, static_cast<int>(y1 - y0), cw * sizeof(std::uint32_t), [&](int from, int to) {
             for (long long y = y0 + from; y < y0 + to; ++y)
                 std::memmove(row(d, dx + x0, dy + y), row(s, sx + x0, sy + y), cw * sizeof(std::uint32_t));
         });
-    } else {
-        for (long long y = y0; y < y1; ++y)
-            std::memmove(row(d, dx + x0, dy + y), row(s, sx + x0, sy + y), cw * sizeof(std::uint32_t));
     }
     if (dst == 1) window_system().dirty = true;
     return true;

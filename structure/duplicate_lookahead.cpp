@@ -80,23 +80,23 @@ bool DuplicateLookahead::duplicate(int32_t k) {
     // waits for.
     const int32_t c = k / kChunk;
     uint8_t s = state_[c].load(std::memory_order_acquire);
-    if (s == kFree && take(c)) return answers_[k] != 0;
+    if (s == kFree && take(unit_, c)) return answers_[k] != 0;
     if (s == kDone) return answers_[k] != 0;
     // A worker has the chunk: meanwhile the packing answers chunks from the far end.
     for (int spins = 0; s != kDone; ++spins) {
         bool took = false;
-        while (!took && back_ > c) took = take(back_--);
+        while (!took && back_ > c) took = take(unit_, back_--);
         if (!took && spins > 64) std::this_thread::yield();
         s = state_[c].load(std::memory_order_acquire);
     }
     return answers_[k] != 0;
 }
 
-bool DuplicateLookahead::take(int32_t c) {
+bool DuplicateLookahead::take(const LookaheadUnit& unit, int32_t c) {
     uint8_t s = kFree;
     if (!state_[c].compare_exchange_strong(s, kTaken, std::memory_order_acquire)) return false;
-    answer_chunk(unit_, c);
-    state_[c].store(kDone, std::memory_order_relaxed);
+    answer_chunk(unit, c);
+    state_[c].store(kDone, std::memory_order_release);  // the answers with it, for whoever waits
     done_.fetch_add(1, std::memory_order_release);
     return true;
 }
@@ -173,14 +173,9 @@ void DuplicateLookahead::work() {
             chunks = chunks_;
             ++inside_;
         }
-        for (;;) {
-            const int32_t c = cursor_.fetch_add(1, std::memory_order_relaxed);
-            if (c >= chunks) break;
-            uint8_t s = kFree;
-            if (!state_[c].compare_exchange_strong(s, kTaken, std::memory_order_acquire)) continue;
-            answer_chunk(unit, c);
-            state_[c].store(kDone, std::memory_order_release);
-            done_.fetch_add(1, std::memory_order_release);
+        for (int32_t c = cursor_.fetch_add(1, std::memory_order_relaxed); c < chunks;
+             c = cursor_.fetch_add(1, std::memory_order_relaxed)) {
+            take(unit, c);
         }
         bool first = false;
         if (inserter_.compare_exchange_strong(first, true, std::memory_order_relaxed)) insert_copies(chunks);

@@ -66,8 +66,8 @@ private:
     void answer_chunk(const LookaheadUnit& unit, int32_t chunk);
     static DuplicateQuery query(const LookaheadUnit& unit, int32_t k);
     void insert_copies(int32_t chunks);
-    // The packing answers chunk c itself, unless a worker took it; true when it did.
-    bool take(int32_t c);
+    // Answers chunk c of the unit, unless another thread took it first; true when this one did.
+    bool take(const LookaheadUnit& unit, int32_t c);
     int32_t trials() const;
 
     DuplicateIndex* index_ = nullptr;
