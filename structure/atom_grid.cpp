@@ -4,9 +4,12 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 
 #include "common/atom_table.hpp"
+#include "platform/system_services.hpp"
 
 namespace gittron {
 
@@ -149,33 +152,37 @@ std::span<const int32_t> AtomGrid::near(int32_t i, int32_t after, float reach, f
 
 namespace gittron {
 
-AtomGrid::PairLists AtomGrid::pair_lists(float reach, float reach2) const {
-    PairLists lists;
-    if (members_.empty()) return lists;
-    // The pairs found, as (first, second) with first < second: firsts[0..n), seconds[0..n).
-    // Each candidate is written and counted only when kept, without a branch (whether a pair
-    // is kept cannot be guessed); room for a whole run of candidates is made before it.
-    // Room not yet written costs nothing, so it is taken without zeroing it.
-    std::size_t room = 0, n = 0;
+// The pairs found by one slab, as (first, second) with first < second: firsts[0..n),
+// seconds[0..n). Room not yet written costs nothing, so it is taken without zeroing it.
+struct AtomGrid::FoundPairs {
     std::unique_ptr<int32_t[]> firsts, seconds;
-    const auto make_room = [&](std::size_t more) {
+    std::size_t room = 0, n = 0;
+    void make_room(std::size_t more) {
         if (n + more <= room) return;
-        room = std::max(2 * room, std::max<std::size_t>(n + more, 4 * members_.size()));
+        room = std::max(2 * room, n + more);
         for (std::unique_ptr<int32_t[]>* list : {&firsts, &seconds}) {
             std::unique_ptr<int32_t[]> grown(new int32_t[room]);
             if (n > 0) std::copy_n(list->get(), n, grown.get());
             *list = std::move(grown);
         }
-    };
+    }
+};
+
+void AtomGrid::find_pairs(int64_t z_from, int64_t z_to, float reach, float reach2, FoundPairs& slab) const {
+    // Each candidate is written and counted only when kept, without a branch (whether a pair
+    // is kept cannot be guessed); room for a whole run of candidates is made before it. The
+    // words counted at every candidate are the thread's own (the slabs lie side by side).
+    FoundPairs found = std::move(slab);
+    std::size_t& n = found.n;
     // Member a tested against the members [from, to): every one within the reach along each
     // axis and in squared distance is kept. A run in increasing x (stops) ends at the first
     // member beyond the reach along x (no later one can be kept); the caller has passed over
     // the members before a.x - reach, so every |dx| within it is within the reach (a
     // difference and its negation round alike).
     const auto test_run = [&](const Member& a, std::size_t from, std::size_t to, auto stops) __attribute__((always_inline)) {
-        make_room(to - from);
-        int32_t* const f = firsts.get();
-        int32_t* const g = seconds.get();
+        found.make_room(to - from);
+        int32_t* const f = found.firsts.get();
+        int32_t* const g = found.seconds.get();
         for (std::size_t k = from; k < to; ++k) {
             const Member& b = members_[k];
             if (stops && b.x - a.x > reach) break;
@@ -207,7 +214,7 @@ AtomGrid::PairLists AtomGrid::pair_lists(float reach, float reach2) const {
     // the cells are fuller (a crystal's even rows), row by row: along a row the members grow
     // in x, so where the reach of the next row starts only moves forward.
     const bool by_cell = 2 * members_.size() < start_.size() - 1;
-    for (int64_t z = 0; z < dims_[2]; ++z) {
+    for (int64_t z = z_from; z < z_to; ++z) {
         for (int64_t y = 0; y < dims_[1]; ++y) {
             const auto base = static_cast<std::size_t>(index(0, y, z));
             const std::size_t row_from = start_[base], row_to = start_[base + static_cast<std::size_t>(across)];
@@ -256,17 +263,64 @@ AtomGrid::PairLists AtomGrid::pair_lists(float reach, float reach2) const {
             }
         }
     }
+    slab = std::move(found);
+}
+
+AtomGrid::PairLists AtomGrid::pair_lists(float reach, float reach2) const {
+    PairLists lists;
+    if (members_.empty()) return lists;
+    // Slabs of whole layers with about equal shares of the members, one a thread, where each
+    // has enough members to be worth a thread; the calling thread takes the first slab and
+    // any that no thread took.
+    constexpr std::size_t kFewestMembers = 8192;
+    const auto layers = static_cast<std::size_t>(dims_[2]);
+    const std::size_t parts = std::min({static_cast<std::size_t>(std::max(worker_thread_count(), 1)),
+                                        std::max<std::size_t>(members_.size() / kFewestMembers, 1), layers});
+    std::vector<int64_t> bounds{0};
+    for (std::size_t k = 1; k < parts; ++k) {
+        const std::size_t share = members_.size() * k / parts;
+        int64_t z = bounds.back();
+        while (z < dims_[2] && start_[static_cast<std::size_t>(index(0, 0, z))] < share) ++z;
+        if (z > bounds.back() && z < dims_[2]) bounds.push_back(z);
+    }
+    bounds.push_back(dims_[2]);
+    // Each slab's room made here, in the heap of the calling thread: a thread's own heap
+    // takes its pages one by one.
+    std::vector<FoundPairs> found(bounds.size() - 1);
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        const std::size_t members = start_[static_cast<std::size_t>(index(0, 0, bounds[k + 1]))] -
+                                    start_[static_cast<std::size_t>(index(0, 0, bounds[k]))];
+        found[k].make_room(4 * members + 1);
+    }
+    std::vector<std::thread> helpers;
+    std::size_t taken = 1;
+    for (; taken < found.size(); ++taken) {
+        try {
+            helpers.emplace_back([&, taken] { find_pairs(bounds[taken], bounds[taken + 1], reach, reach2, found[taken]); });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    find_pairs(bounds[0], bounds[1], reach, reach2, found[0]);
+    for (std::size_t k = taken; k < found.size(); ++k) find_pairs(bounds[k], bounds[k + 1], reach, reach2, found[k]);
+    for (std::thread& t : helpers) t.join();
     // Grouped by first atom (a counting sort, as the members by cell), each group in
     // increasing order.
     int32_t highest = 0;
     for (const Member& m : members_) highest = std::max(highest, m.atom);
     const auto groups = static_cast<std::size_t>(highest) + 1;
     lists.start_.assign(groups + 1, 0);
-    for (std::size_t k = 0; k < n; ++k) ++lists.start_[static_cast<std::size_t>(firsts[k])];
+    std::size_t n = 0;
+    for (const FoundPairs& f : found) {
+        for (std::size_t k = 0; k < f.n; ++k) ++lists.start_[static_cast<std::size_t>(f.firsts[k])];
+        n += f.n;
+    }
     for (std::size_t k = 1; k < groups; ++k) lists.start_[k] += lists.start_[k - 1];
     lists.start_[groups] = static_cast<uint32_t>(n);
     lists.partners_.resize(n);
-    for (std::size_t k = n; k-- > 0;) lists.partners_[--lists.start_[static_cast<std::size_t>(firsts[k])]] = seconds[k];
+    for (const FoundPairs& f : found) {
+        for (std::size_t k = f.n; k-- > 0;) lists.partners_[--lists.start_[static_cast<std::size_t>(f.firsts[k])]] = f.seconds[k];
+    }
     for (std::size_t a = 0; a < groups; ++a) {
         const auto from = static_cast<std::ptrdiff_t>(lists.start_[a]), to = static_cast<std::ptrdiff_t>(lists.start_[a + 1]);
         if (to - from > 1) std::sort(lists.partners_.begin() + from, lists.partners_.begin() + to);

@@ -37,7 +37,9 @@ public:
     // For every atom i of the grid, what near(i, i, reach, reach2) gives: the atoms j > i of
     // the grid within the reach, in increasing order. Each pair of cells is looked at once
     // (every pair of atoms is tested once, from both ends at a time), so this costs about half
-    // of the queries one by one. Only for a grid without far atoms (none_far()).
+    // of the queries one by one. Only for a grid without far atoms (none_far()). With several
+    // threads a large grid is searched in slabs of layers, one a thread: each pair is found
+    // once whichever slab finds it, and each list is sorted, so the lists are the same.
     class PairLists {
     public:
         std::span<const int32_t> after(int32_t i) const {
@@ -61,6 +63,9 @@ private:
         int32_t atom;
     };
     int64_t index(int64_t x, int64_t y, int64_t z) const { return (z * dims_[1] + y) * dims_[0] + x; }
+    struct FoundPairs;
+    // The pairs of the members of the layers [z_from, z_to) with the members after them.
+    void find_pairs(int64_t z_from, int64_t z_to, float reach, float reach2, FoundPairs& found) const;
 
     double cell_ = 1.0;
     double origin_[3] = {0, 0, 0};

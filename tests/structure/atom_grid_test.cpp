@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -157,6 +158,56 @@ TEST(AtomGrid, PairListsGiveWhatTheScanGivesAfterEachAtom) {
         if (c.reach > 0.0f) {
             EXPECT_GT(pairs, 10);
         }
+    }
+}
+
+TEST(AtomGrid, PairListsAreTheSameWithSeveralThreads) {
+    // Grids large enough to be searched in slabs: a rock-salt block (full even rows, searched
+    // row by row) and random atoms spread thin with a dense lump (searched cell by cell), the
+    // grid holding every atom but every seventh. The lists of one thread are the oracle (the
+    // test above holds them against the scan).
+    std::mt19937 rng(41);
+    for (const bool lattice : {true, false}) {
+        SCOPED_TRACE(lattice ? "lattice" : "spread");
+        reset_all_blocks();
+        const int32_t n = 39000;
+        std::uniform_real_distribution<float> wide(-300.0f, 300.0f), lump(-8.0f, 8.0f);
+        for (int32_t a = 1; a <= n; ++a) {
+            if (lattice) {
+                const int32_t k = a - 1;
+                atom_table.x[a] = 2.82f * static_cast<float>(k % 34);
+                atom_table.y[a] = 2.82f * static_cast<float>(k / 34 % 34);
+                atom_table.z[a] = 2.82f * static_cast<float>(k / (34 * 34));
+            } else {
+                std::uniform_real_distribution<float>& d = a % 3 == 0 ? lump : wide;
+                atom_table.x[a] = d(rng);
+                atom_table.y[a] = d(rng);
+                atom_table.z[a] = d(rng);
+            }
+        }
+        atom_table.atom_count = n;
+        std::vector<int32_t> atoms;
+        for (int32_t a = 1; a <= n; ++a) {
+            if (a % 7 != 0) atoms.push_back(a);
+        }
+        const float reach = 3.2f, reach2 = 9.0f;
+        const auto lists_with = [&](int threads) {
+            setenv("GITTRON_THREADS", std::to_string(threads).c_str(), 1);
+            const AtomGrid grid(atoms, reach);
+            const AtomGrid::PairLists lists = grid.pair_lists(reach, reach2);
+            unsetenv("GITTRON_THREADS");
+            std::vector<std::vector<int32_t>> all;
+            for (int32_t i = 1; i <= n + 1; ++i) {
+                const auto after = lists.after(i);
+                all.emplace_back(after.begin(), after.end());
+            }
+            return all;
+        };
+        const auto one = lists_with(1);
+        std::size_t pairs = 0;
+        for (const auto& l : one) pairs += l.size();
+        EXPECT_GT(pairs, static_cast<std::size_t>(n));
+        for (const int threads : {2, 3, 4, 8}) EXPECT_EQ(lists_with(threads), one) << threads << " threads";
     }
 }
 
