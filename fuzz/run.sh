@@ -25,6 +25,10 @@ seconds="${FUZZ_SECONDS:-$(( budget / ${#targets[@]} ))}"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 unset DISPLAY  # the targets run headless
+# One thread: a run is then the same each time, and the coverage counters, which every thread
+# of an instrumented build updates in one table, are not fought over by several cores (a
+# bond search in slabs ran three times slower on four threads than on one).
+export GITTRON_THREADS=1
 
 run_target() {
   local t=$1 corpus="$build/corpus/$1"
@@ -50,11 +54,12 @@ run_target() {
   [ -f "fuzz/${t%_fuzz}.dict" ] && dict=(-dict="$root/fuzz/${t%_fuzz}.dict")
   # Each target runs in a scratch folder of its own: a fuzzed command may name a file
   # relative to the working folder, and such files must not land in the source tree.
-  # A failing input is written beside the target's log.
+  # A failing input is written beside the target's log. A unit may take up to a minute: the
+  # instrumented build packs and searches bonds some forty times slower than a plain one.
   local dir; dir=$(cd "$build/fuzz" && pwd)
   local scratch="$dir/scratch-$t"
   rm -rf "$scratch" && mkdir -p "$scratch"
-  (cd "$scratch" && "$dir/$t" -max_total_time="$seconds" -max_len=8192 -timeout=20 -rss_limit_mb=4096 \
+  (cd "$scratch" && "$dir/$t" -max_total_time="$seconds" -max_len=8192 -timeout=60 -rss_limit_mb=4096 \
     "${dict[@]}" -artifact_prefix="$dir/" -print_final_stats=1 "$dir/../corpus/$t" </dev/null \
     >"$dir/$t.log" 2>&1)
 }
