@@ -298,7 +298,12 @@ TEST_F(WriteFailures, AStopSignalWhileWaitingForInputFinishesTheOpenFiles) {
     RunOptions options;
     options.files["q.cif"] = quartz();
     options.keep_input_open = true;
-    options.signal_when = [](const std::string& out) { return contains(out, "Complete: "); };
+    // The picture's own "Complete" (the start-up replay may have said it before the first
+    // line was read; a signal then would stop the run before any file was opened).
+    options.signal_when = [](const std::string& out) {
+        const std::size_t picture = out.find(">>> X\n");
+        return picture != std::string::npos && contains(out.substr(picture), "Complete");
+    };
     const RunResult run = run_gittron({"U E 0 \"rec.gtm\"", "U X 6 \"q.cif\"", "G D 6 \"pic.ps\"", "G S", "X"}, options);
     EXPECT_EQ(run.term_signal, SIGTERM) << run.describe();
     EXPECT_FALSE(run.timed_out);
