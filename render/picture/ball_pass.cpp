@@ -138,6 +138,18 @@ std::vector<std::unique_ptr<DrawingContext>>& worker_contexts() {
     return contexts;
 }
 
+// Threads making worker contexts ahead of the pass (WorkerContextsAhead), each into its own
+// slot of worker_contexts(); only the drawing thread starts and joins them.
+std::vector<std::thread>& context_makers() {
+    static std::vector<std::thread> makers;
+    return makers;
+}
+
+void join_context_makers() {
+    for (std::thread& t : context_makers()) t.join();
+    context_makers().clear();
+}
+
 BallRecord* ring_records() {
     static const std::unique_ptr<BallRecord[]> ring = std::make_unique<BallRecord[]>(kRing);
     return ring.get();
@@ -331,9 +343,9 @@ void work(SharedPass& p, DrawingContext& w) {
     }
 }
 
-// A worker: its context made where it has none yet (on the worker's core, which first touches
-// its memory) and begun from the drawing thread's, which waits for every worker to have begun
-// before it draws. Without memory for a context it draws nothing.
+// A worker: its context made where none was made ahead (on the worker's core, which first
+// touches its memory) and begun from the drawing thread's, which waits for every worker to have
+// begun before it draws. Without memory for a context it draws nothing.
 void start_worker(SharedPass& p, std::unique_ptr<DrawingContext>& slot, const DrawingContext& cx,
                   std::atomic<int32_t>& begun) {
     bool made = true;
@@ -407,7 +419,31 @@ void scramble_worker_contexts_for_test() {
     }
 }
 
+WorkerContextsAhead::WorkerContextsAhead(int32_t threads) {
+    join_context_makers();
+    if (threads <= 1 || !pass_shared_with_workers()) return;
+    std::vector<std::unique_ptr<DrawingContext>>& contexts = worker_contexts();
+    if (static_cast<int32_t>(contexts.size()) < threads - 1) contexts.resize(static_cast<std::size_t>(threads - 1));
+    for (std::unique_ptr<DrawingContext>& slot : contexts) {
+        if (slot) continue;
+        try {
+            context_makers().emplace_back([&slot] {
+                try {
+                    slot = std::make_unique<DrawingContext>(kWorkerRecentOutlines);
+                } catch (const std::bad_alloc&) {
+                    // none: the worker tries again when the pass begins
+                }
+            });
+        } catch (const std::system_error&) {
+            break;  // the workers make the rest themselves
+        }
+    }
+}
+
+WorkerContextsAhead::~WorkerContextsAhead() { join_context_makers(); }
+
 void draw_ball_pass(DrawingContext& cx, int32_t& balls_visited) {
+    join_context_makers();  // the contexts made ahead are the workers' now
     redrawn = 0;
     const ProjectedModel& m = projected_model;
     std::vector<int32_t>& order = pass_order();

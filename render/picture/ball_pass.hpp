@@ -15,6 +15,19 @@ struct DrawingContext;
 // begun. Stops where the status word is set (Esc, a resize), as the one-thread loop does.
 void draw_ball_pass(DrawingContext& cx, int32_t& balls_visited);
 
+// With several threads, the drawing contexts that the workers of the coming ball pass lack
+// are made ahead, each on a thread of its own, while the drawing thread sets the picture up:
+// making one clears its memory (about 840 KB), which the pass would otherwise wait for. The
+// pass takes them when it begins (it waits for any still being made); the destructor waits
+// for those of a picture that ends before its pass. With one thread nothing is made.
+class WorkerContextsAhead {
+public:
+    explicit WorkerContextsAhead(int32_t threads);
+    ~WorkerContextsAhead();
+    WorkerContextsAhead(const WorkerContextsAhead&) = delete;
+    WorkerContextsAhead& operator=(const WorkerContextsAhead&) = delete;
+};
+
 // Balls of the last pass that a worker drew but the drawing thread drew again, because the
 // worker began with words that differ from those the ball read.
 int32_t ball_pass_redrawn();

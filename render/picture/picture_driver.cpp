@@ -62,15 +62,21 @@ int32_t atoms() { return atom_table.count(); }
 HeapPagesAhead* pages_ahead = nullptr;
 bool pass_context_made = false;
 
+// Threads that may draw the ball pass of a picture: 0 when the picture draws no ball pass
+// (a label pass, or a model of another kind).
+int32_t ball_pass_threads(int mode, const ParameterBlock& p) {
+    return mode != 0 || p.model_code >= 10 ? 0 : std::min(worker_thread_count(), atoms());
+}
+
 // What a picture's ball pass takes from the heap at least before its first ball, where it
 // has several threads: about 100 bytes an atom for the grids, and the drawing thread's drawing
 // context where there is none yet. 0 for another picture.
+
 std::size_t ball_pass_heap_bytes(int mode, const ParameterBlock& p) {
-    const int32_t n = atoms();
-    const int32_t threads = std::min(worker_thread_count(), n);
-    if (mode != 0 || p.model_code >= 10 || threads <= 1) return 0;
-    std::size_t bytes = std::size_t{100} * static_cast<std::size_t>(n);
-    // The workers make their own contexts on their own threads, in heaps of their own.
+    const int32_t threads = ball_pass_threads(mode, p);
+    if (threads <= 1) return 0;
+    std::size_t bytes = std::size_t{100} * static_cast<std::size_t>(atoms());
+    // The workers' contexts are made on threads of their own, in heaps of their own.
     if (!pass_context_made) bytes += sizeof(DrawingContext);
     return bytes;
 }
@@ -155,6 +161,7 @@ std::string format_counters(const char* head, const FixedArray<int32_t, kWorkLis
 PictureResult draw_picture(int mode, int origin) {
     ParameterBlock& p = begin_picture_settings().words;
     HeapPagesAhead ahead(ball_pass_heap_bytes(mode, p), worker_thread_count());
+    const WorkerContextsAhead contexts_ahead(ball_pass_threads(mode, p));
     const RestoreOnExit<HeapPagesAhead*> keep_ahead(pages_ahead, nullptr);
     pages_ahead = &ahead;
     PictureReport& report = drawn.report;
