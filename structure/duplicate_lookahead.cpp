@@ -66,8 +66,8 @@ bool DuplicateLookahead::begin_unit(const LookaheadUnit& unit) {
 
 void DuplicateLookahead::end_unit() {
     // No more chunks are handed out; the workers finish the ones they hold, and the
-    // inserter the atoms made.
-    if (last_copy_ > handed_over_) made_.store(last_copy_, std::memory_order_relaxed);
+    // inserter the atoms made (a release store: the inserter reads those atoms' words).
+    if (last_copy_ > handed_over_) made_.store(last_copy_, std::memory_order_release);
     closing_.store(true, std::memory_order_release);
     cursor_.store(chunks_, std::memory_order_relaxed);
     std::unique_lock<std::mutex> lock(mutex_);
