@@ -2,10 +2,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
-#include <thread>
-#include <vector>
 
+#include "platform/parts_on_threads.hpp"
 #include "platform/system_services.hpp"
 #include "platform/window_internal.hpp"
 
@@ -61,18 +59,7 @@ void in_row_bands(bool fresh, int rows, std::size_t row_bytes, const Work& work)
         return;
     }
     const auto band_rows = [&](std::size_t k) { return static_cast<int>(static_cast<std::size_t>(rows) * k / bands); };
-    std::vector<std::thread> helpers;
-    std::size_t b = 1;
-    for (; b < bands; ++b) {
-        try {
-            helpers.emplace_back(work, band_rows(b), band_rows(b + 1));
-        } catch (const std::system_error&) {
-            break;  // the calling thread works the bands no helper took
-        }
-    }
-    work(0, band_rows(1));
-    if (b < bands) work(band_rows(b), rows);
-    for (std::thread& t : helpers) t.join();
+    run_parts_on_threads(bands, [&](std::size_t b) { work(band_rows(b), band_rows(b + 1)); });
 }
 
 // fill_row_band on several threads where in_row_bands takes bands.

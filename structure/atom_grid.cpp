@@ -4,11 +4,10 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <type_traits>
 
 #include "common/atom_table.hpp"
+#include "platform/parts_on_threads.hpp"
 #include "platform/system_services.hpp"
 
 namespace gittron {
@@ -292,18 +291,8 @@ AtomGrid::PairLists AtomGrid::pair_lists(float reach, float reach2) const {
                                     start_[static_cast<std::size_t>(index(0, 0, bounds[k]))];
         found[k].make_room(4 * members + 1);
     }
-    std::vector<std::thread> helpers;
-    std::size_t taken = 1;
-    for (; taken < found.size(); ++taken) {
-        try {
-            helpers.emplace_back([&, taken] { find_pairs(bounds[taken], bounds[taken + 1], reach, reach2, found[taken]); });
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    find_pairs(bounds[0], bounds[1], reach, reach2, found[0]);
-    for (std::size_t k = taken; k < found.size(); ++k) find_pairs(bounds[k], bounds[k + 1], reach, reach2, found[k]);
-    for (std::thread& t : helpers) t.join();
+    run_parts_on_threads(found.size(),
+                         [&](std::size_t k) { find_pairs(bounds[k], bounds[k + 1], reach, reach2, found[k]); });
     // Grouped by first atom (a counting sort, as the members by cell), each group in
     // increasing order.
     int32_t highest = 0;

@@ -71,7 +71,6 @@ int32_t ball_pass_threads(int mode, const ParameterBlock& p) {
 // What a picture's ball pass takes from the heap at least before its first ball, where it
 // has several threads: about 100 bytes an atom for the grids, and the drawing thread's drawing
 // context where there is none yet. 0 for another picture.
-
 std::size_t ball_pass_heap_bytes(int mode, const ParameterBlock& p) {
     const int32_t threads = ball_pass_threads(mode, p);
     if (threads <= 1) return 0;
