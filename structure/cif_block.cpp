@@ -44,25 +44,62 @@ const CifLoop* CifBlockView::loop_of(std::string_view key, int32_t& column) cons
     return nullptr;
 }
 
-bool read_cif_block(const std::vector<CifItem>& items, int32_t start, CifBlock& block, std::string& error,
-                    int32_t& error_line) {
-    block = CifBlock{};
+namespace {
+
+// Keeps the complete rows of a loop whose value count is no multiple of its columns, and
+// finds whether those rows stand in step: in a loop laid out over several lines, every
+// row after the first starts on a line of its own and spreads its values over the lines
+// as the first row does. A value missing or extra before the end breaks that layout.
+void cut_incomplete_row(const std::vector<CifItem>& items, CifLoop& loop) {
+    const std::size_t columns = loop.tags.size();
+    loop.given_values = static_cast<int32_t>(loop.values.size());
+    const std::size_t complete = loop.values.size() / columns * columns;
+    if (complete == loop.values.size()) return;
+    const auto line = [&](std::size_t k) { return items[static_cast<std::size_t>(loop.values[k])].line; };
+    loop.fault_line = line(complete);
+    const bool one_line = line(0) == line(loop.values.size() - 1);
+    for (std::size_t first = columns; first < complete && !one_line; first += columns) {
+        bool in_step = line(first) > line(first - 1);
+        for (std::size_t c = 1; c < columns && in_step; ++c) {
+            in_step = line(first + c) - line(first) == line(c) - line(0);
+        }
+        if (!in_step) {
+            loop.out_of_step = true;
+            loop.fault_line = line(first);
+            break;
+        }
+    }
+    loop.values.resize(complete);
+}
+
+}  // namespace
+
+std::string cif_loop_fault_text(const std::vector<CifItem>& items, const CifLoop& loop) {
+    return "loop of " + items[static_cast<std::size_t>(loop.tags.front())].text.substr(0, 30) + ": " +
+           std::to_string(loop.given_values) + " values for " + std::to_string(loop.tags.size()) + " columns";
+}
+
+CifBlock read_cif_block(const std::vector<CifItem>& items, int32_t start) {
+    CifBlock block;
     const auto count = static_cast<int32_t>(items.size());
     int32_t i = start;
     if (start >= 0 && start < count) block.name = items[static_cast<std::size_t>(start)].text;
     ++i;
     const auto at = [&](int32_t k) -> const CifItem& { return items[static_cast<std::size_t>(k)]; };
-    const auto fail = [&](std::string text, int32_t k) {
-        error = std::move(text);
-        error_line = k < count ? at(k).line : (count > 0 ? at(count - 1).line : 0);
-        return false;
+    const auto fault = [&](int32_t line, std::string text, int32_t loop = -1) {
+        ++block.fault_count;
+        if (block.faults.size() < kCifFaultsKept) block.faults.push_back(CifFault{line, std::move(text), loop});
+    };
+    // A value the lexer read past a fault in.
+    const auto lexed = [&](int32_t k) {
+        if (at(k).fault != CifLexFault::none) fault(at(k).line, std::string(cif_lex_fault_text(at(k).fault)));
     };
     while (i < count) {
         const CifItem& it = at(i);
         switch (it.kind) {
             case CifItemKind::data_block:
             case CifItemKind::global:
-                return true;
+                return block;
             case CifItemKind::stop:
                 ++i;
                 break;
@@ -76,12 +113,22 @@ bool read_cif_block(const std::vector<CifItem>& items, int32_t start, CifBlock& 
                 if (i < count && at(i).kind == CifItemKind::save_frame) ++i;
                 break;
             }
-            case CifItemKind::value:
-                return fail("value '" + it.text.substr(0, 20) + "' without a tag", i);
+            case CifItemKind::value: {
+                // Values without a tag: skipped, one fault for the run.
+                const int32_t first = i;
+                while (i < count && at(i).kind == CifItemKind::value) lexed(i++);
+                const std::string shown = "'" + it.text.substr(0, 20) + "'";
+                fault(it.line, i - first == 1 ? "value " + shown + " without a tag"
+                                              : std::to_string(i - first) + " values without a tag, from " + shown);
+                break;
+            }
             case CifItemKind::tag: {
                 if (i + 1 >= count || at(i + 1).kind != CifItemKind::value) {
-                    return fail("tag " + it.text.substr(0, 40) + " without a value", i);
+                    fault(it.line, "tag " + it.text.substr(0, 40) + " without a value");
+                    ++i;
+                    break;
                 }
+                lexed(i + 1);
                 block.pairs.emplace_back(i, i + 1);
                 i += 2;
                 break;
@@ -91,20 +138,24 @@ bool read_cif_block(const std::vector<CifItem>& items, int32_t start, CifBlock& 
                 CifLoop loop;
                 ++i;
                 while (i < count && at(i).kind == CifItemKind::tag) loop.tags.push_back(i++);
-                if (loop.tags.empty()) return fail("loop_ without tags", loop_item);
-                while (i < count && at(i).kind == CifItemKind::value) loop.values.push_back(i++);
-                if (loop.values.size() % loop.tags.size() != 0) {
-                    return fail("loop of " + at(loop.tags.front()).text.substr(0, 30) + ": " +
-                                    std::to_string(loop.values.size()) + " values for " +
-                                    std::to_string(loop.tags.size()) + " columns",
-                                loop_item);
+                if (loop.tags.empty()) {
+                    fault(at(loop_item).line, "loop_ without tags");
+                    break;
+                }
+                while (i < count && at(i).kind == CifItemKind::value) {
+                    lexed(i);
+                    loop.values.push_back(i++);
+                }
+                cut_incomplete_row(items, loop);
+                if (loop.fault_line != 0) {
+                    fault(loop.fault_line, cif_loop_fault_text(items, loop), static_cast<int32_t>(block.loops.size()));
                 }
                 block.loops.push_back(std::move(loop));
                 break;
             }
         }
     }
-    return true;
+    return block;
 }
 
 }  // namespace gittron

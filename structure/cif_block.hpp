@@ -1,5 +1,6 @@
-// One data block of a lexed CIF: its tag-value pairs and its loops, with the rules of
-// the syntax checked (every tag has a value, every loop row is complete).
+// One data block of a lexed CIF: its tag-value pairs and its loops. Faults of the syntax
+// (a value without a tag, a tag without a value, a loop whose last row is incomplete) are
+// read past and listed, so that a fault in items nobody uses costs nothing but a note.
 #pragma once
 
 #include <cstdint>
@@ -13,14 +14,31 @@ namespace gittron {
 
 struct CifLoop {
     std::vector<int32_t> tags;    // item indices (0-based) of the loop's tags
-    std::vector<int32_t> values;  // item indices of its values, row by row
+    std::vector<int32_t> values;  // item indices of its values, row by row (complete rows only)
+    int32_t given_values = 0;     // values in the file, those of an incomplete row included
+    // A value count that is no multiple of the columns: the line of the incomplete last
+    // row, or, when the complete rows do not all keep the layout of the first row (a value
+    // missing or extra before the end), the line of the first row out of step.
+    int32_t fault_line = 0;
+    bool out_of_step = false;
     int32_t rows() const { return tags.empty() ? 0 : static_cast<int32_t>(values.size() / tags.size()); }
 };
+
+struct CifFault {
+    int32_t line = 0;
+    std::string text;
+    int32_t loop = -1;  // index of the loop it concerns in the block's loops, or -1
+};
+
+// Faults kept with their text; further ones are only counted.
+inline constexpr std::size_t kCifFaultsKept = 5;
 
 struct CifBlock {
     std::string name;
     std::vector<std::pair<int32_t, int32_t>> pairs;  // tag item, value item
     std::vector<CifLoop> loops;
+    std::vector<CifFault> faults;  // the first faults read past, in file order
+    int32_t fault_count = 0;       // all faults read past
 };
 
 // Tag key: lower case, with a '.' (the DDLm spelling "_cell.length_a") read as '_'.
@@ -44,10 +62,13 @@ private:
     const CifBlock& block_;
 };
 
+// Text of a loop's fault: "loop of _atom_site_label: 34 values for 4 columns".
+std::string cif_loop_fault_text(const std::vector<CifItem>& items, const CifLoop& loop);
+
 // Reads the block whose data_ item stands at index start (-1: the items from the
 // start of the file up to the first data_ item) up to the next data_ or global_
-// item. False with a message text and its line when the block breaks the syntax.
-bool read_cif_block(const std::vector<CifItem>& items, int32_t start, CifBlock& block, std::string& error,
-                    int32_t& error_line);
+// item, reading past every fault of the syntax (listed in the block's faults): a value
+// without a tag is skipped, a tag without a value has none, a loop keeps its complete rows.
+CifBlock read_cif_block(const std::vector<CifItem>& items, int32_t start);
 
 }  // namespace gittron

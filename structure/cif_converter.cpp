@@ -88,16 +88,23 @@ int32_t default_cif_block(const std::vector<CifItem>& items) {
     return -1;
 }
 
-CifConversion convert_cif_block(const std::vector<CifItem>& items, int32_t block_start) {
-    CifConversion out;
-    CifBlock block;
-    std::string error;
-    int32_t error_at = 0;
-    if (!read_cif_block(items, block_start, block, error, error_at)) {
-        out.lines.push_back(error_line(kLayout, "syntax error on line " + std::to_string(error_at)));
-        out.lines.push_back("     " + shown(error));
-        return out;
-    }
+namespace {
+
+// A loop whose rows are out of step cannot be read past: refused, naming the line.
+bool refuse_out_of_step(const std::vector<CifItem>& items, const CifLoop* loop, CifConversion& out,
+                        const CifLoop*& refused) {
+    if (loop == nullptr || !loop->out_of_step) return false;
+    out.lines.push_back(
+        error_line(kLayout, "syntax error on line " + std::to_string(loop->fault_line) + ", rows out of step"));
+    out.lines.push_back("     " + shown(cif_loop_fault_text(items, *loop)));
+    refused = loop;
+    return true;
+}
+
+// The cards of one block read past its faults; refused names the loop whose fault made
+// the conversion fail.
+void convert_block(const std::vector<CifItem>& items, const CifBlock& block, CifConversion& out,
+                   const CifLoop*& refused) {
     const CifBlockView view(items, block);
     const auto item = [&](int32_t index) -> const CifItem& { return items[static_cast<std::size_t>(index)]; };
     const auto bad_number = [&](int32_t index, std::string_view key) {
@@ -119,12 +126,12 @@ CifConversion convert_cif_block(const std::vector<CifItem>& items, int32_t block
         const CifNumber kind = index >= 0 ? parse_cif_number(item(index), value) : CifNumber::unknown;
         if (kind == CifNumber::bad) {
             bad_number(index, kCellKeys[k]);
-            return out;
+            return;
         }
         const std::string text = kind == CifNumber::number ? card_number(value) : std::string{};
         if (text.empty()) {
             out.lines.push_back(error_line(kLayout, std::string("no complete cell: ") + kCellKeys[k] + " missing"));
-            return out;
+            return;
         }
         if (k > 0) cell.push_back(' ');
         cell += field(text, 9);
@@ -135,8 +142,9 @@ CifConversion convert_cif_block(const std::vector<CifItem>& items, int32_t block
     const CifLoop* atom_loop = nullptr;
     if (!find_table(view, {"_atom_site_fract_x"}, atom_loop)) {
         out.lines.push_back(error_line(kLayout, "no atoms with fractional coordinates"));
-        return out;
+        return;
     }
+    if (refuse_out_of_step(items, atom_loop, out, refused)) return;
     const Table atoms(view, atom_loop);
     const int32_t col_x = atoms.column("_atom_site_fract_x");
     const int32_t col_y = atoms.column("_atom_site_fract_y");
@@ -145,7 +153,7 @@ CifConversion convert_cif_block(const std::vector<CifItem>& items, int32_t block
     const int32_t col_type = atoms.column("_atom_site_type_symbol");
     if (col_y < 0 || col_z < 0) {
         out.lines.push_back(error_line(kLayout, "atom table without _atom_site_fract_y or _z"));
-        return out;
+        return;
     }
     int32_t atoms_written = 0;
     int32_t rows_unknown = 0;
@@ -161,7 +169,7 @@ CifConversion convert_cif_block(const std::vector<CifItem>& items, int32_t block
             const CifNumber kind = parse_cif_number(item(index), value);
             if (kind == CifNumber::bad) {
                 bad_number(index, keys[c]);
-                return out;
+                return;
             }
             if (kind == CifNumber::unknown) {
                 unknown = true;
@@ -170,7 +178,7 @@ CifConversion convert_cif_block(const std::vector<CifItem>& items, int32_t block
             coordinates[c] = card_number(value);
             if (coordinates[c].empty()) {
                 bad_number(index, keys[c]);
-                return out;
+                return;
             }
         }
         if (unknown) {
@@ -201,7 +209,7 @@ CifConversion convert_cif_block(const std::vector<CifItem>& items, int32_t block
     }
     if (atoms_written == 0) {
         out.lines.push_back(error_line(kLayout, "no atoms with fractional coordinates"));
-        return out;
+        return;
     }
 
     // Space-group symbol (either tag generation).
@@ -217,6 +225,7 @@ CifConversion convert_cif_block(const std::vector<CifItem>& items, int32_t block
     // Symmetry operators (either tag generation; the column may stand anywhere).
     const CifLoop* operator_loop = nullptr;
     if (find_table(view, {"_space_group_symop_operation_xyz", "_symmetry_equiv_pos_as_xyz"}, operator_loop)) {
+        if (refuse_out_of_step(items, operator_loop, out, refused)) return;
         const Table operators(view, operator_loop);
         int32_t column = operators.column("_space_group_symop_operation_xyz");
         if (column < 0) column = operators.column("_symmetry_equiv_pos_as_xyz");
@@ -228,7 +237,7 @@ CifConversion convert_cif_block(const std::vector<CifItem>& items, int32_t block
                 out.lines.push_back(error_line(kLayout, "symmetry operator on line " + std::to_string(op_item.line) +
                                                " not understood"));
                 out.lines.push_back("     '" + shown(op_item.text) + "'");
-                return out;
+                return;
             }
             if (is_identity_operator(op)) continue;
             const std::string text = symmetry_operator_text(op);
@@ -245,7 +254,7 @@ CifConversion convert_cif_block(const std::vector<CifItem>& items, int32_t block
         const bool ok = card_space_group_symbol(cif_symbol, symbol, note);
         if (!ok) {
             out.lines.push_back(error_line(kLayout, note));
-            return out;
+            return;
         }
         if (!note.empty()) out.lines.push_back(note_line(kLayout, note));
         if (symbol.empty()) {
@@ -256,13 +265,39 @@ CifConversion convert_cif_block(const std::vector<CifItem>& items, int32_t block
         }
     } else if (find_table(view, {"_space_group_symop_ssg_operation_algebraic"}, operator_loop)) {
         out.lines.push_back(error_line(kLayout, "superspace symmetry (modulated structure) not supported"));
-        return out;
+        return;
     } else {
         out.lines.push_back(note_line(kLayout, "no symmetry given: P 1 assumed"));
         out.cards.push_back("SPGR symops");
     }
     out.cards.push_back("STOP");
     out.ok = true;
+}
+
+}  // namespace
+
+CifConversion convert_cif_block(const std::vector<CifItem>& items, int32_t block_start) {
+    const CifBlock block = read_cif_block(items, block_start);
+    CifConversion body;
+    const CifLoop* refused = nullptr;
+    convert_block(items, block, body, refused);
+
+    // The faults read past come first, then what the conversion says.
+    CifConversion out;
+    out.ok = body.ok;
+    out.cards = std::move(body.cards);
+    for (const CifFault& f : block.faults) {
+        if (refused != nullptr && f.loop == static_cast<int32_t>(refused - block.loops.data())) continue;
+        out.lines.push_back(note_line(kLayout, "syntax error on line " + std::to_string(f.line) + " read past"));
+        out.lines.push_back("     " + shown(f.text));
+    }
+    const auto further = block.fault_count - static_cast<int32_t>(block.faults.size());
+    if (further > 0) {
+        out.lines.push_back(note_line(kLayout, std::to_string(further) + " further syntax error" +
+                                                   (further == 1 ? "" : "s") + " read past"));
+    }
+    out.lines.insert(out.lines.end(), body.lines.begin(), body.lines.end());
+    out.warn = out.ok && block.fault_count > 0;
     return out;
 }
 
@@ -327,6 +362,12 @@ void CIFIN() {
         return;
     }
     close_foreign_file();
+    if (conversion.warn) {
+        // Read past faults of the syntax: the data set is read all the same.
+        show_line(kCifWarningText);
+        SOUNDG();
+        WAITSL(1.0f);
+    }
 }
 
 }  // namespace gittron

@@ -21,12 +21,15 @@ inline constexpr std::string_view kCifWarningText = " CIF file probably not OK !
 
 struct CifConversion {
     bool ok = false;
+    bool warn = false;               // converted past faults of the syntax: give the warning
     std::vector<std::string> cards;  // the data set, "STOP" last (only when ok)
     std::vector<std::string> lines;  // notes and errors to show, in order
 };
 
 // Converts the block whose data_ item is items[block_start] (-1: the items before the
-// first data_ item). Reads nothing but the items and changes no global state.
+// first data_ item). Reads nothing but the items and changes no global state. Faults of
+// the syntax are read past (shown first, and warn is set); a loop the conversion uses is
+// refused only when its rows are out of step.
 CifConversion convert_cif_block(const std::vector<CifItem>& items, int32_t block_start);
 
 // The block converted when no block is chosen: the first block the menu would list,
@@ -38,8 +41,9 @@ CifConversion convert_cif_text(std::string_view text);
 
 // The converter as the data-set reader calls it: unit 12 open at its start. On success
 // the cards are in the work file on unit 11 (ended and rewound), unit 12 is rewound
-// and closed, and the status word is unchanged; on failure nothing is written, the
-// reason and " CIF file probably not OK !!" are shown and the status word is 1.
+// and closed, and the status word is unchanged (after faults of the syntax that were
+// read past, these and " CIF file probably not OK !!" are shown); on failure nothing is
+// written, the reason and the same warning are shown and the status word is 1.
 // Refused (status 1, nothing read) while the on-screen rotation mode runs.
 void CIFIN();
 

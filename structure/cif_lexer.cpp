@@ -17,6 +17,15 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
+std::string_view cif_lex_fault_text(CifLexFault fault) {
+    switch (fault) {
+        case CifLexFault::open_quote: return "quoted value not closed on its line";
+        case CifLexFault::open_text_field: return "text field not closed by ';'";
+        case CifLexFault::none: break;
+    }
+    return {};
+}
+
 bool cif_equal_ignoring_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -31,7 +40,7 @@ void CifLexer::fail(std::string text) {
     error_line_ = line_;
 }
 
-void CifLexer::push(CifItemKind kind, std::string text, bool quoted) {
+void CifLexer::push(CifItemKind kind, std::string text, bool quoted, CifLexFault fault) {
     if (items_.size() >= kCifMaxItems) {
         fail("too many items");
         return;
@@ -41,6 +50,7 @@ void CifLexer::push(CifItemKind kind, std::string text, bool quoted) {
     item.text = std::move(text);
     item.line = line_;
     item.quoted = quoted;
+    item.fault = fault;
     items_.push_back(std::move(item));
 }
 
@@ -83,13 +93,11 @@ void CifLexer::scan(std::string_view line, std::size_t i) {
         if (c == '#') return;  // a comment: the rest of the line
         if (c == '\'' || c == '"') {
             // The closing quote is the first same quote followed by white space or the end.
+            // Without one the value is the rest of the line.
             std::size_t j = i + 1;
             while (j < n && !(line[j] == c && (j + 1 == n || is_white(line[j + 1])))) ++j;
-            if (j >= n) {
-                fail("unterminated quoted value");
-                return;
-            }
-            push(CifItemKind::value, std::string(line.substr(i + 1, j - i - 1)), true);
+            push(CifItemKind::value, std::string(line.substr(i + 1, j - i - 1)), true,
+                 j < n ? CifLexFault::none : CifLexFault::open_quote);
             i = j + 1;
             continue;
         }
@@ -117,8 +125,11 @@ void CifLexer::scan(std::string_view line, std::size_t i) {
 
 bool CifLexer::finish() {
     if (in_text_field_ && error_.empty()) {
+        // The field runs to the end of the file.
+        in_text_field_ = false;
         line_ = text_field_line_;
-        fail("text field not closed by ';'");
+        push(CifItemKind::value, std::move(text_field_), true, CifLexFault::open_text_field);
+        text_field_.clear();
     }
     return error_.empty();
 }

@@ -117,16 +117,19 @@ TEST_F(CifConverterTest, FailuresNameTheirCause) {
     const std::vector<Case> cases = {
         {"data_x\n_cell_length_a 5\n" + atoms + "C1 0 0 0\n",
          " *** CIF: no complete cell: _cell_length_b missing ***"},
-        {std::string("data_x\n") + kCell + atoms + "C1 0 0 0\nC2 0 0\n", " *** CIF: syntax error on line 8 ***"},
+        // A value missing before the last atom row: the rows after it would be shifted.
+        {std::string("data_x\n") + kCell + atoms + "C1 0 0 0\nC2 0 0\nC3 0 0 0\n",
+         " *** CIF: syntax error on line 14, rows out of step ***"},
         {std::string("data_x\n") + kCell + atoms + "C1 0 0.4187+2 0\n", " *** CIF: bad number on line 13 ***"},
         {std::string("data_x\n") + kCell + atoms + "C1 ? ? ?\n", " *** CIF: no atoms with fractional coordinates ***"},
         {std::string("data_x\n") + kCell + "_symmetry_equiv_pos_as_xyz 'x,y,q'\n" + atoms + "C1 0 0 0\n",
          " *** CIF: symmetry operator on line 8 not understood ***"},
         {std::string("data_x\n") + kCell + "_symmetry_space_group_name_H-M 'C 1 2/c 1:b1'\n" + atoms + "C1 0 0 0\n",
          " *** CIF: setting ':b1' of the space-group symbol not known ***"},
-        {std::string("data_x\n") + kCell + "_cell_volume\n" + atoms + "C1 0 0 0\n",
-         " *** CIF: syntax error on line 8 ***"},
-        {"data_x\n_a 'open\n", " *** CIF: syntax error on line 2 ***"},
+        // A tag the conversion needs, without its value.
+        {"data_x\n_cell_length_a\n" + std::string(kCell).substr(std::string(kCell).find('\n') + 1) + atoms +
+             "C1 0 0 0\n",
+         " *** CIF: no complete cell: _cell_length_a missing ***"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -145,6 +148,67 @@ TEST_F(CifConverterTest, CopiedTextNeverHoldsCardSeparators) {
     ASSERT_TRUE(c.ok);
     EXPECT_FALSE(has_card_separator(c.cards));
     EXPECT_EQ(c.cards.front(), "TITL A B C");
+}
+
+// Faults of the syntax are read past with a note naming their line; the conversion then
+// warns. Loops keep their complete rows.
+TEST_F(CifConverterTest, SyntaxFaultsAreReadPast) {
+    const std::string atoms = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
+    const std::string head = std::string("data_x\n") + kCell;  // lines 1 to 7
+    struct Case {
+        std::string text;
+        std::vector<std::string> notes;  // the lines before the cards' own notes
+        std::vector<std::string> atom_cards;
+    };
+    const std::vector<Case> cases = {
+        // A tag without a value and values without a tag, outside what is read.
+        {head + "_cell_volume\n" + atoms + "C1 0 0 0\n_x 1 2\n3\n",
+         {" +++ CIF: syntax error on line 8 read past +++", "     tag _cell_volume without a value",
+          " +++ CIF: syntax error on line 15 read past +++", "     2 values without a tag, from '2'"},
+         {"ATOM C1     0         0         0"}},
+        // The incomplete last row of the atom loop, its rows written over two lines each.
+        {head + atoms + "C1 0.1 0.2\n 0.3\nC2 0.4 0.5\n 0.6\nC3 0.7\n",
+         {" +++ CIF: syntax error on line 17 read past +++", "     loop of _atom_site_label: 10 values for 4 columns"},
+         {"ATOM C1     0.1       0.2       0.3", "ATOM C2     0.4       0.5       0.6"}},
+        // A loop all on one line, and a loop_ without tags.
+        {head + "loop_ _atom_site_label _atom_site_fract_x _atom_site_fract_y _atom_site_fract_z C1 0 0 0 C2 0\n"
+                "loop_\n",
+         {" +++ CIF: syntax error on line 8 read past +++", "     loop of _atom_site_label: 6 values for 4 columns",
+          " +++ CIF: syntax error on line 9 read past +++", "     loop_ without tags"},
+         {"ATOM C1     0         0         0"}},
+        // A quote left open runs to the end of its line, a text field to the end of the file.
+        {head + "_publ_section_title 'open\n" + atoms + "C1 0 0 0\n_publ_section_comment\n;never closed\nC2 0 0 0\n",
+         {" +++ CIF: syntax error on line 8 read past +++", "     quoted value not closed on its line",
+          " +++ CIF: syntax error on line 16 read past +++", "     text field not closed by ';'"},
+         {"ATOM C1     0         0         0"}},
+        // Faults beyond the fifth are counted.
+        {head + atoms + "C1 0 0 0\n_a\n_b\n_c\n_d\n_e\n_f\n_g\n",
+         {" +++ CIF: syntax error on line 14 read past +++", "     tag _a without a value",
+          " +++ CIF: syntax error on line 15 read past +++", "     tag _b without a value",
+          " +++ CIF: syntax error on line 16 read past +++", "     tag _c without a value",
+          " +++ CIF: syntax error on line 17 read past +++", "     tag _d without a value",
+          " +++ CIF: syntax error on line 18 read past +++", "     tag _e without a value",
+          " +++ CIF: 2 further syntax errors read past +++"},
+         {"ATOM C1     0         0         0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CifConversion conv = convert_cif_text(c.text);
+        ASSERT_TRUE(conv.ok) << (conv.lines.empty() ? "" : conv.lines.back());
+        EXPECT_TRUE(conv.warn);
+        ASSERT_GE(conv.lines.size(), c.notes.size());
+        EXPECT_EQ(std::vector<std::string>(conv.lines.begin(), conv.lines.begin() + static_cast<long>(c.notes.size())),
+                  c.notes);
+        std::vector<std::string> atom_cards;
+        for (const std::string& card : conv.cards) {
+            if (card.rfind("ATOM", 0) == 0) atom_cards.push_back(card);
+        }
+        EXPECT_EQ(atom_cards, c.atom_cards);
+    }
+    // A file without faults gives no warning.
+    const CifConversion clean = convert_cif_text(head + atoms + "C1 0 0 0\n");
+    ASSERT_TRUE(clean.ok);
+    EXPECT_FALSE(clean.warn);
 }
 
 // The atoms and operators written for every real CIF that gemmi reads give the same
@@ -223,11 +287,13 @@ TEST_F(CifConverterTest, FilesWithoutAnExpansionFailOrNote) {
         {"cif/AlCl3_no-symmetry.cif", false, " *** CIF: no atoms with fractional coordinates ***"},
         {"cif/drawxtl-cesi182_modulated_two-blocks.cif", false,
          " *** CIF: superspace symmetry (modulated structure) not supported ***"},
-        {"cif-bad/Se-Selenium_loop-count.cif", false, " *** CIF: syntax error on line 54 ***"},
-        {"cif-bad/Er-Erbium_parse-error.cif", false, " *** CIF: syntax error on line 82 ***"},
+        {"cif-bad/Se-Selenium_loop-count.cif", true, " +++ CIF: syntax error on line 67 read past +++"},
+        {"cif-bad/Er-Erbium_parse-error.cif", true, " +++ CIF: syntax error on line 82 read past +++"},
         {"cif-bad/drawxtl-cif_test_odd-su.cif", false, " *** CIF: bad number on line 29 ***"},
-        {"cif-bad/drawxtl-cszn_mod_loop-count.cif", false, " *** CIF: syntax error on line 284 ***"},
+        {"cif-bad/drawxtl-cszn_mod_loop-count.cif", false,
+         " *** CIF: superspace symmetry (modulated structure) not supported ***"},
         {"mmcif/4JSV_by-gemmi.cif", false, " *** CIF: no atoms with fractional coordinates ***"},
+        {"cif-bad/faults_read_past.cif", true, " +++ CIF: 1 further syntax error read past +++"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -259,8 +325,32 @@ TEST_F(CifConverterTest, CifinWritesItsOwnWorkFileAndClosesTheForeignFile) {
     EXPECT_EQ(records.back(), "STOP");
 }
 
-TEST_F(CifConverterTest, CifinFailureWritesNothingAndLeavesTheModel) {
+// A fault read past: the cards are written all the same, the fault and the warning shown.
+TEST_F(CifConverterTest, CifinReadsPastAFaultAndWarns) {
     NEED_FOREIGN_FILE(file, "cif-bad/Se-Selenium_loop-count.cif");
+    open_foreign(file);
+    status_word() = 0;
+    CIFIN();
+    EXPECT_EQ(status_word(), 0);
+    EXPECT_FALSE(unit_is_open(control_block.foreign_file_unit));
+    const std::vector<std::string> records = work_records();
+    int32_t atom_cards = 0;
+    for (const std::string& r : records) atom_cards += r.rfind("ATOM Se", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(atom_cards, 8);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back(), "STOP");
+    const std::vector<std::string> lines = shown_lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "+++ CIF: syntax error on line 67 read past +++");
+    EXPECT_EQ(lines.back(), kCifWarningText.substr(1));
+}
+
+TEST_F(CifConverterTest, CifinFailureWritesNothingAndLeavesTheModel) {
+    // The second atom row lacks a value: the third would be read shifted.
+    write("shifted.cif", std::string("data_x\n") + kCell +
+                             "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                             "C1 0 0 0\nC2 0 0\nC3 0 0 0\n");
+    const fs::path file = path("shifted.cif");
     atom_table.atom_count = 7;
     open_foreign(file);
     status_word() = 0;
@@ -272,7 +362,8 @@ TEST_F(CifConverterTest, CifinFailureWritesNothingAndLeavesTheModel) {
     const std::vector<std::string> lines = shown_lines();
     ASSERT_GE(lines.size(), 3u);
     // Shown lines lose their control column.
-    EXPECT_EQ(lines[0], "*** CIF: syntax error on line 54 ***");
+    EXPECT_EQ(lines[0], "*** CIF: syntax error on line 14, rows out of step ***");
+    EXPECT_EQ(lines[1], "    loop of _atom_site_label: 11 values for 4 columns");
     EXPECT_EQ(lines.back(), kCifWarningText.substr(1));
 }
 

@@ -120,7 +120,7 @@ TEST_F(CifPipelineTest, OddSymbolOnAHexagonalCell) {
 // A failing conversion leaves the loaded model as it was.
 TEST_F(CifPipelineTest, BadFileLeavesTheModel) {
     NEED_FOREIGN_FILE(good, "cif/NaCl-Halite.cif");
-    NEED_FOREIGN_FILE(bad, "cif-bad/Se-Selenium_loop-count.cif");
+    NEED_FOREIGN_FILE(bad, "cif/AlCl3_no-symmetry.cif");
     open_foreign(good);
     int32_t code = 700;
     READPD(code);

@@ -59,13 +59,20 @@ TEST_F(CifValuesTest, LexerFollowsCif11Rules) {
     }
 }
 
-TEST_F(CifValuesTest, LexerRejectsUnclosedQuotesAndTextFields) {
-    const CifLexer quote = lex_cif_text("_a 1\n_b 'no end\n_c 3\n");
-    EXPECT_FALSE(quote.ok());
-    EXPECT_EQ(quote.error_line(), 2);
+// An unclosed quote runs to the end of its line, an unclosed text field to the end of the
+// file; the value carries the fault and the items after it are read on.
+TEST_F(CifValuesTest, LexerReadsPastUnclosedQuotesAndTextFields) {
+    const CifLexer quote = lex_cif_text("_a 1\n_b 'no end x\n_c 3\n");
+    ASSERT_TRUE(quote.ok());
+    EXPECT_EQ(texts(quote), (std::vector<std::string>{"T:_a", "V:1", "T:_b", "Q:no end x", "T:_c", "V:3"}));
+    EXPECT_EQ(quote.items()[3].fault, CifLexFault::open_quote);
+    EXPECT_EQ(quote.items()[3].line, 2);
+    EXPECT_EQ(quote.items()[1].fault, CifLexFault::none);
     const CifLexer field = lex_cif_text("_a 1\n_b\n;text\nmore\n");
-    EXPECT_FALSE(field.ok());
-    EXPECT_EQ(field.error_line(), 3);
+    ASSERT_TRUE(field.ok());
+    EXPECT_EQ(texts(field), (std::vector<std::string>{"T:_a", "V:1", "T:_b", "Q:text\nmore"}));
+    EXPECT_EQ(field.items()[3].fault, CifLexFault::open_text_field);
+    EXPECT_EQ(field.items()[3].line, 3);
 }
 
 TEST_F(CifValuesTest, NumbersWithUncertaintiesAndUnknowns) {
