@@ -242,6 +242,11 @@ void command_file_cells() {
     ParameterBlock& q = parameters;
     const float size = q.text_size_x;
     q.text_size_x = q.text_size_y = size * 0.85f;
+    // A page or the key grid drew over these rows with fields of other widths: their frames
+    // reach into the margins between the cells, which the cells' own fields leave alone.
+    PixelBox area = G().box(2, 7, std::min(30, 2 * G().group_count));
+    area.bottom = G().box(3, 7, 7).bottom;
+    fill_background(area);
     for (int32_t row = 1; row <= kCellRows; ++row) {
         for (int32_t c = 1; c <= kCellColumns; ++c) {
             paint(field(row + 1, 2 * c + 5, 2 * c + 6), 3, c % 2 == 0 ? 0.25f : 0.42f, 4);
@@ -366,9 +371,9 @@ void item_column(bool below_menu) {
             p.items.rows[++p.items.count] = all.rows[i];
         }
     }
-    const int32_t first = below_menu ? std::min(p.menu.count + 3, kItemRows) : 1;
-    const int32_t rows = std::min(kItemRows, kPanelRows - 3);
-    for (int32_t i = first; i <= rows; ++i) {
+    // Under a command-file list only the rows the list covers (its entries from row 7 on).
+    const int32_t rows = below_menu ? std::min(p.menu.count + 3, kItemRows) : std::min(kItemRows, kPanelRows - 3);
+    for (int32_t i = 1; i <= rows; ++i) {
         p.box = field(i + 3, 1, 4);
         p.colour = 4;
         p.shade = 0.25f;

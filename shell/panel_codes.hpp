@@ -59,7 +59,7 @@ struct PanelAction {
     static constexpr int control_cells = 4;  // the control-word cells of the key-grid range words
     static constexpr int ok_fields = 5;      // the "[OK]" fields
     static constexpr int item_column = 6;    // the item column of the open group
-    static constexpr int item_column_below_list = -6;  // only its rows below a command-file list
+    static constexpr int item_column_below_list = -6;  // only its rows a command-file list covered
     static constexpr int rotation_panel = 7;
     static constexpr int command_file_cells = 8;
     static constexpr int key_grid = 9;

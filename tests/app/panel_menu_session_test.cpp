@@ -1,5 +1,6 @@
 // The shipped panel menu through the panel's input loop: every item a click can run, every
-// page of the catalogue and the key grid reachable from it.
+// page of the catalogue and the key grid reachable from it, and what a closed command-file
+// list or page leaves on the panel.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -68,6 +69,20 @@ void clear_page() {
     panel_click(g.x0 + 9 * g.column_pixels / 5, (b.bottom + b.top) / 2, 12);
 }
 
+void press_clearing_cell() {
+    const PanelGeometry& g = panel_block.geometry;
+    const PixelBox b = g.box(2, 1, 1);
+    headless::click_mouse(1, g.x0 + 9 * g.column_pixels / 5, window_y_max() - (b.bottom + b.top) / 2);
+}
+
+// Pixels of a box of the window (y upwards).
+std::vector<std::uint32_t> pixels_of(const PixelBox& b) {
+    std::vector<std::uint32_t> out;
+    for (int32_t y = b.bottom; y <= b.top; ++y)
+        for (int32_t x = b.left; x <= b.right; ++x) out.push_back(static_cast<std::uint32_t>(get_pixel(x, window_y_max() - y)));
+    return out;
+}
+
 // Walks every group of the shipped menu and the answer group: each item, clicked right of
 // its divider (or through its page's "[OK]" when it has none), gives its own command line;
 // left of its divider an item with a page opens it. Between them all pages of the
@@ -115,6 +130,73 @@ TEST_F(PanelSession, EveryItemOfTheShippedMenuRunsItsCommandAndOpensItsPage) {
     for (int32_t page = 1; page < kPageWithoutSlots; ++page) EXPECT_EQ(pages.count(page), 1u) << "page " << page;
     for (const char* name : {"C Ra", "C C", "C S", "C A", "C B", "D S", "T P"})
         EXPECT_EQ(with_key_grid.count(name), 1u) << name;
+}
+
+// A command-file list chosen from goes away whole: the rows it covered show the open group
+// again, as before the list was shown.
+TEST_F(PanelSession, ClosingACommandFileListShowsTheOpenGroupAgain) {
+    static std::vector<std::uint32_t> before, with_list, after;
+    static PixelBox column;
+    pending_inputs().push_back([] {
+        column = panel_field(5, 1, 4);
+        column.bottom = panel_field(kPanelRows, 1, 4).bottom;
+        before = pixels_of(column);
+        const PanelGeometry& g = panel_block.geometry;
+        const PixelBox b = g.box(2, 1, 1);
+        const int32_t q = 13;  // the first cell ($fonts), left of its last quarter: its list
+        headless::click_mouse(1, g.x0 + (2 * q - 1) * g.column_pixels / 8, window_y_max() - (b.bottom + b.top) / 2);
+    });
+    pending_inputs().push_back([] {
+        with_list = pixels_of(column);
+        int x = 0, y = 0;
+        at(9, 2, x, y);  // its first entry: the list closes and the entry runs
+        headless::click_mouse(1, x, y);
+    });
+    pending_inputs().push_back([] {
+        after = pixels_of(column);
+        headless::type_line("Q");
+    });
+    run({"Z M 0"});
+    ASSERT_FALSE(before.empty());
+    EXPECT_TRUE(before != with_list);
+    EXPECT_TRUE(logged("Use Commf \"$fonts"));
+    EXPECT_EQ(panel_state.mode[kModeCommandList], 0);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < before.size(); ++i) differing += before[i] != after[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u) << "pixels of the list stay in the item column";
+}
+
+// A page of three numeric slots, closed by the clearing cell, leaves the command-file cells
+// and the empty key grid as they were: nothing of its slots stays between their fields.
+TEST_F(PanelSession, AClosedNumericPageLeavesNoTraceBesideTheCells) {
+    static std::vector<std::uint32_t> before, after;
+    static PixelBox rows;
+    static int32_t slots = 0;
+    pending_inputs().push_back([] {
+        rows = panel_block.geometry.box(2, 7, 30);
+        rows.bottom = panel_block.geometry.box(3, 7, 30).bottom;
+        before = pixels_of(rows);
+        int x = 0, y = 0;
+        at(1, 3, x, y);  // open group 2
+        headless::click_mouse(1, x, y);
+    });
+    click_half(8, 1);    // B W left of its divider: three slots
+    pending_inputs().push_back([] {
+        slots = panel_state.mode[kModeSlotCount];
+        press_clearing_cell();
+    });
+    pending_inputs().push_back([] {
+        after = pixels_of(rows);
+        headless::type_line("Q");
+    });
+    run({"Z M 0"});
+    EXPECT_EQ(slots, 3);
+    ASSERT_EQ(before.size(), after.size());
+    const int32_t width = rows.right - rows.left + 1;
+    std::set<int32_t> columns;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (before[i] != after[i]) columns.insert(rows.left + static_cast<int32_t>(i) % width);
+    EXPECT_TRUE(columns.empty()) << columns.size() << " pixel columns differ, the first at x = " << *columns.begin();
 }
 
 }  // namespace
