@@ -502,6 +502,17 @@ void input_line_field(bool remove_only) {
     p.highlight = 0;
 }
 
+// The data-entry field (half column 6 of row 2, over the "[OK]" field): the item's letter,
+// in the highlight colour while it is set behind the command.
+void data_entry_field() {
+    PanelBlock& p = B();
+    const bool set = p.letter_flag != 0;
+    paint(field(2, 6, 6), set ? PanelBlock::highlight_colour : 1, set ? 0.36f : 0.5f, 0);
+    p.highlight = set ? 1 : 0;
+    field_label(std::string(1, p.item_letter), 3, -2);
+    p.highlight = 0;
+}
+
 // Pixels of quarter columns q1..q2 of row r (as the click sees them), inset by the margin.
 PixelBox quarter_field(int32_t row, int32_t q1, int32_t q2) {
     const PanelGeometry& g = G();
@@ -677,6 +688,7 @@ void SURFAC(int action) {
             step_slot(panel_block.slot_code);
             slot_block(std::abs(panel_block.slot_code) % 10);
             break;
+        case 26: data_entry_field(); break;
         case 27: command_list(); break;
         case 7: paint_rotation_panel(); break;
         case 28:

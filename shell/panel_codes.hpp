@@ -70,6 +70,7 @@ struct PanelAction {
     static constexpr int slot_value_framed = -20;    // the current value field, its text in at signs
     static constexpr int slider_value_framed = -21;  // the same for a slider page's value field
     static constexpr int slot_step = 24;             // apply the clicked slot's step
+    static constexpr int data_entry_field = 26;      // the item's letter and whether it is set
     static constexpr int command_file_list = 27;     // the command-file menu in the item column
     static constexpr int status_row = 28;            // the status panel (or the user fields)
     static constexpr int panel_off = 29;

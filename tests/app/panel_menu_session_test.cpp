@@ -1,6 +1,7 @@
 // The shipped panel menu through the panel's input loop: every item a click can run, every
-// page of the catalogue and the key grid reachable from it, and what a closed command-file
-// list or page leaves on the panel.
+// page of the catalogue and the key grid reachable from it, the letter of data entry, the
+// help of user fields and of the letter field, and what a closed command-file list or page
+// leaves on the panel.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,6 +24,8 @@
 
 namespace gittron {
 namespace {
+
+constexpr const char* kNaCl = "TITL NaCl\nCELL 5.64 5.64 5.64 90 90 90\nATOM Na1 0 0 0\nATOM Cl1 0.5 0.5 0.5\nEND\n";
 
 std::string trimmed(std::string_view s) {
     std::string t(s);
@@ -130,6 +133,100 @@ TEST_F(PanelSession, EveryItemOfTheShippedMenuRunsItsCommandAndOpensItsPage) {
     for (int32_t page = 1; page < kPageWithoutSlots; ++page) EXPECT_EQ(pages.count(page), 1u) << "page " << page;
     for (const char* name : {"C Ra", "C C", "C S", "C A", "C B", "D S", "T P"})
         EXPECT_EQ(with_key_grid.count(name), 1u) << name;
+}
+
+// In data entry the letter field (half column 6 of row 2) sets the item's letter behind its
+// command and takes it away again; "[OK]" runs the line as it stands.
+TEST_F(PanelSession, TheLetterFieldSetsAndClearsTheItemsLetterBehindItsCommand) {
+    write("nacl.dat", kNaCl);
+    static std::vector<std::string> lines;
+    lines.clear();
+    const auto line_then = [](int r, int h) {
+        pending_inputs().push_back([r, h] {
+            lines.push_back(message_text());
+            int x = 0, y = 0;
+            at(r, h, x, y);
+            headless::click_mouse(1, x, y);
+        });
+    };
+    click_half(7, 1);      // A Di left of its divider (group 1 is open): three indices
+    line_then(2, 6);       // the letter
+    line_then(2, 6);       // the letter again: away
+    line_then(2, 6);       // and back
+    line_then(2, 5);       // [OK]
+    run({"USE INPTF \"nacl.dat\"", "Z M 0"});
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "A Di      0     0     1");
+    EXPECT_EQ(lines[1], "A D !     0     0     1");
+    EXPECT_EQ(lines[2], "A D       0     0     1");
+    EXPECT_EQ(lines[3], "A D !     0     0     1");
+    const auto log = log_lines();
+    EXPECT_NE(std::find(log.begin(), log.end(), "A D !     0     0     1"), log.end())
+        << testing_support::read_file(path("gtn99.pro"));
+    EXPECT_EQ(panel_block.input_mode, 1);
+}
+
+// The help of the letter field names what the letter does for the item's group of commands
+// (a "Data" item, the shipped letters of A, C, T and U, and a letter given to another item),
+// one topic each.
+TEST_F(PanelSession, TheLetterFieldsHelpFollowsTheGroupOfTheItemsCommand) {
+    write_menu_with(path("gtn99.mn0"), {{"A T               1    1005", "Data T        10003d   1005"},
+                                        {"M S           20003    1405", "M S           20003!   1405"}});
+    static std::vector<std::string> shown;
+    shown.clear();
+    const struct {
+        int quarter, row;
+        const char* topic_start;
+    } kCases[] = {
+        {2, 9, "The letter field of a data line"},                 // Data T, group 1
+        {2, 7, "The letter field: '!' behind the command also"},   // A Di
+        {10, 5, "The letter field: '!' behind the command gives"},  // C Ra
+        {58, 14, "The letter field: '!' behind the command with"},  // T Of
+        {62, 6, "The letter field: '+' behind the command adds"},   // U In
+        {42, 9, "The letter field: click to set the item's"},       // M S
+    };
+    for (const auto& c : kCases) {
+        click_quarter(1, c.quarter);
+        click_half(c.row, 1);
+        pending_inputs().push_back([] {
+            take_shown_text();
+            int x = 0, y = 0;
+            at(2, 6, x, y);
+            headless::click_mouse(2, x, y);  // the help of the letter field
+        });
+        pending_inputs().push_back([] {
+            std::string first;
+            for (const std::string& l : testing_support::split(take_shown_text()))
+                if (first.empty() && l.rfind("The letter field", 0) == 0) first = l;
+            shown.push_back(first);
+            press_clearing_cell();
+        });
+    }
+    type("Q");
+    run({"Z M 0"});
+    ASSERT_EQ(shown.size(), std::size(kCases));
+    for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i].rfind(kCases[i].topic_start, 0), 0u) << shown[i];
+}
+
+// The right button on a user field shows the line the field launches.
+TEST_F(PanelSession, AUserFieldsHelpShowsTheLineItLaunches) {
+    static std::vector<std::string> shown;
+    type("Z M 6 3 7");
+    type("\"Dp\" X");
+    pending_inputs().push_back([] {
+        take_shown_text();
+        const PanelGeometry& g = panel_block.geometry;
+        const int32_t x = (g.x0 + 2 * g.column_pixels + panel_state.user_field_limit) / 2;
+        const PixelBox field = g.box(6, 5, 5);
+        headless::click_mouse(2, x, window_y_max() - (field.bottom + field.top) / 2);
+    });
+    pending_inputs().push_back([] {
+        shown = testing_support::split(take_shown_text());
+        headless::type_line("Q");
+    });
+    run({"Z M 0"});
+    // (The shown text leaves out the first column, the line's carriage control.)
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Launch: X"), shown.end()) << ::testing::PrintToString(shown);
 }
 
 // A command-file list chosen from goes away whole: the rows it covered show the open group
