@@ -265,7 +265,19 @@ bool key_grid_click(const PanelClick& k, int32_t row) {
         append(std::string(1, label[1]));
         add_slot_typing(label[1]);
     }
-    if (c != 5) preview_typed_selection();
+    // The atoms named so far show their average in the slots, unless a slot was set by hand;
+    // without typed keys the values in the line follow (the key's text stays behind them).
+    const bool slot_set = s.changed[kChangedSlotDown] != 0 || s.changed[kChangedSlotUp] != 0 ||
+                          s.changed[kChangedSlotValue] != 0;
+    if (c != 5 && !slot_set) {
+        preview_typed_selection();
+        if (s.changed[kChangedKeyboard] == 0 && s.mode[kModeSlotCount] != 0 && parameter_page.average_count > 0) {
+            const int32_t keep = length();
+            length() = std::min(p.command_part_length, kLineWidth);
+            SFPRWR(-1);
+            length() = keep;
+        }
+    }
     keep_line();
     s.changed[kChangedKeyGrid] = 1;
     SURFWR(length());

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/atom_table.hpp"
@@ -65,17 +66,23 @@ bool click_quarter_field(int32_t r, int32_t q) {
     return panel_click((left + right) / 2, (b.bottom + b.top) / 2, 12);
 }
 
-// The clearing cell (the fifth control word of row 2): the page closes.
-void clear_page() {
+// The middle of the clearing cell (the fifth control word of row 2), which closes a page,
+// in window pixels (y upwards): clicked through the click handler, or with the mouse while
+// the input loop waits.
+std::pair<int32_t, int32_t> clearing_cell() {
     const PanelGeometry& g = panel_block.geometry;
     const PixelBox b = g.box(2, 1, 1);
-    panel_click(g.x0 + 9 * g.column_pixels / 5, (b.bottom + b.top) / 2, 12);
+    return {g.x0 + 9 * g.column_pixels / 5, (b.bottom + b.top) / 2};
+}
+
+void clear_page() {
+    const auto [x, y] = clearing_cell();
+    panel_click(x, y, 12);
 }
 
 void press_clearing_cell() {
-    const PanelGeometry& g = panel_block.geometry;
-    const PixelBox b = g.box(2, 1, 1);
-    headless::click_mouse(1, g.x0 + 9 * g.column_pixels / 5, window_y_max() - (b.bottom + b.top) / 2);
+    const auto [x, y] = clearing_cell();
+    headless::click_mouse(1, x, window_y_max() - y);
 }
 
 // Pixels of a box of the window (y upwards).
@@ -133,6 +140,71 @@ TEST_F(PanelSession, EveryItemOfTheShippedMenuRunsItsCommandAndOpensItsPage) {
     for (int32_t page = 1; page < kPageWithoutSlots; ++page) EXPECT_EQ(pages.count(page), 1u) << "page " << page;
     for (const char* name : {"C Ra", "C C", "C S", "C A", "C B", "D S", "T P"})
         EXPECT_EQ(with_key_grid.count(name), 1u) << name;
+}
+
+// C R with the key grid of the shipped menu: an element's key puts the element into the line
+// and the average drawn radius of its atoms into the slot and the line; "[OK]" runs it.
+TEST_F(PanelSession, AKeyOfTheGridShowsTheAverageRadiusOfItsAtoms) {
+    write("nacl.dat", kNaCl);
+    static std::string label, line, value;
+    static float expected = 0.0f, shown = 0.0f;
+    click_quarter(1, 10);  // open group 3
+    click_half(5, 1);      // C Ra left of its divider: its page and the key grid
+    pending_inputs().push_back([] {
+        label = trimmed(panel_block.key_labels[1][6].view());
+        int x = 0, y = 0;
+        at(2, 26, x, y);   // the first element of the formula
+        headless::click_mouse(1, x, y);
+    });
+    pending_inputs().push_back([] {
+        float sum = 0.0f;
+        int count = 0;
+        for (int32_t i = 1; i <= atom_table.atom_count; ++i) {
+            const int32_t e = std::abs(atom_table.element_code[i]);
+            const std::string symbol = {static_cast<char>('A' + e % 100 - 1), static_cast<char>('a' + e / 100 - 1)};
+            if (e == 1 || symbol != label) continue;
+            sum += atom_table.radius[i] * (parameters.model_code % 10 == 0 ? 5.0f : 1.0f);
+            ++count;
+        }
+        expected = count > 0 ? sum / static_cast<float>(count) : -1.0f;
+        shown = parameter_page.slots[1].real_value;
+        value = std::string(slot_text(1).view());
+        line = message_text();
+        int x = 0, y = 0;
+        at(2, 5, x, y);    // [OK]
+        headless::click_mouse(1, x, y);
+    });
+    run({"USE INPTF \"nacl.dat\"", "Z M 0"});
+    ASSERT_EQ(label.size(), 2u);
+    EXPECT_NEAR(shown, expected, 1e-5f);
+    EXPECT_EQ(line, "C Ra " + value + " " + label);
+    EXPECT_TRUE(logged("C Ra " + value + " " + label)) << testing_support::read_file(path("gtn99.pro"));
+}
+
+// A slot set by hand keeps its value when an element's key follows: the key's text goes
+// behind the value, and no average replaces it.
+TEST_F(PanelSession, AKeyAfterASlotWasSetKeepsTheSlotsValue) {
+    write("nacl.dat", kNaCl);
+    static std::string label, line, value;
+    click_quarter(1, 10);   // open group 3
+    click_half(5, 1);       // C Ra left of its divider
+    click_quarter(2, 23);   // slot 1 one step up
+    pending_inputs().push_back([] {
+        value = std::string(slot_text(1).view());
+        label = trimmed(panel_block.key_labels[1][6].view());
+        int x = 0, y = 0;
+        at(2, 26, x, y);    // the first element of the formula
+        headless::click_mouse(1, x, y);
+    });
+    pending_inputs().push_back([] {
+        line = message_text();
+        headless::inject_key(27);
+        headless::type_line("Q");
+    });
+    run({"USE INPTF \"nacl.dat\"", "Z M 0"});
+    ASSERT_EQ(label.size(), 2u);
+    EXPECT_EQ(line, "C Ra " + value + " " + label);
+    EXPECT_EQ(std::string(slot_text(1).view()), value);
 }
 
 // In data entry the letter field (half column 6 of row 2) sets the item's letter behind its
