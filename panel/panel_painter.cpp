@@ -503,11 +503,11 @@ void input_line_field(bool remove_only) {
 }
 
 // The data-entry field (half column 6 of row 2, over the "[OK]" field): the item's letter,
-// in the highlight colour while it is set behind the command.
+// on red while it is set behind the command, on light blue while it is not.
 void data_entry_field() {
     PanelBlock& p = B();
     const bool set = p.letter_flag != 0;
-    paint(field(2, 6, 6), set ? PanelBlock::highlight_colour : 1, set ? 0.36f : 0.5f, 0);
+    paint(field(2, 6, 6), set ? 2 : 4, set ? 0.5f : 0.25f, 0);
     p.highlight = set ? 1 : 0;
     field_label(std::string(1, p.item_letter), 3, -2);
     p.highlight = 0;
