@@ -247,6 +247,13 @@ void open_item_page(char l1, char l2) {
         s.mode[kModeSlotCount] = d5;
         SURFAC(PanelAction::slot_columns);
     }
+    // A choice row or numeric slots with a letter: data entry, where half column 6 of row 2
+    // sets or clears the letter behind the command.
+    p.letter_flag = 0;
+    if ((d4 < 5 || d5 != 0) && p.item_letter != ' ' && p.item_letter != '\0') {
+        p.input_mode = 1;
+        SURFAC(PanelAction::data_entry_field);
+    }
 }
 
 bool choice_click(int32_t row, int32_t quarter) {

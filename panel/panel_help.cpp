@@ -7,6 +7,8 @@
 #include "devices/text_area.hpp"
 #include "panel/panel_block.hpp"
 #include "panel/panel_menu.hpp"
+#include "panel/parameter_page.hpp"
+#include "panel/user_fields.hpp"
 #include "shell/messages.hpp"
 #include "shell/text_lines.hpp"
 
@@ -16,6 +18,9 @@ namespace {
 
 constexpr int32_t kHelpEnd = 3900;
 constexpr int kShownWidth = 78;
+// Fields whose help is shown directly, without a topic of the menu file.
+constexpr int32_t kMenuEntryTopic = -1;
+constexpr int32_t kUserFieldTopic = -2;
 
 int32_t number_at(const std::string& line, std::size_t first, std::size_t width) {
     int32_t v = 0;
@@ -56,6 +61,19 @@ int32_t rotation_topic(int32_t r, int32_t h) {
     return 3700 + 10 * r + h;
 }
 
+// The data-entry field's topic, one per group of commands that take a letter behind their
+// words: by the page's first command letter (the at sign of the "Data" items has code 0).
+int32_t data_entry_topic() {
+    switch (parameter_page.letters[1]) {
+        case 0: return 3510;   // Data items
+        case 1: return 3501;   // A: '!' also lays the longest cell edge along x
+        case 3: return 3502;   // C: '!' changes the element defaults instead of the atoms
+        case 20: return 3503;  // T: '!' turns the PostScript page
+        case 21: return 3504;  // U: '+' adds the file to the model
+        default: return 3500;
+    }
+}
+
 }  // namespace
 
 int32_t help_topic(const PanelClick& k, int arg, int32_t& part) {
@@ -77,7 +95,7 @@ int32_t help_topic(const PanelClick& k, int arg, int32_t& part) {
     }
     if (r == 2 || r == 3) {
         if (h < 5) return 3000 + 100 * r + k.cell;
-        if (r == 2 && h == 6 && arg == -1) return 3500;
+        if (r == 2 && h == 6 && arg == -1) return data_entry_topic();
         if (h == 5 || h == 6 || h > 30) return 3306;
         if (h > 6 && h < 21) return 3000 + 100 * r + h + (q % 4 == 0 ? 40 : 0);
         return 3000 + 100 * r + h;
@@ -95,7 +113,8 @@ int32_t help_topic(const PanelClick& k, int arg, int32_t& part) {
         }
         return 3400 + h;
     }
-    if (s.mode[kModeCommandList] != 0) return -1;
+    if (h == 5) return kUserFieldTopic;
+    if (s.mode[kModeCommandList] != 0) return kMenuEntryTopic;
     const int32_t i = r - 3;
     if (h > 4 || i < 1 || i > p.items.count) return 0;
     const MenuItem& item = p.items.rows[i];
@@ -158,7 +177,13 @@ void SURFHL(int arg, const PanelClick& k) {
     const FixedText<kMessageLineWidth> keep = message_block.message_line;
     int32_t part = -1;
     const int32_t topic = help_topic(k, arg, part);
-    if (topic == -1) {
+    if (topic == kUserFieldTopic) {
+        // A user field: the line it launches.
+        PCERS(0);
+        const int32_t u = user_field_of_row(k.row);
+        const std::string text = u >= 1 ? std::string(user_fields.fields[u].text.full()) : std::string();
+        show(" Launch: " + text.substr(0, 71));
+    } else if (topic == kMenuEntryTopic) {
         // A command-file menu row shows its entry's text.
         const int32_t entry = k.row - 6;
         const int32_t value = p.menu.row >= 1 ? p.layout.cell_values[p.menu.row][p.menu.column] : 0;

@@ -13,8 +13,9 @@ namespace gittron {
 // arg: minus the input mode word (0, or -1 in data entry); k: the field clicked.
 void SURFHL(int arg, const PanelClick& k);
 
-// The help topic of a click on the panel (0: none), and the part of a topic with parts
-// (-1: the whole topic).
+// The help topic of a click on the panel (0: none; -1 a command-file menu row and -2 a user
+// field, whose texts are shown directly), and the part of a topic with parts (-1: the
+// whole topic).
 int32_t help_topic(const PanelClick& k, int arg, int32_t& part);
 
 // The lines of topic t (part 0 or 1, -1 the whole text) of a menu file's help sections,

@@ -265,7 +265,19 @@ bool key_grid_click(const PanelClick& k, int32_t row) {
         append(std::string(1, label[1]));
         add_slot_typing(label[1]);
     }
-    if (c != 5) preview_typed_selection();
+    // The atoms named so far show their average in the slots, unless a slot was set by hand;
+    // without typed keys the values in the line follow (the key's text stays behind them).
+    const bool slot_set = s.changed[kChangedSlotDown] != 0 || s.changed[kChangedSlotUp] != 0 ||
+                          s.changed[kChangedSlotValue] != 0;
+    if (c != 5 && !slot_set) {
+        preview_typed_selection();
+        if (s.changed[kChangedKeyboard] == 0 && s.mode[kModeSlotCount] != 0 && parameter_page.average_count > 0) {
+            const int32_t keep = length();
+            length() = std::min(p.command_part_length, kLineWidth);
+            SFPRWR(-1);
+            length() = keep;
+        }
+    }
     keep_line();
     s.changed[kChangedKeyGrid] = 1;
     SURFWR(length());
@@ -372,6 +384,7 @@ bool item_click(const PanelClick& k, int32_t button, Call& call) {
         code /= 10;
     }
     p.item_letter = item.letter;
+    p.input_mode = 0;
     keep_line();
     p.command_part_length = length();
     SURFAC(PanelAction::enter);
@@ -452,6 +465,29 @@ bool list_click(const PanelClick& k, Call& call) {
 }
 
 
+// In data entry the item's letter stands behind its command, or not: the click that sets
+// it puts it in place of the blank after the command and blanks the character before it.
+bool data_entry_letter() {
+    const PanelBlock& p = panel_block;
+    return p.input_mode == 1 && p.item_letter != ' ' && p.item_letter != '\0';
+}
+
+void toggle_letter() {
+    PanelBlock& p = panel_block;
+    p.letter_flag = p.letter_flag == 0 ? 1 : 0;
+    const int32_t c = p.command_part_length;
+    if (c >= 2 && c <= kLineWidth) {
+        line().at(c - 1) = ' ';
+        line().at(c) = p.letter_flag != 0 ? p.item_letter : ' ';
+        length() = std::max(length(), c);
+    }
+    SURFWR(length());
+    keep_line();
+    SURFAC(PanelAction::enter);
+    SURFAC(-PanelAction::data_entry_field);
+    SURFAC(PanelAction::leave);
+}
+
 // An arrow or the slider of a numeric slot: the step is applied at once, and while the
 // button stays down it repeats after kRepeatDelay, then every kRepeatPace seconds. Only the
 // value part behind the command changes.
@@ -521,6 +557,11 @@ bool ordinary_click(const PanelClick& k, int32_t x, int32_t button, Call& call) 
             if (code != 0) return slot_click(code, call);
         }
         if (h < 5) return control_word_click(k, r);
+        if (r == 2 && h == 6 && data_entry_letter()) {
+            toggle_letter();
+            call.changed = true;
+            return false;
+        }
         if (h == 5 || h == 6 || h > 30) {
             if (!call.changed && s.changed[kChangedKeyboard] == 0) clear_line();
             return true;
@@ -568,7 +609,10 @@ bool click(int32_t x, int32_t y, int32_t button, Call& call) {
         if (!again) {
             p.last_help_row = k.row;
             p.last_help_half = k.half;
-            SURFHL(-p.input_mode, k);
+            // Right of the user fields half column 5 counts as the picture's (no help).
+            PanelClick field = k;
+            if (k.row > 4 && k.half == 5 && x > s.user_field_limit) field.half = 6;
+            SURFHL(-p.input_mode, field);
             return false;
         }
         p.last_help_row = p.last_help_half = 0;

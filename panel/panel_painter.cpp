@@ -242,6 +242,11 @@ void command_file_cells() {
     ParameterBlock& q = parameters;
     const float size = q.text_size_x;
     q.text_size_x = q.text_size_y = size * 0.85f;
+    // A page or the key grid drew over these rows with fields of other widths: their frames
+    // reach into the margins between the cells, which the cells' own fields leave alone.
+    PixelBox area = G().box(2, 7, std::min(30, 2 * G().group_count));
+    area.bottom = G().box(3, 7, 7).bottom;
+    fill_background(area);
     for (int32_t row = 1; row <= kCellRows; ++row) {
         for (int32_t c = 1; c <= kCellColumns; ++c) {
             paint(field(row + 1, 2 * c + 5, 2 * c + 6), 3, c % 2 == 0 ? 0.25f : 0.42f, 4);
@@ -366,9 +371,9 @@ void item_column(bool below_menu) {
             p.items.rows[++p.items.count] = all.rows[i];
         }
     }
-    const int32_t first = below_menu ? std::min(p.menu.count + 3, kItemRows) : 1;
-    const int32_t rows = std::min(kItemRows, kPanelRows - 3);
-    for (int32_t i = first; i <= rows; ++i) {
+    // Under a command-file list only the rows the list covers (its entries from row 7 on).
+    const int32_t rows = below_menu ? std::min(p.menu.count + 3, kItemRows) : std::min(kItemRows, kPanelRows - 3);
+    for (int32_t i = 1; i <= rows; ++i) {
         p.box = field(i + 3, 1, 4);
         p.colour = 4;
         p.shade = 0.25f;
@@ -494,6 +499,17 @@ void input_line_field(bool remove_only) {
     paint(field(4, 21, 20 + halves), 1, 0.25f, 0);
     p.highlight = 1;
     field_label(t.substr(0, static_cast<std::size_t>(halves) * 3), 3, -2);
+    p.highlight = 0;
+}
+
+// The data-entry field (half column 6 of row 2, over the "[OK]" field): the item's letter,
+// on red while it is set behind the command, on light blue while it is not.
+void data_entry_field() {
+    PanelBlock& p = B();
+    const bool set = p.letter_flag != 0;
+    paint(field(2, 6, 6), set ? 2 : 4, set ? 0.5f : 0.25f, 0);
+    p.highlight = set ? 1 : 0;
+    field_label(std::string(1, p.item_letter), 3, -2);
     p.highlight = 0;
 }
 
@@ -672,6 +688,7 @@ void SURFAC(int action) {
             step_slot(panel_block.slot_code);
             slot_block(std::abs(panel_block.slot_code) % 10);
             break;
+        case 26: data_entry_field(); break;
         case 27: command_list(); break;
         case 7: paint_rotation_panel(); break;
         case 28:

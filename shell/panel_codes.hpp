@@ -59,7 +59,7 @@ struct PanelAction {
     static constexpr int control_cells = 4;  // the control-word cells of the key-grid range words
     static constexpr int ok_fields = 5;      // the "[OK]" fields
     static constexpr int item_column = 6;    // the item column of the open group
-    static constexpr int item_column_below_list = -6;  // only its rows below a command-file list
+    static constexpr int item_column_below_list = -6;  // only its rows a command-file list covered
     static constexpr int rotation_panel = 7;
     static constexpr int command_file_cells = 8;
     static constexpr int key_grid = 9;
@@ -70,6 +70,7 @@ struct PanelAction {
     static constexpr int slot_value_framed = -20;    // the current value field, its text in at signs
     static constexpr int slider_value_framed = -21;  // the same for a slider page's value field
     static constexpr int slot_step = 24;             // apply the clicked slot's step
+    static constexpr int data_entry_field = 26;      // the item's letter and whether it is set
     static constexpr int command_file_list = 27;     // the command-file menu in the item column
     static constexpr int status_row = 28;            // the status panel (or the user fields)
     static constexpr int panel_off = 29;

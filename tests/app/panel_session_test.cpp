@@ -48,101 +48,13 @@
 #include "support/golden_picture.hpp"
 #include "support/png_image.hpp"
 #include "tests/app/command_session_fixture.hpp"
+#include "tests/app/panel_session_fixture.hpp"
 #include "tests/app/screen_device_setup.hpp"
 
 namespace gittron {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Inputs fed one at a time whenever the panel waits with nothing queued.
-std::deque<std::function<void()>>& pending_inputs() {
-    static std::deque<std::function<void()>> inputs;
-    return inputs;
-}
-
-void feed_next_input() {
-    if (input_may_come() || pending_inputs().empty()) return;
-    auto next = std::move(pending_inputs().front());
-    pending_inputs().pop_front();
-    next();
-}
-
-class PanelSession : public testing_support::CommandSessionFixture {
-protected:
-    void SetUp() override {
-        CommandSessionFixture::SetUp();
-        use_session_folders();
-        // The scratch files that start-up opens (the data-set reader keeps its cards in the first).
-        open_unit(control_block.card_scratch_unit, path("gtn99.sct").string(), OpenMode::unknown);
-        open_unit(control_block.second_scratch_unit, path("gtn99.sto").string(), OpenMode::unknown);
-        // A window of 1216 x 840 opened as start-up opens it.
-        testing_support::open_window_as_at_start_up(1220, 872);
-        ASSERT_EQ(graphics_width(), 1216);
-        ASSERT_EQ(graphics_depth(), 840);
-        ASSERT_EQ(control_block.status, 0);
-        GRAFTM(GraphicsService::background);
-        MOUSEP(0);
-        pending_inputs().clear();
-        panel_services.idle = feed_next_input;
-        // With no input left a read fails the test, and the line is cancelled.
-        headless::set_failure_handler([this](const std::string& why) {
-            std::fprintf(stderr, "FAIL %s active=%d\n", why.c_str(), panel_state.panel_active);
-                    for (const auto& l : log_lines()) std::fprintf(stderr, "LOG %s\n", l.c_str());
-            std::abort();
-        });
-    }
-    void TearDown() override {
-        headless::set_failure_handler(nullptr);
-        panel_services.idle = no_action;
-        pending_inputs().clear();
-        CommandSessionFixture::TearDown();
-    }
-
-    // Window pixel (x, row from the top) of the middle of half column h, quarter q or cell
-    // c of grid row r.
-    static void at(int r, int h, int& x, int& y) {
-        const PanelGeometry& g = panel_block.geometry;
-        const PixelBox b = g.box(r, h, h);
-        x = (b.left + b.right) / 2;
-        y = window_y_max() - (b.bottom + b.top) / 2;
-    }
-    static void click_half(int r, int h, int button = 1) {
-        pending_inputs().push_back([=] {
-            int x = 0, y = 0;
-            at(r, h, x, y);
-            headless::click_mouse(button, x, y);
-        });
-    }
-    // Quarter q of row r: the middle of its pixels.
-    static void click_quarter(int r, int q, int button = 1) {
-        pending_inputs().push_back([=] {
-            const PanelGeometry& g = panel_block.geometry;
-            const int32_t left = g.x0 + (q - 1) * g.column_pixels / 4, right = g.x0 + q * g.column_pixels / 4 - 1;
-            const PixelBox b = g.box(r, 1, 1);
-            headless::click_mouse(button, (left + right) / 2, window_y_max() - (b.bottom + b.top) / 2);
-        });
-    }
-    static void type(const std::string& line) {
-        pending_inputs().push_back([=] { headless::type_line(line); });
-    }
-    // Runs typed lines first (the panel is not on yet), then the queued panel inputs, then Q.
-    void run(const std::vector<std::string>& typed) {
-        type("Q");
-        write("gtn99.ini", "Y R\n");
-        open_unit(25, path("gtn99.ini").string(), OpenMode::old_file);
-        for (const auto& line : typed) headless::type_line(line);
-        READCO();
-    }
-    bool logged(const std::string& text) {
-        const auto lines = log_lines();
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
-    }
-    bool shows(const std::vector<std::string>& lines, const std::string& text) {
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
-    }
-    static std::uint32_t pixel(int x, int y_up) { return static_cast<std::uint32_t>(get_pixel(x, window_y_max() - y_up)); }
-};
 
 TEST_F(PanelSession, ZM0PaintsThePanelBesideThePictureAndZM1SwitchesItOff) {
     std::uint32_t group_pixel = 0, picture_pixel = 0;
@@ -222,8 +134,8 @@ TEST_F(PanelSession, GroupQuartersRunQuickCommandsAndItemsRunRightOfTheirDivider
 
 TEST_F(PanelSession, HelpOnTheRightButtonAndASecondHelpClickGivesTheCommandsHelp) {
     click_quarter(1, 10);    // open group 3
-    click_half(6, 2, 2);     // help of item 3
-    click_half(6, 2, 2);     // again: the command's own help
+    click_half(7, 2, 2);     // help of item 4
+    click_half(7, 2, 2);     // again: the command's own help
     type("n");               // the manual page's pause
     run({"Z M 0"});
     const auto lines = shown_lines();
@@ -371,34 +283,22 @@ TEST_F(PanelSession, AResizeLaysThePanelOutAgainEvenWithAPlotDeviceSelected) {
     EXPECT_EQ(panel_state.panel_active, 1);
 }
 
-// The shipped menu with some items' codes changed (each replacement keeps the record's
-// columns), written where the session reads it.
-void write_menu_with(const fs::path& to, const std::vector<std::pair<std::string, std::string>>& changes) {
-    std::string menu = testing_support::read_file(fs::path(GITTRON_SOURCE_DATA) / "gtn99.mn0");
-    for (const auto& [from, into] : changes) {
-        const std::size_t at = menu.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        menu.replace(at, from.size(), into);
-    }
-    std::ofstream(to, std::ios::binary) << menu;
-}
-
 // The shipped menu with item K Z of group 9 (a command without a page of its own, so the
 // page has the default slots) opening a page of one numeric slot (code digit 5) left of its
 // divider (units digit 3: the divider takes the right half of the field).
 void write_menu_with_slot_page(const fs::path& to) {
     std::string menu = testing_support::read_file(fs::path(GITTRON_SOURCE_DATA) / "gtn99.mn0");
-    const std::string item = "K Z               1Z   1329";
+    const std::string item = "K Z               1    1329";
     const std::size_t at = menu.find(item);
     ASSERT_NE(at, std::string::npos);
-    menu.replace(at, item.size(), "K Z           10003Z   1329");
+    menu.replace(at, item.size(), "K Z           10003    1329");
     std::ofstream(to, std::ios::binary) << menu;
 }
 
 TEST_F(PanelSession, AnItemLeftOfItsDividerOpensItsPageAndSlotArrowsRewriteOnlyTheValue) {
     write_menu_with_slot_page(path("gtn99.mn0"));
     click_quarter(1, 34);            // open group 9
-    click_half(12, 1);               // K Z left of its divider: its page opens
+    click_half(13, 1);               // K Z left of its divider: its page opens
     click_quarter(2, 23);            // slot 1 up: 1
     click_quarter(2, 23);            // up again: 2, the value part rewritten
     click_quarter(2, 24);            // the fast arrow up: 2 + 10
@@ -413,7 +313,7 @@ TEST_F(PanelSession, AnItemLeftOfItsDividerOpensItsPageAndSlotArrowsRewriteOnlyT
 TEST_F(PanelSession, AHeldSlotArrowRepeatsAfterHalfASecondThenEveryTenthOfASecond) {
     write_menu_with_slot_page(path("gtn99.mn0"));
     click_quarter(1, 34);
-    click_half(12, 1);
+    click_half(13, 1);
     static double now = 0.0;
     now = 0.0;
     set_test_clock(now);
@@ -444,7 +344,7 @@ TEST_F(PanelSession, AHeldSlotArrowRepeatsAfterHalfASecondThenEveryTenthOfASecon
 // gives the same parameter block.
 TEST_F(PanelSession, TheLoggedLinesReplayedWithoutThePanelGiveTheSameParameters) {
     click_quarter(1, 6);             // open group 2
-    click_half(6, 1);                // B S left of its divider: its page
+    click_half(7, 1);                // B S left of its divider: its page
     click_quarter(2, 23);
     click_quarter(2, 23);
     click_quarter(2, 23);
@@ -473,7 +373,7 @@ TEST_F(PanelSession, StatusCodesOpenTheAnswerGroupAndComeBack) {
     panel_block.open_group = 7;
     SFINTA(PanelStatus::typed_data_starts);  // a data line is asked for: the answer group
     EXPECT_EQ(panel_block.open_group, kAnswerGroup);
-    EXPECT_EQ(panel_block.items.rows[1].name.view(), "Y");
+    EXPECT_EQ(panel_block.items.rows[2].name.view(), "Y");
     SFINTA(PanelStatus::typed_data_starts);  // again: the group to come back to stays 7
     SFINTA(PanelStatus::typed_data_ends);
     EXPECT_EQ(panel_block.open_group, 7);
@@ -536,7 +436,7 @@ TEST_F(PanelSession, AColourAndAShadeChosenOnTheColourPageRunWithTheItemAndRecol
     write("two.dat", kTwoCarbons);
     std::uint32_t colour_key = 0, shade_key = 0, empty_key = 0;
     click_quarter(1, 10);            // open group 3
-    click_half(5, 1);                // C C left of its divider: the colour row opens
+    click_half(6, 1);                // C C left of its divider: the colour row opens
     click_quarter(2, 18);            // colour 3 (the first key is colour 0)
     pending_inputs().push_back([&] {
         const PixelBox colour = panel_quarter_field(2, 18, 18), shade = panel_quarter_field(3, 19, 19);
@@ -575,7 +475,7 @@ TEST_F(PanelSession, TheSliderRowsGiveHueSaturationAndLightnessOverTheirColourSt
         });
     };
     click_quarter(1, 54);            // open group 14
-    click_half(21, 1);               // S E left of its divider: the slider page
+    click_half(22, 1);               // S E left of its divider: the slider page
     slide(1, 0.5f);                  // hue 180
     slide(2, 0.25f);                 // saturation 25
     slide(3, 0.75f);                 // lightness 75
@@ -609,7 +509,7 @@ TEST_F(PanelSession, TheSliderRowsGiveHueSaturationAndLightnessOverTheirColourSt
 
 TEST_F(PanelSession, AColourChosenFirstGivesTheHueAndSaturationSlidersOfThatColour) {
     click_quarter(1, 54);            // open group 14
-    click_half(20, 1);               // S H: the colour row
+    click_half(21, 1);               // S H: the colour row
     click_quarter(2, 17);            // colour 2: its hue and saturation come into slots 2-3
     pending_inputs().push_back([] {
         const PixelBox b = panel_block.geometry.box(2, 1, 1);
@@ -641,7 +541,7 @@ TEST_F(PanelSession, ASlotWithChoicesShowsTheTextOfItsValueBelowIt) {
         at(1, 14, x, y);             // open group 7
         headless::click_mouse(1, x, y);
     });
-    click_half(10, 1);               // G U left of its divider: one slot of cell display modes
+    click_half(11, 1);               // G U left of its divider: one slot of cell display modes
     pending_inputs().push_back([&] {
         first = parameter_page.slots[1].integer_value;
         first_text = choice_text(1);
@@ -677,7 +577,7 @@ TEST_F(PanelSession, TheDeviceItemChoosesDeviceAndPaperOnItsPage) {
         headless::click_mouse(1, g.x0 + (2 * q - 1) * g.column_pixels / 8, window_y_max() - (b.bottom + b.top) / 2);
     };
     click_half(1, 14);               // open group 7
-    click_half(18, 1);               // G D left of its divider: device, paper and form
+    click_half(19, 1);               // G D left of its divider: device, paper and form
     pending_inputs().push_back([&] {
         first_device = parameter_page.slots[1].integer_value;
         arrow(23);                   // slot 1 up
@@ -706,10 +606,10 @@ TEST_F(PanelSession, TheDeviceItemChoosesDeviceAndPaperOnItsPage) {
 // after the choice replaces the first one there.
 TEST_F(PanelSession, KeyGridTextTypedBeforeTheOnlyChoiceStaysBehindItsValue) {
     write("nacl.dat", "TITL NaCl\nCELL 5.64 5.64 5.64 90 90 90\nATOM Na1 0 0 0\nATOM Cl1 0.5 0.5 0.5\nEND\n");
-    write_menu_with(path("gtn99.mn0"), {{"C C            2003CG  1082", "C C            1103CG  1082"}});
+    write_menu_with(path("gtn99.mn0"), {{"C C            2303 G  1082", "C C            1103 G  1082"}});
     std::string first, second, line_after_choice;
     click_quarter(1, 10);            // open group 3
-    click_half(5, 1);                // C C left of its divider: one row of colours and the key grid
+    click_half(6, 1);                // C C left of its divider: one row of colours and the key grid
     pending_inputs().push_back([&] {
         first = std::string(panel_block.key_labels[1][6].view());
         second = std::string(panel_block.key_labels[2][6].view());
@@ -742,7 +642,7 @@ TEST_F(PanelSession, KeyGridTextTypedBeforeTheOnlyChoiceStaysBehindItsValue) {
 // key replaces the key before it again.
 TEST_F(PanelSession, TheJoiningKeyOfTheKeyGridKeepsTheKeysOnEitherSide) {
     write("nacl.dat", "TITL NaCl\nCELL 5.64 5.64 5.64 90 90 90\nATOM Na1 0 0 0\nATOM Cl1 0.5 0.5 0.5\nEND\n");
-    write_menu_with(path("gtn99.mn0"), {{"C C            2003CG  1082", "C C            1203CG  1082"}});
+    write_menu_with(path("gtn99.mn0"), {{"C C            2303 G  1082", "C C            1203 G  1082"}});
     std::vector<std::string> lines;
     std::string first, second;
     const auto key = [&](int row, int half) {
@@ -754,7 +654,7 @@ TEST_F(PanelSession, TheJoiningKeyOfTheKeyGridKeepsTheKeysOnEitherSide) {
         });
     };
     click_quarter(1, 10);            // open group 3
-    click_half(5, 1);                // C C left of its divider: key grid mode 2
+    click_half(6, 1);                // C C left of its divider: key grid mode 2
     key(2, 25);                      // "=" first: nothing
     key(2, 26);                      // the first element
     key(2, 25);                      // "="
@@ -779,7 +679,7 @@ TEST_F(PanelSession, TheJoiningKeyOfTheKeyGridKeepsTheKeysOnEitherSide) {
 // else "tt".
 TEST_F(PanelSession, TheRegionKeyOfTheKeyGridFollowsTheRegionPolygon) {
     write("nacl.dat", "TITL NaCl\nCELL 5.64 5.64 5.64 90 90 90\nATOM Na1 0 0 0\nATOM Cl1 0.5 0.5 0.5\nEND\n");
-    write_menu_with(path("gtn99.mn0"), {{"C C            2003CG  1082", "C C            1103CG  1082"}});
+    write_menu_with(path("gtn99.mn0"), {{"C C            2303 G  1082", "C C            1103 G  1082"}});
     std::vector<std::string> lines;
     const auto line_now = [&] {
         lines.emplace_back(message_block.message_line.slice(1, message_block.message_length));
@@ -789,7 +689,7 @@ TEST_F(PanelSession, TheRegionKeyOfTheKeyGridFollowsTheRegionPolygon) {
         pending_inputs().push_back([corners] {
             region_polygon.count = corners;
             int x = 0, y = 0;
-            at(5, 1, x, y);          // C C left of its divider: the key grid is painted
+            at(6, 1, x, y);          // C C left of its divider: the key grid is painted
             headless::click_mouse(1, x, y);
         });
         click_half(3, 24);           // the fourth key of the second row
@@ -813,14 +713,14 @@ TEST_F(PanelSession, ASliderPageOfTheDeviceChoiceClosesWhenTheNextLineBegins) {
             TearDown();
             SetUp();
         }
-        write_menu_with(path("gtn99.mn0"), {{"G D          230003D   1255", "G D            5003D   1255"}});
+        write_menu_with(path("gtn99.mn0"), {{"G D          230003    1255", "G D            5003    1255"}});
         int32_t open = -1, strips = -1;
         if (device) {
             click_half(1, 14);       // open group 7
-            click_half(18, 1);       // G D left of its divider
+            click_half(19, 1);       // G D left of its divider
         } else {
             click_quarter(1, 54);    // open group 14
-            click_half(21, 1);       // S E left of its divider
+            click_half(22, 1);       // S E left of its divider
         }
         type("Z A 1");
         pending_inputs().push_back([&] {
@@ -849,7 +749,7 @@ TEST_F(PanelSession, SlotTwoFollowsSlotOneInProportionUntilItIsSetByHand) {
         });
     };
     click_quarter(1, 6);             // open group 2
-    click_half(9, 1);                // B T left of its divider: copies across and up, spacing
+    click_half(10, 1);                // B T left of its divider: copies across and up, spacing
     arrow(23);                       // slot 1 up: slot 2 keeps the proportion
     arrow(37);                       // slot 2 up twice by hand
     arrow(37);
@@ -870,10 +770,10 @@ TEST_F(PanelSession, SlotTwoFollowsSlotOneInProportionUntilItIsSetByHand) {
 // turns the view along the remembered direction [0 0 1].
 TEST_F(PanelSession, TheDirectionItemWritesThreeIndicesThatTurnTheView) {
     write("nacl.dat", "TITL NaCl\nCELL 5.64 5.64 5.64 90 90 90\nATOM Na1 0 0 0\nATOM Cl1 0.5 0.5 0.5\nEND\n");
-    click_half(6, 1);                // A D left of its divider (group 1 is open)
+    click_half(7, 1);                // A D left of its divider (group 1 is open)
     click_half(2, 5);                // [OK]
     run({"USE INPTF \"nacl.dat\"", "Z M 0"});
-    EXPECT_TRUE(logged("A D      0     0     1")) << testing_support::read_file(path("gtn99.pro"));
+    EXPECT_TRUE(logged("A Di      0     0     1")) << testing_support::read_file(path("gtn99.pro"));
     EXPECT_FALSE(shows(shown_lines(), "Zero direction"));
 }
 
@@ -973,7 +873,7 @@ TEST_F(PanelSession, AClickOnTheTextTakesTheNumberAfterItsArrow) {
 TEST_F(PanelSession, APlotterDeviceShowsNoColourDetail) {
     int32_t slider_page = -1, strips = -1;
     click_quarter(1, 54);            // open group 14
-    click_half(20, 1);               // S H: the colour row
+    click_half(21, 1);               // S H: the colour row
     pending_inputs().push_back([] {
         device_table.device_number = 3;  // the pen plotter
         const PanelGeometry& g = panel_block.geometry;
@@ -1001,7 +901,7 @@ TEST_F(PanelSession, ThePanelGoingOffGivesBackTheColoursTheStripsBorrowed) {
     pending_inputs().push_back([] {
         before = palette.bytes;
         int x = 0, y = 0;
-        at(21, 1, x, y);             // S E: the slider page
+        at(22, 1, x, y);             // S E: the slider page
         headless::click_mouse(1, x, y);
     });
     pending_inputs().push_back([&] {
@@ -1125,7 +1025,7 @@ TEST_F(PanelSession, ANumericPageCoversTheCommandFileCellsThatTakeNoClickWhole) 
         at(1, 6, x, y);  // group 3
         headless::click_mouse(1, x, y);
     });
-    click_half(8, 1);  // C B left of its divider: its page of one slot
+    click_half(9, 1);  // C B left of its divider: its page of one slot
     pending_inputs().push_back([=] {
         shown = 0;
         for (int row = 2; row <= 3; ++row) {
@@ -1186,7 +1086,7 @@ TEST_F(PanelGolden, ThePanelAfterZM0WithGroup3OpenAndAfterAResizeMatchesTheRevie
 TEST_F(PanelGolden, ANumericPageAndUserFieldsMatchTheReviewedPictures) {
     static test::RgbImage page, fields;
     click_half(1, 6);   // open group 3
-    click_half(8, 1);   // C B left of its divider: its page
+    click_half(9, 1);   // C B left of its divider: its page
     click_quarter(2, 23);  // slot 1 one step up
     pending_inputs().push_back([] {
         page = framebuffer();
@@ -1209,7 +1109,7 @@ TEST_F(PanelGolden, ANumericPageAndUserFieldsMatchTheReviewedPictures) {
 TEST_F(PanelGolden, TheColourPageWithItsSlidersMatchesTheReviewedPicture) {
     static test::RgbImage page;
     click_quarter(1, 54);  // open group 14
-    click_half(20, 1);     // S H left of its divider: the colour row
+    click_half(21, 1);     // S H left of its divider: the colour row
     click_quarter(2, 17);  // colour 2: its hue and saturation sliders
     pending_inputs().push_back([] {
         const PanelGeometry& g = panel_block.geometry;

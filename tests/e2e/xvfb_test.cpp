@@ -676,8 +676,8 @@ TEST_F(XvfbRun, NumericPageAndUserFieldsEqualTheHeadlessFramebuffer) {
     const auto window = open_sized_window(program, display, {}, 1216, 840);
     ASSERT_TRUE(window && panel_on(display, program));
     // Columns of 64 pixels, rows of 30 from the top: the middle of group 3's right half,
-    // C B (row 8) left of its divider, then quarter 23 of row 2 (slot 1 up).
-    for (const auto& [x, y] : {std::pair{175, 15}, std::pair{15, 225}, std::pair{359, 45}}) {
+    // C B (row 9) left of its divider, then quarter 23 of row 2 (slot 1 up).
+    for (const auto& [x, y] : {std::pair{175, 15}, std::pair{15, 255}, std::pair{359, 45}}) {
         ASSERT_TRUE(settled_screenshot(display).has_value());
         click(display, window->x + x, window->y + y);
     }
@@ -701,9 +701,9 @@ TEST_F(XvfbRun, ColourPageEqualsTheHeadlessFramebuffer) {
     const auto window = open_sized_window(program, display, {}, 1216, 840);
     ASSERT_TRUE(window && panel_on(display, program));
     // Columns of 64 pixels, rows of 30 from the top: quarter 54 of row 1 (group 14), S H
-    // (row 20) left of its divider, quarter 17 of row 2 (colour 2), the middle of the
+    // (row 21) left of its divider, quarter 17 of row 2 (colour 2), the middle of the
     // saturation slider in row 2.
-    for (const auto& [x, y] : {std::pair{855, 15}, std::pair{15, 585}, std::pair{263, 45}, std::pair{801, 45}}) {
+    for (const auto& [x, y] : {std::pair{855, 15}, std::pair{15, 615}, std::pair{263, 45}, std::pair{801, 45}}) {
         ASSERT_TRUE(settled_screenshot(display).has_value());
         click(display, window->x + x, window->y + y);
     }

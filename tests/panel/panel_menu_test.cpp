@@ -79,15 +79,25 @@ TEST(PanelMenuFile, ShippedMenuNamesTableCommandsAndHasEveryHelpTopic) {
             const std::string name(item.name.view());
             const CommandEntry* entry = command_of(name);
             ASSERT_NE(entry, nullptr) << "group " << g << " item " << name;
-            // The item's letter is the command's second letter (blank for a one-word command).
-            EXPECT_EQ(item.letter, entry->letter == '\0' ? ' ' : entry->letter) << name;
+            // The item's letter is blank or the mark its command takes behind its words. In data
+            // entry it goes in place of the blank after the name and blanks the name's last
+            // character: the second word has a character to spare.
+            if (item.letter != ' ') {
+                EXPECT_TRUE(item.letter == '!' || item.letter == '+') << name;
+                const std::size_t second = name.find_first_not_of(' ', name.find(' '));
+                ASSERT_NE(second, std::string::npos) << name;
+                EXPECT_GE(name.find_last_not_of(' ') - second, 1u) << name;
+            }
             EXPECT_TRUE(topic_exists(topics, item.help)) << name << " help " << item.help;
         }
     }
     MenuItems answers;
     read_menu_items(lines, kAnswerGroup, answers, warnings);
     EXPECT_GT(answers.count, 0);
-    for (int i = 1; i <= answers.count; ++i) EXPECT_TRUE(topic_exists(topics, answers.rows[i].help));
+    for (int i = 1; i <= answers.count; ++i) {
+        if (answers.rows[i].code <= 0) continue;  // the empty first row
+        EXPECT_TRUE(topic_exists(topics, answers.rows[i].help));
+    }
     // The fixed fields of rows 1-4 and the rotation panel.
     for (int32_t topic : {3100, 3138, 3201, 3306, 3441, 3500, 3510, 3723, 3753})
         EXPECT_TRUE(topic_exists(topics, topic)) << topic;
