@@ -156,7 +156,8 @@ inline constexpr int kMessageReloadInputFile = 326;      // "Please (re-)load In
 // refused before its picture is announced);
 // 347 "User folder in use by process <id>: <folder>" (or "... by another program: <folder>"
 // when the other program did not say its id; word 1 holds the id): a second program on a
-// folder is refused at start.
+// folder is refused at start;
+// 348 "Tab or control character in a name: not taken !!" (a file name, typed or quoted).
 inline constexpr int kMessageNestingTooDeep = 327;
 inline constexpr int kMessageSelectionTooLong = 328;
 inline constexpr int kMessageRangeWithoutStart = 329;
@@ -178,6 +179,7 @@ inline constexpr int kMessageLineWidthRefused = 344;
 inline constexpr int kMessageRasterCutShort = 345;
 inline constexpr int kMessageRasterPaletteBad = 346;
 inline constexpr int kMessageUserFolderInUse = 347;
+inline constexpr int kMessageNameWithControlCharacter = 348;
 
 // Shows message n naming a file (messages 330, 331, -333, 342).
 void show_file_message(int n, std::string_view name);

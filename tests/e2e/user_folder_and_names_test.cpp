@@ -1,6 +1,6 @@
 // One program at a time in a user folder: a second program started on a folder in use is
 // refused before it opens anything there, and a folder left by a killed program is taken
-// over by the next one.
+// over by the next one. A file name holding a tab is refused, never taken without the tab.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -92,6 +92,43 @@ TEST(UserFolderLock, ASecondProgramIsRefusedAndAfterTheFirstWasKilledANewOneStar
     EXPECT_EQ(next.exit_code, 0) << next.describe();
     EXPECT_TRUE(has_line(next, "     12 atoms +   8 corners")) << next.describe();
     EXPECT_FALSE(next.has_file("gtn99.lck"));
+}
+
+// A tab in a file name, typed in quotes, typed at the prompt or replayed from a command file,
+// for a file read or written: the name is refused with its message, and neither the name
+// without the tab nor the name with it is read or made. Outside quotes a tab parts words as
+// a blank does.
+TEST(FileNameCharacters, ANameHoldingATabIsRefused) {
+    GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
+    struct Case {
+        const char* how;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"read, in quotes", {"U I \"tab\tx.dat\""}},
+        {"read, typed at the prompt", {"U I", "tab\tx.dat"}},
+        {"read, from a command file", {"U C \"tab.gtm\""}},
+        {"written, in quotes", {"U E 0 \"tab\tx.gtm\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        RunOptions options;
+        options.files["tabx.dat"] = fixture("nacl.dat");
+        options.files["tab.gtm"] = "U I \"tab\tx.dat\"\n";
+        std::vector<std::string> lines = c.lines;
+        lines.push_back("Q");
+        const RunResult run = run_gittron(lines, options);
+        EXPECT_EQ(run.exit_code, 0) << run.describe();
+        EXPECT_EQ(count_of(run.stdout_text, "Tab or control character in a name: not taken !!"), 1u) << run.describe();
+        EXPECT_EQ(run.stdout_text.find("atoms +"), std::string::npos) << "tabx.dat was read\n" << run.describe();
+        EXPECT_FALSE(run.has_file("tabx.gtm"));
+        EXPECT_FALSE(run.has_file("tab\tx.gtm"));
+    }
+
+    RunOptions options;
+    options.files["benzene.dat"] = fixture("benzene_p1.dat");
+    const RunResult run = run_gittron({"U\tI \"benzene.dat\"", "Q"}, options);
+    EXPECT_TRUE(has_line(run, "     12 atoms +   8 corners")) << run.describe();
 }
 
 }  // namespace
