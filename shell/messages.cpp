@@ -707,14 +707,19 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
             w.x(1).lit(n < 0 ? "Raster rows do not fit: not restored"
                              : "Raster palette does not fit: not restored").a(3, mt::kMild);
             break;
-        case 47:
-            if (word(1) > 0) {
-                w.x(1).lit("User folder in use by process ").a(std::to_string(word(1))).lit(": ");
+        case 47: {
+            const std::string head = word(1) > 0 ? "User folder in use by process " + std::to_string(word(1))
+                                                 : std::string("User folder in use by another program");
+            // The folder goes on a line of its own when the two do not fit on one.
+            if (1 + head.size() + 2 + m.message_file_name.view().size() > kMessageLineWidth) {
+                RecordWriter first;
+                show(first.x(1).lit(head).lit(":"));
+                named_file(w.x(1));
             } else {
-                w.x(1).lit("User folder in use by another program: ");
+                named_file(w.x(1).lit(head).lit(": "));
             }
-            named_file(w);
             break;
+        }
         case 48:
             pause(5);
             w.x(1).lit("Tab or control character in a name: not taken").a(3, mt::kMild);

@@ -155,8 +155,8 @@ inline constexpr int kMessageReloadInputFile = 326;      // "Please (re-)load In
 // restored !!", -346 "Raster rows do not fit: not restored !!" (a raster file
 // refused before its picture is announced);
 // 347 "User folder in use by process <id>: <folder>" (or "... by another program: <folder>"
-// when the other program did not say its id; word 1 holds the id): a second program on a
-// folder is refused at start;
+// when the other program did not say its id; word 1 holds the id; a long folder on a line of
+// its own): a second program on a folder is refused at start;
 // 348 "Tab or control character in a name: not taken !!" (a file name, typed or quoted).
 inline constexpr int kMessageNestingTooDeep = 327;
 inline constexpr int kMessageSelectionTooLong = 328;

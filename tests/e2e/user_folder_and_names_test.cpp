@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -92,6 +93,38 @@ TEST(UserFolderLock, ASecondProgramIsRefusedAndAfterTheFirstWasKilledANewOneStar
     EXPECT_EQ(next.exit_code, 0) << next.describe();
     EXPECT_TRUE(has_line(next, "     12 atoms +   8 corners")) << next.describe();
     EXPECT_FALSE(next.has_file("gtn99.lck"));
+}
+
+// A folder too long to share a line with the head of the message is named on a line of its
+// own, whole.
+TEST(UserFolderLock, ALongFolderIsNamedOnALineOfItsOwn) {
+    GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
+    auto base = std::make_shared<TempFolder>();
+    const std::string base_text = base->path().string();
+    if (base_text.size() + 2 + 45 > 76) GTEST_SKIP() << "the temporary folder leaves no room for a long folder in it";
+    const fs::path folder = base->path() / std::string(76 - base_text.size() - 2, 'f');
+    fs::create_directories(folder);
+    fs::copy_file(source_data_folder() / "gtn99.ini", folder / "gtn99.ini");
+    RunOptions options;
+    options.folder = base;
+    options.user_switch = false;
+    options.copy_startup_file = false;
+    options.args = {"-u" + folder.string() + "/"};
+    RunOptions first_options = options;
+    first_options.keep_input_open = true;
+    RunningGittron first;
+    ASSERT_TRUE(first.start(first_options));
+    ASSERT_TRUE(first.type_line("# the first program runs"));
+    ASSERT_TRUE(first.wait_for_output("# the first program runs", 60)) << first.stdout_so_far();
+
+    const RunResult second = run_gittron({"Q"}, options);
+    EXPECT_EQ(second.exit_code, kExitUserFolderInUse) << second.describe();
+    const std::vector<std::string> lines = split_lines(second.stderr_text);
+    const auto head = std::find(lines.begin(), lines.end(), "User folder in use by process " + std::to_string(first.pid()) + ":");
+    ASSERT_NE(head, lines.end()) << second.describe();
+    ASSERT_NE(head + 1, lines.end()) << second.describe();
+    EXPECT_EQ(*(head + 1), folder.string() + "/");
+    EXPECT_EQ(first.wait(60).exit_code, 0);
 }
 
 // A tab in a file name, typed in quotes, typed at the prompt or replayed from a command file,
