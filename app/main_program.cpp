@@ -8,6 +8,7 @@
 #include "devices/device_layer.hpp"
 #include "devices/device_selection.hpp"
 #include "platform/dialog.hpp"
+#include "platform/file_lock.hpp"
 #include "platform/runtime_units.hpp"
 #include "platform/system_services.hpp"
 #include "platform/window.hpp"
@@ -20,6 +21,7 @@
 #include "shell/startup.hpp"
 #include "shell/switches.hpp"
 #include "shell/text_lines.hpp"
+#include "shell/user_folder_lock.hpp"
 #include "shell/window_settings.hpp"
 #include "shell/write_failures.hpp"
 
@@ -78,7 +80,10 @@ void finish_files() {
 // A run stopped by a signal ends by that signal once its files are finished; otherwise a
 // run in which a file could not be written ends with status 2.
 int final_exit_status(int exit_status) {
-    if (const int signal = stop_signal(); signal != 0) end_by_signal(signal);
+    if (const int signal = stop_signal(); signal != 0) {
+        release_file_lock();
+        end_by_signal(signal);
+    }
     return exit_status == kExitOk && any_write_failed() ? kExitFilesNotWritten : exit_status;
 }
 
@@ -118,6 +123,13 @@ int GITTRON() {
     WININI();
     if (shell_words.start_width <= 99) shell_words.start_width = 0;
     FSTPGE();
+
+    // One program at a time in a user folder; a second one is refused before it shows anything.
+    if (const UserFolderLock lock = lock_user_folder(); lock == UserFolderLock::in_use || lock == UserFolderLock::not_made) {
+        report_start_up_failure();
+        close_all_units();
+        return lock == UserFolderLock::in_use ? kExitUserFolderInUse : kExitFailed;
+    }
 
     // Quit, or a stop signal while the start dialog was shown: nothing has begun yet.
     if (!show_start_dialog() || stop_signal() != 0) {

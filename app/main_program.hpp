@@ -9,10 +9,12 @@ namespace gittron {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitFilesNotWritten = 2;  // the run ended, but a file could not be written
+inline constexpr int kExitUserFolderInUse = 2;  // another program works in the user folder
 
 // Runs the whole program (start-up, start dialog, standard files, window, READCO, shut-down)
 // and returns the exit status: 0 after the quit command or Quit, 1 when start-up failed,
-// 2 when a file could not be written during the run.
+// 2 when a file could not be written during the run or another program works in the user
+// folder (nothing is started then).
 // The command line must have been handed to the run-time layer (set_command_line) first.
 int GITTRON();
 

@@ -315,6 +315,14 @@ void EXTFNC(std::string_view path, int32_t& base_length, int32_t& folder_length)
 
 void FNAME(int k, int m) {
     FileNameBlock& names = file_name_block;
+    // A tab or another control character would give the file a name that the screen, the
+    // log and the Echo file do not show as it is: the name is refused.
+    const std::string_view given = names.requested_file_name.view();
+    if (std::any_of(given.begin(), given.end(), [](char c) { return static_cast<unsigned char>(c) < ' '; })) {
+        WRITS(kMessageNameWithControlCharacter);
+        names.name_outcome = -1;
+        return;
+    }
     if (m == 1) {
         store_prefix_and_suffix(k);
         return;

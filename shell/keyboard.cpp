@@ -172,6 +172,9 @@ int typed_character(int key) {
     if (key == key_keypad_4) return '4';
     if (key == key_keypad_6) return '6';
     if (key == key_keypad_2) return '2';
+    // A tab stays in the line: the tokenizer reads it as a blank, and a file name holding
+    // one is refused where names are taken (dropped, the name would name another file).
+    if (key == '\t') return key;
     return key >= 32 && key <= 255 ? key : 0;
 }
 

@@ -47,9 +47,9 @@ void check_sleeper_idle();
 // the longest a reader may sleep without an event.
 inline constexpr double kNoSleep = 1.0e9;
 double seconds_until_sleep();
-// The character a key types into a line (keypad digits type digits), 0 for keys that type
-// nothing: keys below 32 and the special keys above 255 (arrows, function keys, Home,
-// Delete ...), which have no meaning in a typed line.
+// The character a key types into a line (keypad digits type digits; a tab stays a tab), 0
+// for keys that type nothing: the other keys below 32 and the special keys above 255
+// (arrows, function keys, Home, Delete ...), which have no meaning in a typed line.
 int typed_character(int key);
 // One typed line into the message line (through the control panel while it is active).
 // Esc cancels the line (blank, line_cancelled set); special keys type nothing. Between keys

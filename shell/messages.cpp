@@ -462,7 +462,7 @@ void information_entry(int n, int e, int32_t level_on_entry) {
     finish_message(n, 2, level_on_entry);
 }
 
-constexpr int kLastWarning = 46;
+constexpr int kLastWarning = 48;
 
 // Appends the file named by the message (its end, when the whole name does not fit).
 RecordWriter& named_file(RecordWriter& w) {
@@ -706,6 +706,23 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
             pause(5);
             w.x(1).lit(n < 0 ? "Raster rows do not fit: not restored"
                              : "Raster palette does not fit: not restored").a(3, mt::kMild);
+            break;
+        case 47: {
+            const std::string head = word(1) > 0 ? "User folder in use by process " + std::to_string(word(1))
+                                                 : std::string("User folder in use by another program");
+            // The folder goes on a line of its own when the two do not fit on one.
+            if (1 + head.size() + 2 + m.message_file_name.view().size() > kMessageLineWidth) {
+                RecordWriter first;
+                show(first.x(1).lit(head).lit(":"));
+                named_file(w.x(1));
+            } else {
+                named_file(w.x(1).lit(head).lit(": "));
+            }
+            break;
+        }
+        case 48:
+            pause(5);
+            w.x(1).lit("Tab or control character in a name: not taken").a(3, mt::kMild);
             break;
         default:
             warning_entry(n, 1, level_on_entry);

@@ -21,8 +21,7 @@ constexpr char kEsc[] = "\x1b";  // a line holding only Esc: the key that cancel
 std::string quartz() { return read_text_file(source_data_folder() / "samples" / "SiO2-Quartz-alpha.cif"); }
 
 std::string small_pdb() {
-    return read_text_file(fs::path(__FILE__).parent_path().parent_path() / "structure" / "fixtures" / "foreign" / "pdb" /
-                          "1yjp_P21.pdb");
+    return read_text_file(fs::path(GITTRON_TEST_DATA) / "structure" / "fixtures" / "foreign" / "pdb" / "1yjp_P21.pdb");
 }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

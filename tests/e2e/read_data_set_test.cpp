@@ -14,8 +14,9 @@ namespace gittron::e2e {
 namespace {
 
 std::string fixture(const std::string& name) {
-    const fs::path p = fs::path(__FILE__).parent_path().parent_path() / "structure" / "fixtures" / name;
+    const fs::path p = fs::path(GITTRON_TEST_DATA) / "structure" / "fixtures" / name;
     std::ifstream in(p, std::ios::binary);
+    if (!in) ADD_FAILURE() << "no fixture " << p;
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
@@ -94,6 +95,17 @@ TEST(ReadDataSet, KeepPositionHandsTheRestOfTheFileToTheCommandReader) {
     ASSERT_EQ(run.exit_code, 0) << run.describe();
     EXPECT_TRUE(has_line(run, "      1 atoms +   8 corners")) << run.describe();
     EXPECT_NE(run.stdout_text.find("commands after the data set"), std::string::npos) << run.describe();
+}
+
+// The fixtures are found from any working folder, not only from the one ctest starts the
+// test program in.
+TEST(ReadDataSet, FixturesAreFoundFromAnyWorkingFolder) {
+    const TempFolder elsewhere;
+    const fs::path saved = fs::current_path();
+    fs::current_path(elsewhere.path());
+    const std::string text = fixture("benzene_p1.dat");
+    fs::current_path(saved);
+    EXPECT_EQ(text.rfind("TITL", 0), 0u);
 }
 
 }  // namespace

@@ -31,12 +31,14 @@ namespace gittron::testing_support {
 
 namespace fs = std::filesystem;
 
+// Fixtures are found by the source tree's test folder, wherever the test program runs.
 inline fs::path fixture_path(const std::string& name) {
-    return fs::path(__FILE__).parent_path() / "fixtures" / name;
+    return fs::path(GITTRON_TEST_DATA) / "structure" / "fixtures" / name;
 }
 
 inline std::string read_fixture(const std::string& name) {
     std::ifstream in(fixture_path(name), std::ios::binary);
+    if (!in) ADD_FAILURE() << "no fixture " << fixture_path(name);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -312,6 +313,16 @@ TEST_F(DataSetReader, MissingSpaceGroupFileRefusesTheCardAndGoesOn) {
     read("CELL 5\nATOM C1 0.1 0.1 0.1\nSPGR P 21/c\nATOM C2 0.3 0.3 0.3\nEND\n");
     EXPECT_EQ(count_element(kC), 2);
     EXPECT_EQ(reader_state.space_group_flag, 0);
+}
+
+// The fixtures are found from any working folder, not only from the one ctest starts the
+// test program in.
+TEST(ReaderFixtures, FoundFromAnyWorkingFolder) {
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    const std::string text = read_fixture("benzene_p1.dat");
+    std::filesystem::current_path(saved);
+    EXPECT_EQ(text.rfind("TITL", 0), 0u);
 }
 
 }  // namespace

@@ -340,15 +340,18 @@ inline RunResult run_gittron(const std::vector<std::string>& lines, RunOptions o
     return result;
 }
 
-// A program started in the background (for runs with a display, driven from outside).
-// Its standard input is empty; standard output and error go to files beside the user
-// folder and are read by wait().
+// A program started in the background (for runs with a display, driven from outside, or
+// runs typed to a line at a time). Its standard input is empty, or with
+// RunOptions::keep_input_open a pipe that type_line() writes to and that stays open until
+// close_input(); standard output and error go to files beside the user folder and are read
+// by wait().
 class RunningGittron {
 public:
     RunningGittron() = default;
     RunningGittron(const RunningGittron&) = delete;
     RunningGittron& operator=(const RunningGittron&) = delete;
     ~RunningGittron() {
+        close_input();
         if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
             int status = 0;
@@ -379,9 +382,12 @@ public:
         const std::string out_path = (output_->path() / "stdout.txt").string();
         const std::string err_path = (output_->path() / "stderr.txt").string();
         const std::string folder_text = (options.working_folder.empty() ? folder : options.working_folder).string();
+        int in_pipe[2] = {-1, -1};
+        if (options.keep_input_open && ::pipe2(in_pipe, O_CLOEXEC) != 0) return false;
         pid_ = ::fork();
         if (pid_ == 0) {
-            const int in = ::open("/dev/null", O_RDONLY);
+            const int in = options.keep_input_open ? in_pipe[0] : ::open("/dev/null", O_RDONLY);
+            if (options.keep_input_open) ::close(in_pipe[1]);
             const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (in < 0 || out < 0 || err < 0) ::_exit(126);
@@ -392,7 +398,57 @@ public:
             ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
+        if (options.keep_input_open) {
+            ::close(in_pipe[0]);
+            if (pid_ > 0) {
+                input_ = in_pipe[1];
+            } else {
+                ::close(in_pipe[1]);
+            }
+        }
         return pid_ > 0;
+    }
+
+    // Types a line on the program's standard input (with keep_input_open); false when it
+    // could not be written.
+    bool type_line(const std::string& line) {
+        if (input_ < 0) return false;
+        const std::string text = line + "\n";
+        // A program that ended must not kill the test with SIGPIPE.
+        struct sigaction ignore {};
+        struct sigaction old_action {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignore, &old_action);
+        std::size_t written = 0;
+        while (written < text.size()) {
+            const ssize_t w = ::write(input_, text.data() + written, text.size() - written);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) break;
+            written += static_cast<std::size_t>(w);
+        }
+        ::sigaction(SIGPIPE, &old_action, nullptr);
+        return written == text.size();
+    }
+
+    // Ends the program's standard input (the end of a batch run's input).
+    void close_input() {
+        if (input_ >= 0) ::close(input_);
+        input_ = -1;
+    }
+
+    // What the program wrote on standard output so far.
+    std::string stdout_so_far() const { return output_ ? read_text_file(output_->path() / "stdout.txt") : std::string(); }
+
+    // Waits until the standard output holds `part` (true) or the program ended or
+    // timeout_seconds passed (false).
+    bool wait_for_output(const std::string& part, int timeout_seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (stdout_so_far().find(part) != std::string::npos) return true;
+            if (!running()) return stdout_so_far().find(part) != std::string::npos;
+            ::usleep(20000);
+        }
+        return false;
     }
 
     // True while the program runs.
@@ -408,7 +464,9 @@ public:
     }
 
     // Waits for the end (kills the program after timeout_seconds) and collects the output.
+    // A standard input kept open is closed first.
     RunResult wait(int timeout_seconds) {
+        close_input();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
         while (running()) {
             if (std::chrono::steady_clock::now() > deadline) {
@@ -445,6 +503,7 @@ private:
         pid_ = -1;
     }
     pid_t pid_ = -1;
+    int input_ = -1;  // write end of the standard input pipe (keep_input_open)
     std::shared_ptr<TempFolder> folder_;
     std::shared_ptr<TempFolder> output_;
     RunResult result_;

@@ -1,0 +1,168 @@
+// One program at a time in a user folder: a second program started on a folder in use is
+// refused before it opens anything there, and a folder left by a killed program is taken
+// over by the next one. A file name holding a tab is refused, never taken without the tab.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/main_program.hpp"
+#include "support/gittron_run.hpp"
+
+namespace gittron::e2e {
+namespace {
+
+std::string fixture(const std::string& name) {
+    return read_text_file(fs::path(GITTRON_TEST_DATA) / "structure" / "fixtures" / name);
+}
+
+// The line of standard error that names the folder and the program that has it. The folder
+// is named as the second program found it (given, or the working folder, or made absolute),
+// so only its last part is compared.
+bool names_folder_and_holder(const std::string& text, const fs::path& folder, pid_t holder) {
+    const std::string head = "User folder in use by process " + std::to_string(holder) + ": ";
+    const std::string tail = "/" + folder.filename().string() + "/";
+    for (const std::string& line : split_lines(text)) {
+        if (line.rfind(head, 0) == 0 && line.size() >= head.size() + tail.size() &&
+            line.compare(line.size() - tail.size(), tail.size(), tail) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(UserFolderLock, ASecondProgramIsRefusedAndAfterTheFirstWasKilledANewOneStarts) {
+    GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
+    RunOptions first_options;
+    first_options.folder = std::make_shared<TempFolder>();
+    first_options.keep_input_open = true;
+    first_options.files["nacl.dat"] = fixture("nacl.dat");
+    first_options.files["benzene.dat"] = fixture("benzene_p1.dat");
+    RunningGittron first;
+    ASSERT_TRUE(first.start(first_options));
+    ASSERT_TRUE(first.type_line("U I \"nacl.dat\""));
+    ASSERT_TRUE(first.wait_for_output("End of  Data Processing", 60)) << first.stdout_so_far();
+    const fs::path folder = first.user_folder();
+    const std::string log = read_text_file(folder / "gtn99.pro");
+    const std::string scratch = read_text_file(folder / "gtn99.sct");
+
+    // The same folder named in each way a second program may find it.
+    struct Second {
+        const char* how;
+        bool user_switch;
+        std::vector<std::string> args;
+        fs::path working_folder;
+    };
+    const std::vector<Second> seconds = {
+        {"named by -u", true, {}, {}},
+        {"the working folder, no -u", false, {}, folder},
+        {"named by -u relative to the working folder", false, {"-u" + folder.filename().string() + "/"},
+         folder.parent_path()},
+    };
+    for (const Second& s : seconds) {
+        SCOPED_TRACE(s.how);
+        RunOptions options;
+        options.folder = first_options.folder;
+        options.user_switch = s.user_switch;
+        options.args = s.args;
+        options.working_folder = s.working_folder;
+        const RunResult second = run_gittron({"U I \"benzene.dat\"", "Q"}, options);
+        EXPECT_EQ(second.exit_code, kExitUserFolderInUse) << second.describe();
+        EXPECT_TRUE(names_folder_and_holder(second.stderr_text, folder, first.pid())) << second.describe();
+        EXPECT_EQ(second.stdout_text.find("atoms +"), std::string::npos) << second.describe();
+    }
+    // Nothing of the refused programs reached the first one's files, and it goes on.
+    EXPECT_EQ(read_text_file(folder / "gtn99.pro"), log);
+    EXPECT_EQ(read_text_file(folder / "gtn99.sct"), scratch);
+    ASSERT_TRUE(first.type_line("U I \"benzene.dat\""));
+    EXPECT_TRUE(first.wait_for_output("     12 atoms +   8 corners", 60)) << first.stdout_so_far();
+
+    first.send(SIGKILL);
+    const RunResult killed = first.wait(60);
+    EXPECT_EQ(killed.term_signal, SIGKILL) << killed.describe();
+
+    // The lock died with its program: the next one takes the folder over, and leaves no
+    // lock behind when it ends.
+    RunOptions next_options;
+    next_options.folder = first_options.folder;
+    const RunResult next = run_gittron({"U I \"benzene.dat\"", "Q"}, next_options);
+    EXPECT_EQ(next.exit_code, 0) << next.describe();
+    EXPECT_TRUE(has_line(next, "     12 atoms +   8 corners")) << next.describe();
+    EXPECT_FALSE(next.has_file("gtn99.lck"));
+}
+
+// A folder too long to share a line with the head of the message is named on a line of its
+// own, whole.
+TEST(UserFolderLock, ALongFolderIsNamedOnALineOfItsOwn) {
+    GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
+    auto base = std::make_shared<TempFolder>();
+    const std::string base_text = base->path().string();
+    if (base_text.size() + 2 + 45 > 76) GTEST_SKIP() << "the temporary folder leaves no room for a long folder in it";
+    const fs::path folder = base->path() / std::string(76 - base_text.size() - 2, 'f');
+    fs::create_directories(folder);
+    fs::copy_file(source_data_folder() / "gtn99.ini", folder / "gtn99.ini");
+    RunOptions options;
+    options.folder = base;
+    options.user_switch = false;
+    options.copy_startup_file = false;
+    options.args = {"-u" + folder.string() + "/"};
+    RunOptions first_options = options;
+    first_options.keep_input_open = true;
+    RunningGittron first;
+    ASSERT_TRUE(first.start(first_options));
+    ASSERT_TRUE(first.type_line("# the first program runs"));
+    ASSERT_TRUE(first.wait_for_output("# the first program runs", 60)) << first.stdout_so_far();
+
+    const RunResult second = run_gittron({"Q"}, options);
+    EXPECT_EQ(second.exit_code, kExitUserFolderInUse) << second.describe();
+    const std::vector<std::string> lines = split_lines(second.stderr_text);
+    const auto head = std::find(lines.begin(), lines.end(), "User folder in use by process " + std::to_string(first.pid()) + ":");
+    ASSERT_NE(head, lines.end()) << second.describe();
+    ASSERT_NE(head + 1, lines.end()) << second.describe();
+    EXPECT_EQ(*(head + 1), folder.string() + "/");
+    EXPECT_EQ(first.wait(60).exit_code, 0);
+}
+
+// A tab in a file name, typed in quotes, typed at the prompt or replayed from a command file,
+// for a file read or written: the name is refused with its message, and neither the name
+// without the tab nor the name with it is read or made. Outside quotes a tab parts words as
+// a blank does.
+TEST(FileNameCharacters, ANameHoldingATabIsRefused) {
+    GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
+    struct Case {
+        const char* how;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"read, in quotes", {"U I \"tab\tx.dat\""}},
+        {"read, typed at the prompt", {"U I", "tab\tx.dat"}},
+        {"read, from a command file", {"U C \"tab.gtm\""}},
+        {"written, in quotes", {"U E 0 \"tab\tx.gtm\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        RunOptions options;
+        options.files["tabx.dat"] = fixture("nacl.dat");
+        options.files["tab.gtm"] = "U I \"tab\tx.dat\"\n";
+        std::vector<std::string> lines = c.lines;
+        lines.push_back("Q");
+        const RunResult run = run_gittron(lines, options);
+        EXPECT_EQ(run.exit_code, 0) << run.describe();
+        EXPECT_EQ(count_of(run.stdout_text, "Tab or control character in a name: not taken !!"), 1u) << run.describe();
+        EXPECT_EQ(run.stdout_text.find("atoms +"), std::string::npos) << "tabx.dat was read\n" << run.describe();
+        EXPECT_FALSE(run.has_file("tabx.gtm"));
+        EXPECT_FALSE(run.has_file("tab\tx.gtm"));
+    }
+
+    RunOptions options;
+    options.files["benzene.dat"] = fixture("benzene_p1.dat");
+    const RunResult run = run_gittron({"U\tI \"benzene.dat\"", "Q"}, options);
+    EXPECT_TRUE(has_line(run, "     12 atoms +   8 corners")) << run.describe();
+}
+
+}  // namespace
+}  // namespace gittron::e2e
