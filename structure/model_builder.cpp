@@ -525,8 +525,8 @@ void store_bonds() {
     const int32_t factor = std::max(data_set.atom_number_factor, 1);
     for (int j = 1; j <= 2; ++j) {
         const int o = 3 * (j - 1);
-        int64_t p = trunc_value(item(1 + o));
-        if (factor != 1000) p += static_cast<int64_t>(trunc_value(item(7 + o))) * 100000;
+        // The pair code in two parts: its last five digits and the part above them.
+        int64_t p = trunc_value(item(1 + o)) + static_cast<int64_t>(trunc_value(item(7 + o))) * 100000;
         if (p == 0) continue;
         const float style = item(2 + o);
         if (!(style > 0.0f) && data_set.corner_state == 1) continue;
