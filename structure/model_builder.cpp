@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "common/atom_table.hpp"
 #include "common/bond_table.hpp"
@@ -43,9 +44,11 @@ float& item(int k) { return card_values.item[k]; }
 
 int32_t clamp_count(int32_t n) { return std::clamp(n, 0, kAtomLimit); }
 
+// The limit line; the count's field (I5) widens to hold a count above 99,999 in full.
 void show_limit_line(int32_t attempted, const char* what) {
+    const int width = std::max(5, static_cast<int>(std::to_string(attempted).size()));
     RecordWriter line;
-    line.x(1).lit("***").i(5, attempted).x(1).a(4, what).lit("s: (Maximum: ").i(5, kAtomLimit).lit(") ***");
+    line.x(1).lit("***").i(width, attempted).x(1).a(4, what).lit("s: (Maximum: ").i(5, kAtomLimit).lit(") ***");
     model_show_line(line.str());
 }
 
