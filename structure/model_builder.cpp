@@ -16,6 +16,7 @@
 #include "common/parameter_block.hpp"
 #include "platform/record_format.hpp"
 #include "platform/runtime_units.hpp"
+#include "shell/hooks.hpp"
 #include "structure/atom_flags.hpp"
 #include "structure/bond_search.hpp"
 #include "structure/duplicate_index.hpp"
@@ -546,9 +547,10 @@ void store_bonds() {
         if (data_set.running_bond_count >= kAtomLimit) continue;
         const int32_t n = ++data_set.running_bond_count;
         bond_table.bond_code[n] = sign * make_bond_code(static_cast<int32_t>(first), static_cast<int32_t>(second));
-        bond_table.style_code[n] = trunc_value(style);
+        // Style and radius bounded as the bond commands bound them.
+        bond_table.style_code[n] = hooks.bounded_style_code(trunc_value(style));
         bond_table.kind_flag[n] = data_set.layout_version > 93 ? trunc_value(item(10 + j)) : 1;
-        bond_table.bond_radius[n] = item(3 + o);
+        bond_table.bond_radius[n] = hooks.bounded_bond_radius(item(3 + o));
         if (bond_table.style_code[n] < 0) ++data_set.edge_count;
     }
 }
