@@ -27,9 +27,10 @@ int32_t bounded_style_code(int32_t style);
 
 // The stick style count, the whole part of a bond radius: the number of dashes its stick is
 // drawn in. Every dash is drawn like a stick of its own (filled with a thousand lines when
-// the radius is negative), so a picture's work grows with the count: it is one digit.
-inline constexpr float kLargestStickStyleCount = 9.0f;
-float bounded_stick_style_count(float count);  // within -9 .. 9
+// the radius is negative), so a picture's work grows with the count: it has at most two
+// digits, as the bond radius field of a written data set (F7.3) holds it with either sign.
+inline constexpr float kLargestStickStyleCount = 99.0f;
+float bounded_stick_style_count(float count);  // within -99 .. 99
 
 // The stick radius, the fraction of a bond radius: within 0.001 .. 0.5.
 float bounded_stick_radius(float fraction);

@@ -63,8 +63,8 @@ TEST_F(CardBounds, ZparLineWidthsAboveOneThousandAreRefused) {
     }
 }
 
-// A CONN card's style code keeps at most main colour 999 (C C), its radius at most 9 dashes
-// (C T) and a stick radius of 0.001 to 0.5 (C B); signs and shades are kept.
+// A CONN card's style code keeps at most main colour 999 (C C), its radius at most 99
+// dashes (C T) and a stick radius of 0.001 to 0.5 (C B); signs and shades are kept.
 TEST_F(CardBounds, ConnectionStyleAndRadiusAreBoundedAsTheBondCommands) {
     const struct {
         const char* values;
@@ -74,8 +74,9 @@ TEST_F(CardBounds, ConnectionStyleAndRadiusAreBoundedAsTheBondCommands) {
         {"6004 3.068", 6004, 3.068f},
         {"2147483648 0.068", 999000, 0.068f},
         {"-1234567 -0.3", -999567, -0.3f},
-        {"6004 2147483648", 6004, 9.001f},
-        {"6004 -12.25", 6004, -9.25f},
+        {"6004 2147483648", 6004, 99.001f},
+        {"6004 -12.25", 6004, -12.25f},
+        {"6004 -1000.25", 6004, -99.25f},
         {"6004 0.9", 6004, 0.5f},
         {"6004 0", 6004, 0.001f},
     };

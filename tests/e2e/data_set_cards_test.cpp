@@ -169,7 +169,7 @@ TEST_F(DataSetCardsTest, ZparLineWidthsAboveTheCommandsLimitAreRefused) {
 }
 
 // A CONN card's style code and radius are bounded as C C (main colour at most 999), C T (at
-// most 9 dashes) and C B (a stick radius from 0.001 to 0.5) bound them, the same as the
+// most 99 dashes) and C B (a stick radius from 0.001 to 0.5) bound them, the same as the
 // stick style count typed with C T: the model is drawn, and its data set can be written
 // (values beyond the card fields used to refuse it).
 TEST_F(DataSetCardsTest, ConnectionValuesAreBoundedAsTheBondCommandsBoundThem) {
@@ -181,11 +181,11 @@ TEST_F(DataSetCardsTest, ConnectionValuesAreBoundedAsTheBondCommandsBoundThem) {
         std::vector<std::string> written;  // bond code, style code, radius of the written bond
     } cases[] = {
         {"CONN 1002 2147483648 0.068", "", {"40002", "999000", "0.068"}},
-        {"CONN 1002 6004 2147483648", "", {"40002", "6004", "9.001"}},
-        {"CONN 1002 -6004 -1000.25", "", {"40002", "-6004", "-9.250"}},
+        {"CONN 1002 6004 2147483648", "", {"40002", "6004", "99.001"}},
+        {"CONN 1002 -6004 -1000.25", "", {"40002", "-6004", "-99.250"}},
         {"CONN 1002 1234567 0.9", "", {"40002", "999567", "0.500"}},
-        {"CONN 1002 6004 0.068", "C T 2147483648", {"40002", "6004", "9.068"}},
-        {"CONN 1002 6004 0.068", "C T -150", {"40002", "6004", "8.932"}},
+        {"CONN 1002 6004 0.068", "C T 2147483648", {"40002", "6004", "99.068"}},
+        {"CONN 1002 6004 0.068", "C T -150", {"40002", "6004", "98.932"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.conn) + " " + c.command);
