@@ -1,4 +1,5 @@
-// Puts the parameter changer into the hooks of the lower layers (shell/hooks.hpp).
+// Puts the parameter changer and the bounds of its words into the hooks of the lower layers
+// (shell/hooks.hpp).
 #pragma once
 
 namespace gittron {

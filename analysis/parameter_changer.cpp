@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "analysis/element_defaults.hpp"
+#include "analysis/parameter_bounds.hpp"
 #include "analysis/parameter_changer_internal.hpp"
 #include "common/atom_table.hpp"
 #include "common/blocks.hpp"
@@ -146,7 +147,7 @@ int32_t with_shade(int32_t code, int32_t shade) {
 }
 
 int64_t main_colour_argument(int32_t i1) {
-    int64_t main = std::min<int64_t>(abs64(i1), 999);
+    int64_t main = bounded_main_colour(i1);
     if (main == 99) main = 100;
     return main;
 }
@@ -283,7 +284,7 @@ void stick_radius(int32_t b, const Arguments& c) {
     } else if (c.n > 0) {
         fraction = c.a;
     }
-    fraction = std::clamp(fraction, 0.001f, 0.5f);
+    fraction = bounded_stick_radius(fraction);
     const float v = std::fabs(k + fraction);
     radius = radius < 0.0f ? -v : v;
 }
@@ -312,7 +313,7 @@ void bond_pass(int32_t sub, const Arguments& c) {
             case 4: radius = c.i1 != 0 ? std::fabs(radius) : -std::fabs(radius); break;
             case 5: {
                 const float f = std::fmod(std::fabs(radius), 1.0f);
-                const float v = std::fabs(f + std::trunc(c.r1));
+                const float v = std::fabs(f + bounded_stick_style_count(std::trunc(c.r1)));
                 radius = radius < 0.0f ? -v : v;
                 break;
             }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "analysis/device_parameters.hpp"
+#include "analysis/parameter_bounds.hpp"
 #include "analysis/parameter_changer.hpp"
 #include "analysis/parameter_changer_internal.hpp"
 #include "common/atom_table.hpp"
@@ -659,16 +660,11 @@ void labels_and_limits(Arguments& c) {
 
 // ---- group 6: line widths, additions, code 67 ---------------------------------------------
 
-// A stick is drawn with at most 1000 lines (its line count follows the factor), and a
-// ball with as many outline copies as its factor: a factor beyond that cannot be drawn and
-// would walk billions of lines, so it is refused.
-constexpr float kWidestLineFactor = 1000.0f;
-
 void line_widths(Arguments& c) {
     ParameterBlock& p = P();
     const int32_t code = std::abs(c.code);
     const bool widths = (code >= 60 && code <= 64) || code == 68 || code == 69;
-    if (widths && (std::fabs(c.r1) > kWidestLineFactor || (code == 64 && std::fabs(c.r2) > kWidestLineFactor))) {
+    if (widths && (!line_width_factor_fits(c.r1) || (code == 64 && !line_width_factor_fits(c.r2)))) {
         WRITS(kMessageLineWidthRefused);
         return;
     }

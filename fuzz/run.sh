@@ -47,6 +47,7 @@ run_target() {
     hpgl_reader_fuzz) cp tests/devices/fixtures/*.hgl tests/devices/fixtures/*.hp2 tests/devices/fixtures/*.pcl "$corpus/" ;;
     metafile_reader_fuzz) cp tests/devices/fixtures/*.wmf "$corpus/" ;;
     panel_menu_fuzz) cp data/gtn99.mn0 "data/\$fonts" "data/\$devini" "$corpus/" ;;
+    card_reader_fuzz) cp tests/structure/fixtures/*.dat fuzz/seeds/card_reader/* "$corpus/" 2>/dev/null || true ;;
     *) cp tests/structure/fixtures/*.dat "$corpus/" 2>/dev/null || true ;;
   esac
   # A target with a dictionary (fuzz/<name>.dict) gets it.

@@ -16,6 +16,8 @@
 // docs/architecture.md lists all four.
 #pragma once
 
+#include <cstdint>
+
 #include "common/device_modes.hpp"
 #include "shell/panel_codes.hpp"
 
@@ -27,6 +29,9 @@ inline void no_action(GraphicsService) {}
 inline void no_action(PictureControl) {}
 inline bool no_graphics() { return false; }
 inline float at_rest() { return 0.0f; }
+inline bool take_value(int, int, float) { return true; }
+inline int32_t as_read(int32_t v) { return v; }
+inline float as_read(float v) { return v; }
 
 struct Hooks {
     // Text area (devices/text_area.hpp).
@@ -48,6 +53,12 @@ struct Hooks {
     // Selection expression (analysis/selection.hpp), for the control panel's preview of a
     // selection typed into a parameter page.
     void (*DECAST)(int mode) = no_action;
+    // Bounds of the parameter words (analysis/parameter_bounds.hpp) for the same words read
+    // from a data set: whether a ZPAR field takes its value, and a CONN bond's style code and
+    // radius as the commands that set them bound them. The stand-ins take values as read.
+    bool (*zpar_value_taken)(int group, int field, float value) = take_value;
+    int32_t (*bounded_style_code)(int32_t style) = as_read;
+    float (*bounded_bond_radius)(float radius) = as_read;
 
     // Picture scale (structure/picture_scale.hpp): fix (1) and restore (2) the scale and origin.
     void (*FACBER)(int mode) = no_action;

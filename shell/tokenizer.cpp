@@ -26,6 +26,7 @@ struct ScanState {
     int32_t packed_code = 0;
     int32_t digit_count = 0;          // every digit of the number, stored or not
     int32_t digits[kMaxDigits] = {};  // the first nine digits
+    int64_t whole = 0;                // all the digits as one whole number
     int32_t digits_before_point = 0;
     int32_t point_count = 0;
     int32_t letter_count = 0;
@@ -84,6 +85,11 @@ const DigitTerms digit_terms;  // constant after it is made; made after powers_o
 float power_of_ten(int32_t k) {
     if (k < PowersOfTen::kLow || k > PowersOfTen::kHigh) return std::pow(10.0f, static_cast<float>(k));
     return powers_of_ten.value[k - PowersOfTen::kLow];
+}
+
+// A whole number with one more digit; it stops at the limit.
+inline int64_t append_digit(int64_t whole, int32_t digit) {
+    return whole > (kWholeNumberLimit - digit) / 10 ? kWholeNumberLimit : whole * 10 + digit;
 }
 
 }  // namespace
@@ -147,9 +153,12 @@ double word_value(const int32_t* letters, int32_t letter_count) {
 
 void STRING(int kind) {
     double value = 0.0;
+    int64_t whole = kNotWholeNumber;
     if (kind == 1) {
         const int32_t before = scan.point_count > 0 ? scan.digits_before_point : scan.digit_count;
         value = number_value(scan.digits, scan.digit_count, before);
+        if (scan.point_count == 0) whole = scan.whole * scan.sign;
+        scan.whole = 0;
         scan.digit_count = 0;
         scan.point_count = 0;
         scan.digits_before_point = 0;
@@ -163,6 +172,7 @@ void STRING(int kind) {
         item_list.item_count += 1;
         item_list.item_values[item_list.item_count] = value * scan.sign;
         item_list.item_types[item_list.item_count] = 0;
+        item_list.whole_numbers[item_list.item_count] = whole;
         scan.last_stored = true;
     } else {
         // The list holds 60 items; further tokens of the line are dropped and counted.
@@ -177,12 +187,14 @@ namespace {
 
 // The item list as a scan of the whole line leaves it (scan column past 80, nothing quoted):
 // count items of the given values and types (0-based), and the navigation selector.
-void set_scanned_items(const double* values, const int32_t* types, int32_t count, int32_t navigation) {
+void set_scanned_items(const double* values, const int32_t* types, const int64_t* wholes, int32_t count,
+                       int32_t navigation) {
     stand_in_parameters.quoted_text_flag = 0;
     item_list.item_count = count;
     for (int32_t k = 1; k <= count; ++k) {
         item_list.item_values[k] = values[k - 1];
         item_list.item_types[k] = types[k - 1];
+        item_list.whole_numbers[k] = wholes[k - 1];
     }
     item_list.scan_column = kCardLineWidth + 2;
     item_list.resume_mode = 0;
@@ -339,6 +351,7 @@ void scan_line(int mode, bool pass_over_blanks) {
                 } else {
                     if (scan.digit_count < kMaxDigits) scan.digits[scan.digit_count] = info.code;
                     scan.digit_count += 1;
+                    scan.whole = append_digit(scan.whole, info.code);
                 }
                 break;
             case CharClass::letter:
@@ -392,6 +405,7 @@ bool scan_plain_line() {
 
     double values[kMaxItems + 1];
     int32_t types[kMaxItems + 1];
+    int64_t wholes[kMaxItems + 1];
     int32_t count = 0;
     int32_t navigation = -1;
     int32_t sign = 1;
@@ -404,6 +418,7 @@ bool scan_plain_line() {
             // A number, up to the next column of another class.
             int32_t digits[kMaxDigits];  // the first min(digit_count, kMaxDigits) are set
             int32_t digit_count = 0, point_count = 0, before_point = 0;
+            int64_t whole = 0;
             for (; col <= tail; ++col) {
                 const CharInfo d = classes[static_cast<unsigned char>(text[col - 1])];
                 if (d.kind == CharClass::point) {
@@ -411,12 +426,14 @@ bool scan_plain_line() {
                 } else if (d.kind == CharClass::digit) {
                     if (digit_count < kMaxDigits) digits[digit_count] = d.code;
                     ++digit_count;
+                    whole = append_digit(whole, d.code);
                 } else {
                     break;
                 }
             }
             if (count == kMaxItems) return false;
             values[++count] = number_value(digits, digit_count, point_count > 0 ? before_point : digit_count) * sign;
+            wholes[count] = point_count > 0 ? kNotWholeNumber : whole * sign;
             last_kind = 1;
         } else if (info.kind == CharClass::letter) {
             // A word, up to the next column of another class; letters past the limit count
@@ -431,6 +448,7 @@ bool scan_plain_line() {
             if (letter_count == 0) continue;  // no letter kept: no token
             if (count == kMaxItems) return false;
             values[++count] = word_value(letters, letter_count) * sign;
+            wholes[count] = kNotWholeNumber;
             last_kind = -1;
         } else {
             // A blank or a minus: the last item is known to be followed by a separator
@@ -452,7 +470,7 @@ bool scan_plain_line() {
         sign = 1;
     }
 
-    set_scanned_items(values + 1, types + 1, count, navigation);
+    set_scanned_items(values + 1, types + 1, wholes + 1, count, navigation);
     return true;
 }
 
@@ -529,9 +547,11 @@ bool scan_atom_card_line() {
     while (col < kAtomCardFirstField - 1 && blank(col)) ++col;
     int32_t digits[6];
     int32_t count = 0;
+    int64_t serial = 0;
     for (; col < kAtomCardFirstField - 1; ++col) {
         if (!is_ascii_digit(text[col - 1])) return false;
         digits[count++] = text[col - 1] - '0';
+        serial = append_digit(serial, text[col - 1] - '0');
     }
     if (count == 0) return false;
     values[2] = number_value(digits, count, count);
@@ -541,7 +561,8 @@ bool scan_atom_card_line() {
     const int32_t element[2] = {letter_code_of(text[kAtomCardElement - 1]), two_letters ? letter_code_of(text[kAtomCardElement]) : 0};
     values[1] = word_value(element, two_letters ? 2 : 1);
     static constexpr int32_t kTypes[6] = {-1, -1, 1, 1, 1, 1};
-    set_scanned_items(values, kTypes, 6, -1);
+    const int64_t wholes[6] = {kNotWholeNumber, kNotWholeNumber, serial, kNotWholeNumber, kNotWholeNumber, kNotWholeNumber};
+    set_scanned_items(values, kTypes, wholes, 6, -1);
     return true;
 }
 

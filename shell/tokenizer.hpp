@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "common/fixed_array.hpp"
 #include "shell/character_table.hpp"  // separator codes packed in the item types
@@ -13,6 +14,10 @@ inline constexpr int kMaxItems = 60;
 inline constexpr int kMaxDigits = 9;
 inline constexpr int kMaxLetters = 4;
 inline constexpr double kWordMark = 0.1;  // a word's value is its word code + 0.1
+// Whole numbers: an item written with digits alone keeps the exact value of all its digits,
+// up to this limit (more than any reader takes); words and numbers with a point have none.
+inline constexpr int64_t kWholeNumberLimit = 999'999'999'999;
+inline constexpr int64_t kNotWholeNumber = std::numeric_limits<int64_t>::min();
 
 // The item list. Values are kept in double so that a word code of four letters
 // (up to 28282828) stays exact; numbers are computed in single precision.
@@ -22,6 +27,10 @@ struct ItemListBlock {
     // +packed separator code for a number, -packed code for a word, 0 when the item was
     // ended by a token of the other kind.
     FixedArray<int32_t, kMaxItems> item_types{};
+    // The exact value, with its sign, of every item written with digits alone (no point),
+    // for readers that need more than single precision (the pair codes of the connection
+    // card); kNotWholeNumber for the other items.
+    FixedArray<int64_t, kMaxItems> whole_numbers{};
     int32_t scan_column = 1;          // where the next call starts; > 80 when the line is done
     int32_t resume_mode = 0;          // 0, 1 after ';', 2 after ','
     int32_t letter_limit = 2;         // letters kept per word, 1-4

@@ -19,6 +19,7 @@
 #include "platform/record_format.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/file_manager.hpp"
+#include "shell/hooks.hpp"
 #include "shell/log_echo.hpp"
 #include "shell/messages.hpp"
 #include "shell/tokenizer.hpp"
@@ -143,6 +144,8 @@ CardResult parameter_card() {
         }
         if (field.real == nullptr) continue;
         const float f = static_cast<float>(v);
+        // A value the command that sets the same word refuses is not taken either.
+        if (!hooks.zpar_value_taken(g, k, f)) continue;
         if (g == 2 && k == 1) {
             if (f > 0.001f) {
                 *field.real = f;

@@ -12,6 +12,7 @@
 
 #include "common/atom_table.hpp"
 #include "common/control_block.hpp"
+#include "common/limits.hpp"
 #include "common/model_bond_lists.hpp"
 #include "common/model_card_values.hpp"
 #include "common/model_dataset.hpp"
@@ -161,20 +162,35 @@ CardResult group_card() {
     return CardResult::next;
 }
 
+namespace {
+
+// The pair code of item k of a connection card, first atom x the atom-number factor + second
+// atom: a code written with digits alone is taken exactly (single precision would lose the
+// last digits above 2^24), one with a point by its value. False beyond the largest code the
+// factor allows (atom 39,999 with the largest second number).
+bool pair_code_of_item(int32_t k, int32_t& pair) {
+    const int64_t factor = std::max(data_set.atom_number_factor, 1);
+    const int64_t limit = (static_cast<int64_t>(kAtomLimit) + 1) * factor - 1;
+    int64_t p = item_list.whole_numbers[k];
+    if (p == kNotWholeNumber) p = card_integer(item_value(k));
+    if (p > limit || p < -limit) return false;
+    pair = static_cast<int32_t>(p);
+    return true;
+}
+
+}  // namespace
+
 CardResult connection_card() {
     if (reader_state.connection_switch == 0) return CardResult::next;
     const int32_t count = item_list.item_count;
     if ((count != 3 && count != 6) || !all_numbers()) return CardResult::syntax_error;
-    const bool split = data_set.atom_number_factor != 1000;
     for (int j = 0; j < count / 3; ++j) {
-        const int32_t pair = card_integer(item_value(1 + 3 * j));
         const int o = 3 * j;
-        if (split) {
-            value(1 + o) = static_cast<float>(pair % 100000);
-            value(j == 0 ? 7 : 10) = card_value_of(pair / 100000);
-        } else {
-            value(1 + o) = card_value_of(pair);
-        }
+        int32_t pair = 0;
+        if (!pair_code_of_item(1 + o, pair)) return CardResult::syntax_error;
+        // The last five digits and the part above them, each exact as a card value.
+        value(1 + o) = static_cast<float>(pair % 100000);
+        value(j == 0 ? 7 : 10) = card_value_of(pair / 100000);
         value(2 + o) = card_value_of(card_integer(item_value(2 + o)));
         value(3 + o) = static_cast<float>(item_value(3 + o));
     }

@@ -352,6 +352,7 @@ void remove_first_item() {
     for (int32_t k = 1; k < l.item_count; ++k) {
         l.item_values[k] = l.item_values[k + 1];
         l.item_types[k] = l.item_types[k + 1];
+        l.whole_numbers[k] = l.whole_numbers[k + 1];
     }
     l.item_count = std::max(l.item_count - 1, 0);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "common/atom_table.hpp"
 #include "common/bond_table.hpp"
@@ -15,6 +16,7 @@
 #include "common/parameter_block.hpp"
 #include "platform/record_format.hpp"
 #include "platform/runtime_units.hpp"
+#include "shell/hooks.hpp"
 #include "structure/atom_flags.hpp"
 #include "structure/bond_search.hpp"
 #include "structure/duplicate_index.hpp"
@@ -43,9 +45,11 @@ float& item(int k) { return card_values.item[k]; }
 
 int32_t clamp_count(int32_t n) { return std::clamp(n, 0, kAtomLimit); }
 
+// The limit line; the count's field (I5) widens to hold a count above 99,999 in full.
 void show_limit_line(int32_t attempted, const char* what) {
+    const int width = std::max(5, static_cast<int>(std::to_string(attempted).size()));
     RecordWriter line;
-    line.x(1).lit("***").i(5, attempted).x(1).a(4, what).lit("s: (Maximum: ").i(5, kAtomLimit).lit(") ***");
+    line.x(1).lit("***").i(width, attempted).x(1).a(4, what).lit("s: (Maximum: ").i(5, kAtomLimit).lit(") ***");
     model_show_line(line.str());
 }
 
@@ -525,8 +529,8 @@ void store_bonds() {
     const int32_t factor = std::max(data_set.atom_number_factor, 1);
     for (int j = 1; j <= 2; ++j) {
         const int o = 3 * (j - 1);
-        int64_t p = trunc_value(item(1 + o));
-        if (factor != 1000) p += static_cast<int64_t>(trunc_value(item(7 + o))) * 100000;
+        // The pair code in two parts: its last five digits and the part above them.
+        int64_t p = trunc_value(item(1 + o)) + static_cast<int64_t>(trunc_value(item(7 + o))) * 100000;
         if (p == 0) continue;
         const float style = item(2 + o);
         if (!(style > 0.0f) && data_set.corner_state == 1) continue;
@@ -543,9 +547,10 @@ void store_bonds() {
         if (data_set.running_bond_count >= kAtomLimit) continue;
         const int32_t n = ++data_set.running_bond_count;
         bond_table.bond_code[n] = sign * make_bond_code(static_cast<int32_t>(first), static_cast<int32_t>(second));
-        bond_table.style_code[n] = trunc_value(style);
+        // Style and radius bounded as the bond commands bound them.
+        bond_table.style_code[n] = hooks.bounded_style_code(trunc_value(style));
         bond_table.kind_flag[n] = data_set.layout_version > 93 ? trunc_value(item(10 + j)) : 1;
-        bond_table.bond_radius[n] = item(3 + o);
+        bond_table.bond_radius[n] = hooks.bounded_bond_radius(item(3 + o));
         if (bond_table.style_code[n] < 0) ++data_set.edge_count;
     }
 }

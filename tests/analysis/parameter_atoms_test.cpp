@@ -135,6 +135,10 @@ TEST_F(ParameterAtomsTest, StickCodes) {
         {"C V 1", 6, -0.2f, 0.2f},
         {"C T 4", 7, 1.25f, 4.25f},
         {"C T 4", 7, -1.25f, -4.25f},
+        {"C T 9", 7, 0.25f, 9.25f},
+        {"C T 10", 7, 0.25f, 10.25f},
+        {"C T 100", 7, 0.25f, 99.25f},    // at most 99 dashes
+        {"C T 2147483648", 7, -1.25f, -99.25f},
     };
     for (const Case& c : cases) {
         reset_all_blocks();

@@ -223,6 +223,33 @@ TEST_F(TokenizerTest, LongNumbersStopAtTheLargestWholeNumber) {
     }
 }
 
+// A number written with digits alone keeps every digit as a whole number, with its sign, in
+// every scan (the plain card scan, the atom card scan, the scan of lines with other
+// separators); words and numbers with a point have none.
+TEST_F(TokenizerTest, WholeNumbersKeepEveryDigit) {
+    const struct {
+        std::string line;
+        std::vector<int64_t> wholes;
+    } cases[] = {
+        {"CONN 16778001 1011 0.1 17000999 1011 0.1", {kNotWholeNumber, 16778001, 1011, kNotWholeNumber, 17000999, 1011, kNotWholeNumber}},
+        {"CO 1599999999 -16777217", {kNotWholeNumber, 1599999999, -16777217}},
+        {"X=16777217,-33554433:", {kNotWholeNumber, 16777217, -33554433}},
+        {"AB12 12. .5 1_000_001", {kNotWholeNumber, 12, kNotWholeNumber, kNotWholeNumber, 1000001}},
+        {"X 123456789012345678901234567890", {kNotWholeNumber, kWholeNumberLimit}},
+        {"X -000000000000000000000000016777217", {kNotWholeNumber, -16777217}},
+        {"ATOM  Si 54321   1.000   2.000   3.000", {kNotWholeNumber, kNotWholeNumber, 54321, kNotWholeNumber,
+                                                 kNotWholeNumber, kNotWholeNumber}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto items = tokenize(c.line, 2, 0);
+        ASSERT_EQ(items.size(), c.wholes.size());
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            EXPECT_EQ(item_list.whole_numbers[static_cast<int>(k) + 1], c.wholes[k]) << "item " << k + 1;
+        }
+    }
+}
+
 // The item list, the scan state and the quoted text after one call, for comparisons.
 std::string scan_result() {
     std::string r = std::to_string(item_list.item_count) + "|" + std::to_string(item_list.scan_column) + "|" +
@@ -231,7 +258,8 @@ std::string scan_result() {
                     "|" + std::string(file_name_block.quoted_text.view()) + "|";
     for (int i = 1; i <= item_list.item_count; ++i) {
         char v[40];
-        std::snprintf(v, sizeof v, "%.17g:%d ", item_list.item_values[i], item_list.item_types[i]);
+        std::snprintf(v, sizeof v, "%.17g:%d:%lld ", item_list.item_values[i], item_list.item_types[i],
+                      static_cast<long long>(item_list.whole_numbers[i]));
         r += v;
     }
     return r;

@@ -84,7 +84,7 @@ TEST_F(ReaderBadInput, HundredThousandCardsAndTooManyAtoms) {
     for (int i = 1; i <= 100000; ++i) text += fixed_atom(i) + "\n";
     text += "END\n";
     read(text);
-    EXPECT_TRUE(shown(" ******** atoms: (Maximum: 39999) ***"));  // 100,000 does not fit I5
+    EXPECT_TRUE(shown(" ***100000 atoms: (Maximum: 39999) ***"));  // the count's field widens beyond I5
     EXPECT_TRUE(shown("      *** Data Set Rejected ***"));
     EXPECT_EQ(atom_table.atom_count, 0);
     expect_usable();

@@ -1,5 +1,9 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -307,6 +311,54 @@ TEST_F(DataSetReader, NoAtomsGivesMessage302AndNoModel) {
     // Message 302 goes to the text area; the reader returns without its end report.
     EXPECT_FALSE(shown(" +++ End of  Data Processing +++"));
     EXPECT_EQ(atom_table.atom_count, 0);
+}
+
+// A connection card's pair codes are read exactly up to the largest the atom-number factor
+// allows (atom 39,999 with the largest second number: 8, 9 and 10 digits), whatever single
+// precision would have made of them; a code beyond that is a syntax error. The free-format
+// card after a layout card is written with a blank first (a line starting "CO" is read in
+// fixed columns).
+TEST_F(DataSetReader, ConnectionCardPairCodesAreExactUpToTheFactorsLimit) {
+    std::string free_atoms, fixed92, fixed96;
+    char card[96];
+    for (int i = 1; i <= kAtomLimit; ++i) {
+        const double x = (i % 200) * 0.5, y = (i / 200 % 200) * 0.5;
+        std::snprintf(card, sizeof card, "ATOM C%d %.1f %.1f 0 ## 0.3 3001 90064 0 0\n", i % 9999 + 1, x, y);
+        free_atoms += card;
+        std::snprintf(card, sizeof card, "ATOM   C%-5d%9.4f%9.4f%9.4f%8.3f%7d%6d%10d\n", i % 10000, x, y, 0.0, 0.3, 3001, 91064, 0);
+        fixed92 += card;
+        std::snprintf(card, sizeof card, "ATOM   C%-5d%9.4f%9.4f%9.4f%8.3f%7d%7d%10d\n", i % 10000, x, y, 0.0, 0.3, 3001, 91064, 0);
+        fixed96 += card;
+    }
+    const struct {
+        const char* layout;  // the layout card and its atom lines, or free-format atoms (factor 1000)
+        const char* conn;
+        bool syntax_error;
+        std::vector<std::pair<int32_t, int32_t>> bonds;
+    } cases[] = {
+        {"", "CONN 16778001 1011 0.1 39999999 1011 0.1", false, {{16778, 1}, {39999, 999}}},
+        {"", "CONN 40000000 1011 0.1\nCONN 1002 1011 0.1", true, {{1, 2}}},
+        {"JVRS 92", " CONN 16777217 6004 0.1 -399999999 6004 0.1", false, {{1677, 7217}, {39999, 9999}}},
+        {"JVRS 92", " CONN 400000000 6004 0.1\n CONN 10002 6004 0.1", true, {{1, 2}}},
+        {"JVRS 96", " CONN 1599999999 6004 0.1 671120001 6004 0.1", false, {{39999, 39999}, {16778, 1}}},
+        {"JVRS 96", " CONN -1600000000 6004 0.1\n CONN 40002 6004 0.1", true, {{1, 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.conn);
+        const std::string layout = c.layout;
+        const std::string& atoms = layout.empty() ? free_atoms : layout == "JVRS 92" ? fixed92 : fixed96;
+        read("CELL 100\n" + (layout.empty() ? "" : layout + "\n") + atoms + c.conn + "\nEND\n");
+        ASSERT_EQ(atom_table.atom_count, kAtomLimit);
+        const bool error = std::any_of(lines_.begin(), lines_.end(), [](const std::string& l) {
+            return l.rfind(" *** Syntax ERROR on line no.", 0) == 0;
+        });
+        EXPECT_EQ(error, c.syntax_error);
+        ASSERT_EQ(bond_table.bond_count, static_cast<int32_t>(c.bonds.size()));
+        for (int32_t b = 1; b <= bond_table.bond_count; ++b) {
+            const auto& [first, second] = c.bonds[static_cast<std::size_t>(b - 1)];
+            EXPECT_EQ(std::abs(bond_table.bond_code[b]), make_bond_code(first, second)) << "bond " << b;
+        }
+    }
 }
 
 TEST_F(DataSetReader, MissingSpaceGroupFileRefusesTheCardAndGoesOn) {
