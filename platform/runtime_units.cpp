@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/system_services.hpp"
+#include "platform/unfinished_files.hpp"
 
 namespace gittron {
 
@@ -187,14 +188,19 @@ struct Unit {
     int cut_records = 0;
     int error = 0;  // the system's error number of the failure
 
-    // A file replaced with Keep::old_until_complete: `target` is its real path (links
-    // followed). While `keep_pending`, the unit still works on the old file, which is set
-    // aside at the first change; `kept` is then where it waits until the unit is closed.
-    // `created`: the unit made the file (nothing to keep).
+    // A file written with Keep::old_until_complete: `target` is its real path (links
+    // followed). Its new content goes into the hidden unfinished file `unfinished` beside it,
+    // which takes the target's name when the unit is closed with everything written; until
+    // then the target stays as it was. While `keep_pending`, the unit still works on the
+    // existing target (a continued file reads it), and its first change makes the unfinished
+    // file with the part of the target before the change. `replaces`: the target existed.
     std::string target;
     bool keep_pending = false;
-    std::string kept;
-    bool created = false;
+    std::string unfinished;
+    bool replaces = false;
+    // A new file written under its own name (Keep::old_until_complete_new_in_place): it is
+    // removed when the writing fails.
+    std::string made_in_place;
 
     // Sequential position: starts[k] is the offset of record k (from 0); the
     // last entry is the end of the last record known. `current` is the index of
@@ -224,14 +230,24 @@ struct Unit {
     Unit& operator=(const Unit&) = delete;
     ~Unit() {
         flush();
-        // The new content is complete once it is on the disk; then the old file goes.
-        if (!kept.empty() && !write_failed && ::fsync(fd) != 0) fail(errno);
-        if (write_failed) {
-            put_back();
-        } else if (!kept.empty()) {
-            ::unlink(kept.c_str());
+        if (!write_failed) {
+            complete();
+            made_in_place.clear();
         }
+        drop_unfinished();
         if (fd >= 0) ::close(fd);
+    }
+
+    // The new content takes the target's name; a file it replaces is first on the disk.
+    void complete() {
+        if (unfinished.empty()) return;
+        if (replaces && ::fsync(fd) != 0) {
+            fail(errno);
+        } else if (::rename(unfinished.c_str(), target.c_str()) != 0) {
+            fail(errno);
+        } else {
+            unfinished.clear();
+        }
     }
 
     void report(UnitFailure what) {
@@ -240,58 +256,45 @@ struct Unit {
         if (UnitFailureHook hook = failure_hook().hook) hook(unit, path, what, error);
     }
 
-    // The unit writes nothing more; a file it replaces gets its old content back.
+    // The unit writes nothing more; nothing of its new content takes the target's name.
     void fail(int why) {
         write_failed = true;
         error = why;
-        put_back();
+        drop_unfinished();
         report(UnitFailure::write);
     }
 
-    // The old file back under its name (the new content, still open, loses its name).
-    void put_back() {
-        if (kept.empty()) return;
-        if (::rename(kept.c_str(), target.c_str()) == 0) kept.clear();
+    // The unfinished file loses its name (the unit may still read it while it is open), as
+    // does a new file written in place.
+    void drop_unfinished() {
+        if (!unfinished.empty()) ::unlink(unfinished.c_str());
+        if (!made_in_place.empty()) ::unlink(made_in_place.c_str());
+        unfinished.clear();
+        made_in_place.clear();
     }
 
-    // Before the first change of a replaced file: the old file is set aside under a free
-    // name in its folder and a new file takes its name, holding the old file's first
-    // `keep_bytes` bytes (the part before the change). Returns 0, or the error number when
-    // that cannot be done; the old file then stays as it was.
-    int set_old_aside(std::int64_t keep_bytes) {
+    // Before the first change of a file that exists: the unit goes on in a new unfinished
+    // file beside it, holding the target's first `keep_bytes` bytes (the part before the
+    // change), with the target's permissions. Returns 0, or the error number when that cannot
+    // be done; the target stays as it was.
+    int start_unfinished(std::int64_t keep_bytes) {
         if (!keep_pending) return 0;
         keep_pending = false;
-        const std::size_t slash = target.rfind('/');
-        const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-        std::string aside = folder + "." + target.substr(folder.size()) + ".old-XXXXXX";
-        const int placeholder = ::mkostemp(aside.data(), O_CLOEXEC);
-        if (placeholder < 0) return errno;
-        ::close(placeholder);
-        if (::rename(target.c_str(), aside.c_str()) != 0) {
-            const int why = errno;
-            ::unlink(aside.c_str());
-            return why;
-        }
-        kept = aside;
+        int fresh = -1;
+        std::string made;
+        if (const int why = make_unfinished_file(target, fresh, made); why != 0) return why;
         struct stat old {};
         ::fstat(fd, &old);
-        const int fresh = ::open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        int why = fresh < 0 ? errno : 0;
-        if (fresh >= 0) {
-            (void)::fchmod(fresh, old.st_mode & 07777);
-            (void)::fchown(fresh, old.st_uid, old.st_gid);
-            why = copy_front(fresh, keep_bytes);
-        }
-        if (why != 0) {
-            if (fresh >= 0) {
-                ::close(fresh);
-                ::unlink(target.c_str());
-            }
-            put_back();
+        (void)::fchmod(fresh, old.st_mode & 07777);
+        (void)::fchown(fresh, old.st_uid, old.st_gid);
+        if (const int why = copy_front(fresh, keep_bytes); why != 0) {
+            ::close(fresh);
+            ::unlink(made.c_str());
             return why;
         }
         ::close(fd);
         fd = fresh;
+        unfinished = std::move(made);
         file_end = keep_bytes;
         return 0;
     }
@@ -310,31 +313,27 @@ struct Unit {
         return 0;
     }
 
-    // The first change of the unit's file: true when it may be made (a replaced file was set
-    // aside); otherwise the unit has failed and writes nothing.
+    // The first change of the unit's file: true when it may be made (the unit writes its
+    // unfinished file); otherwise the unit has failed and writes nothing.
     bool ready_to_change(std::int64_t keep_bytes) {
-        const int why = set_old_aside(keep_bytes);
+        const int why = start_unfinished(keep_bytes);
         if (why != 0) fail(why);
         return why == 0;
     }
 
-    // Undoes the unit's file: the old one back, or the one it made removed.
+    // Undoes the unit's file: its new content is dropped, the target stays as it was.
     void discard() {
         settle();
         write_buffer.clear();
-        if (!kept.empty()) {
-            put_back();
-        } else if (created) {
-            ::unlink(target.c_str());
-        }
+        drop_unfinished();
         write_failed = true;  // nothing more is written, not even at close
     }
 
-    // A write failed after `written` bytes of the buffer at `offset`: a replaced file gets
-    // its old content back; another sequential file is cut back to the end of its last whole
-    // record. The unit writes nothing more.
+    // A write failed after `written` bytes of the buffer at `offset`: the new content of a
+    // file written beside its name is dropped; another sequential file is cut back to the end
+    // of its last whole record. The unit writes nothing more.
     void fail_write(const char* data, std::size_t written, std::int64_t offset, int why) {
-        if (!kept.empty()) {
+        if (!unfinished.empty() || !made_in_place.empty()) {
             fail(why);
             return;
         }
@@ -609,6 +608,16 @@ Unit* sequential_unit(int unit) {
     return u && u->access == Access::sequential ? u : nullptr;
 }
 
+// A new file this program is writing beside its name (the name comes with its content).
+bool written_beside(std::string_view path) {
+    for (const auto& [number, u] : units()) {
+        if (!u->unfinished.empty() && !u->replaces && !u->write_failed && (u->path == path || u->target == path)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool is_read_only_error(int err) {
     return err == EACCES || err == EROFS || err == EPERM || err == ETXTBSY;
 }
@@ -663,16 +672,25 @@ Unit& add_unit(int unit, int fd, const std::string& name, Access access, bool wr
     return added;
 }
 
-// Opens a file that the unit may replace (Keep::old_until_complete).
-Io open_keeping(int unit, const std::string& name, OpenMode mode, Access access) {
+// The path a new file of that name will have, its folder's links followed (the program may
+// change its folder before the file is complete).
+std::string path_of_new_file(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    const std::string real = real_path(folder);
+    if (real == folder && slash != std::string::npos) return name;
+    return (real == "/" ? real : real + "/") + (slash == std::string::npos ? name : name.substr(slash + 1));
+}
+
+// Opens a file that the unit writes beside its name until it is complete (a new file of
+// Keep::old_until_complete_new_in_place under its name).
+Io open_keeping(int unit, const std::string& name, OpenMode mode, Access access, Keep keep) {
     struct stat st {};
-    const bool exists = ::stat(name.c_str(), &st) == 0;
+    bool exists = ::stat(name.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) return open_failed(errno);
     if (exists && S_ISDIR(st.st_mode)) return open_failed(EISDIR);
-    if (exists ? mode == OpenMode::new_file : mode == OpenMode::old_file || mode == OpenMode::read_only) {
-        return open_failed(exists ? EEXIST : ENOENT);
-    }
     if (exists && !S_ISREG(st.st_mode)) {
+        if (mode == OpenMode::new_file) return open_failed(EEXIST);
         // A device or a pipe is written as it is: there is nothing to keep.
         const int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0) return open_failed(errno);
@@ -680,24 +698,51 @@ Io open_keeping(int unit, const std::string& name, OpenMode mode, Access access)
         add_unit(unit, fd, name, access, true, st);
         return Io::ok;
     }
-    const std::string target = exists ? real_path(name) : name;
+    std::string target = exists ? real_path(name) : path_of_new_file(name);
     if (const int why = folder_refuses(target)) return open_failed(why);
+    // What runs that ended early left of this file is dealt with first (a copy put back
+    // makes the file exist).
+    settle_leftovers(target);
+    if (!exists && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        exists = true;
+        target = real_path(name);
+    }
+    if (exists ? mode == OpenMode::new_file : mode == OpenMode::old_file || mode == OpenMode::read_only) {
+        return open_failed(exists ? EEXIST : ENOENT);
+    }
     if (exists && (::access(target.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0)) {
         return open_failed(errno == EROFS ? EROFS : EACCES);
     }
-    const int fd = ::open(target.c_str(), exists ? O_RDWR | O_CLOEXEC : O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
+    // An existing file is opened as it is (a continued file is read); a new one is made
+    // beside its name at once.
+    int fd = -1;
+    std::string unfinished, in_place;
+    if (exists) {
+        fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) return open_failed(errno);
+    } else if (keep == Keep::old_until_complete_new_in_place) {
+        fd = ::open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) return open_failed(errno);
+        in_place = target;
+    } else if (const int why = make_unfinished_file(target, fd, unfinished); why != 0) {
+        return open_failed(why);
+    }
+    if (::fstat(fd, &st) != 0) {
         const int why = errno;
-        if (fd >= 0) ::close(fd);
+        ::close(fd);
+        if (!unfinished.empty()) ::unlink(unfinished.c_str());
+        if (!in_place.empty()) ::unlink(in_place.c_str());
         return open_failed(why);
     }
     Unit& u = add_unit(unit, fd, name, access, true, st);
     u.target = target;
-    u.created = !exists;
+    u.unfinished = std::move(unfinished);
+    u.made_in_place = std::move(in_place);
+    u.replaces = exists;
     u.keep_pending = exists;
-    // A file to be replaced as a whole is set aside at once (its new content starts empty).
+    // A file to be replaced as a whole starts its new content empty at once.
     if (exists && mode == OpenMode::replace) {
-        if (const int why = u.set_old_aside(0); why != 0) {
+        if (const int why = u.start_unfinished(0); why != 0) {
             close_unit(unit);
             return open_failed(why);
         }
@@ -714,7 +759,7 @@ Io open_unit(int unit, std::string_view path, OpenMode mode, Access access, Keep
     open_error().error = 0;
     if (path.empty() || path.find('\0') != std::string_view::npos) return open_failed(ENOENT);
     const std::string name(path);
-    if (keep == Keep::old_until_complete) return open_keeping(unit, name, mode, access);
+    if (keep != Keep::none) return open_keeping(unit, name, mode, access, keep);
     int fd = -1;
     bool writable = true;
     switch (mode) {
@@ -767,7 +812,7 @@ void discard_unit(int unit) {
 
 bool unit_keeps_old_file(int unit) {
     const Unit* u = find_unit(unit);
-    return u != nullptr && (u->keep_pending || !u->kept.empty());
+    return u != nullptr && u->replaces && !u->write_failed;
 }
 
 void close_all_units() {
@@ -789,7 +834,8 @@ bool file_exists(std::string_view path) {
     if (path.empty() || path.find('\0') != std::string_view::npos) return false;
     flush_all_units();
     struct stat st {};
-    return ::stat(std::string(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    if (::stat(std::string(path).c_str(), &st) == 0) return !S_ISDIR(st.st_mode);
+    return written_beside(path);
 }
 
 Io rewind_unit(int unit) {
@@ -973,7 +1019,8 @@ bool is_regular_file(std::string_view path) {
     path = trim_file_name(path);
     if (path.empty() || path.find('\0') != std::string_view::npos) return false;
     struct stat st {};
-    return ::stat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (::stat(std::string(path).c_str(), &st) == 0) return S_ISREG(st.st_mode);
+    return written_beside(path);
 }
 
 void flush_all_units() {

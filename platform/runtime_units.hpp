@@ -24,12 +24,19 @@
 // reading (Io::error from then on). Both are reported once per open unit to the
 // failure hook, with the system's error number.
 //
-// Files the program replaces (Keep::old_until_complete): a plain file that exists is set
-// aside in its folder at the unit's first change (the new content takes its name, the part
-// of the old content before the change copied over) and is removed when the unit is closed
-// with everything written; a failed write, a failed close or discard_unit puts the old file
-// back under its name. The file and its folder must be writable, and one marked read-only
-// (no write permission bit at all) is not replaced by anyone; nothing falls back to reading.
+// Files the program writes whole (Keep::old_until_complete): the new content goes into a
+// hidden unfinished file beside the name (platform/unfinished_files.hpp), made at once for a
+// new file and at the unit's first change for one that exists (the part of the old content
+// before the change copied over: until then the unit reads the file as it is). It takes the
+// name when the unit is closed with everything written; a failed write, a failed close or
+// discard_unit drops it, and the file of that name stays as it was (or absent). A kill at
+// any moment leaves the file as it was and at most a hidden unfinished file, which the next
+// opening of that name removes. The file and its folder must be writable, and one marked
+// read-only (no write permission bit at all) is not replaced by anyone; nothing falls back
+// to reading. While a new file is written, file_exists and is_regular_file count its name.
+// Keep::old_until_complete_new_in_place does the same for a file that exists, while a new
+// file is written under its own name, so that a crash keeps what reached it (a recording
+// written record by record); a failed write, a failed close or discard_unit removes it.
 #pragma once
 
 #include <cstddef>
@@ -44,7 +51,8 @@ enum class Io : int { ok = 0, end = -1, error = 1 };              // result of c
 // read_only = must exist, never written; replace = created, or emptied when it exists.
 enum class OpenMode { old_file, new_file, unknown, read_only, replace };
 enum class Access { sequential, direct };                        // direct = unformatted 1024-byte records
-enum class Keep { none, old_until_complete };                    // what happens to a file that is replaced
+// What happens to a file that is written (see above).
+enum class Keep { none, old_until_complete, old_until_complete_new_in_place };
 
 constexpr int direct_record_bytes = 1024;
 
@@ -60,10 +68,11 @@ Io open_unit(int unit, std::string_view path, OpenMode mode, Access access = Acc
              Keep keep = Keep::none);
 int unit_open_error();  // the error number of the last open_unit that failed (0 after one that worked)
 void close_unit(int unit);  // the file stays; closing a unit that is not open is harmless
-// Closes the unit and undoes its file: a file it replaces gets its old content back, a file
-// it created is removed. Only for units opened with Keep::old_until_complete.
+// Closes the unit and drops its new content: a file it replaces stays as it was, a new one is
+// never made (or is removed). Only for units opened with a Keep other than none.
 void discard_unit(int unit);
-// The unit replaces a file that existed when it was opened (Keep::old_until_complete).
+// The unit replaces a file that existed when it was opened (with a Keep other than none),
+// and has not failed.
 bool unit_keeps_old_file(int unit);
 void close_all_units();
 bool unit_is_open(int unit);

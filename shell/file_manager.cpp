@@ -38,9 +38,15 @@ OpenMode open_mode_of(std::string_view status) {
     return OpenMode::unknown;
 }
 
-// Files of these categories are written by the program: a file that exists keeps its old
-// content until the new one is complete, and one that cannot be written is reported.
+// Files of these categories are written by the program: the new content takes the file's
+// name only when it is complete (a file of that name stays as it was until then), and one
+// that cannot be written is reported. A new Echo recording is written under its name record
+// by record, so that a crash keeps the lines recorded; a failed one is removed.
 bool written_category(int k) { return k == kOutData || k == kPrinter || k == kSaveImg || k == kEcho; }
+Keep keep_of(int k) {
+    if (!written_category(k)) return Keep::none;
+    return k == kEcho ? Keep::old_until_complete_new_in_place : Keep::old_until_complete;
+}
 
 bool is_old(std::string_view status) { return open_mode_of(status) == OpenMode::old_file; }
 
@@ -297,10 +303,10 @@ void open_category_file(int n) {
     }
     const std::string name = trimmed(names.requested_file_name.view());
     int32_t result = 0;
-    const Keep keep = written_category(k) ? Keep::old_until_complete : Keep::none;
+    const Keep keep = keep_of(k);
     if (k == kSaveImg || k == kRestImg || (k == kPrinter && current_device_kind() == DeviceKind::metafile)) {
         // A raster file or a new metafile is written afresh: the file it replaces is not read.
-        const bool afresh = keep == Keep::old_until_complete && !is_old(status);
+        const bool afresh = keep != Keep::none && !is_old(status);
         OPENF(kDirect, unit, name, afresh ? "REPLACE" : status, result, keep);
     } else {
         if (unit == control_block.work_data_set_unit) close_unit(control_block.output_data_set_unit);
@@ -309,7 +315,7 @@ void open_category_file(int n) {
     }
     if (result != 0) {
         WRITS(kMessageReadOrFileError);
-        if (keep == Keep::old_until_complete) report_unwritable_file(name, unit_open_error());
+        if (keep != Keep::none) report_unwritable_file(name, unit_open_error());
         status_word() = kStatusFailed;
     }
 }

@@ -21,9 +21,10 @@ namespace gittron {
 // 10 and 11 are skipped with status 1.
 // While the file-name block's name-only mark is set, actions 10 + k only ask for the name
 // (the requested file name holds it afterwards) and open no file.
-// Files of the categories the program writes (OutData, Printer, SaveImg, Echo) keep their
-// old content until the new one is complete; one that cannot be opened for writing is
-// reported with the reason (message 342, standard error, exit status 2).
+// Files of the categories the program writes (OutData, Printer, SaveImg, Echo) take their
+// name only when they are complete (a file of that name stays as it was until then; a new
+// Echo recording is written under its name and removed when it fails); one that cannot be
+// opened for writing is reported with the reason (message 342, standard error, exit status 2).
 // A fixed system file missing during a command is refused with message 301 and status 1
 // (the program goes on); begin files are opened read-only and a missing one counts as
 // empty (status 0, unit not open).
@@ -31,8 +32,8 @@ void MACH(int n);
 
 // Open kinds: 1 existence check; 2 formatted sequential; 3, 4 direct access (1024-byte
 // records). status: "OLD", "UNKNOWN", "READONLY" (must exist, never written) or "REPLACE"
-// (created empty). With Keep::old_until_complete a file that exists keeps its old content
-// until the unit is closed with the new one complete (see platform/runtime_units.hpp).
+// (created empty). With a Keep other than none the new content takes the name only when the
+// unit is closed with it complete (see platform/runtime_units.hpp).
 // result := 0 on success, 1 when the file is missing or the open fails.
 void OPENF(int kind, int unit, std::string_view name, std::string_view status, int32_t& result,
            Keep keep = Keep::none);

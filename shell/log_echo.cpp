@@ -1,6 +1,7 @@
 #include "common/panel_state.hpp"
 #include "shell/log_echo.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -17,8 +18,10 @@
 #include "shell/hooks.hpp"
 #include "shell/keyboard.hpp"
 #include "shell/messages.hpp"
+#include "shell/text_lines.hpp"
 #include "shell/tokenizer.hpp"
 #include "shell/unbuilt_services.hpp"
+#include "shell/write_failures.hpp"
 
 namespace gittron {
 
@@ -190,7 +193,8 @@ void start_echo_recording() {
     if (control_block.status != 0 || !unit_is_open(control_block.echo_record_unit) || r.replay_error_state != 0) {
         return;
     }
-    // Each record reaches the file at once, as the log's do: a crash keeps the recording.
+    // Each record reaches the file at once, as the log's do: a crash keeps the recording (a
+    // new one under its name, one that replaces a file in the unfinished file beside it).
     set_unit_flush(control_block.echo_record_unit, true);
     DATCHK();
     RecordWriter w;
@@ -257,6 +261,7 @@ void start_replay_level(int32_t integer_argument_1) {
     if (control_block.current_input_unit == command_reader.base_replay_unit) {
         TIMCHK(0);
         e.replay_start_time = control_block.clock;
+        e.files_not_written_at_start = files_not_written();
         hooks.SFINTA(PanelStatus::busy);
     }
 }
@@ -291,7 +296,16 @@ void end_command_file(bool end_of_file) {
         TIMCHK(0);
         message_block.message_reals[1] = static_cast<float>(control_block.clock - e.replay_start_time) / 1000.0f;
         if (e.timing_suppress_unit != control_block.next_replay_unit) {
-            WRITS(kMessageComplete);
+            if (files_not_written() != e.files_not_written_at_start) {
+                // A file of the replay could not be written: the replay says so instead of
+                // "Complete".
+                char line[80];
+                std::snprintf(line, sizeof line, " %-8s: %7.2f sec.  (a file was not written)", "Failed",
+                              static_cast<double>(message_block.message_reals[1]));
+                show_line(line);
+            } else {
+                WRITS(kMessageComplete);
+            }
             hooks.SFINTA(PanelStatus::idle);
         }
         e.timing_suppress_unit = 0;

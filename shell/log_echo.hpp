@@ -14,6 +14,7 @@ inline constexpr int kSavedLevels = 10;   // levels whose state is kept
 
 struct EchoBlock {
     int32_t replay_start_time = 0;      // clock (ms) when replay from level 0 began
+    int32_t files_not_written_at_start = 0;  // files not written in the run when it began
     int32_t no_clear_flag = 0;
     int32_t replay_level_argument = 0;  // 1: window lines of this level are ignored
     FixedArray<float, 2> saved_picture_extents{};  // right, top

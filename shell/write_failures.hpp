@@ -26,6 +26,7 @@ struct WriteFailureBlock {
     FixedArray<FixedText<164>, kKeptFailures> names{};
     FixedArray<int32_t, kKeptFailures> errors{};      // the system's error number of each
     int32_t any_write_failed = 0;  // a file could not be written during the run
+    int32_t files_not_written = 0; // files that could not be written so far in the run
 };
 
 extern WriteFailureBlock write_failures;
@@ -40,6 +41,8 @@ bool report_write_failures();
 void report_late_write_failures();
 // A file could not be written during this run.
 bool any_write_failed();
+// How many files could not be written so far in this run (to see whether one failed since).
+int32_t files_not_written();
 
 // Why a file could not be written, in a few words ("disk full", "no such folder", ...).
 std::string failure_reason(int error);

@@ -10,6 +10,7 @@
 #include "common/file_name_block.hpp"
 #include "common/parameter_block.hpp"
 #include "devices/device_layer.hpp"
+#include "devices/plot_file_state.hpp"
 #include "devices/text_area.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/command_table.hpp"
@@ -226,7 +227,7 @@ void run_k_group() {
                 WRITS(kMessageInappropriateDevice);
                 break;
             }
-            group_words.plot_page_word = r.integer_arguments[1];
+            plot_file.erase_count = r.integer_arguments[1];  // how many pictures go
             note_group_call("INTEP", 4);
             INTEP(PictureControl::erase_last);
             break;

@@ -16,7 +16,6 @@ struct GroupWords {
     int32_t shading_argument = 0;     // last argument of the grid and raster shading command (G G)
     int32_t raster_form_argument = 0; // last argument of the raster shading forms (G A, G B)
     int32_t screen_colour_word = 0;   // third argument of the screen colours command (G C)
-    int32_t plot_page_word = 0;       // argument of the plot-file page command (K X)
     int32_t k_repeat_mark = 0;        // 1 while the redraw sequence of the K group runs
     FixedText<6> font_label;          // font label of the text command ("$fonts" parameter)
     int32_t last_w_mode = 1;          // last drawing mode of the W group

@@ -147,7 +147,8 @@ void save(int code, int32_t start) {
     TXTWDW(1);
     t.plain_rows = t.file_type == kRasterOwn ? 1 : 0;
     // The file is written from its start: nothing of an earlier file of the name is left
-    // behind its end (the file manager opens it empty, keeping the old file aside).
+    // behind its end (the file manager opens it empty; an earlier file keeps the name until
+    // the new one is complete).
     (void)truncate_direct(raster_unit(), 0);
     start_stream(t.stream, raster_unit());
     RasterHeader header = header_of_colour_set_up(t.x_min, t.x_max, t.top_row, t.bottom_row, t.plain_rows);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -121,9 +122,17 @@ protected:
         move(x0 + side, y0);
         draw(x0, y0 + side);
     }
+    // What the writer has written so far: the open plot file's unit (its content takes the
+    // file's name only when the file is finished), else the file of that name.
     std::string file_bytes() {
-        flush_all_units();
-        return read_bytes(path_);
+        const int unit = control_block.plot_file_unit;
+        if (!unit_is_open(unit)) return read_bytes(path_);
+        std::string bytes;
+        std::vector<char> block(std::size_t{1} << 16);
+        for (std::int64_t n = 0; (n = read_unit_bytes(unit, static_cast<std::int64_t>(bytes.size()), block)) > 0;) {
+            bytes.append(block.data(), static_cast<std::size_t>(n));
+        }
+        return bytes;
     }
     // The pixels of the graphics window.
     static std::vector<std::uint32_t> screen() {

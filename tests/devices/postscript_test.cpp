@@ -93,10 +93,7 @@ protected:
         ASSERT_EQ(control_block.status, 0);
         path_ = unit_path(control_block.plot_file_unit);
     }
-    std::vector<std::string> file_lines() {
-        flush_all_units();
-        return read_lines(path_);
-    }
+    std::vector<std::string> file_lines() { return byte_lines(file_bytes()); }
     std::string ghostscript_png(const std::string& file, std::string& output, double dpi, bool eps_crop,
                                 const std::string& device = "png16m") {
         const std::string png = (folder_ / (device == "png16m" ? "page%d.png" : "page%d.ppm")).string();
@@ -463,7 +460,8 @@ TEST_F(PostScriptTest, ContinuedFileShowsOldAndNewPicturesOnOnePage) {
 }
 
 // A continuation that cannot be written (the disk is full before the old pictures are
-// copied behind the new file's name) leaves the file as it was, with nothing set aside.
+// copied into the new content beside the name) leaves the file as it was, with nothing left
+// beside it.
 TEST_F(PostScriptTest, ContinuationThatCannotBeWrittenLeavesTheFileAsItWas) {
     select_postscript(0);
     picture(1);

@@ -2,7 +2,8 @@
 // a file that cannot grow (a size limit, as on a full disk), a full 200 kB tmpfs where this
 // test may mount one, a missing or read-only folder and a read-only file. The run must name
 // the file with the reason, report the picture or the recording as failed, leave no
-// zero-filled gaps, keep a file it would have replaced as it was, and end with status 2.
+// zero-filled gaps, keep a file it would have replaced as it was, leave nothing under the
+// name of a new file it could not finish, and end with status 2.
 // A run stopped by SIGTERM or SIGINT finishes or keeps its files and ends by the signal.
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -87,11 +88,16 @@ protected:
         EXPECT_FALSE(contains(run.stdout_text.substr(picture), "Complete")) << run.describe();
         EXPECT_TRUE(contains(run.stderr_text, "could not write " + target)) << run.stderr_text;
         if (target.rfind("/dev/", 0) == 0) return;
-        const std::string written = read_text_file(target);
-        EXPECT_EQ(written.find('\0'), std::string::npos) << "zero-filled gap in " << target;
-        ASSERT_FALSE(written.empty());
-        EXPECT_EQ(written.back(), '\n') << "the file ends in the middle of a record";
-        EXPECT_FALSE(contains(written, "showpage")) << "a page end was written behind the failure";
+        expect_nothing_under(target);
+    }
+
+    // No file of that name, nor a hidden one beside it, is left.
+    static void expect_nothing_under(const std::string& target) {
+        EXPECT_FALSE(fs::exists(target)) << read_text_file(target).substr(0, 200);
+        const std::string hidden = "." + fs::path(target).filename().string();
+        for (const auto& entry : fs::directory_iterator(fs::path(target).parent_path())) {
+            EXPECT_NE(entry.path().filename().string().rfind(hidden, 0), 0u) << entry.path();
+        }
     }
 
     // Records an Echo file into `target` and checks that the recording is reported stopped.
@@ -106,7 +112,7 @@ protected:
         EXPECT_TRUE(contains(run.stdout_text, "Echo recording stopped !!")) << run.describe();
         EXPECT_TRUE(contains(run.stderr_text, "could not write " + target)) << run.stderr_text;
         if (target.rfind("/dev/", 0) == 0) return;
-        EXPECT_EQ(read_text_file(target).find('\0'), std::string::npos) << "zero-filled gap in " << target;
+        expect_nothing_under(target);
     }
 };
 
@@ -278,11 +284,15 @@ TEST_F(WriteFailures, AStopSignalDuringALargePictureKeepsOrFinishesTheFile) {
         fs::copy_file(protein, user / "big.pdb");
         write_text_file(user / "pic.ps", earlier);
         options.signal = signal;
-        // The picture is being written (the whole file is about 1.8 MB).
+        // The picture is being written (the whole file is about 1.8 MB) into the hidden file
+        // beside the name.
         options.signal_when = [&](const std::string&) {
-            std::error_code ec;
-            const auto size = fs::file_size(user / "pic.ps", ec);
-            return !ec && size > 100 * 1024;
+            for (const auto& entry : fs::directory_iterator(user)) {
+                std::error_code ec;
+                const auto size = fs::file_size(entry.path(), ec);
+                if (entry.path().filename().string().rfind(".pic.ps.part-", 0) == 0 && !ec && size > 100 * 1024) return true;
+            }
+            return false;
         };
         const RunResult run = run_gittron({"USE XTALDATAF 5 \"big.pdb\"", "G D 6 \"pic.ps\"", "G S", "X", "Q"}, options);
         EXPECT_EQ(run.term_signal, signal) << run.describe();

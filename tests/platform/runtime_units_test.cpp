@@ -709,17 +709,20 @@ std::string numbered_records(const std::string& text, int count) {
     return out;
 }
 
+// A direct-access record of one byte repeated.
+std::array<std::uint8_t, 1024> filled_record(char c) {
+    std::array<std::uint8_t, 1024> record{};
+    record.fill(static_cast<std::uint8_t>(c));
+    return record;
+}
+
 // A file replaced through a unit (Keep::old_until_complete) has either its old content or the
 // whole new one, whatever happens to the writing: a write that fails (a full disk), a unit
 // discarded, a continuation that keeps the front of the old file.
 TEST_F(UnitsTest, AReplacedFileHasItsOldContentUntilTheNewOneIsComplete) {
     failures::Watch watch;
     const std::string old_text = numbered_records("old record", 2000);  // about 30 kB
-    const std::array<std::uint8_t, 1024> block = [] {
-        std::array<std::uint8_t, 1024> b{};
-        b.fill('n');
-        return b;
-    }();
+    const std::array<std::uint8_t, 1024> block = filled_record('n');
     struct Case {
         const char* what;
         std::function<void(const std::string& path)> write;  // leaves the unit open
@@ -824,6 +827,157 @@ TEST_F(UnitsTest, AReplacedFileHasItsOldContentUntilTheNewOneIsComplete) {
     ASSERT_EQ(write_direct(12, 1, block), Io::ok);
     discard_unit(12);
     EXPECT_FALSE(fs::exists(file("new.tif")));
+}
+
+// While a unit writes a file whole, the name shows the file as it was (or nothing, for a new
+// file) and the new content grows in one hidden file beside it: a kill at any moment leaves
+// no cut file under the name. Closed complete, the content takes the name; failed (a full
+// disk) or discarded, nothing of it is left, and a new file never appears.
+TEST_F(UnitsTest, TheNewContentTakesTheNameOnlyWhenItIsComplete) {
+    failures::Watch watch;
+    const std::string old_text = numbered_records("old record", 2000);
+    const std::array<std::uint8_t, 1024> block = filled_record('n');
+    struct Case {
+        const char* what;
+        bool exists;
+        Access access;
+        bool fails;  // the disk fills up while it is written
+    };
+    const std::vector<Case> cases = {
+        {"new sequential file", false, Access::sequential, false},
+        {"new sequential file, the disk fills up", false, Access::sequential, true},
+        {"replaced sequential file", true, Access::sequential, false},
+        {"new direct-access file", false, Access::direct, false},
+        {"new direct-access file, the disk fills up", false, Access::direct, true},
+        {"replaced direct-access file", true, Access::direct, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path path = file("out.x");
+        if (c.exists) spill(path, old_text);
+        const int unit = c.access == Access::direct ? 12 : 8;
+        const OpenMode mode = c.access == Access::direct ? OpenMode::replace : OpenMode::unknown;
+        ASSERT_EQ(open_unit(unit, path.string(), mode, c.access, Keep::old_until_complete), Io::ok);
+        EXPECT_TRUE(file_exists(path.string())) << "a name being written counts as there";
+        std::optional<failures::FileSizeLimit> limit;
+        if (c.fails) limit.emplace(20 * 1024);
+        for (int k = 1; k <= 60; ++k) {
+            if (c.access == Access::direct) {
+                (void)write_direct(unit, k, block);
+            } else {
+                (void)write_record(unit, std::string(1000, 'n'));
+            }
+        }
+        (void)flush_unit(unit);
+        limit.reset();
+        // In the middle of the writing, as a kill would find it.
+        std::vector<std::string> names = names_in(dir_);
+        if (c.exists) {
+            EXPECT_TRUE(slurp(path) == old_text);
+        } else {
+            EXPECT_FALSE(fs::exists(path));
+        }
+        std::erase(names, "out.x");
+        if (c.fails) {
+            EXPECT_TRUE(names.empty()) << names.front();
+        } else {
+            ASSERT_EQ(names.size(), 1u);
+            EXPECT_EQ(names[0].rfind(".out.x.part-", 0), 0u) << names[0];
+            EXPECT_EQ(fs::file_size(dir_ / names[0]), c.access == Access::direct ? 60u * 1024 : 60u * 1001);
+        }
+        close_unit(unit);
+        if (c.fails) {
+            EXPECT_TRUE(c.exists ? slurp(path) == old_text : !fs::exists(path));
+            EXPECT_EQ(names_in(dir_), c.exists ? std::vector<std::string>{"out.x"} : std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(fs::file_size(path), c.access == Access::direct ? 60u * 1024 : 60u * 1001);
+            EXPECT_EQ(names_in(dir_), std::vector<std::string>{"out.x"});
+        }
+        fs::remove(path);
+    }
+}
+
+// A new file written in place (an Echo recording) shows every record at once, and goes when
+// its writing fails; one that exists is replaced whole, as with the other Keep.
+TEST_F(UnitsTest, ANewFileWrittenInPlaceIsRemovedWhenItFails) {
+    failures::Watch watch;
+    const fs::path path = file("rec.gtm");
+    ASSERT_EQ(open_unit(22, path.string(), OpenMode::unknown, Access::sequential, Keep::old_until_complete_new_in_place),
+              Io::ok);
+    set_unit_flush(22, true);
+    ASSERT_EQ(write_record(22, "G S"), Io::ok);
+    EXPECT_EQ(slurp(path), "G S\n");
+    {
+        failures::FileSizeLimit limit(1024);
+        for (int k = 0; k < 300; ++k) (void)write_record(22, "ROT Y 10");
+    }
+    EXPECT_TRUE(unit_write_failed(22));
+    close_unit(22);
+    EXPECT_TRUE(names_in(dir_).empty());
+
+    spill(path, "earlier\n");
+    ASSERT_EQ(open_unit(22, path.string(), OpenMode::unknown, Access::sequential, Keep::old_until_complete_new_in_place),
+              Io::ok);
+    ASSERT_EQ(write_record(22, "G S"), Io::ok);
+    ASSERT_EQ(flush_unit(22), Io::ok);
+    EXPECT_EQ(slurp(path), "earlier\n");
+    close_unit(22);
+    EXPECT_EQ(slurp(path), "G S\n");
+    EXPECT_EQ(names_in(dir_), std::vector<std::string>{"rec.gtm"});
+}
+
+// What is left beside a name is dealt with when the name is opened for writing next: a
+// hidden unfinished file that nobody writes is removed, one that a unit still writes stays
+// (two writers of one name do not take each other's files). Copies that earlier versions set
+// aside are put back when the name is missing, removed when the same as the file, else kept.
+TEST_F(UnitsTest, LeftoversBesideANameAreSettledWhenItIsWrittenNext) {
+    const fs::path path = file("out.ps");
+    spill(file(".out.ps.part-AbC123"), "abandoned");
+    spill(file(".out.ps.part-too-long-1"), "not of the form");
+    ASSERT_EQ(open_unit(8, path.string(), OpenMode::unknown, Access::sequential, Keep::old_until_complete), Io::ok);
+    std::vector<std::string> names = names_in(dir_);
+    std::erase(names, ".out.ps.part-too-long-1");
+    ASSERT_EQ(names.size(), 1u) << "the abandoned file is gone, the other name is not of the form";
+    const std::string first_writer = names[0];
+    EXPECT_EQ(first_writer.rfind(".out.ps.part-", 0), 0u);
+    EXPECT_NE(first_writer, ".out.ps.part-AbC123");
+    ASSERT_EQ(open_unit(9, path.string(), OpenMode::unknown, Access::sequential, Keep::old_until_complete), Io::ok);
+    EXPECT_TRUE(fs::exists(file(first_writer))) << "the first unit still writes it";
+    EXPECT_EQ(names_in(dir_).size(), 3u);
+    ASSERT_EQ(write_record(8, "first"), Io::ok);
+    ASSERT_EQ(write_record(9, "second"), Io::ok);
+    close_unit(8);
+    close_unit(9);
+    EXPECT_EQ(slurp(path), "second\n");
+    EXPECT_EQ(names_in(dir_), (std::vector<std::string>{".out.ps.part-too-long-1", "out.ps"}));
+    fs::remove(file(".out.ps.part-too-long-1"));
+
+    struct Case {
+        const char* what;
+        std::optional<std::string> file_text;  // the file under the name, if any
+        std::string copy_text;
+        std::string file_after;
+        bool copy_kept;
+    };
+    const std::vector<Case> cases = {
+        {"the name missing: the copy is put back", std::nullopt, "as it was\n", "as it was\n", false},
+        {"the same as the file: the copy goes", "as it was\n", "as it was\n", "as it was\n", false},
+        {"another file: the copy stays", "cut", "as it was\n", "cut", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(path);
+        if (c.file_text) spill(path, *c.file_text);
+        spill(file(".out.ps.old-Xy9Zw1"), c.copy_text);
+        ASSERT_EQ(open_unit(8, path.string(), OpenMode::unknown, Access::sequential, Keep::old_until_complete), Io::ok);
+        discard_unit(8);
+        EXPECT_EQ(slurp(path), c.file_after);
+        EXPECT_EQ(fs::exists(file(".out.ps.old-Xy9Zw1")), c.copy_kept);
+        if (c.copy_kept) {
+            EXPECT_EQ(slurp(file(".out.ps.old-Xy9Zw1")), c.copy_text);
+        }
+        fs::remove(file(".out.ps.old-Xy9Zw1"));
+    }
 }
 
 // A file to be replaced is refused, with the reason, when it or its folder cannot be written

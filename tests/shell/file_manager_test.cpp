@@ -2,6 +2,8 @@
 // a recorded Echo file.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -130,11 +132,16 @@ TEST_F(FileManagerTest, CategoryFilesOpenOrReportMissing) {
     EXPECT_FALSE(unit_is_open(11));
 }
 
+// The unit starts empty; the old file keeps its name until the new one is complete.
 TEST_F(FileManagerTest, SaveImageFileIsErasedAndOpenedForDirectAccess) {
     write(root_ / "user" / "pic.gtr", std::string(3000, 'x'));
     open_named(17, root_ / "user" / "pic.gtr");
     EXPECT_EQ(status_word(), 0);
     EXPECT_TRUE(unit_is_open(12));
+    std::array<std::uint8_t, 1024> record{};
+    EXPECT_EQ(read_direct(12, 1, record), Io::error);
+    EXPECT_EQ(fs::file_size(root_ / "user" / "pic.gtr"), 3000u);
+    close_unit(12);
     EXPECT_EQ(fs::file_size(root_ / "user" / "pic.gtr"), 0u);
 }
 
