@@ -169,7 +169,8 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
         p.polyline_control = 1;
         float px = rho, py = 0.0f;
         const float pz = s.z + std::sqrt(max_of(s.r2 - rho * rho, 0.0f));
-        for (int i = 1; i <= n + 1; ++i) {
+        for (int64_t i = 1; i <= int64_t{n} + 1; ++i) {
+            if (interrupted_at(cx, i)) break;
             const float nx = px * cd - py * sd, ny = px * sd + py * cd;
             px = nx;
             py = ny;
@@ -199,6 +200,7 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
             p.polyline_control = -1;
             emit_polyline_point(cx);
         }
+        if (stopped(cx)) return;
     }
 }
 
@@ -393,6 +395,9 @@ void CHKVER(DrawingContext& cx, int32_t& result) {
     int32_t walk = saturating_trunc(20000.0f * lw);
     if (walk < 1) walk = 1;
     for (int row = 1; row <= rows; ++row) {
+        // Esc is polled every 7th row, as over the rows of a shaded ball; stopped, the ball
+        // counts as hidden.
+        if (row % 7 == 1 && interrupted(cx)) return;
         y += step;
         float dy = 0.0f;
         if (!start_row(cx, y, dy)) continue;
@@ -722,6 +727,7 @@ void UMKAL(DrawingContext& cx) {
         s.cut_axis[3] = axis[2];
         s.walk_angle = -delta;  // the walk turns backwards from one step ahead
         ELKKS(cx, 1);
+        if (stopped(cx)) break;
     }
     o.current_cut = 0;
 }
@@ -763,6 +769,7 @@ void ELKKS(DrawingContext& cx, int kind) {
             offset = u * cx.ball_words.hatch_spacing;
         }
         for (int i = 1; i <= steps; ++i) {
+            if (interrupted_at(cx, i)) break;
             turn.apply(centre, pt);
             p.hidden = 0;
             if (pt[2] < s.z && !(kind == 1 && i == 1) && kind != 3) {
@@ -820,6 +827,7 @@ void ELKKS(DrawingContext& cx, int kind) {
             p.polyline_control = -1;
             emit_polyline_point(cx);
         }
+        if (stopped(cx)) return;
     }
 }
 
