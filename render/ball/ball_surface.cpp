@@ -1,5 +1,6 @@
 #include "render/ball/ball_surface.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +37,8 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr float kTwoPi = 6.28318531f;
+// Corners of a dashed ball outline at the most (the cap of a stick's dash line).
+constexpr int64_t kMaxDashedCorners = 200000;
 
 float dot3(const FixedArray<float, 3>& a, float x, float y, float z) { return a[1] * x + a[2] * y + a[3] * z; }
 
@@ -160,7 +163,9 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
     int32_t n = saturating_trunc(kTwoPi * s.r / step);
     if (n < 9) n = 8;
     const int32_t period = picture_words().dash_period;
-    if (period > 0) n = (n / period + 1) * period;
+    // Rounded up to whole dash periods, at most as many corners as a stick's dash line has
+    // dots: a period of millions would otherwise make a polygon of millions of corners.
+    if (period > 0) n = static_cast<int32_t>(std::min<int64_t>(kMaxDashedCorners, (int64_t{n} / period + 1) * period));
     const float delta = kTwoPi / static_cast<float>(n);
     const float cd = std::cos(delta), sd = std::sin(delta);
     for (int k = 1; k <= s.outline_copies; ++k) {
