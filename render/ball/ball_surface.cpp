@@ -399,7 +399,7 @@ void CHKVER(DrawingContext& cx, int32_t& result) {
     // Walk step along a row: at least one unit, so the walk always ends.
     int32_t walk = saturating_trunc(20000.0f * lw);
     if (walk < 1) walk = 1;
-    for (int row = 1; row <= rows; ++row) {
+    for (int64_t row = 1; row <= rows; ++row) {
         // Esc is polled every 7th row, as over the rows of a shaded ball; stopped, the ball
         // counts as hidden.
         if (row % 7 == 1 && interrupted(cx)) return;
