@@ -653,7 +653,8 @@ void KUGEL(DrawingContext& cx, int mode, int32_t atom) {
         for (;;) {
             if (pb.shading_switch == 0 || s.forced_shading_flag != 0) {
                 UMKKS(cx, atom);
-                if (cx.occluders.count[8] > 0) UMKAL(cx);
+                if (!stopped(cx) && cx.occluders.count[8] > 0) UMKAL(cx);
+                if (stopped(cx)) break;
             } else if (pb.shading_switch < 0) {
                 GRIDS(cx, atom);
                 if (stopped(cx)) break;

@@ -1,5 +1,6 @@
 #include "render/ball/ball_surface.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +37,8 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr float kTwoPi = 6.28318531f;
+// Corners of a dashed ball outline at the most (the cap of a stick's dash line).
+constexpr int64_t kMaxDashedCorners = 200000;
 
 float dot3(const FixedArray<float, 3>& a, float x, float y, float z) { return a[1] * x + a[2] * y + a[3] * z; }
 
@@ -160,7 +163,9 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
     int32_t n = saturating_trunc(kTwoPi * s.r / step);
     if (n < 9) n = 8;
     const int32_t period = picture_words().dash_period;
-    if (period > 0) n = (n / period + 1) * period;
+    // Rounded up to whole dash periods, at most as many corners as a stick's dash line has
+    // dots: a period of millions would otherwise make a polygon of millions of corners.
+    if (period > 0) n = static_cast<int32_t>(std::min<int64_t>(kMaxDashedCorners, (int64_t{n} / period + 1) * period));
     const float delta = kTwoPi / static_cast<float>(n);
     const float cd = std::cos(delta), sd = std::sin(delta);
     for (int k = 1; k <= s.outline_copies; ++k) {
@@ -169,7 +174,8 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
         p.polyline_control = 1;
         float px = rho, py = 0.0f;
         const float pz = s.z + std::sqrt(max_of(s.r2 - rho * rho, 0.0f));
-        for (int i = 1; i <= n + 1; ++i) {
+        for (int64_t i = 1; i <= int64_t{n} + 1; ++i) {
+            if (interrupted_at(cx, i)) break;
             const float nx = px * cd - py * sd, ny = px * sd + py * cd;
             px = nx;
             py = ny;
@@ -199,6 +205,7 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
             p.polyline_control = -1;
             emit_polyline_point(cx);
         }
+        if (stopped(cx)) return;
     }
 }
 
@@ -392,7 +399,10 @@ void CHKVER(DrawingContext& cx, int32_t& result) {
     // Walk step along a row: at least one unit, so the walk always ends.
     int32_t walk = saturating_trunc(20000.0f * lw);
     if (walk < 1) walk = 1;
-    for (int row = 1; row <= rows; ++row) {
+    for (int64_t row = 1; row <= rows; ++row) {
+        // Esc is polled every 7th row, as over the rows of a shaded ball; stopped, the ball
+        // counts as hidden.
+        if (row % 7 == 1 && interrupted(cx)) return;
         y += step;
         float dy = 0.0f;
         if (!start_row(cx, y, dy)) continue;
@@ -722,6 +732,7 @@ void UMKAL(DrawingContext& cx) {
         s.cut_axis[3] = axis[2];
         s.walk_angle = -delta;  // the walk turns backwards from one step ahead
         ELKKS(cx, 1);
+        if (stopped(cx)) break;
     }
     o.current_cut = 0;
 }
@@ -763,6 +774,7 @@ void ELKKS(DrawingContext& cx, int kind) {
             offset = u * cx.ball_words.hatch_spacing;
         }
         for (int i = 1; i <= steps; ++i) {
+            if (interrupted_at(cx, i)) break;
             turn.apply(centre, pt);
             p.hidden = 0;
             if (pt[2] < s.z && !(kind == 1 && i == 1) && kind != 3) {
@@ -820,6 +832,7 @@ void ELKKS(DrawingContext& cx, int kind) {
             p.polyline_control = -1;
             emit_polyline_point(cx);
         }
+        if (stopped(cx)) return;
     }
 }
 

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -43,6 +46,11 @@ constexpr int32_t kPublishEvery = 8;
 static_assert(kWakeEvery % kPublishEvery == 0 && kPublishEvery < kRing);
 constexpr int kSpins = 4096;        // looks at a record before the drawing thread sleeps
 constexpr int kSpinsPerYield = 512;  // looks between yields of the core (a worker may want it)
+// Asleep, the drawing thread wakes this often to poll for Esc, a resize and a stop signal:
+// while it waits nobody else looks for them, and a worker's ball may take long.
+constexpr std::chrono::milliseconds kPollWhileAsleep{20};
+// Bytes of a record replayed between polls, as the drawers poll while they draw.
+constexpr std::size_t kReplayBytesBetweenPolls = 256 * 1024;
 // Looks at the spliced count before a worker waiting for room sleeps: the drawing thread makes
 // room every few microseconds, and each sleeper costs it a wake call.
 constexpr int kRoomSpins = 2048;
@@ -101,6 +109,7 @@ struct alignas(kLine) BallRecord {
     CarriedValues start{};           // the carried colour words the worker began with
     ColourState end;                 // the colour words it ended with
     const DrawingContext* drawn_by = nullptr;  // the worker's context
+    bool given_up = false;           // the record grew too large: the drawing thread draws the ball
 };
 
 // What the drawing thread and the workers share during one pass.
@@ -116,7 +125,17 @@ struct SharedPass {
     std::atomic<int32_t> sleeping_on{-1};
     alignas(kLine) std::atomic<bool> stop{false};
     BallRecord* ring = nullptr;
+    // Where the drawing thread sleeps while it waits for a record, waking to poll.
+    std::mutex bell_mutex;
+    std::condition_variable bell;
 };
+
+// Wakes the drawing thread asleep on a record (the lock orders the wake after its look at
+// the record, so that the wake is not lost).
+void ring_bell(SharedPass& p) {
+    { const std::lock_guard<std::mutex> lock(p.bell_mutex); }
+    p.bell.notify_all();
+}
 
 int32_t redrawn = 0;
 bool force_redraw = false;
@@ -215,33 +234,46 @@ bool draw_direct(DrawingContext& cx, int32_t atom) {
 }
 
 // A worker's ball: drawn into the record, with the colour words it began and ended with.
+// A record grown too large is given up, its memory returned at once.
 void draw_recorded(DrawingContext& w, BallRecord& r, int32_t atom) {
     r.start = carried_values(w.colour);
     w.colour.begin_ball();
     r.recorder.begin(w.plot, AssumedRasterRow{});
     w.plot.record_into(&r.recorder);
+    w.control.recording = &r.recorder;
     KUGEL(w, 0, atom);
     r.sticks_at = r.recorder.record().ops.size();
     if (!stopped(w) && w.ball.stick_flag != 0) draw_sticks_of_atom(w, atom);
+    r.given_up = record_too_large(w.control);
+    w.control.recording = nullptr;
     r.recorder.finish();
     w.plot.record_into(nullptr);
+    if (r.given_up) r.recorder.release_memory();
     r.end = w.colour;
 }
 
 // The record replayed in place of drawing the ball; the drawing thread draws the ball itself
-// when the worker began with colour words the ball read before setting them and that differ
-// from those the balls before it left.
+// when the record was given up, or when the worker began with colour words the ball read
+// before setting them and that differ from those the balls before it left.
 bool splice(DrawingContext& cx, BallRecord& r, int32_t atom) {
-    if (force_redraw || !same_carried_words(r.end.read_first, r.start, cx.colour)) {
+    if (r.given_up || force_redraw || !same_carried_words(r.end.read_first, r.start, cx.colour)) {
         ++redrawn;
         return draw_direct(cx, atom);
     }
     const StrokeRecord& s = r.recorder.record();
     Replay replay;
-    replay.run(s, 0, r.sticks_at, pen_plot_sink(), colour_state);
+    // A part at a time, with a poll between parts.
+    const auto replayed = [&](std::size_t from, std::size_t to) {
+        for (std::size_t at = from; at < to;) {
+            at = replay.run(s, at, to, pen_plot_sink(), colour_state, kReplayBytesBetweenPolls);
+            if (at < to && interrupted(cx)) return false;
+        }
+        return true;
+    };
+    if (!replayed(0, r.sticks_at)) return false;
     WINFUN(WindowService::poll_escape);
     if (stopped(cx)) return false;
-    replay.run(s, r.sticks_at, s.ops.size(), pen_plot_sink(), colour_state);
+    if (!replayed(r.sticks_at, s.ops.size())) return false;
     replay.finish(s, colour_state);
     take_colour_words(cx.colour, r.end);
     return true;
@@ -273,19 +305,33 @@ inline void spin_pause() {
 }
 
 // The drawing thread waits for the worker drawing place k: a ball takes microseconds, so it
-// spins a while before it sleeps (the worker then wakes it).
-void wait_for_record(SharedPass& p, BallRecord& r, int32_t k, DrawingContext& cx) {
+// spins a while before it sleeps (the worker then wakes it). Asleep, it polls for Esc every
+// kPollWhileAsleep. False when the pass is to stop (found by a poll here or by the drawers of
+// a ball it drew meanwhile).
+bool wait_for_record(SharedPass& p, BallRecord& r, int32_t k, DrawingContext& cx) {
     // Meanwhile it draws coming balls into their records as a worker does, while there are.
     while (r.ready.load(std::memory_order_acquire) != k && draw_ahead(p, cx, k)) {
+        if (stopped(cx)) return false;
     }
     for (int spin = 0; spin < kSpins; ++spin) {
-        if (r.ready.load(std::memory_order_acquire) == k) return;
+        if (r.ready.load(std::memory_order_acquire) == k) return true;
         if (spin % kSpinsPerYield == kSpinsPerYield - 1) std::this_thread::yield();
         else spin_pause();
     }
     p.sleeping_on.store(k);
-    for (int32_t v = r.ready.load(); v != k; v = r.ready.load()) r.ready.wait(v);
+    bool go = true;
+    std::unique_lock<std::mutex> lock(p.bell_mutex);
+    while (r.ready.load() != k) {
+        p.bell.wait_for(lock, kPollWhileAsleep);
+        if (r.ready.load() == k) break;
+        lock.unlock();
+        go = !interrupted(cx);
+        lock.lock();
+        if (!go) break;
+    }
+    lock.unlock();
     p.sleeping_on.store(-1);
+    return go;
 }
 
 // Places a worker takes together: [first, first + count).
@@ -335,11 +381,11 @@ void work(SharedPass& p, DrawingContext& w) {
             // to leave the core. A drawing thread seen asleep on the place is woken at once; one
             // not seen yet is looked for again past a fence when the run ends.
             r.ready.store(k, std::memory_order_release);
-            if (p.sleeping_on.load(std::memory_order_relaxed) == k) r.ready.notify_all();
+            if (p.sleeping_on.load(std::memory_order_relaxed) == k) ring_bell(p);
         }
         std::atomic_thread_fence(std::memory_order_seq_cst);  // pairs with the sleeper's own store and load
         const int32_t s = p.sleeping_on.load(std::memory_order_relaxed);
-        if (s >= run.first && s < end) p.ring[s % kRing].ready.notify_all();
+        if (s >= run.first && s < end) ring_bell(p);
     }
 }
 
@@ -494,8 +540,7 @@ void draw_ball_pass(DrawingContext& cx, int32_t& balls_visited) {
         if (r.ready.load(std::memory_order_acquire) != k && p.next.load(std::memory_order_relaxed) <= k &&
             p.next.compare_exchange_strong(expected, k + 1, std::memory_order_acq_rel)) {
             go = draw_direct(cx, atom);  // no worker took it: the drawing thread draws it now
-        } else {
-            wait_for_record(p, r, k, cx);
+        } else if (wait_for_record(p, r, k, cx)) {
             const int32_t before = redrawn;
             go = splice(cx, r, atom);
             if (redrawn == before) last_drawn_by = r.drawn_by;

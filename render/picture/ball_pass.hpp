@@ -29,7 +29,8 @@ public:
 };
 
 // Balls of the last pass that a worker drew but the drawing thread drew again, because the
-// worker began with words that differ from those the ball read.
+// worker began with words that differ from those the ball read, or because its record grew
+// too large (kMaxBallRecordBytes).
 int32_t ball_pass_redrawn();
 
 // Test switch: the drawing thread draws again every ball a worker drew (the redrawing path

@@ -195,10 +195,11 @@ const DeviceWriter* points_writer() {
 
 }  // namespace
 
-void Replay::run(const StrokeRecord& record, std::size_t from, std::size_t to, PenPlotSink& sink, ColourState& carried) {
-    if (from >= to) return;
+std::size_t Replay::run(const StrokeRecord& record, std::size_t from, std::size_t to, PenPlotSink& sink,
+                        ColourState& carried, std::size_t bytes) {
+    if (from >= to) return to;
     const std::byte* at = record.ops.data() + from;
-    const std::byte* const end = record.ops.data() + to;
+    const std::byte* const end = record.ops.data() + (to - from > bytes ? from + bytes : to);
     // The points' pen calls go straight to the writer of the device code, looked up again
     // after every other operation; the PostScript writer's calls without the virtual call.
     const DeviceWriter* const postscript = &device_writer(DeviceKind::postscript);
@@ -303,6 +304,7 @@ void Replay::run(const StrokeRecord& record, std::size_t from, std::size_t to, P
         at = r.at();
         writer = points_writer();
     }
+    return static_cast<std::size_t>(at - record.ops.data());
 }
 
 void Replay::finish(const StrokeRecord& record, ColourState& carried) {

@@ -140,10 +140,12 @@ void replay(const StrokeRecord& record, PenPlotSink& sink, ColourState& carried)
 
 // The same in parts: the operations from one offset to another (each part begins where an
 // operation begins; the inputs set by one part stay for the next), then the words the
-// drawing side left when the record ended.
+// drawing side left when the record ended. A part of at most `bytes` ends at the first
+// operation that begins that far on; run returns the offset where it ended (`to` when done).
 class Replay {
 public:
-    void run(const StrokeRecord& record, std::size_t from, std::size_t to, PenPlotSink& sink, ColourState& carried);
+    std::size_t run(const StrokeRecord& record, std::size_t from, std::size_t to, PenPlotSink& sink,
+                    ColourState& carried, std::size_t bytes = SIZE_MAX);
     void finish(const StrokeRecord& record, ColourState& carried);
 
 private:

@@ -7,6 +7,7 @@
 #include "devices/colour_steps.hpp"
 #include "devices/pen_plot.hpp"
 #include "render/picture/drawing_context.hpp"
+#include "render/picture/pass_control.hpp"
 #include "render/picture/emit.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "render/picture/picture_words.hpp"
@@ -81,6 +82,7 @@ void stick_cap_ellipse(DrawingContext& cx) {
         if (turn_about(s0, centre, u, a).z < turn_about(s0, centre, u, -a).z) a = -a;
         VisibleRuns runs(cx);
         for (int32_t i = 0; i <= segments; ++i) {
+            if (interrupted_at(cx, i + 1)) break;
             const Vec3 pt = i == 0 ? s0 : turn_about(s0, centre, u, a * static_cast<float>(i));
             if (l.front_only != 0 && i > 1 && pt.z < s0.z - 1.0E-6f) break;
             p.x = pt.x;
@@ -111,6 +113,7 @@ void stick_cap_ellipse(DrawingContext& cx) {
             runs.point(p.hidden == 0);
         }
         runs.finish();
+        if (stopped(cx)) return;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "common/device_coordinates.hpp"
 #include "render/ball/dot_shading.hpp"
 #include "render/picture/drawing_context.hpp"
+#include "render/picture/pass_control.hpp"
 #include "render/picture/emit.hpp"
 #include "render/hiding/occluder_list.hpp"
 #include "render/picture/picture_settings.hpp"
@@ -299,6 +300,7 @@ void UMSHHH(DrawingContext& cx, int mode) {
         cx.plot.raster_in.row_end_column = l.last + 1;
     }
     for (int32_t i = l.first; i <= l.last; ++i) {
+        if (interrupted_at(cx, i - l.first + 1)) break;
         const Vec3 pt = l.start + static_cast<float>(i) * l.step;
         p.x = pt.x;
         p.y = pt.y;

@@ -39,10 +39,6 @@ namespace {
 constexpr float kTwoPi = kStickTwoPi;
 constexpr float kPi = 3.14159265f;
 
-// Polls Escape; true when the drawing is to stop (also when a poll further in already saw
-// it: polling again would clear the status word).
-bool escape_pressed(DrawingContext& cx) { return stopped(cx) || interrupted(cx); }
-
 // Draws the generator line from start to end as a line of dots.
 void draw_generator(DrawingContext& cx, Vec3 start, Vec3 end, bool lit) {
     StickLines& l = cx.stick_lines;
@@ -126,7 +122,7 @@ bool draw_side(DrawingContext& cx, int side, bool hatched, int32_t lines_per_sid
     int32_t drawn = 0;
     bool last_one = false;
     for (int32_t j = 1; j <= lines_per_side; ++j) {
-        if (j % 7 == 1 && escape_pressed(cx)) return false;
+        if (j % 7 == 1 && interrupted(cx)) return false;
         bool deeper = false;
         if (j > 1) {
             const Vec3 ns = turn_about(ls, l.origin, l.axis, ang), ne = turn_about(le, l.origin, l.axis, ang);
@@ -243,6 +239,7 @@ bool draw_caps(DrawingContext& cx, const StickRecord& rec, bool rims) {
                 GRAD(cx.colour, cx.plot.in);
             }
             UMSHHR(cx, 2);
+            if (stopped(cx)) return false;
         }
     }
     // Second cap: the dash's near end face, towards the viewer.
@@ -479,7 +476,7 @@ void UMSHAS(DrawingContext& cx, int k) {
             l.line_count = std::max(1, pb.outline_line_count);
             if (!draw_dash(cx, rec, i, true)) return;
         }
-        if (escape_pressed(cx)) return;
+        if (interrupted(cx)) return;
     }
 }
 

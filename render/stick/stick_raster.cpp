@@ -226,6 +226,8 @@ void shade_near_cap(DrawingContext& cx) {
     float y = y_start + s.row_step;
     const int64_t first_row = crossing ? first_step_reaching(y_start, s.row_step, pb.window_y_lo, rows, y) : 1;
     for (int64_t row = first_row; row <= rows; ++row) {
+        // Esc is polled every 7th row, as over the body of the dash.
+        if ((row - first_row) % 7 == 0 && interrupted(cx)) return;
         if (row > first_row) {
             const float before = y;
             y += s.row_step;

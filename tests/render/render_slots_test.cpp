@@ -104,7 +104,10 @@ TEST_F(RenderSlots, CellPointOfTheCursorFollowsWhereThePointCameFrom) {
 TEST_F(RenderSlots, OutlineCornerCounts) {
     struct C { float circumference_steps; int32_t dash; int32_t points; };
     // 2 pi r / dot step = 8.9 gives 8 corners, 9.0 gives 9; a dash period of 4 turns 13 into 16.
-    const C cases[] = {{8.9f, 0, 9}, {9.05f, 0, 10}, {13.5f, 4, 17}};
+    // Rounded up to whole dash periods, an outline has 200,000 corners at the most (a period
+    // of 300,000 would give 300,000, and 2e9 periods of 2e9 corners more than an integer holds).
+    const C cases[] = {{8.9f, 0, 9}, {9.05f, 0, 10}, {13.5f, 4, 17}, {13.5f, 300000, 200001},
+                       {2.0e9f, 2000000000, 200001}};
     for (const C& c : cases) {
         reset_all_blocks();
         point_observer = record;  // the reset removed it with the renderer's other words
