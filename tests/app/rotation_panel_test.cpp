@@ -497,6 +497,101 @@ TEST_F(RotationPanel, TheDiscSwitchRepaintsTheCellsThatShowTheDiscMode) {
     EXPECT_EQ(differing, (std::vector<int>{0, 0}));
 }
 
+// The darkness stepped down and up again in a full-redraw state: its row (the up button, the
+// value field and the activity cell) then looks as a full repaint paints it, with no trace of
+// the value shown before.
+TEST_F(RotationPanel, TheValueRowAfterAChangeIsTheRowAFullRepaintPaints) {
+    int differing = -1;
+    const auto compare_with_full_repaint = [&] {
+        const int width = region_width(1), height = region_height(1);
+        const std::vector<std::uint32_t> shown(region_pixels(1), region_pixels(1) + static_cast<std::size_t>(width) * height);
+        panel_status_value() = 999;
+        CHRMEN(1);
+        const PixelBox row = panel_block.geometry.box(3, 21, 24);
+        differing = 0;
+        for (int r = 0; r < height; ++r) {
+            for (int x = 0; x < width; ++x) {
+                const std::size_t i = static_cast<std::size_t>(r) * width + x;
+                differing += row.contains(x, height - 1 - r) && shown[i] != region_pixels(1)[i] ? 1 : 0;
+            }
+        }
+    };
+    type("O");
+    click(4, 2);  // display state 1
+    click(3, 9);  // darkness down
+    click(3, 13);  // and up again
+    look(compare_with_full_repaint);
+    click(4, 1);
+    leave();
+    run({"U I \"nacl.dat\"", "X"});
+    EXPECT_EQ(differing, 0);
+}
+
+// Labels drawn while the rotation panel is painted, with the pixels each changed.
+struct DrawnLabel {
+    std::string text;
+    std::vector<std::pair<int, int>> pixels;  // x, y upwards
+};
+std::vector<DrawnLabel>& drawn_labels() {
+    static std::vector<DrawnLabel> labels;  // NOLINT: test capture
+    return labels;
+}
+void (*real_draw_text)(int32_t, int32_t, const char*, int32_t) = nullptr;
+void draw_text_recorded(int32_t x, int32_t y, const char* text, int32_t length) {
+    const int width = region_width(1), height = region_height(1);
+    const std::vector<std::uint32_t> before(region_pixels(1), region_pixels(1) + static_cast<std::size_t>(width) * height);
+    real_draw_text(x, y, text, length);
+    DrawnLabel l{std::string(text, static_cast<std::size_t>(length)), {}};
+    for (int r = 0; r < height; ++r) {
+        for (int px = 0; px < width; ++px) {
+            const std::size_t i = static_cast<std::size_t>(r) * width + px;
+            if (before[i] != region_pixels(1)[i]) l.pixels.emplace_back(px, height - 1 - r);
+        }
+    }
+    drawn_labels().push_back(std::move(l));
+}
+
+// Each label of the rotation panel is centred in its field: the disc cell's "D_1_" (a D with
+// a subscript 1) and the value texts (an at sign, five characters, two at signs: fixed pitch)
+// draw no pixel outside their fields.
+TEST_F(RotationPanel, TheDiscLabelAndTheValuesStayInsideTheirFields) {
+    std::vector<DrawnLabel> labels;
+    type("O");
+    look([&] {
+        real_draw_text = panel_services.draw_text;
+        panel_services.draw_text = draw_text_recorded;
+        drawn_labels().clear();
+        panel_status_value() = 999;
+        CHRMEN(1);
+        panel_services.draw_text = real_draw_text;
+        labels = drawn_labels();
+    });
+    leave();
+    run({"U I \"nacl.dat\"", "X"});
+    const PanelGeometry& g = panel_block.geometry;
+    int values = 0, discs = 0;
+    for (const DrawnLabel& l : labels) {
+        std::vector<PixelBox> fields;
+        if (l.text == "D_1_") {
+            ++discs;
+            fields.push_back(g.box(4, 9, 9));
+        } else if (!l.text.empty() && l.text[0] == '@') {
+            ++values;
+            for (int r = 1; r <= 4; ++r) fields.push_back(g.box(r, 22, 23));
+        } else {
+            continue;
+        }
+        int outside = 0;
+        for (const auto& [x, y] : l.pixels) {
+            outside += std::none_of(fields.begin(), fields.end(), [&](const PixelBox& b) { return b.contains(x, y); }) ? 1 : 0;
+        }
+        EXPECT_FALSE(l.pixels.empty()) << l.text;
+        EXPECT_EQ(outside, 0) << "pixels of \"" << l.text << "\" outside its field";
+    }
+    EXPECT_EQ(discs, 2);  // shadow and face
+    EXPECT_EQ(values, 8);
+}
+
 // The strip above the picture area, top row first, where `keep` holds (x, y upwards).
 template <class Keep>
 std::vector<std::uint32_t> strip_pixels(Keep keep) {
