@@ -100,7 +100,6 @@ struct RotationWords {
     FixedText<164> frame_base;
     int32_t frame_base_length = 0;
     int32_t frame_counter = 0;
-    int32_t frame_flag = 0;            // the file manager shows no panel status
     int32_t frame_name_flag = 0;       // the file manager keeps the current name
 
     // ---- the stepped loop of the command reader ---------------------------------------------

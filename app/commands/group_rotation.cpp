@@ -157,16 +157,14 @@ void one_step() {
     if (w.continuous_mode == 2 && (std::fabs(angle) > 0.0001f || (w.frame_switch != 0 && w.frame_switch != 4))) {
         st = 0;
         ANIFIL(1);
-        if (w.continuous_mode == 2) {
-            if (st == 0) {
-                WINFUN(WindowService::apply_palette_save_under_text);
-                SAVRES(0, 2);
-            }
-            if (st != 0) {
-                w.end_code = 1;
-                finish_stepping();
-                return;
-            }
+        if (st == 0) {
+            WINFUN(WindowService::apply_palette_save_under_text);
+            SAVRES(0, 2);
+        }
+        if (st != 0) {
+            w.end_code = 1;
+            finish_stepping();
+            return;
         }
     }
     const int32_t axis = w.axis_given != 0 ? w.stepping_axis : w.motion_axis;

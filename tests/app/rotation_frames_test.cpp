@@ -1,5 +1,5 @@
-// Frame files of a stepped rotation: one raster file per step under a numbered name, and
-// no frame overwrites another once the counter has reached its last number.
+// Frame files of a stepped rotation: one raster file per step under a numbered name; past
+// the last number the frames replace the last one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "panel/frame_files.hpp"
 #include "panel/rotation_words.hpp"
 #include "tests/app/rotation_session_fixture.hpp"
 
@@ -42,18 +43,25 @@ TEST_F(RotationSession, RecordedStepsWriteNumberedFrames) {
     // Frames of different steps show different pictures.
     EXPECT_NE(testing_support::read_file(folder_ / frames[1]), testing_support::read_file(folder_ / frames[2]));
 
-    // At the last number recording stops with a message; the rotation goes on.
+    // The number stops rising at 999: later frames replace the 999th, without a question
+    // about the file they replace, and recording goes on.
     rotation_words.continuous_mode = 2;
     rotation_words.frame_counter = 998;
     take_shown_text();
+    session({"O X 5 1"});
+    const std::string first = testing_support::read_file(folder_ / "g99__999");
+    ASSERT_FALSE(first.empty()) << "no 999th frame";
     session({"O X 5 3"});
     const std::vector<std::string> more = frames_in(folder_);
     EXPECT_EQ(more.size(), 4u);
     EXPECT_EQ(rotation_words.frame_counter, 999);
-    EXPECT_EQ(rotation_words.continuous_mode, 1);
-    bool told = false;
-    for (const std::string& l : shown_lines()) told = told || l.find("recording stopped") != std::string::npos;
-    EXPECT_TRUE(told);
+    EXPECT_EQ(rotation_words.continuous_mode, 2);
+    EXPECT_NE(testing_support::read_file(folder_ / "g99__999"), first) << "the 999th frame was not replaced";
+    for (const std::string& l : shown_lines()) {
+        EXPECT_EQ(l.find("recording stopped"), std::string::npos) << l;
+        EXPECT_EQ(l.find("Existing file"), std::string::npos) << l;
+    }
+    EXPECT_EQ(log_lines().back(), "Q");
     rotation_words.continuous_mode = 0;
     display_state() = 0;
 }
