@@ -111,6 +111,16 @@ protected:
             headless::click_mouse(1, x, y);
         }});
     }
+    // The left button pressed on field (r, c) and held; `then` runs once it is down.
+    static void press_and_hold(int r, int c, std::function<void()> then) {
+        pending_inputs().push_back({true, [=] {
+            int x = 0, y = 0;
+            field_pixel(r, c, x, y);
+            headless::move_mouse(x, y);
+            headless::press_mouse(1);
+            then();
+        }});
+    }
     static void leave() { click(4, 18); }
     static void type(const std::string& line) {
         pending_inputs().push_back({false, [=] { headless::type_line(line); }});
@@ -463,6 +473,38 @@ TEST_F(RotationPanel, ContinuousGroupRepeatsUntilClickedAgainAndStepModeAligns) 
     const std::vector<std::string> lines = lines_after_panel_on();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "ALN Dir ! -1  0  0");
+}
+
+// A group button held, then released and another field clicked, all between two polls of
+// the loop (the loop was busy): the release ends the group's repeat and the click acts.
+int release_phase = 0;  // 1: once the group is held, the next poll finds the release and the click
+void release_and_click_reset() {
+    if (release_phase != 1 || rotation_words.held_group != 4) {
+        feed_next_input();
+        return;
+    }
+    release_phase = 2;
+    headless::release_mouse(1);
+    int x = 0, y = 0;
+    field_pixel(4, 16, x, y);
+    headless::click_mouse(1, x, y);
+}
+
+TEST_F(RotationPanel, AReleaseFollowedByAClickBeforeTheNextPollEndsTheHeldGroup) {
+    RotationWords& w = rotation_words;
+    panel_services.idle = release_and_click_reset;
+    release_phase = 0;
+    type("O");
+    press_and_hold(4, 13, [] { release_phase = 1; });  // the step's up button
+    look([&] {
+        EXPECT_EQ(release_phase, 2);
+        EXPECT_EQ(w.held_group, 0) << "the release was not seen";
+        // The reset acted: one degree a step, as no speed was asked for.
+        EXPECT_NEAR(w.base_step, kDegree, 1e-7);
+    });
+    leave();
+    run({"U I \"nacl.dat\"", "X"});
+    EXPECT_EQ(rotation_mode_state(), 0);
 }
 
 // The disc switch (row 4 cell 1 in the line drawing) repaints row 4 and also the two cells
