@@ -126,10 +126,7 @@ void one_step() {
     int32_t& st = control_block.status;
     if (rotation_mode_state() > 1) {
         KEYCHK(key_check::read_key);
-        if (w.queued_action_code != 0) {
-            st = w.queued_action_code;
-            w.queued_action_code = 0;
-        }
+        take_last_interaction(st);
         if (st == 0) CURCHK(0);
     }
     if (w.axis_given == 0) {
@@ -213,7 +210,6 @@ void start_stepping() {
     w.panel_return = 0;
     rotation_mode_state() = 1;
     control_block.last_interaction_code = 0;
-    w.queued_action_code = 0;
     w.angle_per_step = w.axis_given != 0 ? w.angle_step : 0.0f;
     w.accumulated_angle = 0.0f;
     if (w.axis_given == 0) {

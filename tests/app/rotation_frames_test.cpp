@@ -1,5 +1,5 @@
 // Frame files of a stepped rotation: one raster file per step under a numbered name; past
-// the last number the frames replace the last one.
+// the last number the frames replace the last one. Esc ends a recording at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "panel/frame_files.hpp"
+#include "platform/headless.hpp"
+#include "shell/hooks.hpp"
+#include "shell/panel_codes.hpp"
 #include "panel/rotation_words.hpp"
 #include "tests/app/rotation_session_fixture.hpp"
 
@@ -61,6 +64,32 @@ TEST_F(RotationSession, RecordedStepsWriteNumberedFrames) {
         EXPECT_EQ(l.find("recording stopped"), std::string::npos) << l;
         EXPECT_EQ(l.find("Existing file"), std::string::npos) << l;
     }
+    EXPECT_EQ(log_lines().back(), "Q");
+    rotation_words.continuous_mode = 0;
+    display_state() = 0;
+}
+
+// Esc typed while a recorded step draws its picture: the picture's own Esc poll takes it and
+// stops the picture, and the rotation ends at its next step however many steps were asked
+// for (the key stays known as the last interaction).
+int32_t escape_at_picture = 0;  // the step picture (counted from 1) during which Esc comes
+void (*real_sfinta)(int) = nullptr;
+void sfinta_typing_escape(int code) {
+    if (code == PanelStatus::busy && rotation_mode_state() == 2 && --escape_at_picture == 0) headless::inject_key(27);
+    real_sfinta(code);
+}
+
+TEST_F(RotationSession, EscCaughtByAStepsPictureEndsTheRecordedRotation) {
+    session({"U I \"nacl.dat\"", "X", "O S", "O M 2"});
+    rotation_words.continuous_mode = 2;
+    ANIFIL(0);
+    real_sfinta = hooks.SFINTA;
+    hooks.SFINTA = sfinta_typing_escape;
+    escape_at_picture = 2;
+    session({"O X 5 50"});
+    hooks.SFINTA = real_sfinta;
+    EXPECT_EQ(rotation_mode_state(), 0);
+    EXPECT_EQ(frames_in(folder_).size(), 2u) << "the rotation ran on after Esc";
     EXPECT_EQ(log_lines().back(), "Q");
     rotation_words.continuous_mode = 0;
     display_state() = 0;

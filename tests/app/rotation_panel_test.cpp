@@ -432,8 +432,15 @@ TEST_F(RotationPanel, FullRedrawStatesTakeDarknessSwitchesQuickViewAndVariants) 
                                            cell_mode == 0 ? "GEN Unit 0" : "GEN Unit 1", "GEN View 0"};
     EXPECT_EQ(lines, want);
 
-    const ParameterBlock reached_parameters = parameters;
+    // Display state 3 drew its steps: its step line shades the picture (G S).
+    ParameterBlock reached_parameters = parameters;
+    EXPECT_GT(reached_parameters.shading_switch, 0);
     replay(lines);
+    // The step lines of the full-redraw states run unlogged, as every queued line does: the
+    // shading they switched and the light frame of their shaded pictures are not part of the
+    // written view.
+    reached_parameters.shading_switch = parameters.shading_switch;
+    reached_parameters.light_matrix = parameters.light_matrix;
     expect_same_parameters(reached_parameters);
 }
 
@@ -503,6 +510,44 @@ TEST_F(RotationPanel, AReleaseFollowedByAClickBeforeTheNextPollEndsTheHeldGroup)
         EXPECT_NEAR(w.base_step, kDegree, 1e-7);
     });
     leave();
+    run({"U I \"nacl.dat\"", "X"});
+    EXPECT_EQ(rotation_mode_state(), 0);
+}
+
+// Esc typed while a held group repeats: the group row's repaint draws its labels, whose Esc
+// polls take the key; the rotation ends all the same.
+int escape_phase = 0;  // 1: Esc comes at the next poll; 2: then the button comes up
+void escape_while_held() {
+    if (escape_phase == 1) {
+        escape_phase = 2;
+        headless::inject_key(27);
+        return;
+    }
+    if (escape_phase == 2) {
+        escape_phase = 3;
+        headless::release_mouse(1);
+        return;
+    }
+    feed_next_input();
+}
+
+TEST_F(RotationPanel, EscWhileAGroupRepeatsLeavesTheRotation) {
+    RotationWords& w = rotation_words;
+    panel_services.idle = escape_while_held;
+    escape_phase = 0;
+    type("O");
+    press_and_hold(2, 13, [] { escape_phase = 1; });  // the viewing distance's up button
+    pending_inputs().push_back({true, [&w] {
+                                    const bool left = w.motion_axis == 4;
+                                    EXPECT_TRUE(left) << "Esc did not leave the rotation";
+                                    if (!left) {
+                                        int x = 0, y = 0;
+                                        field_pixel(4, 18, x, y);
+                                        headless::click_mouse(1, x, y);
+                                    } else {
+                                        feed_next_input();
+                                    }
+                                }});
     run({"U I \"nacl.dat\"", "X"});
     EXPECT_EQ(rotation_mode_state(), 0);
 }
