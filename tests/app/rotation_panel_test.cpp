@@ -268,11 +268,12 @@ TEST_F(RotationPanel, EveryFieldOfTheLineDrawingActsAsItsKeyDoes) {
     look([&] { EXPECT_NEAR(scale_factor(), 1.0f, 1e-4); });
     click(1, 16);
     look([&] { EXPECT_LE(parameters.magnification_flag, 0); });
-    // Viewing distance: up from 0 is held off the model (the bell), slider, down, reset.
+    // Viewing distance: up from 0 is held off the model (the bell) at the nearest distance
+    // the picture's scale takes, slider, down, reset.
     click(2, 13);
     look([&] {
         extent = parameters.model_extent_xy[5];
-        EXPECT_NEAR(parameters.viewing_distance, 1.05f * extent, 1e-4);
+        EXPECT_NEAR(parameters.viewing_distance, extent / 0.95f, 1e-4);
     });
     slide(2, 0.5f);
     look([&] { EXPECT_NEAR(parameters.viewing_distance, std::pow(10.0f, 1.5f), 1e-3); });
@@ -550,6 +551,32 @@ TEST_F(RotationPanel, EscWhileAGroupRepeatsLeavesTheRotation) {
                                 }});
     run({"U I \"nacl.dat\"", "X"});
     EXPECT_EQ(rotation_mode_state(), 0);
+}
+
+// The viewing distance stepped up from none in the line drawing is held off the model (the
+// bell); the next rotation then starts with it: the picture's scale accepts that distance.
+TEST_F(RotationPanel, TheDistanceHeldOffTheModelLetsTheNextRotationStart) {
+    int steps_before = 0;
+    std::vector<std::string> said;
+    type("O");
+    click(2, 13);  // the viewing distance up from none
+    look([&] { EXPECT_GT(parameters.viewing_distance, 0.0f); });
+    leave();
+    type_when(
+        [&] {
+            set_keep_shown_text(true);
+            steps_before = rotation_words.steps_drawn;
+            return true;
+        },
+        "O");
+    look([&] {
+        said = shown_lines();
+        set_keep_shown_text(false);
+        EXPECT_GT(rotation_words.steps_drawn, steps_before) << "the second rotation drew nothing";
+    });
+    leave();
+    run({"U I \"nacl.dat\"", "X"});
+    for (const std::string& l : said) EXPECT_EQ(l.find("Increase view distance"), std::string::npos) << l;
 }
 
 // The disc switch (row 4 cell 1 in the line drawing) repaints row 4 and also the two cells
