@@ -533,13 +533,12 @@ void escape_while_held() {
 }
 
 TEST_F(RotationPanel, EscWhileAGroupRepeatsLeavesTheRotation) {
-    RotationWords& w = rotation_words;
     panel_services.idle = escape_while_held;
     escape_phase = 0;
     type("O");
     press_and_hold(2, 13, [] { escape_phase = 1; });  // the viewing distance's up button
-    pending_inputs().push_back({true, [&w] {
-                                    const bool left = w.motion_axis == 4;
+    pending_inputs().push_back({true, [] {
+                                    const bool left = rotation_words.motion_axis == 4;
                                     EXPECT_TRUE(left) << "Esc did not leave the rotation";
                                     if (!left) {
                                         int x = 0, y = 0;
@@ -696,8 +695,8 @@ TEST_F(RotationPanel, TheDiscLabelAndTheValuesStayInsideTheirFields) {
             continue;
         }
         int outside = 0;
-        for (const auto& [x, y] : l.pixels) {
-            outside += std::none_of(fields.begin(), fields.end(), [&](const PixelBox& b) { return b.contains(x, y); }) ? 1 : 0;
+        for (const std::pair<int, int>& p : l.pixels) {
+            outside += std::none_of(fields.begin(), fields.end(), [&p](const PixelBox& b) { return b.contains(p.first, p.second); }) ? 1 : 0;
         }
         EXPECT_FALSE(l.pixels.empty()) << l.text;
         EXPECT_EQ(outside, 0) << "pixels of \"" << l.text << "\" outside its field";
