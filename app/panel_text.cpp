@@ -18,9 +18,10 @@ namespace gittron {
 
 namespace {
 
-// A label through the title text of the 2-D additions, at a pixel of the screen. The
-// command's arguments, title and the additions' text position are kept.
-void panel_label(int32_t x, int32_t y, const char* text, int32_t length) {
+// Runs `work` with the title text set to `text` and the command's arguments, title and
+// the additions' text position kept.
+template <class Work>
+void with_title_text(const char* text, int32_t length, Work work) {
     CommandReaderBlock& r = command_reader;
     const auto real = r.real_arguments;
     const auto integer = r.integer_arguments;
@@ -30,21 +31,34 @@ void panel_label(int32_t x, int32_t y, const char* text, int32_t length) {
     r.title_buffer.assign(std::string_view(text, static_cast<std::size_t>(std::max(length, 0))));
     r.integer_arguments = {};
     r.hide_mark = 0;
-    const DeviceTable& t = device_table;
-    const float scale = t.picture_scale > 0.0f ? t.picture_scale : 1.0f;
-    const float tile_x = static_cast<float>(t.frame.pixel_width * panel_state.tile_column);
-    const float tile_y = static_cast<float>(t.frame.pixel_height * panel_state.tile_row);
-    // A position of (0, 0) would ask for the cursor: a label never stands there exactly.
-    r.real_arguments[1] = std::max((static_cast<float>(x) + control_block.plot_shift[0] + tile_x) / scale, 0.002f);
-    r.real_arguments[2] = std::max((static_cast<float>(y) + control_block.plot_shift[1] + tile_y) / scale, 0.002f);
-    r.argument_count = 2;
-    ADDPL(10);
+    work();
     r.real_arguments = real;
     r.integer_arguments = integer;
     r.argument_count = count;
     r.hide_mark = hide;
     r.title_buffer = title;
     addition_state = state;
+}
+
+// A label through the title text of the 2-D additions, at a pixel of the screen.
+void panel_label(int32_t x, int32_t y, const char* text, int32_t length) {
+    with_title_text(text, length, [x, y] {
+        CommandReaderBlock& r = command_reader;
+        const DeviceTable& t = device_table;
+        const float scale = t.picture_scale > 0.0f ? t.picture_scale : 1.0f;
+        const float tile_x = static_cast<float>(t.frame.pixel_width * panel_state.tile_column);
+        const float tile_y = static_cast<float>(t.frame.pixel_height * panel_state.tile_row);
+        // A position of (0, 0) would ask for the cursor: a label never stands there exactly.
+        r.real_arguments[1] = std::max((static_cast<float>(x) + control_block.plot_shift[0] + tile_x) / scale, 0.002f);
+        r.real_arguments[2] = std::max((static_cast<float>(y) + control_block.plot_shift[1] + tile_y) / scale, 0.002f);
+        r.argument_count = 2;
+        ADDPL(10);
+    });
+}
+
+// Where a label drawn from pixel x reaches to the left and right of x.
+void panel_label_extent(const char* text, int32_t length, float& left, float& right) {
+    with_title_text(text, length, [&left, &right] { measure_title_text(left, right); });
 }
 
 int32_t panel_formula(int32_t* codes, int32_t room) {
@@ -63,6 +77,7 @@ int32_t panel_formula(int32_t* codes, int32_t room) {
 void install_panel_services() {
     install_panel_hooks();
     panel_services.draw_text = panel_label;
+    panel_services.text_extent = panel_label_extent;
     panel_services.formula = panel_formula;
 }
 

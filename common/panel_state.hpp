@@ -51,6 +51,8 @@ struct PanelState {
 
     // The panel's own words.
     int32_t file_request_flag = 0;      // 1: a file name comes from the panel (no file prompt status)
+    int32_t frame_flag = 0;             // 1 while a frame file of the rotation opens: no panel
+                                        // status, no question before it replaces a file
     int32_t cursor_mode_word = 0;       // 1 while the panel waits for a key or click; -1, -2 auto-repeat
     int32_t width_class = 0;            // 0 from 1200 pixels, 1 from 900, 2 below
     int32_t exit_left = 0, exit_right = 0, exit_bottom = 0, exit_top = 0;  // cursor exit field

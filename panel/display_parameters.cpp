@@ -136,6 +136,15 @@ float stepped(int op, float old, float step, float slider_value, float reset) {
 
 float in_range(float v, float old) { return (v > 100.0f || v < -1.0e-4f || !std::isfinite(v)) ? old : v; }
 
+// The nearest viewing distance the line drawing takes: the picture's scale wants the model's
+// bounding radius within 0.95 of the distance (1.05 x the radius falls short of that, and the
+// next rotation would be refused).
+float nearest_viewing_distance(float extent) {
+    float d = std::max(1.05f * extent, extent / 0.95f);
+    while (0.95f * d < extent) d = std::nextafter(d, 2.0f * d);
+    return d;
+}
+
 void change(int g, int op) {
     RotationWords& w = W();
     ParameterBlock& p = parameters;
@@ -184,9 +193,9 @@ void change(int g, int op) {
             const float step = shown > 500.0f ? 5.0f : shown > 100.0f ? 1.0f : 0.5f;
             float v = stepped(op, shown, step, std::pow(10.0f, 3.0f * s), 0.0f);
             if (!std::isfinite(v) || v < 0.0f) v = 0.0f;
-            const float extent = p.model_extent_xy[5];
-            if (display_state() == 0 && std::fabs(v) > 1.0e-6f && v < 1.05f * extent) {
-                v = 1.05f * extent;
+            const float nearest = nearest_viewing_distance(p.model_extent_xy[5]);
+            if (display_state() == 0 && std::fabs(v) > 1.0e-6f && v < nearest) {
+                v = nearest;
                 SOUNDG();
             }
             args.set(1, v);

@@ -1,5 +1,6 @@
 #include "panel/frame_files.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -7,13 +8,13 @@
 #include "common/atom_table.hpp"
 #include "common/control_block.hpp"
 #include "common/file_name_block.hpp"
+#include "common/panel_state.hpp"
 #include "common/view_block.hpp"
 #include "panel/rotation_loop.hpp"
 #include "panel/rotation_words.hpp"
 #include "platform/record_format.hpp"
 #include "shell/file_manager.hpp"
 #include "shell/log_echo.hpp"
-#include "shell/text_lines.hpp"
 #include "shell/unbuilt_services.hpp"
 #include "structure/view_commands.hpp"
 
@@ -194,24 +195,20 @@ void ANIFIL(int k) {
         w.frame_counter = 0;
         return;
     }
-    if (w.frame_counter >= kMaxFrames) {
-        // No frame may overwrite another: recording stops, the rotation goes on.
-        w.continuous_mode = 1;
-        show_line(" Frame files: " + std::to_string(kMaxFrames) + " written, recording stopped");
-        return;
-    }
-    w.frame_counter += 1;
+    // The number stops rising at the last one: later frames replace that frame.
+    w.frame_counter = std::min(w.frame_counter + 1, kMaxFrames);
     frame_name(w.frame_counter);
-    // The file manager keeps the name and shows no panel status while it opens the file.
+    // The file manager keeps the name, shows no panel status and asks nothing while it opens
+    // the file (a frame of an earlier recording is replaced as it stands).
     w.frame_name_flag = 1;
-    w.frame_flag = 1;
+    panel_state.frame_flag = 1;
     int32_t& quoted = stand_in_parameters.quoted_text_flag;
     const int32_t kept = quoted;
     quoted = 1;
     MACH(10 + kSaveImg);
     quoted = kept;
     w.frame_name_flag = 0;
-    w.frame_flag = 0;
+    panel_state.frame_flag = 0;
 }
 
 }  // namespace gittron

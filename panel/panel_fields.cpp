@@ -119,12 +119,6 @@ void frame(int style) {
     }
 }
 
-// Width in pixels of a label of n characters in the panel's text size.
-int32_t label_width(int32_t n) {
-    const float glyph = parameters.text_size_x * 0.5f * panel_block.geometry.units_per_cm;
-    return static_cast<int32_t>(static_cast<float>(n) * glyph * 0.75f);
-}
-
 void label(int kind, int style) {
     const PanelBlock& p = panel_block;
     const PanelGeometry& g = p.geometry;
@@ -148,10 +142,17 @@ void label(int kind, int style) {
     if (kind < 0) shadow_colour = 2, shadow_shade = 0.85f;
     const float fraction = t >= 1 && t <= 6 ? kLabelFraction[t - 1] : 0.125f / 1.5f;
     int32_t x = b.left + static_cast<int32_t>(fraction * static_cast<float>(g.column_pixels)) + dx;
-    if (t == 99) x = (b.left + b.right) / 2 - label_width(length) / 2;
     const int32_t glyph_height = static_cast<int32_t>(parameters.text_size_y * 0.5f * g.units_per_cm * 0.5f);
     const int32_t y = b.bottom + (b.top - b.bottom + 1) / 2 - glyph_height / 2 - line_pixels() / 4 + dy;
     const char* text = title.data();
+    if (t == 99) {
+        // Centred: the middle of the drawn glyphs, shadow and face together (a label turned
+        // by a quarter is centred on its base point).
+        float left = 0.0f, right = 0.0f;
+        if (parameters.label_word_2 % 100 / 10 == 0) panel_services.text_extent(text, length, left, right);
+        const float face_shift = style < 0 ? 0.0f : static_cast<float>(hx);
+        x = (b.left + b.right) / 2 - static_cast<int32_t>(std::lround((left + right - face_shift) / 2.0f));
+    }
     SURCOL(shadow_colour, shadow_shade);
     panel_services.draw_text(x, y, text, length);
     if (style < 0) return;

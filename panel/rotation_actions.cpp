@@ -41,10 +41,7 @@ void wait_for_action() {
     for (;;) {
         KEYCHK(key_check::read_key);
         w.previous_action_code = st;
-        if (display_state() >= 1 && display_state() <= 4 && w.queued_action_code != 0) {
-            st = w.queued_action_code;
-            w.queued_action_code = 0;
-        }
+        if (display_state() >= 1 && display_state() <= 4) take_last_interaction(st);
         if (st == 0) CURCHK(0);
         if (st != 0) return;
         if (rotation_input_ended()) {
@@ -187,6 +184,7 @@ Next after_action() {
     const int32_t code = st;
     if (code == 11 || code > 13) {
         CHRMEN(0);
+        if (st == 1) return Next::done;  // an Esc came while the panel was painted
         if (code < 18) {
             display_state() = panel_status_value() - 41;
             if (display_state() == 4 && !command_name_set()) display_state() = 1;
@@ -259,7 +257,15 @@ bool rotation_input_ended() {
 void CHRMEN(int) {
     const int32_t kept = rotation_mode_state();
     rotation_mode_state() = -1;
+    // The labels' Esc polls may catch an Esc typed meanwhile: it leaves the rotation (status
+    // 1) rather than vanish with the painting.
+    int32_t& interaction = control_block.last_interaction_code;
+    const int32_t status = control_block.status, kept_interaction = interaction;
+    interaction = 0;
     hooks.SFINTA(PanelStatus::rotation_panel_changed);
+    const bool escape = interaction == 1;
+    interaction = escape ? 0 : kept_interaction;
+    control_block.status = escape ? 1 : status;
     rotation_mode_state() = kept;
 }
 

@@ -63,7 +63,6 @@ struct RotationWords {
     // Accumulated view transform, 3 rows of 4 (rotation and translation), row-major.
     FixedArray<float, 12> view_transform{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}};
     int32_t previous_action_code = 0;
-    int32_t queued_action_code = 0;   // an action the panel queued for the stepped loop
 
     // ---- actions and the rotation panel -----------------------------------------------------
     int32_t sequence_variant = 0;     // 0 none, 1 non-H atoms, 2 group $ atoms
@@ -100,7 +99,6 @@ struct RotationWords {
     FixedText<164> frame_base;
     int32_t frame_base_length = 0;
     int32_t frame_counter = 0;
-    int32_t frame_flag = 0;            // the file manager shows no panel status
     int32_t frame_name_flag = 0;       // the file manager keeps the current name
 
     // ---- the stepped loop of the command reader ---------------------------------------------
@@ -146,6 +144,15 @@ inline float current_rotation_step() {
     return w.axis_given != 0 ? w.angle_per_step : w.step_angle;
 }
 inline int32_t& rotation_mode_state() { return control_block.rotation_state; }
+// The stepped loop (display states 1-4) takes the last interaction code in place of the status
+// word and clears it: an action that came while a step drew its picture (an Esc that the
+// picture's own Esc poll caught, a resize) acts at the next poll of the loop.
+inline void take_last_interaction(int32_t& status) {
+    int32_t& code = control_block.last_interaction_code;
+    if (code == 0) return;
+    status = code;
+    code = 0;
+}
 // What the rotation panel repaints next: the panel's status value.
 inline int32_t& panel_status_value() { return panel_state.status_value; }
 

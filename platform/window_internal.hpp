@@ -172,7 +172,9 @@ struct WindowSystem {
     // Mouse.
     int mouse_x = 0, mouse_y = 0;
     int buttons_down = 0;   // bit 1 left, bit 2 right
-    int buttons_latched = 0;
+    int buttons_latched = 0;   // pressed since the last poll (a quick click is not lost)
+    int releases_latched = 0;  // released since the last poll while reported down
+    int buttons_reported = 0;  // the button state the last poll gave
 
     // Events waiting for the next poll.
     std::deque<PendingEvent> events;

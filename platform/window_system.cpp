@@ -45,12 +45,21 @@ bool start_window_system() {
 
 bool window_system_is_headless() { return !window_system().real; }
 
+namespace {
+
+// A press or release is waiting to be polled, or a button is down.
+bool buttons_pending(const WindowSystem& s) {
+    return s.buttons_down != 0 || s.buttons_latched != 0 || s.releases_latched != 0;
+}
+
+}  // namespace
+
 bool input_may_come() {
     WindowSystem& s = window_system();
     if (s.real) return true;
     bool typed = !s.typed.empty();
     if (typed && s.lines_for_line_reads && s.typed_line_depth == 0) typed = (s.typed.front() & kRawTypedKey) != 0;
-    return !s.events.empty() || !s.keys.empty() || typed || s.buttons_down != 0 || s.buttons_latched != 0;
+    return !s.events.empty() || !s.keys.empty() || typed || buttons_pending(s);
 }
 
 void stop_window_system() {
@@ -192,6 +201,9 @@ void deliver_one(const PendingEvent& e) {
         }
         case PendingEvent::release:
             s.buttons_down &= ~e.a;
+            // A release after a reported press is reported even when the button is pressed
+            // again before the next poll (that press follows at the poll after).
+            s.releases_latched |= e.a & s.buttons_reported;
             break;
         case PendingEvent::resize: {
             if (!s.window_open) break;
@@ -255,7 +267,7 @@ void take_paced_key(WindowSystem& s) {
         if (!raw && s.lines_for_line_reads && s.typed_line_depth == 0) return;
         if ((key & kTypedClick) != 0) {
             // A click waits until the one before was read.
-            if (s.buttons_down != 0 || s.buttons_latched != 0) return;
+            if (buttons_pending(s)) return;
             s.typed.pop_front();
             const int button = (key >> 24) & 1 ? 2 : 1;
             queue_event({PendingEvent::move, (key >> 12) & 0xfff, key & 0xfff});
@@ -273,7 +285,7 @@ void take_paced_key(WindowSystem& s) {
 // that could end it (the control panel ends a line with a click).
 bool typed_line_read_in_vain(const WindowSystem& s) {
     return s.test_mode && !s.real && s.typed_line_depth > 0 && !s.typed_line_cancelled && s.keys.empty() &&
-           s.typed.empty() && s.events.empty() && s.buttons_latched == 0 && s.buttons_down == 0;
+           s.typed.empty() && s.events.empty() && !buttons_pending(s);
 }
 
 // A stop signal ends the run as the end of a batch run's input does: the work under way
@@ -401,8 +413,16 @@ void GET_MOUSE_POSITION(int& x, int& y, int& buttons) {
     WindowSystem& s = window_system();
     x = s.mouse_x;
     y = s.mouse_y;
-    const int b = s.buttons_down | s.buttons_latched;
-    s.buttons_latched = 0;
+    int b = 0;
+    if (s.releases_latched != 0) {
+        // First the release of a button reported down; a press since then comes next.
+        b = s.buttons_reported & ~s.releases_latched;
+        s.releases_latched = 0;
+    } else {
+        b = s.buttons_down | s.buttons_latched;
+        s.buttons_latched = 0;
+    }
+    s.buttons_reported = b;
     buttons = (b & 1) ? 1 : (b & 2) ? 2 : 0;
 }
 

@@ -233,8 +233,11 @@ void open_category_file(int n) {
 
     if (!(k == kPrinter && preset > 0)) {
         for (;;) {
-            const bool panel_hint =
-                control_block.command_input_unit == control_block.keyboard_unit && panel_state.system_echo_call_flag == 0;
+            // A frame file of the rotation is named by the program: no panel status, and it
+            // replaces a file of its name without a question.
+            const bool frame = panel_state.frame_flag != 0;
+            const bool panel_hint = control_block.command_input_unit == control_block.keyboard_unit &&
+                                    panel_state.system_echo_call_flag == 0 && !frame;
             if (panel_hint) hooks.SFINTA(PanelStatus::file_name_prompt);
             const RememberedName before = remembered_name(k);
             DETFIL(k);
@@ -271,7 +274,7 @@ void open_category_file(int n) {
                 return;
             }
             if (!is_old(status) && missing == 0) {
-                if (control_block.file_question_state == 0 && (panel_hint || adaptation) &&
+                if (control_block.file_question_state == 0 && (panel_hint || adaptation) && !frame &&
                     control_block.command_input_unit == control_block.keyboard_unit) {
                     const FixedText<kFileNameWidth> kept = names.requested_file_name;
                     WRITS(kMessageAskOverwrite);

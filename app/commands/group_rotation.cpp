@@ -126,10 +126,7 @@ void one_step() {
     int32_t& st = control_block.status;
     if (rotation_mode_state() > 1) {
         KEYCHK(key_check::read_key);
-        if (w.queued_action_code != 0) {
-            st = w.queued_action_code;
-            w.queued_action_code = 0;
-        }
+        take_last_interaction(st);
         if (st == 0) CURCHK(0);
     }
     if (w.axis_given == 0) {
@@ -157,16 +154,14 @@ void one_step() {
     if (w.continuous_mode == 2 && (std::fabs(angle) > 0.0001f || (w.frame_switch != 0 && w.frame_switch != 4))) {
         st = 0;
         ANIFIL(1);
-        if (w.continuous_mode == 2) {
-            if (st == 0) {
-                WINFUN(WindowService::apply_palette_save_under_text);
-                SAVRES(0, 2);
-            }
-            if (st != 0) {
-                w.end_code = 1;
-                finish_stepping();
-                return;
-            }
+        if (st == 0) {
+            WINFUN(WindowService::apply_palette_save_under_text);
+            SAVRES(0, 2);
+        }
+        if (st != 0) {
+            w.end_code = 1;
+            finish_stepping();
+            return;
         }
     }
     const int32_t axis = w.axis_given != 0 ? w.stepping_axis : w.motion_axis;
@@ -215,7 +210,6 @@ void start_stepping() {
     w.panel_return = 0;
     rotation_mode_state() = 1;
     control_block.last_interaction_code = 0;
-    w.queued_action_code = 0;
     w.angle_per_step = w.axis_given != 0 ? w.angle_step : 0.0f;
     w.accumulated_angle = 0.0f;
     if (w.axis_given == 0) {

@@ -134,12 +134,21 @@ bool cursor_form() {
     return std::fabs(r.real_arguments[1]) < 0.001f && std::fabs(r.real_arguments[2]) < 0.001f && !atoms_selected();
 }
 
-// The title text with its first glyph at (x0, y0); false when Esc stopped it.
-bool draw_text(const AdditionCall& call, float x0, float y0) {
+// Where the boxes of the drawn glyphs of a text reach along its base line, from its first
+// base point.
+struct TextExtent {
+    float left = 0.0f, right = 0.0f;
+    bool found = false;  // a glyph is drawn
+};
+
+// The title text with its first glyph at (x0, y0); false when Esc stopped it. With `measured`
+// nothing is drawn and no state changes: the extent of the laid-out text is all it gives.
+bool draw_text(const AdditionCall& call, float x0, float y0, TextExtent* measured = nullptr) {
     DrawingContext& cx = addition_context();
     const CommandReaderBlock& r = command_reader;
     const ParameterBlock& p = parameters;
     AdditionState& st = addition_state;
+    const int32_t pitch_before = st.fixed_pitch;
     const int32_t length = r.title_buffer.length();
     const int32_t word = p.label_word_2 == INT32_MIN ? 0 : p.label_word_2;
     const int32_t q = ((std::abs(word) % 100) / 10) % 4;
@@ -149,7 +158,7 @@ bool draw_text(const AdditionCall& call, float x0, float y0) {
     const int32_t up = std::max(1, static_cast<int32_t>(std::clamp(p.text_copies_up, 1.0f, 100.0f)));
     const float step = call.line_width * ps;
     const float spacing = p.character_spacing * ps;
-    st.anchor_x = x0, st.anchor_y = y0;
+    if (measured == nullptr) st.anchor_x = x0, st.anchor_y = y0;
 
     StrokeText& t = stroke_text;
     BallGeometry& s = cx.ball;
@@ -210,6 +219,21 @@ bool draw_text(const AdditionCall& call, float x0, float y0) {
             across_offset += top + spacing + 1.25f * static_cast<float>(up) * step;
             accent_shift = static_cast<float>(slant) / 28.0f * top;
         }
+        if (measured != nullptr) {
+            if (!accent) {
+                // The glyphs drawn count; a blank is advanced over, not drawn.
+                if (glyph != kBlankGlyph) {
+                    const float left = along + extent.x_min * m11, right = along + extent.x_max * m11;
+                    measured->left = measured->found ? std::min(measured->left, left) : left;
+                    measured->right = measured->found ? std::max(measured->right, right) : right;
+                    measured->found = true;
+                }
+                previous = extent;
+                previous_m11 = m11;
+                first = false;
+            }
+            continue;
+        }
         float dx = 0.0f, dy = 0.0f;
         turn(q, along + accent_shift, across_offset, dx, dy);
         if (glyph != kBlankGlyph) {
@@ -227,6 +251,10 @@ bool draw_text(const AdditionCall& call, float x0, float y0) {
         }
         WINFUN(WindowService::poll_escape);
         if (status_word() != 0) return false;
+    }
+    if (measured != nullptr) {
+        st.fixed_pitch = pitch_before;
+        return true;
     }
     if (!(r.integer_arguments[1] == -4 && !atoms_selected())) {
         float dx = 0.0f, dy = 0.0f;
@@ -290,6 +318,16 @@ void text_with_cursor(const AdditionCall& call) {
 }
 
 }  // namespace
+
+void measure_title_text(float& left, float& right) {
+    AdditionCall call;
+    call.mode = 10;
+    call.line_width = device_table.line_width;
+    TextExtent extent;
+    draw_text(call, 0.0f, 0.0f, &extent);
+    left = extent.left;
+    right = extent.right;
+}
 
 void addition_text(const AdditionCall& call) {
     if (command_reader.title_buffer.length() <= 0) return;

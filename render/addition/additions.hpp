@@ -29,6 +29,12 @@ inline constexpr int32_t kStoredListPoints = 499;
 // 9 draw nothing.
 void ADDPL(int mode);
 
+// Where the title text, laid out as mode 10 draws it on the screen, reaches along its base
+// line: the left and right ends of the boxes of its drawn glyphs (blanks take room but draw
+// nothing), in device units from its first base point; 0 and 0 when it draws nothing.
+// Nothing is drawn.
+void measure_title_text(float& left, float& right);
+
 // Sets the text position (device units) from a page position in cm.
 void set_text_position(float x_cm, float y_cm);
 

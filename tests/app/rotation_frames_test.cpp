@@ -1,5 +1,5 @@
-// Frame files of a stepped rotation: one raster file per step under a numbered name, and
-// no frame overwrites another once the counter has reached its last number.
+// Frame files of a stepped rotation: one raster file per step under a numbered name; past
+// the last number the frames replace the last one. Esc ends a recording at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "panel/frame_files.hpp"
+#include "platform/headless.hpp"
+#include "shell/hooks.hpp"
+#include "shell/panel_codes.hpp"
 #include "panel/rotation_words.hpp"
 #include "tests/app/rotation_session_fixture.hpp"
 
@@ -42,18 +46,51 @@ TEST_F(RotationSession, RecordedStepsWriteNumberedFrames) {
     // Frames of different steps show different pictures.
     EXPECT_NE(testing_support::read_file(folder_ / frames[1]), testing_support::read_file(folder_ / frames[2]));
 
-    // At the last number recording stops with a message; the rotation goes on.
+    // The number stops rising at 999: later frames replace the 999th, without a question
+    // about the file they replace, and recording goes on.
     rotation_words.continuous_mode = 2;
     rotation_words.frame_counter = 998;
     take_shown_text();
+    session({"O X 5 1"});
+    const std::string first = testing_support::read_file(folder_ / "g99__999");
+    ASSERT_FALSE(first.empty()) << "no 999th frame";
     session({"O X 5 3"});
     const std::vector<std::string> more = frames_in(folder_);
     EXPECT_EQ(more.size(), 4u);
     EXPECT_EQ(rotation_words.frame_counter, 999);
-    EXPECT_EQ(rotation_words.continuous_mode, 1);
-    bool told = false;
-    for (const std::string& l : shown_lines()) told = told || l.find("recording stopped") != std::string::npos;
-    EXPECT_TRUE(told);
+    EXPECT_EQ(rotation_words.continuous_mode, 2);
+    EXPECT_NE(testing_support::read_file(folder_ / "g99__999"), first) << "the 999th frame was not replaced";
+    for (const std::string& l : shown_lines()) {
+        EXPECT_EQ(l.find("recording stopped"), std::string::npos) << l;
+        EXPECT_EQ(l.find("Existing file"), std::string::npos) << l;
+    }
+    EXPECT_EQ(log_lines().back(), "Q");
+    rotation_words.continuous_mode = 0;
+    display_state() = 0;
+}
+
+// Esc typed while a recorded step draws its picture: the picture's own Esc poll takes it and
+// stops the picture, and the rotation ends at its next step however many steps were asked
+// for (the key stays known as the last interaction).
+int32_t escape_at_picture = 0;  // the step picture (counted from 1) during which Esc comes
+void (*real_sfinta)(int) = nullptr;
+void sfinta_typing_escape(int code) {
+    if (code == PanelStatus::busy && rotation_mode_state() == 2 && --escape_at_picture == 0) headless::inject_key(27);
+    real_sfinta(code);
+}
+
+TEST_F(RotationSession, EscCaughtByAStepsPictureEndsTheRecordedRotation) {
+    session({"U I \"nacl.dat\"", "X", "O S", "O M 2"});
+    rotation_words.continuous_mode = 2;
+    ANIFIL(0);
+    real_sfinta = hooks.SFINTA;
+    hooks.SFINTA = sfinta_typing_escape;
+    escape_at_picture = 2;
+    session({"O X 5 50"});
+    hooks.SFINTA = real_sfinta;
+    EXPECT_EQ(rotation_mode_state(), 0);
+    EXPECT_EQ(frames_in(folder_).size(), 2u) << "the rotation ran on after Esc";
+    EXPECT_EQ(log_lines().back(), "Q");
     rotation_words.continuous_mode = 0;
     display_state() = 0;
 }

@@ -111,6 +111,16 @@ protected:
             headless::click_mouse(1, x, y);
         }});
     }
+    // The left button pressed on field (r, c) and held; `then` runs once it is down.
+    static void press_and_hold(int r, int c, std::function<void()> then) {
+        pending_inputs().push_back({true, [=] {
+            int x = 0, y = 0;
+            field_pixel(r, c, x, y);
+            headless::move_mouse(x, y);
+            headless::press_mouse(1);
+            then();
+        }});
+    }
     static void leave() { click(4, 18); }
     static void type(const std::string& line) {
         pending_inputs().push_back({false, [=] { headless::type_line(line); }});
@@ -258,11 +268,12 @@ TEST_F(RotationPanel, EveryFieldOfTheLineDrawingActsAsItsKeyDoes) {
     look([&] { EXPECT_NEAR(scale_factor(), 1.0f, 1e-4); });
     click(1, 16);
     look([&] { EXPECT_LE(parameters.magnification_flag, 0); });
-    // Viewing distance: up from 0 is held off the model (the bell), slider, down, reset.
+    // Viewing distance: up from 0 is held off the model (the bell) at the nearest distance
+    // the picture's scale takes, slider, down, reset.
     click(2, 13);
     look([&] {
         extent = parameters.model_extent_xy[5];
-        EXPECT_NEAR(parameters.viewing_distance, 1.05f * extent, 1e-4);
+        EXPECT_NEAR(parameters.viewing_distance, extent / 0.95f, 1e-4);
     });
     slide(2, 0.5f);
     look([&] { EXPECT_NEAR(parameters.viewing_distance, std::pow(10.0f, 1.5f), 1e-3); });
@@ -422,8 +433,15 @@ TEST_F(RotationPanel, FullRedrawStatesTakeDarknessSwitchesQuickViewAndVariants) 
                                            cell_mode == 0 ? "GEN Unit 0" : "GEN Unit 1", "GEN View 0"};
     EXPECT_EQ(lines, want);
 
-    const ParameterBlock reached_parameters = parameters;
+    // Display state 3 drew its steps: its step line shades the picture (G S).
+    ParameterBlock reached_parameters = parameters;
+    EXPECT_GT(reached_parameters.shading_switch, 0);
     replay(lines);
+    // The step lines of the full-redraw states run unlogged, as every queued line does: the
+    // shading they switched and the light frame of their shaded pictures are not part of the
+    // written view.
+    reached_parameters.shading_switch = parameters.shading_switch;
+    reached_parameters.light_matrix = parameters.light_matrix;
     expect_same_parameters(reached_parameters);
 }
 
@@ -465,6 +483,101 @@ TEST_F(RotationPanel, ContinuousGroupRepeatsUntilClickedAgainAndStepModeAligns) 
     EXPECT_EQ(lines[0], "ALN Dir ! -1  0  0");
 }
 
+// A group button held, then released and another field clicked, all between two polls of
+// the loop (the loop was busy): the release ends the group's repeat and the click acts.
+int release_phase = 0;  // 1: once the group is held, the next poll finds the release and the click
+void release_and_click_reset() {
+    if (release_phase != 1 || rotation_words.held_group != 4) {
+        feed_next_input();
+        return;
+    }
+    release_phase = 2;
+    headless::release_mouse(1);
+    int x = 0, y = 0;
+    field_pixel(4, 16, x, y);
+    headless::click_mouse(1, x, y);
+}
+
+TEST_F(RotationPanel, AReleaseFollowedByAClickBeforeTheNextPollEndsTheHeldGroup) {
+    RotationWords& w = rotation_words;
+    panel_services.idle = release_and_click_reset;
+    release_phase = 0;
+    type("O");
+    press_and_hold(4, 13, [] { release_phase = 1; });  // the step's up button
+    look([&] {
+        EXPECT_EQ(release_phase, 2);
+        EXPECT_EQ(w.held_group, 0) << "the release was not seen";
+        // The reset acted: one degree a step, as no speed was asked for.
+        EXPECT_NEAR(w.base_step, kDegree, 1e-7);
+    });
+    leave();
+    run({"U I \"nacl.dat\"", "X"});
+    EXPECT_EQ(rotation_mode_state(), 0);
+}
+
+// Esc typed while a held group repeats: the group row's repaint draws its labels, whose Esc
+// polls take the key; the rotation ends all the same.
+int escape_phase = 0;  // 1: Esc comes at the next poll; 2: then the button comes up
+void escape_while_held() {
+    if (escape_phase == 1) {
+        escape_phase = 2;
+        headless::inject_key(27);
+        return;
+    }
+    if (escape_phase == 2) {
+        escape_phase = 3;
+        headless::release_mouse(1);
+        return;
+    }
+    feed_next_input();
+}
+
+TEST_F(RotationPanel, EscWhileAGroupRepeatsLeavesTheRotation) {
+    panel_services.idle = escape_while_held;
+    escape_phase = 0;
+    type("O");
+    press_and_hold(2, 13, [] { escape_phase = 1; });  // the viewing distance's up button
+    pending_inputs().push_back({true, [] {
+                                    const bool left = rotation_words.motion_axis == 4;
+                                    EXPECT_TRUE(left) << "Esc did not leave the rotation";
+                                    if (!left) {
+                                        int x = 0, y = 0;
+                                        field_pixel(4, 18, x, y);
+                                        headless::click_mouse(1, x, y);
+                                    } else {
+                                        feed_next_input();
+                                    }
+                                }});
+    run({"U I \"nacl.dat\"", "X"});
+    EXPECT_EQ(rotation_mode_state(), 0);
+}
+
+// The viewing distance stepped up from none in the line drawing is held off the model (the
+// bell); the next rotation then starts with it: the picture's scale accepts that distance.
+TEST_F(RotationPanel, TheDistanceHeldOffTheModelLetsTheNextRotationStart) {
+    int steps_before = 0;
+    std::vector<std::string> said;
+    type("O");
+    click(2, 13);  // the viewing distance up from none
+    look([&] { EXPECT_GT(parameters.viewing_distance, 0.0f); });
+    leave();
+    type_when(
+        [&] {
+            set_keep_shown_text(true);
+            steps_before = rotation_words.steps_drawn;
+            return true;
+        },
+        "O");
+    look([&] {
+        said = shown_lines();
+        set_keep_shown_text(false);
+        EXPECT_GT(rotation_words.steps_drawn, steps_before) << "the second rotation drew nothing";
+    });
+    leave();
+    run({"U I \"nacl.dat\"", "X"});
+    for (const std::string& l : said) EXPECT_EQ(l.find("Increase view distance"), std::string::npos) << l;
+}
+
 // The disc switch (row 4 cell 1 in the line drawing) repaints row 4 and also the two cells
 // whose colour follows the disc mode (row 2 cell 3, row 3 cell 4): they then look as a full
 // repaint paints them, with discs on and off.
@@ -495,6 +608,101 @@ TEST_F(RotationPanel, TheDiscSwitchRepaintsTheCellsThatShowTheDiscMode) {
     leave();
     run({"U I \"nacl.dat\"", "X"});
     EXPECT_EQ(differing, (std::vector<int>{0, 0}));
+}
+
+// The darkness stepped down and up again in a full-redraw state: its row (the up button, the
+// value field and the activity cell) then looks as a full repaint paints it, with no trace of
+// the value shown before.
+TEST_F(RotationPanel, TheValueRowAfterAChangeIsTheRowAFullRepaintPaints) {
+    int differing = -1;
+    const auto compare_with_full_repaint = [&] {
+        const int width = region_width(1), height = region_height(1);
+        const std::vector<std::uint32_t> shown(region_pixels(1), region_pixels(1) + static_cast<std::size_t>(width) * height);
+        panel_status_value() = 999;
+        CHRMEN(1);
+        const PixelBox row = panel_block.geometry.box(3, 21, 24);
+        differing = 0;
+        for (int r = 0; r < height; ++r) {
+            for (int x = 0; x < width; ++x) {
+                const std::size_t i = static_cast<std::size_t>(r) * width + x;
+                differing += row.contains(x, height - 1 - r) && shown[i] != region_pixels(1)[i] ? 1 : 0;
+            }
+        }
+    };
+    type("O");
+    click(4, 2);  // display state 1
+    click(3, 9);  // darkness down
+    click(3, 13);  // and up again
+    look(compare_with_full_repaint);
+    click(4, 1);
+    leave();
+    run({"U I \"nacl.dat\"", "X"});
+    EXPECT_EQ(differing, 0);
+}
+
+// Labels drawn while the rotation panel is painted, with the pixels each changed.
+struct DrawnLabel {
+    std::string text;
+    std::vector<std::pair<int, int>> pixels;  // x, y upwards
+};
+std::vector<DrawnLabel>& drawn_labels() {
+    static std::vector<DrawnLabel> labels;  // NOLINT: test capture
+    return labels;
+}
+void (*real_draw_text)(int32_t, int32_t, const char*, int32_t) = nullptr;
+void draw_text_recorded(int32_t x, int32_t y, const char* text, int32_t length) {
+    const int width = region_width(1), height = region_height(1);
+    const std::vector<std::uint32_t> before(region_pixels(1), region_pixels(1) + static_cast<std::size_t>(width) * height);
+    real_draw_text(x, y, text, length);
+    DrawnLabel l{std::string(text, static_cast<std::size_t>(length)), {}};
+    for (int r = 0; r < height; ++r) {
+        for (int px = 0; px < width; ++px) {
+            const std::size_t i = static_cast<std::size_t>(r) * width + px;
+            if (before[i] != region_pixels(1)[i]) l.pixels.emplace_back(px, height - 1 - r);
+        }
+    }
+    drawn_labels().push_back(std::move(l));
+}
+
+// Each label of the rotation panel is centred in its field: the disc cell's "D_1_" (a D with
+// a subscript 1) and the value texts (an at sign, five characters, two at signs: fixed pitch)
+// draw no pixel outside their fields.
+TEST_F(RotationPanel, TheDiscLabelAndTheValuesStayInsideTheirFields) {
+    std::vector<DrawnLabel> labels;
+    type("O");
+    look([&] {
+        real_draw_text = panel_services.draw_text;
+        panel_services.draw_text = draw_text_recorded;
+        drawn_labels().clear();
+        panel_status_value() = 999;
+        CHRMEN(1);
+        panel_services.draw_text = real_draw_text;
+        labels = drawn_labels();
+    });
+    leave();
+    run({"U I \"nacl.dat\"", "X"});
+    const PanelGeometry& g = panel_block.geometry;
+    int values = 0, discs = 0;
+    for (const DrawnLabel& l : labels) {
+        std::vector<PixelBox> fields;
+        if (l.text == "D_1_") {
+            ++discs;
+            fields.push_back(g.box(4, 9, 9));
+        } else if (!l.text.empty() && l.text[0] == '@') {
+            ++values;
+            for (int r = 1; r <= 4; ++r) fields.push_back(g.box(r, 22, 23));
+        } else {
+            continue;
+        }
+        int outside = 0;
+        for (const std::pair<int, int>& p : l.pixels) {
+            outside += std::none_of(fields.begin(), fields.end(), [&p](const PixelBox& b) { return b.contains(p.first, p.second); }) ? 1 : 0;
+        }
+        EXPECT_FALSE(l.pixels.empty()) << l.text;
+        EXPECT_EQ(outside, 0) << "pixels of \"" << l.text << "\" outside its field";
+    }
+    EXPECT_EQ(discs, 2);  // shadow and face
+    EXPECT_EQ(values, 8);
 }
 
 // The strip above the picture area, top row first, where `keep` holds (x, y upwards).
