@@ -320,6 +320,8 @@ void colours(Arguments& c) {
             c.i1 = p.saved_pen_main_colour;
             c.i2 = p.saved_pen_step;
             p.colour_mode = p.saved_colour_mode;
+            // The one colour of a saved colour mode comes back with its step.
+            if (p.colour_mode >= 0) p.colour_mode_step = c.i2;
             p.saved_pen_flag = 0;
         }
         p.line_main_colour = c.i1;
