@@ -554,7 +554,7 @@ void light_and_view(Arguments& c) {
             return;
         case 43:
             if (c.a > 0.001f) device_table.line_width = std::min(c.a, 0.15f);
-            if (c.i2 != 0) device_parameter_words.dot_width = c.i2;
+            if (c.i2 != 0) device_table.raster_step = c.i2;  // the dot width the pictures use
             return;
         case 44:
             p.dash_period = c.i1;
