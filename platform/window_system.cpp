@@ -45,6 +45,11 @@ bool start_window_system() {
 
 bool window_system_is_headless() { return !window_system().real; }
 
+bool batch_run() {
+    const WindowSystem& s = window_system();
+    return !s.real && !s.test_mode;
+}
+
 bool input_may_come() {
     WindowSystem& s = window_system();
     if (s.real) return true;
