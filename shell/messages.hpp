@@ -153,7 +153,9 @@ inline constexpr int kMessageReloadInputFile = 326;      // "Please (re-)load In
 // 345 "Raster file cut short: not restored !!", -345 "Raster picture too large: not
 // restored !!" (rows wider than the row buffers), 346 "Raster palette does not fit: not
 // restored !!", -346 "Raster rows do not fit: not restored !!" (a raster file
-// refused before its picture is announced).
+// refused before its picture is announced);
+// 347 "File name not in quotes: nothing done !!" (a file command whose words behind its
+// numbers selected nothing).
 inline constexpr int kMessageNestingTooDeep = 327;
 inline constexpr int kMessageSelectionTooLong = 328;
 inline constexpr int kMessageRangeWithoutStart = 329;
@@ -174,6 +176,7 @@ inline constexpr int kMessageReadCodeRefused = 343;
 inline constexpr int kMessageLineWidthRefused = 344;
 inline constexpr int kMessageRasterCutShort = 345;
 inline constexpr int kMessageRasterPaletteBad = 346;
+inline constexpr int kMessageNameNotQuoted = 347;
 
 // Shows message n naming a file (messages 330, 331, -333, 342).
 void show_file_message(int n, std::string_view name);
