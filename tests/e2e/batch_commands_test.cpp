@@ -1,7 +1,7 @@
 // Command groups in whole batch runs: the pen that Y C saves and S C 1000 puts back around
 // a repeated picture, the dot width of S R in a PCL file, listings that run to their end
-// without a page pause, PostScript page offsets that Ghostscript reads, and a file name
-// typed without quotes.
+// without a page pause, PostScript page offsets that Ghostscript reads, a file name typed
+// without quotes, and the example of the device choice's help page.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -152,6 +152,23 @@ TEST_F(BatchCommands, FileNameWithoutQuotesIsRefusedAndSaysSo) {
     ASSERT_NE(second, std::string::npos) << out;
     EXPECT_NE(out.substr(first, second - first).find("Atoms:    0"), std::string::npos) << out;
     EXPECT_NE(out.substr(second).find("Atoms:   12"), std::string::npos) << out;
+}
+
+// The example on the help page of G D, typed as it stands, writes the PostScript file and
+// sends nothing to a printer.
+TEST_F(BatchCommands, HelpPageExampleOfTheDeviceChoiceWritesTheFileAndPrintsNothing) {
+    const RunResult help = on_quartz({"H G D", ""});  // the empty line goes on to page 611
+    const std::string& page = help.stdout_text;
+    const std::size_t at = page.find("Example:");
+    ASSERT_NE(at, std::string::npos) << page;
+    std::string example = page.substr(at + 8, page.find('\n', at) - at - 8);
+    example = example.substr(0, example.find('('));
+    example = example.substr(example.find_first_not_of(' '));
+    example = example.substr(0, example.find_last_not_of(' ') + 1);
+    const RunResult run = on_quartz({example});
+    EXPECT_EQ(run.stdout_text.find("Nothing printed"), std::string::npos) << run.stdout_text;
+    EXPECT_EQ(run.stdout_text.find("printer port"), std::string::npos) << run.stdout_text;
+    EXPECT_NE(run.file("quartz.ps").find("%%EOF"), std::string::npos) << example;
 }
 
 }  // namespace
