@@ -462,7 +462,7 @@ void information_entry(int n, int e, int32_t level_on_entry) {
     finish_message(n, 2, level_on_entry);
 }
 
-constexpr int kLastWarning = 47;
+constexpr int kLastWarning = 49;
 
 // Appends the file named by the message (its end, when the whole name does not fit).
 RecordWriter& named_file(RecordWriter& w) {
@@ -707,7 +707,7 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
             w.x(1).lit(n < 0 ? "Raster rows do not fit: not restored"
                              : "Raster palette does not fit: not restored").a(3, mt::kMild);
             break;
-        case 47:
+        case 49:
             pause(5);
             w.x(1).lit("File name not in quotes: nothing done").a(3, mt::kMild);
             break;

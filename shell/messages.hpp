@@ -154,7 +154,7 @@ inline constexpr int kMessageReloadInputFile = 326;      // "Please (re-)load In
 // restored !!" (rows wider than the row buffers), 346 "Raster palette does not fit: not
 // restored !!", -346 "Raster rows do not fit: not restored !!" (a raster file
 // refused before its picture is announced);
-// 347 "File name not in quotes: nothing done !!" (a file command whose words behind its
+// 349 "File name not in quotes: nothing done !!" (a file command whose words behind its
 // numbers selected nothing).
 inline constexpr int kMessageNestingTooDeep = 327;
 inline constexpr int kMessageSelectionTooLong = 328;
@@ -176,7 +176,7 @@ inline constexpr int kMessageReadCodeRefused = 343;
 inline constexpr int kMessageLineWidthRefused = 344;
 inline constexpr int kMessageRasterCutShort = 345;
 inline constexpr int kMessageRasterPaletteBad = 346;
-inline constexpr int kMessageNameNotQuoted = 347;
+inline constexpr int kMessageNameNotQuoted = 349;
 
 // Shows message n naming a file (messages 330, 331, -333, 342).
 void show_file_message(int n, std::string_view name);
