@@ -7,7 +7,7 @@
 
 namespace gittron {
 
-// Global device words set through CHDVPR (device 0) and code 43.
+// Global device words set through CHDVPR (device 0).
 struct DeviceParameterWords {
     int32_t cursor_step_flag = 0;      // 1: the cursor moves by its own step rule
     float cursor_step = 1.0f;
@@ -17,7 +17,6 @@ struct DeviceParameterWords {
     int32_t line_mode = 1;
     float line_factor = 0.015f;
     int32_t pcl_raster_dot_switch = 0;
-    int32_t dot_width = 1;             // device dots per shading dot (code 43)
 };
 extern DeviceParameterWords device_parameter_words;
 

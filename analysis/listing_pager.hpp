@@ -1,6 +1,7 @@
 // Page pauses of the listings: after every page-length lines the user is asked
 // "continue ?"; the answer no, or a command typed in place of an answer (it stays for the
-// command reader), ends the listing.
+// command reader), ends the listing. A batch run has nobody to answer: there the listing
+// runs to its end, and the next input line stays a command.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "common/parameter_block.hpp"
+#include "platform/window.hpp"
 #include "shell/messages.hpp"
 #include "shell/text_lines.hpp"
 
@@ -16,6 +18,7 @@ namespace gittron {
 
 // Asks "continue ?"; false when the listing is to end.
 inline bool listing_goes_on() {
+    if (batch_run()) return true;
     WRITS(kMessageAskContinue);
     return answer_word() == 0;
 }

@@ -321,6 +321,8 @@ void colours(Arguments& c) {
             c.i1 = p.saved_pen_main_colour;
             c.i2 = p.saved_pen_step;
             p.colour_mode = p.saved_colour_mode;
+            // The one colour of a saved colour mode comes back with its step.
+            if (p.colour_mode >= 0) p.colour_mode_step = c.i2;
             p.saved_pen_flag = 0;
         }
         p.line_main_colour = c.i1;
@@ -553,7 +555,7 @@ void light_and_view(Arguments& c) {
             return;
         case 43:
             if (c.a > 0.001f) device_table.line_width = std::min(c.a, 0.15f);
-            if (c.i2 != 0) device_parameter_words.dot_width = c.i2;
+            if (c.i2 != 0) device_table.raster_step = c.i2;  // the dot width the pictures use
             return;
         case 44:
             p.dash_period = c.i1;

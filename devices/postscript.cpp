@@ -100,6 +100,14 @@ float page_offset(float v) {
     return std::clamp(v, -900.0f, 900.0f);
 }
 
+// An offset of the translate line in its field (Fw.d); a number that fills the field gets a
+// blank in front, so that it never runs into the word before it.
+std::string offset_field(int w, int d, float v) {
+    std::string field = format_f(w, d, v);
+    if (field.empty() || field.front() != ' ') field.insert(0, 1, ' ');
+    return field;
+}
+
 // Turn and shift of the landscape forms, moved by the PostScript offsets x0, y0 (cm). The
 // plain page keeps a 1 cm margin; the turned EPS maps the paper exactly onto its bounding
 // box (0 0 H W).
@@ -112,12 +120,17 @@ void write_turn() {
         tx = x0 - e.paper_width;
         ty = y0 - e.y_margin;
     }
-    if (plot_file.postscript_form == 0) {
-        write_lines(RecordWriter().lit(" -90 rotate").f(6, 1, tx).lit(" cm").f(6, 1, ty).lit(" cm translate").slash().x(1));
-    } else {
-        // Three decimals: the shift must not move the paper off its box.
-        write_lines(RecordWriter().lit(" -90 rotate").f(8, 3, tx).lit(" cm").f(8, 3, ty).lit(" cm translate").slash().x(1));
-    }
+    // Three decimals on the turned EPS: the shift must not move the paper off its box.
+    const int w = plot_file.postscript_form == 0 ? 6 : 8;
+    const int d = plot_file.postscript_form == 0 ? 1 : 3;
+    write_lines(RecordWriter()
+                    .lit(" -90 rotate")
+                    .a(offset_field(w, d, tx))
+                    .lit(" cm")
+                    .a(offset_field(w, d, ty))
+                    .lit(" cm translate")
+                    .slash()
+                    .x(1));
 }
 
 void write_header() {

@@ -129,7 +129,8 @@ void TXTSV(int k) {
     const int d = std::abs(k) % 100;
     if (23 - d >= text_lines.line_counter) return;
     if (k >= 100) WAITSL(-1.0f);
-    else WRITS(k >= 0 ? kMessagePressReturn : kMessageAskContinue);
+    else if (k >= 0) WRITS(kMessagePressReturn);
+    else if (!batch_run()) WRITS(kMessageAskContinue);  // a batch run's listing goes on unasked
     PCERS(0);
 }
 

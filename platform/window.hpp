@@ -34,6 +34,9 @@ constexpr int blue_of(std::uint32_t rgb) { return static_cast<int>(rgb & 255); }
 // Returns true for the real backend. Safe to call more than once.
 bool start_window_system();
 bool window_system_is_headless();
+// A batch run: no display, and the typed lines come from standard input (not from a test,
+// whose typed lines stand for a person at the window). Nobody answers a pause there.
+bool batch_run();
 // Keys or mouse input can still come: always with a display; headless only while injected
 // or typed input waits to be read (a batch run types its lines only when one is read).
 bool input_may_come();

@@ -54,6 +54,11 @@ bool buttons_pending(const WindowSystem& s) {
 
 }  // namespace
 
+bool batch_run() {
+    const WindowSystem& s = window_system();
+    return !s.real && !s.test_mode;
+}
+
 bool input_may_come() {
     WindowSystem& s = window_system();
     if (s.real) return true;

@@ -462,7 +462,7 @@ void information_entry(int n, int e, int32_t level_on_entry) {
     finish_message(n, 2, level_on_entry);
 }
 
-constexpr int kLastWarning = 48;
+constexpr int kLastWarning = 49;
 
 // Appends the file named by the message (its end, when the whole name does not fit).
 RecordWriter& named_file(RecordWriter& w) {
@@ -723,6 +723,10 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
         case 48:
             pause(5);
             w.x(1).lit("Tab or control character in a name: not taken").a(3, mt::kMild);
+            break;
+        case 49:
+            pause(5);
+            w.x(1).lit("File name not in quotes: nothing done").a(3, mt::kMild);
             break;
         default:
             warning_entry(n, 1, level_on_entry);

@@ -157,7 +157,9 @@ inline constexpr int kMessageReloadInputFile = 326;      // "Please (re-)load In
 // 347 "User folder in use by process <id>: <folder>" (or "... by another program: <folder>"
 // when the other program did not say its id; word 1 holds the id; a long folder on a line of
 // its own): a second program on a folder is refused at start;
-// 348 "Tab or control character in a name: not taken !!" (a file name, typed or quoted).
+// 348 "Tab or control character in a name: not taken !!" (a file name, typed or quoted);
+// 349 "File name not in quotes: nothing done !!" (a file command whose words behind its
+// numbers selected nothing).
 inline constexpr int kMessageNestingTooDeep = 327;
 inline constexpr int kMessageSelectionTooLong = 328;
 inline constexpr int kMessageRangeWithoutStart = 329;
@@ -180,6 +182,7 @@ inline constexpr int kMessageRasterCutShort = 345;
 inline constexpr int kMessageRasterPaletteBad = 346;
 inline constexpr int kMessageUserFolderInUse = 347;
 inline constexpr int kMessageNameWithControlCharacter = 348;
+inline constexpr int kMessageNameNotQuoted = 349;
 
 // Shows message n naming a file (messages 330, 331, -333, 342).
 void show_file_message(int n, std::string_view name);

@@ -11,6 +11,7 @@
 #include "common/device_table.hpp"
 #include "common/file_name_block.hpp"
 #include "common/panel_state.hpp"
+#include "common/parameter_block.hpp"
 #include "devices/raster/raster_commands.hpp"
 #include "platform/record_format.hpp"
 #include "render/picture/model_slots.hpp"
@@ -200,6 +201,16 @@ void window_line() {
     }
 }
 
+// Y C: keeps the pen and the colour mode the user chose, so that the "S C 1000" that ends
+// a repeat line puts them back after the one-colour picture in between.
+void save_pen() {
+    ParameterBlock& p = parameters;
+    p.saved_pen_main_colour = p.line_main_colour;
+    p.saved_pen_step = p.line_step;
+    p.saved_colour_mode = p.colour_mode_copy;
+    p.saved_pen_flag = 1;
+}
+
 }  // namespace
 
 void RDCO25(int32_t& result) {
@@ -228,7 +239,8 @@ void RDCO25(int32_t& result) {
             return;
         }
         case letter('C'):
-            return;  // the parameter words it copies belong to the parameter changer
+            save_pen();
+            return;
         case letter('D'):
             device_condition(result);
             return;

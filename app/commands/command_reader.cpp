@@ -313,7 +313,13 @@ After run_statement() {
         DECAST(0);
         if (from_command_file() && control_block.status != 0) r.replay_error_state = control_block.status;
         if (!(first == 3 && r.command_variant_flag != 0)) {
-            if (r.no_selection_flag != 0) return After::end_of_command;
+            if (r.no_selection_flag != 0) {
+                // Words behind a file command's numbers are a selection, not a file name.
+                if ((first == kSlotU || first == kSlotE) && stand_in_parameters.quoted_text_flag <= 0) {
+                    WRITS(kMessageNameNotQuoted);
+                }
+                return After::end_of_command;
+            }
             if (stand_in_parameters.selection_switch != 0) r.hide_mark_copy = r.hide_mark;
         }
     }

@@ -250,6 +250,10 @@ void run_l_group() {
     CommandReaderBlock& r = R();
     const int32_t second = r.command_letters[2];
     const bool setting = second == code('E') || second == code('O');
+    // Every listing starts at the top of a cleared text area: the picture under the lines
+    // shown so far comes back first (not for the settings, nor for an empty search).
+    const bool quiet = second == 0 || setting || second == code('L') || (second == code('S') && r.argument_count == 0);
+    if (!quiet) PCERS(0);
     if (!setting) drop_typed_line_from_echo(control_block.recorded_line_count);
     if (second == code('F') && r.argument_count > 0) {
         // With arguments: the data-card table that opens the manual.
@@ -261,6 +265,15 @@ void run_l_group() {
         return;
     }
     if (built_command_or_refuse() == nullptr) return;
+    // A listing ends with the text area left as it stands (the picture comes back with the
+    // next command that prepares it); a command typed at a page pause runs next.
+    const auto listing_done = [&r](bool answer_may_be_command) {
+        if (answer_may_be_command) {
+            SAFIP(1, 0);
+            if (r.menu_answer_flag != 0) return;
+        }
+        PCERS(1);
+    };
     switch (second) {
         case code('I'):
             run_u_command('I');
@@ -277,7 +290,7 @@ void run_l_group() {
         case code('B'): {
             int32_t listing = second == code('A') ? 2 : 3;
             LIST(listing);
-            SAFIP(1, 0);  // a command typed at a page pause runs next
+            listing_done(true);
             break;
         }
         case code('F'):
@@ -288,20 +301,20 @@ void run_l_group() {
             int32_t listing = second == code('F') ? 5 : second == code('R') ? 7 : second == code('V') ? 8
                             : second == code('D') ? 6 : -6;
             LIST(listing);
-            SAFIP(1, 0);
+            listing_done(true);
             break;
         }
         case code('P'):
         case code('Q'): {
             int32_t form = second == code('P') ? 0 : 1;
             LISTP(form);
-            SAFIP(1, 0);
+            listing_done(true);
             break;
         }
         case code('N'):
         case code('M'):
             NEIGHB(second == code('N') ? 0 : 1);
-            SAFIP(1, 0);
+            listing_done(true);
             break;
         case code('S'): {
             const int32_t n = r.integer_arguments[1];
@@ -314,7 +327,7 @@ void run_l_group() {
             } else {
                 DRILL();
             }
-            SAFIP(1, 0);
+            listing_done(true);
             break;
         }
         case code('C'): {
@@ -322,6 +335,7 @@ void run_l_group() {
             const int32_t n = std::clamp(r.integer_arguments[1], -99, 99);
             int32_t listing = 10 * std::abs(n) + 9;
             LIST(listing);
+            listing_done(false);
             break;
         }
         case code('G'):

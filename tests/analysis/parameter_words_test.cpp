@@ -90,7 +90,7 @@ TEST_F(ParameterWordsTest, TableOfWordCodes) {
         {"S A 5 6", 42, [] { P().grid_line_code = 123456; }, [] { return P().grid_line_code; }, 23456},
         {"S A 5 6", 42, {}, [] { return control_block.light_angles[4]; }, 6 * kDeg},
         {"S R 0.5 3", 43, {}, [] { return device_table.line_width; }, 0.15},
-        {"S R 0.5 3", 43, {}, [] { return device_parameter_words.dot_width; }, 3},
+        {"S R 0.5 3", 43, {}, [] { return device_table.raster_step; }, 3},
         {"S D 5 2", 44, {}, [] { return P().dash_period * 10 + P().dash_length; }, 52},
         {"S T 0.001", 47, {}, [] { return P().taper_parameter; }, 0.02},
         {"S T -7", 47, {}, [] { return P().taper_parameter; }, -1.0},

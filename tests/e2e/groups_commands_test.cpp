@@ -124,7 +124,9 @@ TEST_F(GroupsCommandsTest, AbsurdNumbersAreRefusedOrBounded) {
         if (run.timed_out) continue;
         EXPECT_EQ(run.exit_code, 0) << run.describe();
         EXPECT_EQ(e2e::answer_to(run.stdout_text, c.lines.front()), c.answer);
-        if (c.lines.back() == "X") EXPECT_EQ(e2e::answer_to(run.stdout_text, "X").rfind("Complete", 0), 0u);
+        if (c.lines.back() == "X") {
+            EXPECT_EQ(e2e::answer_to(run.stdout_text, "X").rfind("Complete", 0), 0u);
+        }
         EXPECT_EQ(run.stderr_text.find("runtime error"), std::string::npos) << run.stderr_text;
         EXPECT_EQ(run.stderr_text.find("AddressSanitizer"), std::string::npos) << run.stderr_text;
     }

@@ -1,7 +1,7 @@
 // The listings through the real command reader on packed gypsum (52 atoms, 8 cell corners),
 // each compared with its reviewed text in tests/golden/listing_*.txt (GITTRON_UPDATE_GOLDEN=1
-// rewrites them). The session pages the atom table at 20 lines and answers n, lists calcium
-// with main colour 100 (shown as 99), and lists the neighbours without pauses.
+// rewrites them). A batch run has nobody to answer a page pause: every listing runs to its
+// end. The session lists calcium with main colour 100 (shown as 99).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -43,14 +43,14 @@ TEST(Listings, PackedGypsumMatchesTheReviewedListings) {
                                                "L C 3", "L P", "L Q", "L N", "L M", "L S 1", "L S -1"};
     const std::vector<std::string> lines = {
         "USE XTALDATAF 6 \"gypsum.cif\"", "Y", "C C 100 Ca",
-        "L A", "n",           // 20 atom lines, then the pause: no
-        "L B", "",            // 40 bonds: the pause goes on
+        "L A",                // more atoms than a page: no pause
+        "L B",
         "L D", "L T",
-        "L F", "",            // the text area is full after the first category
+        "L F",
         "L R", "L V", "L C 0", "L C 3",
-        "L P", "",            // the pause in place of line 22 of the form
+        "L P",
         "L Q",
-        "L L -1",             // no pauses from here on
+        "L L -1",             // no pauses in the window either from here on
         "L N", "L M", "L S 1", "L S -1",
         "Q"};
     const RunResult run = run_gittron(lines, options);
@@ -66,8 +66,8 @@ TEST(Listings, PackedGypsumMatchesTheReviewedListings) {
     // The points the listings must show, whatever else changes in them.
     const std::string& atoms = got.at("L A");
     EXPECT_NE(atoms.find("0.40 99   1"), std::string::npos) << "main colour 100 lists as 99";
-    EXPECT_NE(atoms.find("continue ? >>> n"), std::string::npos);
-    EXPECT_EQ(atoms.find("   21 "), std::string::npos) << "the answer n ends the listing after 20 atoms";
+    EXPECT_EQ(run.stdout_text.find("continue ?"), std::string::npos) << "no listing pauses in a batch run";
+    EXPECT_NE(atoms.find("\n   52 Ca1 "), std::string::npos) << "the atom table runs to its last atom";
     EXPECT_NE(got.at("L P").find("39999"), std::string::npos);
     EXPECT_NE(got.at("L N").find("BOND"), std::string::npos);
     EXPECT_EQ(got.at("L M").find("BOND"), std::string::npos) << "the second form lists no bonded pairs";
