@@ -838,6 +838,17 @@ bool file_exists(std::string_view path) {
     return written_beside(path);
 }
 
+std::string current_content_path(std::string_view path) {
+    path = trim_file_name(path);
+    for (auto& [number, u] : units()) {
+        if (!u->unfinished.empty() && !u->write_failed && (u->path == path || u->target == path)) {
+            u->flush();
+            return u->unfinished;
+        }
+    }
+    return std::string(path);
+}
+
 Io rewind_unit(int unit) {
     Unit* u = sequential_unit(unit);
     if (!u) return Io::error;

@@ -82,6 +82,10 @@ extern std::uint64_t unit_table_changes;
 inline std::uint64_t unit_table_version() { return unit_table_changes; }
 std::string unit_path(int unit);  // "" when not open
 bool file_exists(std::string_view path);  // a file (not a directory) of that name exists
+// The file that holds what `path` has now: the unfinished file a unit is writing for that
+// name (its buffer written out first), else `path` itself. A viewer reads the plot file
+// being drawn into from there.
+std::string current_content_path(std::string_view path);
 
 Io rewind_unit(int unit);
 Io backspace_unit(int unit);

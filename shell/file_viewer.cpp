@@ -10,6 +10,7 @@
 #include "common/file_name_block.hpp"
 #include "platform/byte_stream.hpp"
 #include "platform/dialog.hpp"
+#include "platform/runtime_units.hpp"
 #include "platform/system_services.hpp"
 #include "platform/text_viewer.hpp"
 #include "platform/window.hpp"
@@ -156,7 +157,9 @@ void view_file() {
 }
 
 int EDTBGN(TextArea& area) {
-    area.open_edit_file(requested_name());
+    // A file this program is still writing (the plot file being drawn into) is shown as far
+    // as it is written; saving goes to its name.
+    area.open_edit_file(current_content_path(requested_name()));
     return 1;
 }
 

@@ -11,6 +11,7 @@
 #include "common/file_name_block.hpp"
 #include "platform/dialog_state.hpp"
 #include "platform/headless.hpp"
+#include "platform/runtime_units.hpp"
 #include "platform/text_viewer.hpp"
 #include "shell/file_viewer.hpp"
 #include "tests/app/command_session_fixture.hpp"
@@ -104,6 +105,27 @@ TEST_F(FileViewerTest, ExSavWritesTheEditAndSavasSetsTheCategoryName) {
     EXPECT_EQ(headless::dialog_captions().back(), path("job.gtm").string()) << "the caption when the viewer opened";
     ASSERT_FALSE(headless::file_dialog_requests().empty());
     EXPECT_EQ(headless::file_dialog_requests().back().first_filter, folder_.string() + "/*.gtm");
+}
+
+// A file the program is still writing (a plot file being drawn into) is shown as far as it
+// is written, whether it is new or replaces one: not empty, and not the earlier content.
+TEST_F(FileViewerTest, AFileStillBeingWrittenIsShownAsFarAsItIsWritten) {
+    const int unit = 8;
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "replacing a file" : "a new file");
+        const std::string name = path("plot.ps").string();
+        if (earlier) write("plot.ps", "%!PS earlier\n");
+        ASSERT_EQ(open_unit(unit, name, OpenMode::unknown, Access::sequential, Keep::old_until_complete), Io::ok);
+        ASSERT_EQ(write_record(unit, "%!PS-Adobe-3.0"), Io::ok);
+        ASSERT_EQ(write_record(unit, "newpath"), Io::ok);
+        std::string shown;
+        headless::script_dialog().run([&] { shown = area().text(); }).press("Quit");
+        type_session({"E C \"" + name + "\""});
+        EXPECT_EQ(shown, "%!PS-Adobe-3.0\nnewpath\n");
+        close_unit(unit);
+        EXPECT_EQ(file("plot.ps"), "%!PS-Adobe-3.0\nnewpath\n") << "the viewer's Quit left the file to its unit";
+        std::filesystem::remove(path("plot.ps"));
+    }
 }
 
 TEST_F(FileViewerTest, TheExternalEditorGetsTheNameAsOneArgument) {
