@@ -608,14 +608,18 @@ Unit* sequential_unit(int unit) {
     return u && u->access == Access::sequential ? u : nullptr;
 }
 
+// The unit writing the new content of `path` into an unfinished file beside it, or null.
+Unit* unit_writing_beside(std::string_view path) {
+    for (auto& [number, u] : units()) {
+        if (!u->unfinished.empty() && !u->write_failed && (u->path == path || u->target == path)) return u.get();
+    }
+    return nullptr;
+}
+
 // A new file this program is writing beside its name (the name comes with its content).
 bool written_beside(std::string_view path) {
-    for (const auto& [number, u] : units()) {
-        if (!u->unfinished.empty() && !u->replaces && !u->write_failed && (u->path == path || u->target == path)) {
-            return true;
-        }
-    }
-    return false;
+    const Unit* u = unit_writing_beside(path);
+    return u != nullptr && !u->replaces;
 }
 
 bool is_read_only_error(int err) {
@@ -840,13 +844,10 @@ bool file_exists(std::string_view path) {
 
 std::string current_content_path(std::string_view path) {
     path = trim_file_name(path);
-    for (auto& [number, u] : units()) {
-        if (!u->unfinished.empty() && !u->write_failed && (u->path == path || u->target == path)) {
-            u->flush();
-            return u->unfinished;
-        }
-    }
-    return std::string(path);
+    Unit* u = unit_writing_beside(path);
+    if (u == nullptr) return std::string(path);
+    u->flush();
+    return u->unfinished;
 }
 
 Io rewind_unit(int unit) {

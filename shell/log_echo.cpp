@@ -1,7 +1,6 @@
 #include "common/panel_state.hpp"
 #include "shell/log_echo.hpp"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -18,7 +17,6 @@
 #include "shell/hooks.hpp"
 #include "shell/keyboard.hpp"
 #include "shell/messages.hpp"
-#include "shell/text_lines.hpp"
 #include "shell/tokenizer.hpp"
 #include "shell/unbuilt_services.hpp"
 #include "shell/write_failures.hpp"
@@ -299,10 +297,7 @@ void end_command_file(bool end_of_file) {
             if (files_not_written() != e.files_not_written_at_start) {
                 // A file of the replay could not be written: the replay says so instead of
                 // "Complete".
-                char line[80];
-                std::snprintf(line, sizeof line, " %-8s: %7.2f sec.  (a file was not written)", "Failed",
-                              static_cast<double>(message_block.message_reals[1]));
-                show_line(line);
+                show_timed_outcome("Failed", message_block.message_reals[1], "  (a file was not written)");
             } else {
                 WRITS(kMessageComplete);
             }

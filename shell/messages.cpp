@@ -2,6 +2,7 @@
 #include "shell/messages.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "common/blocks.hpp"
@@ -743,6 +744,13 @@ void show_file_message(int n, std::string_view name) {
     // The end of a long name is kept: it holds the file's own name (and a reason after it).
     message_block.message_file_name.assign(name.substr(name.size() > 164 ? name.size() - 164 : 0));
     WRITS(n);
+}
+
+void show_timed_outcome(std::string_view outcome, float seconds, std::string_view note) {
+    char line[80];
+    std::snprintf(line, sizeof line, " %-8.*s: %7.2f sec.%.*s", static_cast<int>(outcome.size()), outcome.data(),
+                  static_cast<double>(seconds), static_cast<int>(note.size()), note.data());
+    show_line(line);
 }
 
 void WRITS(int n) {

@@ -187,4 +187,8 @@ inline constexpr int kMessageNameNotQuoted = 349;
 // Shows message n naming a file (messages 330, 331, -333, 342).
 void show_file_message(int n, std::string_view name);
 
+// Shows a line in the form of message 201 ("Complete: <seconds> sec.") with another outcome
+// in place of "Complete" and a note after it: a stopped picture, a file not written.
+void show_timed_outcome(std::string_view outcome, float seconds, std::string_view note);
+
 }  // namespace gittron

@@ -19,10 +19,7 @@ namespace {
 // Called by the run-time layer, inside the failing operation: only notes the failure.
 void note_unit_failure(int unit, std::string_view path, UnitFailure what, int error) {
     WriteFailureBlock& f = write_failures;
-    if (what == UnitFailure::write) {
-        f.any_write_failed = 1;
-        f.files_not_written += 1;
-    }
+    if (what == UnitFailure::write) f.files_not_written += 1;
     if (f.pending >= kKeptFailures) {
         f.dropped += 1;
         return;
@@ -65,7 +62,6 @@ std::string failure_reason(int error) {
 }
 
 void report_unwritable_file(std::string_view name, int error) {
-    write_failures.any_write_failed = 1;
     write_failures.files_not_written += 1;
     show_file_message(kMessageCannotWrite, named_with_reason(name, error));
     tell_standard_error(name, error);
@@ -120,7 +116,7 @@ void report_late_write_failures() {
     f.dropped = 0;
 }
 
-bool any_write_failed() { return write_failures.any_write_failed != 0; }
+bool any_write_failed() { return write_failures.files_not_written != 0; }
 
 int32_t files_not_written() { return write_failures.files_not_written; }
 

@@ -25,8 +25,7 @@ struct WriteFailureBlock {
     FixedArray<int32_t, kKeptFailures> read_stops{};  // 1: reading stopped, 0: a write failed
     FixedArray<FixedText<164>, kKeptFailures> names{};
     FixedArray<int32_t, kKeptFailures> errors{};      // the system's error number of each
-    int32_t any_write_failed = 0;  // a file could not be written during the run
-    int32_t files_not_written = 0; // files that could not be written so far in the run
+    int32_t files_not_written = 0;  // files that could not be written so far in the run
 };
 
 extern WriteFailureBlock write_failures;

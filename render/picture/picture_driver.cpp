@@ -313,10 +313,8 @@ PictureResult draw_picture(int mode, int origin) {
     if (file_failed) report_write_failures();
     if (report.saved_status != 0 || file_failed) {
         // An interrupted or unsaved picture says so instead of "Complete".
-        char line[80];
-        std::snprintf(line, sizeof line, " %-8s: %7.2f sec.%s", file_failed ? "Failed" : "Stopped",
-                      static_cast<double>(report.drawing_time), file_failed ? "  (picture file not written)" : "");
-        show_line(line);
+        show_timed_outcome(file_failed ? "Failed" : "Stopped", report.drawing_time,
+                           file_failed ? "  (picture file not written)" : "");
     } else {
         message_block.message_reals[1] = report.drawing_time;
         WRITS(kMessageComplete);
