@@ -46,37 +46,60 @@ const CifLoop* CifBlockView::loop_of(std::string_view key, int32_t& column) cons
 
 namespace {
 
-// Keeps the complete rows of a loop whose value count is no multiple of its columns, and
-// finds whether those rows stand in step: in a loop laid out over several lines, every
-// row after the first starts on a line of its own and spreads its values over the lines
-// as the first row does. A value missing or extra before the end breaks that layout.
-void cut_incomplete_row(const std::vector<CifItem>& items, CifLoop& loop) {
+// Keeps the complete rows of a loop and finds whether they stand in step with the file's
+// lines. With a value count that is no multiple of the columns, every row after the first
+// starts on a line of its own and spreads its values over the lines as the first row does,
+// and the incomplete last row starts a line too; then only that row is dropped. With a
+// whole count, every row starts a line (however its values wrap), or every line holds
+// whole rows. A value missing or extra before the end breaks that layout.
+void check_rows(const std::vector<CifItem>& items, CifLoop& loop) {
     const std::size_t columns = loop.tags.size();
-    loop.given_values = static_cast<int32_t>(loop.values.size());
-    const std::size_t complete = loop.values.size() / columns * columns;
-    if (complete == loop.values.size()) return;
+    const std::size_t count = loop.values.size();
+    loop.given_values = static_cast<int32_t>(count);
     const auto line = [&](std::size_t k) { return items[static_cast<std::size_t>(loop.values[k])].line; };
-    loop.fault_line = line(complete);
-    const bool one_line = line(0) == line(loop.values.size() - 1);
-    for (std::size_t first = columns; first < complete && !one_line; first += columns) {
-        bool in_step = line(first) > line(first - 1);
-        for (std::size_t c = 1; c < columns && in_step; ++c) {
-            in_step = line(first + c) - line(first) == line(c) - line(0);
+    const auto starts_line = [&](std::size_t k) { return k == 0 || line(k) > line(k - 1); };
+    const auto out_of_step = [&](std::size_t first) {
+        loop.out_of_step = true;
+        loop.out_of_step_row = static_cast<int32_t>(first / columns + 1);
+        loop.fault_line = line(first);
+    };
+    const std::size_t complete = count / columns * columns;
+    if (complete != count) {
+        loop.fault_line = line(complete);
+        for (std::size_t first = columns; first <= complete; first += columns) {
+            bool in_step = starts_line(first);
+            for (std::size_t c = 1; c < columns && in_step && first < complete; ++c) {
+                in_step = line(first + c) - line(first) == line(c) - line(0);
+            }
+            if (!in_step) {
+                out_of_step(first);
+                break;
+            }
         }
-        if (!in_step) {
-            loop.out_of_step = true;
-            loop.fault_line = line(first);
-            break;
+        loop.values.resize(complete);
+        return;
+    }
+    std::size_t row_within_line = 0;
+    for (std::size_t first = columns; first < count && row_within_line == 0; first += columns) {
+        if (!starts_line(first)) row_within_line = first;
+    }
+    if (row_within_line == 0) return;
+    for (std::size_t k = 1; k < count; ++k) {
+        if (starts_line(k) && k % columns != 0) {
+            out_of_step(row_within_line);
+            return;
         }
     }
-    loop.values.resize(complete);
 }
 
 }  // namespace
 
 std::string cif_loop_fault_text(const std::vector<CifItem>& items, const CifLoop& loop) {
-    return "loop of " + items[static_cast<std::size_t>(loop.tags.front())].text.substr(0, 30) + ": " +
-           std::to_string(loop.given_values) + " values for " + std::to_string(loop.tags.size()) + " columns";
+    const std::string loop_of = "loop of " + items[static_cast<std::size_t>(loop.tags.front())].text.substr(0, 30) + ": ";
+    if (!loop.incomplete() && loop.out_of_step) {
+        return loop_of + "row " + std::to_string(loop.out_of_step_row) + " starts within a line";
+    }
+    return loop_of + std::to_string(loop.given_values) + " values for " + std::to_string(loop.tags.size()) + " columns";
 }
 
 CifBlock read_cif_block(const std::vector<CifItem>& items, int32_t start) {
@@ -90,9 +113,11 @@ CifBlock read_cif_block(const std::vector<CifItem>& items, int32_t start) {
         ++block.fault_count;
         if (block.faults.size() < kCifFaultsKept) block.faults.push_back(CifFault{line, std::move(text), loop});
     };
-    // A value the lexer read past a fault in.
-    const auto lexed = [&](int32_t k) {
-        if (at(k).fault != CifLexFault::none) fault(at(k).line, std::string(cif_lex_fault_text(at(k).fault)));
+    // A value the lexer read past a fault in (true), noted with the loop it stands in.
+    const auto lexed = [&](int32_t k, int32_t loop = -1) {
+        if (at(k).fault == CifLexFault::none) return false;
+        fault(at(k).line, std::string(cif_lex_fault_text(at(k).fault)), loop);
+        return true;
     };
     while (i < count) {
         const CifItem& it = at(i);
@@ -142,13 +167,18 @@ CifBlock read_cif_block(const std::vector<CifItem>& items, int32_t start) {
                     fault(at(loop_item).line, "loop_ without tags");
                     break;
                 }
+                const auto loop_index = static_cast<int32_t>(block.loops.size());
                 while (i < count && at(i).kind == CifItemKind::value) {
-                    lexed(i);
+                    if (lexed(i, loop_index) && loop.faults++ == 0) {
+                        loop.lexed_fault = at(i).fault;
+                        loop.lexed_fault_line = at(i).line;
+                    }
                     loop.values.push_back(i++);
                 }
-                cut_incomplete_row(items, loop);
-                if (loop.fault_line != 0) {
-                    fault(loop.fault_line, cif_loop_fault_text(items, loop), static_cast<int32_t>(block.loops.size()));
+                check_rows(items, loop);
+                if (loop.incomplete()) {
+                    ++loop.faults;
+                    fault(loop.fault_line, cif_loop_fault_text(items, loop), loop_index);
                 }
                 block.loops.push_back(std::move(loop));
                 break;

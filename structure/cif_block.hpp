@@ -17,10 +17,18 @@ struct CifLoop {
     std::vector<int32_t> values;  // item indices of its values, row by row (complete rows only)
     int32_t given_values = 0;     // values in the file, those of an incomplete row included
     // A value count that is no multiple of the columns: the line of the incomplete last
-    // row, or, when the complete rows do not all keep the layout of the first row (a value
-    // missing or extra before the end), the line of the first row out of step.
+    // row, or, when the rows do not keep the layout of the first row (a value missing or
+    // extra before the end), the line of the first row out of step.
     int32_t fault_line = 0;
+    // The rows as read do not stand where the file's lines put them: the count fault above,
+    // or, with a whole count, a row that starts in the middle of a line where the rows
+    // start lines and the lines do not hold whole rows (fault_line names its line then).
     bool out_of_step = false;
+    int32_t out_of_step_row = 0;  // that row, from 1
+    CifLexFault lexed_fault = CifLexFault::none;  // the first value the lexer read past a fault in
+    int32_t lexed_fault_line = 0;
+    int32_t faults = 0;  // faults read past in the loop
+    bool incomplete() const { return given_values != static_cast<int32_t>(values.size()); }
     int32_t rows() const { return tags.empty() ? 0 : static_cast<int32_t>(values.size() / tags.size()); }
 };
 
@@ -62,7 +70,8 @@ private:
     const CifBlock& block_;
 };
 
-// Text of a loop's fault: "loop of _atom_site_label: 34 values for 4 columns".
+// Text of a loop's fault: "loop of _atom_site_label: 34 values for 4 columns", or for a whole
+// count out of step "loop of _atom_site_label: row 3 starts within a line".
 std::string cif_loop_fault_text(const std::vector<CifItem>& items, const CifLoop& loop);
 
 // Reads the block whose data_ item stands at index start (-1: the items from the

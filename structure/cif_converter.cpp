@@ -90,13 +90,24 @@ int32_t default_cif_block(const std::vector<CifItem>& items) {
 
 namespace {
 
-// A loop whose rows are out of step cannot be read past: refused, naming the line.
-bool refuse_out_of_step(const std::vector<CifItem>& items, const CifLoop* loop, CifConversion& out,
-                        const CifLoop*& refused) {
-    if (loop == nullptr || !loop->out_of_step) return false;
-    out.lines.push_back(
-        error_line(kLayout, "syntax error on line " + std::to_string(loop->fault_line) + ", rows out of step"));
-    out.lines.push_back("     " + shown(cif_loop_fault_text(items, *loop)));
+// The rows of a loop the conversion reads cannot be read past a fault of the syntax in
+// them, nor when they are out of step: refused, naming the line.
+bool refuse_faulty_rows(const std::vector<CifItem>& items, const CifLoop* loop, std::string_view rows,
+                        CifConversion& out, const CifLoop*& refused) {
+    if (loop == nullptr) return false;
+    const bool lexed_first =
+        loop->lexed_fault_line != 0 && (!loop->out_of_step || loop->lexed_fault_line <= loop->fault_line);
+    if (lexed_first) {
+        out.lines.push_back(error_line(
+            kLayout, "syntax error on line " + std::to_string(loop->lexed_fault_line) + " in the " + std::string(rows)));
+        out.lines.push_back("     " + std::string(cif_lex_fault_text(loop->lexed_fault)));
+    } else if (loop->out_of_step) {
+        out.lines.push_back(
+            error_line(kLayout, "syntax error on line " + std::to_string(loop->fault_line) + ", rows out of step"));
+        out.lines.push_back("     " + shown(cif_loop_fault_text(items, *loop)));
+    } else {
+        return false;
+    }
     refused = loop;
     return true;
 }
@@ -144,7 +155,7 @@ void convert_block(const std::vector<CifItem>& items, const CifBlock& block, Cif
         out.lines.push_back(error_line(kLayout, "no atoms with fractional coordinates"));
         return;
     }
-    if (refuse_out_of_step(items, atom_loop, out, refused)) return;
+    if (refuse_faulty_rows(items, atom_loop, "atom rows", out, refused)) return;
     const Table atoms(view, atom_loop);
     const int32_t col_x = atoms.column("_atom_site_fract_x");
     const int32_t col_y = atoms.column("_atom_site_fract_y");
@@ -225,7 +236,7 @@ void convert_block(const std::vector<CifItem>& items, const CifBlock& block, Cif
     // Symmetry operators (either tag generation; the column may stand anywhere).
     const CifLoop* operator_loop = nullptr;
     if (find_table(view, {"_space_group_symop_operation_xyz", "_symmetry_equiv_pos_as_xyz"}, operator_loop)) {
-        if (refuse_out_of_step(items, operator_loop, out, refused)) return;
+        if (refuse_faulty_rows(items, operator_loop, "symmetry operators", out, refused)) return;
         const Table operators(view, operator_loop);
         int32_t column = operators.column("_space_group_symop_operation_xyz");
         if (column < 0) column = operators.column("_symmetry_equiv_pos_as_xyz");
@@ -286,12 +297,15 @@ CifConversion convert_cif_block(const std::vector<CifItem>& items, int32_t block
     CifConversion out;
     out.ok = body.ok;
     out.cards = std::move(body.cards);
+    // The faults of a refused loop were not read past: they are not noted.
+    const int32_t refused_index = refused != nullptr ? static_cast<int32_t>(refused - block.loops.data()) : -1;
+    int32_t further = block.fault_count - (refused != nullptr ? refused->faults : 0);
     for (const CifFault& f : block.faults) {
-        if (refused != nullptr && f.loop == static_cast<int32_t>(refused - block.loops.data())) continue;
+        if (f.loop == refused_index && refused_index >= 0) continue;
+        --further;
         out.lines.push_back(note_line(kLayout, "syntax error on line " + std::to_string(f.line) + " read past"));
         out.lines.push_back("     " + shown(f.text));
     }
-    const auto further = block.fault_count - static_cast<int32_t>(block.faults.size());
     if (further > 0) {
         out.lines.push_back(note_line(kLayout, std::to_string(further) + " further syntax error" +
                                                    (further == 1 ? "" : "s") + " read past"));

@@ -28,8 +28,8 @@ struct CifConversion {
 
 // Converts the block whose data_ item is items[block_start] (-1: the items before the
 // first data_ item). Reads nothing but the items and changes no global state. Faults of
-// the syntax are read past (shown first, and warn is set); a loop the conversion uses is
-// refused only when its rows are out of step.
+// the syntax are read past (shown first, and warn is set); the atom or operator rows are
+// refused when a fault of the syntax stands in them or when they are out of step.
 CifConversion convert_cif_block(const std::vector<CifItem>& items, int32_t block_start);
 
 // The block converted when no block is chosen: the first block the menu would list,

@@ -1,7 +1,8 @@
 // Whole-program reads of CIF files with faults of the syntax, "Use Xtaldataf 6": a fault in
 // items the conversion does not use, or an incomplete last row of a loop it uses, is read
 // past with a note naming its line and " CIF file probably not OK !!", and the model is
-// built; atom rows out of step are refused, naming the line.
+// built; a fault inside the atom or operator rows, or rows out of step, is refused, naming
+// the line.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -66,6 +67,7 @@ TEST(CifSyntaxFaults, ReadPastWhereTheConversionDoesNotNeedTheItems) {
         std::string report;      // the model's report; "" when refused
         std::string reason;      // the line that says why it was refused
     };
+    const std::string operator_tags = "loop_\n_symmetry_equiv_pos_site_id\n_symmetry_equiv_pos_as_xyz\n";
     const std::string nacl = std::string("data_nacl\n_chemical_formula_sum 'Cl Na'\n") + kCell + kAtomTags +
                              "Na1 0 0 0\nCl1 0.5 0.5 0.5\n";
     const std::vector<Case> cases = {
@@ -93,6 +95,31 @@ TEST(CifSyntaxFaults, ReadPastWhereTheConversionDoesNotNeedTheItems) {
         // A value missing in the middle of the atom rows: every later row would be shifted.
         {"shifted.cif", std::string("data_nacl\n") + kCell + kAtomTags + "Na1 0 0 0\nCl1 0.5 0.5\nNa2 0.25 0.25 0.25\n",
          {}, "", "*** CIF: syntax error on line 15, rows out of step ***"},
+        // Quotes left open at the end of atom row 2 and the start of row 5: each takes the
+        // rest of its line as one value, so rows 3 and 4 would be read one column late.
+        {"cif-bad/atom_rows_open_quotes.cif", "", {"quoted value not closed on its line"}, "",
+         "*** CIF: syntax error on line 23 in the atom rows ***"},
+        // Quartz's two atom rows on one line, a value missing: Si1 would take O1's label.
+        {"cif-bad/quartz_rows_joined.cif", "", {"loop of _atom_site_label: 19 values for 10 columns"}, "",
+         "*** CIF: syntax error on line 71, rows out of step ***"},
+        // A value missing from the Si1 row and one too many in the O1 row: a whole count, but
+        // the second row starts within the first row's line.
+        {"cif-bad/quartz_value_moved.cif", "", {"loop of _atom_site_label: row 2 starts within a line"}, "",
+         "*** CIF: syntax error on line 72, rows out of step ***"},
+        // A quote left open in the operator rows.
+        {"operator_quote.cif",
+         std::string("data_nacl\n") + kCell + operator_tags + "1 'x,y,z'\n2 '-x,-y,-z\n3 'x,-y,z'\n" + kAtomTags +
+             "Na1 0 0 0\n",
+         {"quoted value not closed on its line"}, "", "*** CIF: syntax error on line 13 in the symmetry operators ***"},
+        // Rows that wrap unevenly, each starting a line, and operators all on one line: no fault.
+        {"wrapped_rows.cif",
+         std::string("data_nacl\n") + kCell + "loop_\n_symmetry_equiv_pos_as_xyz\n'x,y,z' '-x,-y,-z'\n" + kAtomTags +
+             "Na1 0 0\n0\nCl1\n0.5 0.5 0.5\n",
+         {}, "9 atoms +   8 corners", ""},
+        // Two rows on every line: no fault.
+        {"packed_rows.cif",
+         std::string("data_nacl\n") + kCell + kAtomTags + "Na1 0 0 0 Cl1 0.5 0.5 0.5\nNa2 0.5 0.5 0 Cl2 0 0 0.5\n", {},
+         "27 atoms +   8 corners", ""},
     };
     RunOptions options;
     std::vector<std::string> lines;
@@ -116,7 +143,8 @@ TEST(CifSyntaxFaults, ReadPastWhereTheConversionDoesNotNeedTheItems) {
         SCOPED_TRACE(c->file);
         const std::vector<std::string> read = lines_of(all, fs::path(c->file).filename().string());
         for (const std::string& f : c->fault) EXPECT_TRUE(has(read, f)) << f << "\n" << run.describe();
-        EXPECT_TRUE(has(read, "CIF file probably not OK !!")) << run.describe();
+        const bool faulty = !c->fault.empty() || c->report.empty();
+        EXPECT_EQ(has(read, "CIF file probably not OK !!"), faulty) << run.describe();
         if (c->report.empty()) {
             EXPECT_TRUE(has(read, c->reason)) << run.describe();
             EXPECT_TRUE(has(read, "READ or File ERROR !!")) << run.describe();

@@ -120,6 +120,10 @@ TEST_F(CifConverterTest, FailuresNameTheirCause) {
         // A value missing before the last atom row: the rows after it would be shifted.
         {std::string("data_x\n") + kCell + atoms + "C1 0 0 0\nC2 0 0\nC3 0 0 0\n",
          " *** CIF: syntax error on line 14, rows out of step ***"},
+        // The atom rows all on one line, a value missing: which row lost it cannot be told.
+        {std::string("data_x\n") + kCell +
+             "loop_ _atom_site_label _atom_site_fract_x _atom_site_fract_y _atom_site_fract_z C1 0 0 0 C2 0\n",
+         " *** CIF: syntax error on line 8, rows out of step ***"},
         {std::string("data_x\n") + kCell + atoms + "C1 0 0.4187+2 0\n", " *** CIF: bad number on line 13 ***"},
         {std::string("data_x\n") + kCell + atoms + "C1 ? ? ?\n", " *** CIF: no atoms with fractional coordinates ***"},
         {std::string("data_x\n") + kCell + "_symmetry_equiv_pos_as_xyz 'x,y,q'\n" + atoms + "C1 0 0 0\n",
@@ -170,11 +174,10 @@ TEST_F(CifConverterTest, SyntaxFaultsAreReadPast) {
         {head + atoms + "C1 0.1 0.2\n 0.3\nC2 0.4 0.5\n 0.6\nC3 0.7\n",
          {" +++ CIF: syntax error on line 17 read past +++", "     loop of _atom_site_label: 10 values for 4 columns"},
          {"ATOM C1     0.1       0.2       0.3", "ATOM C2     0.4       0.5       0.6"}},
-        // A loop all on one line, and a loop_ without tags.
-        {head + "loop_ _atom_site_label _atom_site_fract_x _atom_site_fract_y _atom_site_fract_z C1 0 0 0 C2 0\n"
-                "loop_\n",
-         {" +++ CIF: syntax error on line 8 read past +++", "     loop of _atom_site_label: 6 values for 4 columns",
-          " +++ CIF: syntax error on line 9 read past +++", "     loop_ without tags"},
+        // A loop that is not read, all on one line, and a loop_ without tags.
+        {head + atoms + "C1 0 0 0\nloop_ _atom_site_aniso_label _atom_site_aniso_U_11 C1 0.01 C2\nloop_\n",
+         {" +++ CIF: syntax error on line 14 read past +++", "     loop of _atom_site_aniso_label: 3 values for 2 columns",
+          " +++ CIF: syntax error on line 15 read past +++", "     loop_ without tags"},
          {"ATOM C1     0         0         0"}},
         // A quote left open runs to the end of its line, a text field to the end of the file.
         {head + "_publ_section_title 'open\n" + atoms + "C1 0 0 0\n_publ_section_comment\n;never closed\nC2 0 0 0\n",
