@@ -124,11 +124,12 @@ TEST(CifSyntaxFaults, ReadPastWhereTheConversionDoesNotNeedTheItems) {
     RunOptions options;
     std::vector<std::string> lines;
     std::vector<const Case*> run_cases;
+    std::string missing;  // files of the shared test data that are not there
     for (const Case& c : cases) {
         const std::string name = fs::path(c.file).filename().string();
         options.files[name] = c.text.empty() ? cif_text(c.file) : c.text;
         if (options.files[name].empty()) {
-            GITTRON_NEEDS(!fs::exists(GITTRON_SHARED_DATA), "missing " + c.file);
+            missing += " " + c.file;
             options.files.erase(name);
             continue;
         }
@@ -153,6 +154,8 @@ TEST(CifSyntaxFaults, ReadPastWhereTheConversionDoesNotNeedTheItems) {
             EXPECT_FALSE(has(read, "READ or File ERROR !!")) << run.describe();
         }
     }
+    // The cases whose file is only in the shared test data were left out: say so.
+    GITTRON_NEEDS(missing.empty(), "missing shared test data:" + missing);
 }
 
 }  // namespace
