@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -208,9 +209,24 @@ TEST_F(XvfbRun, ControlPanelScreenshotsEqualTheHeadlessFramebuffer) {
     quit(display, program);
 }
 
+// The first row of text (its top pixel row) in each band of text rows inside r: rows
+// holding a pixel other than the background, grouped into bands.
+std::vector<int> text_band_tops(const Image& image, const Rect& r, std::uint32_t background) {
+    std::vector<int> tops;
+    bool in_band = false;
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        bool lit = false;
+        for (int x = r.x; x < r.x + r.width && !lit; ++x) lit = image.at(x, y) != background;
+        if (lit && !in_band) tops.push_back(y);
+        in_band = lit;
+    }
+    return tops;
+}
+
 // A numeric page (the bond radius of item C B, one step up), then two user fields: the
 // pictures the headless framebuffer shows after the same clicks. The session goes on (one
-// window for several checks): keys typed on an open page complete its line.
+// window for several checks): keys typed on an open page complete its line, and the
+// parameter form's second screen begins with two empty lines.
 TEST_F(XvfbRun, NumericPageAndUserFieldsEqualTheHeadlessFramebuffer) {
     PrivateXvfb own;
     if (!have_program("Xvfb") || !own.start()) GTEST_SKIP() << "the picture needs a private Xvfb";
@@ -267,6 +283,25 @@ TEST_F(XvfbRun, NumericPageAndUserFieldsEqualTheHeadlessFramebuffer) {
     EXPECT_EQ(line_read({c_ra}, "2.5"), "C Ra 2.5");
     EXPECT_THAT(line_read({c_ra, first_element}, ""), testing::MatchesRegex("C Ra   2\\.50 [A-Z][a-z]"));
 
+    // The full parameter form: one empty line, lines 1-21 and "continue ?"; after Return
+    // the next screen holds two empty lines, then line 23. The text area lies right of the
+    // item and user-field columns; a text row is the distance of the form's first two lines.
+    const Rect text{window->x + 178, window->y + 121, window->width - 188, window->height - 131};
+    type_lines(display, {"L P"});
+    shot = settled_screenshot(display);
+    ASSERT_TRUE(shot.has_value());
+    const std::uint32_t background = shot->at(window->x + window->width - 2, window->y + window->height - 2);
+    const auto first = text_band_tops(*shot, text, background);
+    ASSERT_GE(first.size(), 20u) << "no first screen of L P";
+    const int row = first[1] - first[0];
+    capture({"xdotool", "key", "Return"}, display);
+    shot = settled_screenshot(display);
+    ASSERT_TRUE(shot.has_value());
+    const auto second = text_band_tops(*shot, text, background);
+    ASSERT_GE(second.size(), 20u) << "no second screen of L P";
+    // Line 23 stands one text row below line 1 (glyph tops may differ by a pixel).
+    const double rows_below = static_cast<double>(second[0] - first[0]) / row;
+    EXPECT_EQ(std::lround(rows_below), 1) << "the second screen does not begin with two empty lines";
     quit(display, program);
 }
 
