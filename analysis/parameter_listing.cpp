@@ -708,7 +708,10 @@ void show_form(bool full) {
         if (line == 1) WROUT(-1);
         if (full && line == kPauseLine) {
             if (!listing_goes_on()) return;
-            WROUT(-2);
+            // Two empty lines before the second page (one at a time: WROUT(-2) shows
+            // nothing while the text area is on).
+            WROUT(-1);
+            WROUT(-1);
             continue;
         }
         FormLine f(record);

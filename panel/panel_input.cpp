@@ -40,6 +40,7 @@ constexpr int32_t kRight = 13;
 // State of one call of the input loop.
 struct Call {
     bool returned = false;        // the line is complete
+    bool first_key = true;        // no key and no click yet: a key clears the offered line
     bool typed_since_click = false;
     bool changed = false;         // anything changed the line since the call began
 };
@@ -633,6 +634,7 @@ bool click(int32_t x, int32_t y, int32_t button, Call& call) {
         }
         return false;
     }
+    call.first_key = false;
     call.typed_since_click = false;
     return ordinary_click(k, x, button, call);
 }
@@ -696,7 +698,6 @@ void SURFSE() {
     if (s.mode[kModeSliderPage] != 0 && page.letters[1] == 7 && page.letters[2] == 4) SFERAS(0);
     if (s.answer_kind != 0) clear_line();
     Call call;
-    bool first_key = true;
     begin_typed_line();
     while (!call.returned) {
         int32_t button = 0;
@@ -713,8 +714,8 @@ void SURFSE() {
             continue;
         }
         if (key != 0) {
-            if (first_key) clear_line();
-            first_key = false;
+            if (call.first_key) clear_line();
+            call.first_key = false;
             if (key == key_escape) {
                 // Esc cancels the line, as it does without the panel.
                 clear_line();
@@ -731,7 +732,9 @@ void SURFSE() {
             if (const int c = typed_character(key); c != 0) {
                 if (length() > 0 && !call.typed_since_click) {
                     if (s.mode[kModeSlotCount] != 0 && c >= 42 && c <= 62) {
-                        length() = p.command_part_length;
+                        // A number typed after a click on a numeric page replaces the values.
+                        length() = std::min(p.command_part_length, kLineWidth);
+                        for (int32_t i = length() + 1; i <= kLineWidth; ++i) line().at(i) = ' ';
                     } else if (p.key_grid_used == 0) {
                         append(" ");
                     }

@@ -40,9 +40,9 @@ protected:
         return lines;
     }
     // Line n of the form (1-based, after the leading empty line; full form lines after the
-    // pause come after its prompt line).
+    // pause come after its prompt line and two empty lines).
     static std::string line(const std::vector<std::string>& form, int n) {
-        const std::size_t at = static_cast<std::size_t>(n) + (n > 22 ? 1 : 0);
+        const std::size_t at = static_cast<std::size_t>(n) + (n > 22 ? 3 : 0);
         return at < form.size() ? form[at] + std::string(80, ' ') : std::string(80, ' ');
     }
     static std::string at(const std::string& shown, int column, int width) {
@@ -72,10 +72,12 @@ TEST_F(ParameterListingTest, FullFormMarksTheChoicesInTheirColumns) {
     EXPECT_EQ(at(line(f, 13), 65, 4), " 2.9");
     EXPECT_EQ(at(line(f, 13), 71, 4), "Righ");
     EXPECT_EQ(at(line(f, 28), 71, 5), "39999");
-    // Line 22 is never shown: the pause stands in its place.
+    // Line 22 is never shown: the pause stands in its place, and two empty lines follow it.
     EXPECT_EQ(f[22], " ");
     EXPECT_EQ(f[23].rfind(" continue ? ", 0), 0u) << f[23];
-    EXPECT_NE(f[24].find("Scale:"), std::string::npos) << f[24];
+    EXPECT_EQ(f[24], " ");
+    EXPECT_EQ(f[25], " ");
+    EXPECT_NE(f[26].find("Scale:"), std::string::npos) << f[26];
 
     parameters.hatch_style = 4;
     scale_factor() = 0.0f;  // fitted to the model

@@ -4,6 +4,7 @@
 // leaves on the panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -205,6 +206,23 @@ TEST_F(PanelSession, AKeyAfterASlotWasSetKeepsTheSlotsValue) {
     ASSERT_EQ(label.size(), 2u);
     EXPECT_EQ(line, "C Ra " + value + " " + label);
     EXPECT_EQ(std::string(slot_text(1).view()), value);
+}
+
+// Keys typed after a click on a page complete the page's line: a number replaces the value,
+// any other key follows it behind one blank, and Return runs the line as the click left it.
+TEST_F(PanelSession, KeysAfterAClickOnAPageCompleteItsLine) {
+    click_quarter(1, 10);  // open group 3
+    for (const char* keys : {"2.5", "Na", ""}) {
+        click_half(5, 1);  // C Ra left of its divider: "C Ra   1.50"
+        type(keys);
+    }
+    run({"Z M 0"});
+    std::vector<std::string> read;  // the lines after Z M 0, but the window's size
+    const auto log = log_lines();
+    for (auto l = std::find(log.begin(), log.end(), "Z M 0"); l != log.end(); ++l) {
+        if (l->rfind("Y Window", 0) != 0) read.push_back(*l);
+    }
+    EXPECT_EQ(read, (std::vector<std::string>{"Z M 0", "C Ra 2.5", "C Ra   1.50 Na", "C Ra   1.50", "Q"}));
 }
 
 // In data entry the letter field (half column 6 of row 2) sets the item's letter behind its

@@ -1083,6 +1083,7 @@ TEST_F(PanelGolden, ThePanelAfterZM0WithGroup3OpenAndAfterAResizeMatchesTheRevie
 }
 
 // A numeric page (the bond radius, one step up) and then two user fields, as they look.
+// Keys after the click would complete the page's line: backspaces take it back first.
 TEST_F(PanelGolden, ANumericPageAndUserFieldsMatchTheReviewedPictures) {
     static test::RgbImage page, fields;
     click_half(1, 6);   // open group 3
@@ -1090,6 +1091,7 @@ TEST_F(PanelGolden, ANumericPageAndUserFieldsMatchTheReviewedPictures) {
     click_quarter(2, 23);  // slot 1 one step up
     pending_inputs().push_back([] {
         page = framebuffer();
+        headless::type_keys({8, 8, 8, 8, 8, 8, 8, 8, 8, 8});  // "C B  0.073"
         headless::type_line("Z M 5 2 3");
     });
     type("\"Ab\" Z A 1");

@@ -2,6 +2,7 @@
 // window after Continue. The tests use the display named in GITTRON_TEST_DISPLAY, and for
 // the window size a private 1280 x 1024 Xvfb when the Xvfb program is there. They skip
 // when no display is given outside CI.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -207,14 +209,32 @@ TEST_F(XvfbRun, ControlPanelScreenshotsEqualTheHeadlessFramebuffer) {
     quit(display, program);
 }
 
-// A numeric page (the bond radius of item C B, one step up), then
-// two user fields: the pictures the headless framebuffer shows after the same clicks.
+// The first row of text (its top pixel row) in each band of text rows inside r: rows
+// holding a pixel other than the background, grouped into bands.
+std::vector<int> text_band_tops(const Image& image, const Rect& r, std::uint32_t background) {
+    std::vector<int> tops;
+    bool in_band = false;
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        bool lit = false;
+        for (int x = r.x; x < r.x + r.width && !lit; ++x) lit = image.at(x, y) != background;
+        if (lit && !in_band) tops.push_back(y);
+        in_band = lit;
+    }
+    return tops;
+}
+
+// A numeric page (the bond radius of item C B, one step up), then two user fields: the
+// pictures the headless framebuffer shows after the same clicks. The session goes on (one
+// window for several checks): keys typed on an open page complete its line, and the
+// parameter form's second screen begins with two empty lines.
 TEST_F(XvfbRun, NumericPageAndUserFieldsEqualTheHeadlessFramebuffer) {
     PrivateXvfb own;
     if (!have_program("Xvfb") || !own.start()) GTEST_SKIP() << "the picture needs a private Xvfb";
     const std::string& display = own.display();
     RunningGittron program;
-    const auto window = open_sized_window(program, display, {}, 1216, 840);
+    RunOptions options;
+    options.files["nacl.dat"] = read_text_file(source_data_folder() / "samples/nacl.dat");
+    const auto window = open_sized_window(program, display, options, 1216, 840);
     ASSERT_TRUE(window && panel_on(display, program));
     // Columns of 64 pixels, rows of 30 from the top: the middle of group 3's right half,
     // C B (row 9) left of its divider, then quarter 23 of row 2 (slot 1 up).
@@ -225,10 +245,63 @@ TEST_F(XvfbRun, NumericPageAndUserFieldsEqualTheHeadlessFramebuffer) {
     auto shot = settled_screenshot(display);
     ASSERT_TRUE(shot.has_value());
     expect_reviewed(*shot, *window, "panel_page_bond_radius.png");
+    // Keys after a click complete the clicked line: it is taken back ("C B  0.073") before
+    // the next command is typed.
+    capture({"xdotool", "key", "--repeat", "10", "BackSpace"}, display);
     type_lines(display, {"Z M 5 2 3", "\"Ab\" Z A 1", "Z M 6 3 7", "\"Dp\" X"});
     shot = settled_screenshot(display);
     ASSERT_TRUE(shot.has_value());
     expect_reviewed(*shot, *window, "panel_user_fields.png");
+    const auto typed = log_so_far(program);
+    EXPECT_NE(std::find(typed.begin(), typed.end(), "Z M 5 2 3"), typed.end())
+        << read_text_file(program.user_folder() / "gtn99.pro");
+
+    // C Ra (row 5) left of its divider opens its page ("C Ra   1.50") and the key grid: a
+    // typed number replaces the value. The key of the formula's first element (row 2, half
+    // column 26) then shows the radius its atoms now have, and Return runs the line as it
+    // stands. (Other keys after a click: PanelSession.KeysAfterAClickOnAPageCompleteItsLine.)
+    type_lines(display, {"U I \"nacl.dat\""});
+    ASSERT_TRUE(wait_for(
+        [&] {
+            const auto now = log_so_far(program);
+            return !now.empty() && now.back() == "U I \"nacl.dat\"";
+        },
+        60s));
+    const auto line_read = [&](const std::vector<std::pair<int, int>>& clicks, const std::string& keys) {
+        const std::size_t logged = log_so_far(program).size();
+        for (const auto& [x, y] : clicks) {
+            EXPECT_TRUE(settled_screenshot(display).has_value());
+            click(display, window->x + x, window->y + y);
+        }
+        EXPECT_TRUE(settled_screenshot(display).has_value());
+        type_lines(display, {keys});
+        EXPECT_TRUE(wait_for([&] { return log_so_far(program).size() > logged; }, 60s)) << keys << " was not read";
+        const auto now = log_so_far(program);
+        return now.size() > logged ? now[logged] : std::string();
+    };
+    const std::pair<int, int> c_ra{15, 135}, first_element{815, 45};
+    EXPECT_EQ(line_read({c_ra}, "2.5"), "C Ra 2.5");
+    EXPECT_THAT(line_read({c_ra, first_element}, ""), testing::MatchesRegex("C Ra   2\\.50 [A-Z][a-z]"));
+
+    // The full parameter form: one empty line, lines 1-21 and "continue ?"; after Return
+    // the next screen holds two empty lines, then line 23. The text area lies right of the
+    // item and user-field columns; a text row is the distance of the form's first two lines.
+    const Rect text{window->x + 178, window->y + 121, window->width - 188, window->height - 131};
+    type_lines(display, {"L P"});
+    shot = settled_screenshot(display);
+    ASSERT_TRUE(shot.has_value());
+    const std::uint32_t background = shot->at(window->x + window->width - 2, window->y + window->height - 2);
+    const auto first = text_band_tops(*shot, text, background);
+    ASSERT_GE(first.size(), 20u) << "no first screen of L P";
+    const int row = first[1] - first[0];
+    capture({"xdotool", "key", "Return"}, display);
+    shot = settled_screenshot(display);
+    ASSERT_TRUE(shot.has_value());
+    const auto second = text_band_tops(*shot, text, background);
+    ASSERT_GE(second.size(), 20u) << "no second screen of L P";
+    // Line 23 stands one text row below line 1 (glyph tops may differ by a pixel).
+    const double rows_below = static_cast<double>(second[0] - first[0]) / row;
+    EXPECT_EQ(std::lround(rows_below), 1) << "the second screen does not begin with two empty lines";
     quit(display, program);
 }
 
@@ -251,6 +324,8 @@ TEST_F(XvfbRun, ColourPageEqualsTheHeadlessFramebuffer) {
     const auto shot = settled_screenshot(display);
     ASSERT_TRUE(shot.has_value());
     expect_reviewed(*shot, *window, "panel_colour_page.png");
+    // The typed Q would follow the clicked line ("S H    2 115  50"): it is taken back first.
+    capture({"xdotool", "key", "--repeat", "16", "BackSpace"}, display);
     quit(display, program);
 }
 
