@@ -467,8 +467,9 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
     if (low >= high) return;
     s.row_axis = 2;
     // Colour-step shading changes the colour along a row: the plot layer does so only
-    // while the colour-step switch is on.
-    const StepsScope step_switch_guard(cx.plot, cx.ball_words.shading_code != 0);
+    // while the colour-step switch is on. A solid ball keeps the colour its atom selected.
+    const bool solid = pb.shading_code_flag < 0;
+    const StepsScope step_switch_guard(cx.plot, cx.ball_words.shading_code != 0 && !solid);
     float dot_offset = picture_scale() * renderer.pen_offset;
     if (pb.hiding_margin_flag != 0) dot_offset = static_cast<float>(saturating_trunc(device_resolution() * picture_scale() + 0.234f));
     p.start_offset_x = 0.0f;
@@ -496,7 +497,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
     ADPBRY(cx, cx.plot.origin_x, cx.plot.origin_y);
     if (position_jitter) s.jitter_step_y = jitter_factor * s.row_step * plot_scale();
     const bool raster = raster_printer_flag() != 0;
-    const bool dot_rows = pb.dot_row_switch != 0, solid = pb.shading_code_flag < 0;
+    const bool dot_rows = pb.dot_row_switch != 0;
     const bool shadow_only = pb.shadow_only_switch != 0, random_dots = pb.picture_dot_pattern < 2;
     const bool test_sticks = s.stick_occluders != 0;
     const int32_t shading_code = cx.ball_words.shading_code;
