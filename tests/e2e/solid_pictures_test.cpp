@@ -53,11 +53,11 @@ int32_t main_colour_of(int32_t code) {
     return m == 100 ? 1 : m;
 }
 
-// True when (x, y) lies in the disc of a ball other than `skip1` and `skip2`, widened by
-// `margin`, that is nearer than depth z.
-bool under_a_ball(float x, float y, float z, int32_t skip1, int32_t skip2, float margin) {
+// True when (x, y) lies in the disc, widened by `margin`, of a ball other than `skip` that is
+// nearer than depth z.
+bool under_a_ball(float x, float y, float z, int32_t skip, float margin) {
     for (int32_t j = 1; j <= atom_table.count(); ++j) {
-        if (j == skip1 || j == skip2 || atom_table.colour_code[j] < 0 || atom_table.z[j] <= z) continue;
+        if (j == skip || atom_table.colour_code[j] < 0 || atom_table.z[j] <= z) continue;
         const float r = atom_table.radius[j] + margin;
         if (std::hypot(x - atom_table.x[j], y - atom_table.y[j]) < r) return true;
     }
@@ -94,7 +94,7 @@ std::vector<Probe> uncovered_probes() {
     for (int32_t i = 1; i <= atom_table.count(); ++i) {
         if (is_corner(i) || atom_table.colour_code[i] < 0) continue;
         const float x = atom_table.x[i], y = atom_table.y[i];
-        if (under_a_ball(x, y, atom_table.z[i], i, i, margin) || under_a_stick(x, y, 0, i, margin)) continue;
+        if (under_a_ball(x, y, atom_table.z[i], i, margin) || under_a_stick(x, y, 0, i, margin)) continue;
         probes.push_back({x, y, i, 0, main_colour_of(atom_table.colour_code[i])});
     }
     for_each_bond([&](int32_t b) {
@@ -104,7 +104,7 @@ std::vector<Probe> uncovered_probes() {
         const float x = (atom_table.x[a1] + atom_table.x[a2]) / 2, y = (atom_table.y[a1] + atom_table.y[a2]) / 2;
         const float r = std::fmod(std::fabs(bond_table.bond_radius[b]), 1.0f);
         // The middle of a stick lies at least the stick's radius from the discs of the balls.
-        if (under_a_ball(x, y, -1.0e30f, 0, 0, r + margin) || under_a_stick(x, y, b, 0, r + margin)) return;
+        if (under_a_ball(x, y, -1.0e30f, 0, r + margin) || under_a_stick(x, y, b, 0, r + margin)) return;
         probes.push_back({x, y, 0, b, main_colour_of(bond_table.style_code[b])});
     });
     return probes;
