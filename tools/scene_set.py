@@ -108,6 +108,7 @@ scene("gypsum-depth-cue", "gypsum", TURN + PS + ["G S", "M E 2", "X"])
 scene("gypsum-light", "gypsum", TURN + PS + ["G S", "S L 30 60 20", "M S 2", "X"])
 scene("quartz-additions", "quartz", PS + ["X", "X A 1 1 -1", 'W T 2 3 "Quartz"', "X F 2 2", "X G 6 2", "X R 6 6"])
 scene("quartz-colours", "quartz", PS + ["S C 3", "G S", "X", "S C -1", "X"])
+scene("quartz-solid", "quartz", TURN + PS + ["G S -1", "X"] + ["G D 1", "X"] + SCREEN)
 # The device paths: the printer's HP-GL/2 file, the plot-file forms chosen by the shading
 # code, pen groups, erasing, continuing a file, the screen colours set while a file device
 # is selected, and device changes (not installed, re-selected, begun again).

@@ -40,6 +40,28 @@ constexpr float kTwoPi = 6.28318531f;
 // Corners of a dashed ball outline at the most (the cap of a stick's dash line).
 constexpr int64_t kMaxDashedCorners = 200000;
 
+// The corners of one outline ring and the dash words it is drawn with.
+struct OutlineCorners {
+    int32_t count;   // corners; the ring has one point more, which closes it
+    int32_t period;  // dash period in corners, 0 = solid
+    int32_t length;  // dash length: the corners i with (i mod period) > length lift the pen
+};
+
+// A ring of n computed corners, rounded up to whole dash periods. A long period would round
+// it up to millions of corners; the ring then keeps its dashes with fewer corners each: the
+// period and the dash length shrink alike, so that every dash keeps its place on the ring
+// and its share of the period. Where not even two corners a period fit, the ring keeps the
+// period and is cut off at the most corners.
+OutlineCorners outline_corners(int32_t n, int32_t period, int32_t length) {
+    if (period <= 0) return {n, period, length};
+    const int64_t periods = int64_t{n} / period + 1;
+    if (periods * period <= kMaxDashedCorners) return {static_cast<int32_t>(periods * period), period, length};
+    const int64_t corners = kMaxDashedCorners / periods;
+    if (corners < 2) return {static_cast<int32_t>(kMaxDashedCorners), period, length};
+    const int64_t scaled = length < 0 ? length : (int64_t{length} * corners + period / 2) / period;
+    return {static_cast<int32_t>(periods * corners), static_cast<int32_t>(corners), static_cast<int32_t>(scaled)};
+}
+
 float dot3(const FixedArray<float, 3>& a, float x, float y, float z) { return a[1] * x + a[2] * y + a[3] * z; }
 
 float row_dot(const Mat3& m, int row, float x, float y, float z) { return m(row, 1) * x + m(row, 2) * y + m(row, 3) * z; }
@@ -160,12 +182,10 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
     set_point_tolerance(cx, 3.0f);
     const StepsScope step_switch_guard(cx.plot, cx.ball_words.shading_code < 0);
     const float step = picture_words().dot_step > 0.0f ? picture_words().dot_step : 1.0f;
-    int32_t n = saturating_trunc(kTwoPi * s.r / step);
-    if (n < 9) n = 8;
-    const int32_t period = picture_words().dash_period;
-    // Rounded up to whole dash periods, at most as many corners as a stick's dash line has
-    // dots: a period of millions would otherwise make a polygon of millions of corners.
-    if (period > 0) n = static_cast<int32_t>(std::min<int64_t>(kMaxDashedCorners, (int64_t{n} / period + 1) * period));
+    int32_t computed = saturating_trunc(kTwoPi * s.r / step);
+    if (computed < 9) computed = 8;
+    const OutlineCorners corners = outline_corners(computed, picture_words().dash_period, picture_words().dash_length);
+    const int32_t n = corners.count, period = corners.period;
     const float delta = kTwoPi / static_cast<float>(n);
     const float cd = std::cos(delta), sd = std::sin(delta);
     for (int k = 1; k <= s.outline_copies; ++k) {
@@ -187,7 +207,7 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
                 if (s.frame_crossing != 0 && (p.x < picture_words().window_x_lo || p.x > picture_words().window_x_hi ||
                                               p.y < picture_words().window_y_lo || p.y > picture_words().window_y_hi))
                     p.hidden = 1;
-                if (period > 0 && (i % period) > picture_words().dash_length) p.hidden = 1;
+                if (period > 0 && (i % period) > corners.length) p.hidden = 1;
             }
             if (p.hidden == 0) test_ring_point(cx, cx.occluders, cx.plot.in);
             if (p.hidden == 0 && cx.ball_words.shading_code < 0) {
@@ -467,8 +487,9 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
     if (low >= high) return;
     s.row_axis = 2;
     // Colour-step shading changes the colour along a row: the plot layer does so only
-    // while the colour-step switch is on.
-    const StepsScope step_switch_guard(cx.plot, cx.ball_words.shading_code != 0);
+    // while the colour-step switch is on. A solid ball keeps the colour its atom selected.
+    const bool solid = pb.shading_code_flag < 0;
+    const StepsScope step_switch_guard(cx.plot, cx.ball_words.shading_code != 0 && !solid);
     float dot_offset = picture_scale() * renderer.pen_offset;
     if (pb.hiding_margin_flag != 0) dot_offset = static_cast<float>(saturating_trunc(device_resolution() * picture_scale() + 0.234f));
     p.start_offset_x = 0.0f;
@@ -496,7 +517,7 @@ void SHAKKS(DrawingContext& cx, int32_t atom) {
     ADPBRY(cx, cx.plot.origin_x, cx.plot.origin_y);
     if (position_jitter) s.jitter_step_y = jitter_factor * s.row_step * plot_scale();
     const bool raster = raster_printer_flag() != 0;
-    const bool dot_rows = pb.dot_row_switch != 0, solid = pb.shading_code_flag < 0;
+    const bool dot_rows = pb.dot_row_switch != 0;
     const bool shadow_only = pb.shadow_only_switch != 0, random_dots = pb.picture_dot_pattern < 2;
     const bool test_sticks = s.stick_occluders != 0;
     const int32_t shading_code = cx.ball_words.shading_code;

@@ -107,10 +107,9 @@ void one_sub_pass(int mode, int origin) {
         status_word() = 0;
         HEDRAW(2 * origin, mode);
         if (status_word() == 0) status_word() = kept;
-        GRAFTM(GraphicsService::off);
-    } else {
-        GRAFTM(GraphicsService::off);
     }
+    // A set-up refused before it turned the graphics on (the scale fit) leaves them off.
+    if (set_up_turned_graphics_on()) GRAFTM(GraphicsService::off);
 }
 
 // One sub-pass per pen group: the set-up hides what belongs to the other pens.
@@ -245,14 +244,15 @@ PictureResult draw_picture(int mode, int origin) {
             if (pcl_page != 0) INTEP(PictureControl::raster_on);
         }
     }
-    const bool grouping =
-        p.colour_mode < 0 &&
-        (p.pen_group_mode > 2 ||
-         (colour_class() == 1 && p.pen_group_mode != 0 && p.model_code < 10 &&
-          !(p.colour_mode == -1 && p.shading_switch == 0) && !(p.colour_mode == -1 && origin < 0) &&
-          (origin < 0 || std::abs(picture_command.first_integer) <= 1)));
-    const bool grouped_nothing = p.colour_mode < 0 && !grouping && p.pen_group_mode != 0 && colour_class() == 1 &&
-                                 origin >= 0 && std::abs(picture_command.first_integer) >= 2 && p.model_code < 10;
+    // Pens are grouped on a pen device, except for a plain (colour mode -1) outline picture
+    // and a plain picture of the other drawing group, which draw in one pass.
+    const bool pen_device_groups = colour_class() == 1 && p.pen_group_mode != 0 && p.model_code < 10 &&
+                                   !(p.colour_mode == -1 && p.shading_switch == 0) &&
+                                   !(p.colour_mode == -1 && origin < 0);
+    const bool large_argument = origin >= 0 && std::abs(picture_command.first_integer) >= 2;
+    const bool grouping = p.colour_mode < 0 && (p.pen_group_mode > 2 || (pen_device_groups && !large_argument));
+    // Where the pens would be grouped, a first argument of 2 or more draws nothing.
+    const bool grouped_nothing = p.colour_mode < 0 && !grouping && pen_device_groups && large_argument;
     for (int k = 1; k <= passes && status_word() == 0; ++k) {
         if (k == 2) {
             p.stereo_code = -p.stereo_code;

@@ -40,6 +40,7 @@ struct PassSaves {
     ViewBlock view{};
     float reference_1[3] = {0, 0, 0}, reference_2[3] = {0, 0, 0};
     int32_t atoms_flagged = 0;
+    int32_t graphics_on = 0;  // the set-up turned the graphics on
 };
 GITTRON_BLOCK(PassSaves, saves);
 
@@ -454,6 +455,7 @@ void hide_outside_limits(int k) {
 }
 
 void set_up(int k, int mode) {
+    saves.graphics_on = 0;
     FACBER(1, settings_being_made().words);
     if (status_word() != 0) return;
     request_positive_codes_after_command();
@@ -464,6 +466,7 @@ void set_up(int k, int mode) {
     keep_pass_words();
     adapt_pass_words(k, mode);
     GRAFTM(GraphicsService::on);
+    saves.graphics_on = 1;
     prepare_depth_cues();
 
     // Light angles and quarter turns.
@@ -552,5 +555,7 @@ void HEDRAW(int k, int mode) {
     if (std::abs(k) == 1) set_up(k, mode);
     else finish();
 }
+
+bool set_up_turned_graphics_on() { return saves.graphics_on != 0; }
 
 }  // namespace gittron

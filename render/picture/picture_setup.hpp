@@ -11,6 +11,10 @@ namespace gittron {
 // |k| = 1 set-up, |k| = 2 finish; k < 0 for the other drawing group.
 void HEDRAW(int k, int mode);
 
+// True when the last set-up got as far as turning the graphics on (a set-up refused by the
+// scale fit stops before it).
+bool set_up_turned_graphics_on();
+
 // Fills the projected copy from the atom and bond tables as they are (no turn, no
 // perspective, nothing hidden): the first step of every set-up.
 void copy_model_for_picture();

@@ -402,8 +402,10 @@ void UMSHAS(DrawingContext& cx, int k) {
     RestoreOnExit<int32_t> keep_circle(s.circle_ellipse);
     s.circle_ellipse = 0;
     // Shaded lines change colour with the step along the line; the runs start and end at
-    // their own samples.
-    const StepsScope keep_steps(cx.plot, cx.ball_words.shading_code != 0 && pb.shading_switch != 0);
+    // their own samples. A solid stick (shaded, with a negative shading code flag) lights
+    // no point and keeps the colour its bond selected.
+    const bool solid = pb.shading_switch > 0 && pb.shading_code_flag < 0;
+    const StepsScope keep_steps(cx.plot, cx.ball_words.shading_code != 0 && pb.shading_switch != 0 && !solid);
     PenPlotInputs& pl = cx.plot.in;
     pl.start_offset_x = pl.start_offset_y = pl.inner_offset_x = pl.inner_offset_y = 0.0f;
     pl.end_offset_x = pl.end_offset_y = 0.0f;

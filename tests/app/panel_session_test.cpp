@@ -32,6 +32,7 @@
 #include "panel/panel_block.hpp"
 #include "panel/panel_fields.hpp"
 #include "panel/panel_input.hpp"
+#include "panel/panel_menu.hpp"
 #include "panel/panel_painter.hpp"
 #include "panel/panel_services.hpp"
 #include "panel/panel_status.hpp"
@@ -39,6 +40,7 @@
 #include "platform/system_services.hpp"
 #include "platform/window.hpp"
 #include "shell/file_viewer.hpp"
+#include "shell/command_table.hpp"
 #include "shell/graphics_window.hpp"
 #include "shell/keyboard.hpp"
 #include "shell/messages.hpp"
@@ -141,6 +143,45 @@ TEST_F(PanelSession, HelpOnTheRightButtonAndASecondHelpClickGivesTheCommandsHelp
     const auto lines = shown_lines();
     EXPECT_TRUE(shows(lines, "C S:")) << "item help";
     EXPECT_TRUE(logged("Help C S"));
+}
+
+// The help of an item of the picture group (right button, right of the item's divider) says
+// what the item's command does: the command table's words, as the command reference gives them.
+TEST_F(PanelSession, TheHelpOfThePictureGroupsAdditionItemsSaysWhatTheirCommandsDo) {
+    std::vector<std::string> menu;
+    ASSERT_TRUE(read_menu_lines(std::string(GITTRON_SOURCE_DATA) + "/gtn99.mn0", menu));
+    constexpr int kPictureGroup = 18;
+    MenuItems items;
+    MenuWarnings warnings;
+    read_menu_items(menu, kPictureGroup, items, warnings);
+    for (const char letter : {'C', 'L', 'G', 'R', 'E', 'O'}) {
+        const std::string name = std::string("X ") + letter;
+        SCOPED_TRACE(name);
+        int32_t row = 0;
+        for (int32_t i = 1; i <= items.count; ++i) {
+            std::string item(items.rows[i].name.view());
+            while (!item.empty() && item.back() == ' ') item.pop_back();
+            if (item == name) row = i + 3;
+        }
+        ASSERT_NE(row, 0);
+        const CommandEntry* entry = find_command('X' - 'A' + 1, letter - 'A' + 1);
+        ASSERT_NE(entry, nullptr);
+        TearDown();
+        SetUp();
+        take_shown_text();
+        click_quarter(1, 4 * kPictureGroup - 2);  // open the group
+        click_half(row, 4, 2);                     // the item's help
+        run({"Z M 0"});
+        // The help's lines, joined.
+        std::string help;
+        for (std::string line : shown_lines()) {
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            const std::size_t text = line.find_first_not_of(' ');
+            if (text == std::string::npos) continue;
+            help += (help.empty() ? "" : " ") + line.substr(text);
+        }
+        EXPECT_NE(help.find(name + ": " + std::string(entry->description)), std::string::npos) << help;
+    }
 }
 
 TEST_F(PanelSession, ControlWordsAnswerKeysAndThePanelOffCellOnAPlotDevice) {

@@ -1,11 +1,13 @@
 // Stopping a long picture while worker threads draw its balls: SIGTERM and SIGINT end the run
 // within seconds by the signal with the picture file finished; Esc in the real window stops
 // the picture and the next one draws. A ball outline dashed with a period of billions of
-// corners is drawn at once with at most as many corners as a stick's dash line has dots.
+// corners is drawn at once with at most as many corners as a stick's dash line has dots, and
+// still with its dashes: a ring of fewer corners draws the same share of itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <optional>
@@ -16,6 +18,7 @@
 
 #include "support/external_programs.hpp"
 #include "support/gittron_run.hpp"
+#include "support/postscript_drawing.hpp"
 
 namespace gittron::e2e {
 namespace {
@@ -96,6 +99,32 @@ TEST(PictureStop, ABallOutlineDashedWithAHugePeriodIsDrawnAtOnce) {
         EXPECT_TRUE(ends_complete(run.file("g.ps")));
         GITTRON_NEEDS(!find_program("gs").empty(), "Ghostscript (gs) is missing");
         EXPECT_EQ(ghostscript_complaint(run.user_folder() / "g.ps", run.user_folder()), "");
+    }
+}
+
+// Rock salt in outline without its cell, its rings dashed: a dash of half the period draws
+// half of every ring, whether the ring has the corners of a whole period (150,000) or the
+// period is longer than the most corners a ring takes (300,000 and more). The drawn share is
+// the drawn length of the PostScript file against the rings drawn solid.
+TEST(PictureStop, ADashedBallOutlineDrawsTheSameShareWhenItsCornersAreCapped) {
+    GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
+    auto drawn_length = [](const std::string& dashes) {
+        RunOptions options;
+        options.files["nacl.dat"] = read_text_file(source_data_folder() / "samples" / "nacl.dat");
+        const RunResult run = run_gittron(
+            {"U I \"nacl.dat\"", "G U 1", "G O", "S D " + dashes, "G D 6 \"d.ps\"", "X", "Q"}, options);
+        EXPECT_EQ(run.exit_code, 0) << run.describe();
+        EXPECT_TRUE(ends_complete(run.file("d.ps"))) << dashes;
+        double length = 0.0;
+        for (const DrawnLine& l : postscript_lines(run.file("d.ps")))
+            length += std::hypot(static_cast<double>(l.x2 - l.x1), static_cast<double>(l.y2 - l.y1));
+        return length;
+    };
+    const double solid = drawn_length("0 0");
+    ASSERT_GT(solid, 1000.0);
+    for (const char* dashes : {"150000 75000", "300000 150000", "2000000000 1000000000"}) {
+        const double share = drawn_length(dashes) / solid;
+        EXPECT_NEAR(share, 0.5, 0.01) << "S D " << dashes;
     }
 }
 
