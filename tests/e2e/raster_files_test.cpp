@@ -1,7 +1,8 @@
 // Raster files through the command language: quartz drawn shaded on the screen, saved with
 // "U S" as TIFF, PCX and the own format, read by libtiff, netpbm and the program itself,
-// restored with "U R"; a Resolution Enhancement whose 2 x 2 tiles "Y J" merges; and a
-// cleared screen saved after its text was cleared, with the control panel on and off.
+// restored with "U R" (a PCX also in the record-filled layout of earlier versions); a
+// Resolution Enhancement whose 2 x 2 tiles "Y J" merges; and a cleared screen saved after
+// its text was cleared, with the control panel on and off.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -176,6 +177,25 @@ TEST_F(RasterSession, QuartzSavedInEveryTypeReadsBackAsTheScreen) {
     session({"U R 0 \"k.tif\""});
     EXPECT_NE(take_shown_text().find("New Colour Palette: 10 steps per  8 main colours"), std::string::npos);
     EXPECT_EQ(parameters.colour_steps, 10);
+}
+
+// PCX files of earlier versions fill the last rows' record with zero bytes so that the marker
+// and the palette end a 1024-byte record; they restore as the screen they were saved from.
+TEST_F(RasterSession, PcxWithItsPaletteEndingARecordIsRestored) {
+    draw_quartz();
+    session({"U S 1 \"q.pcx\""});
+    const Picture picture = screen();
+    const std::string ours = read_text_file(path("q.pcx"));
+    ASSERT_GT(ours.size(), 769u);
+    ASSERT_EQ(ours[ours.size() - 769], 12);
+    const std::string rows = ours.substr(0, ours.size() - 769);
+    const std::size_t used = rows.size() % 1024;
+    const std::size_t fill = used <= 255 ? 255 - used : 1279 - used;
+    const std::string earlier = rows + std::string(fill, '\0') + ours.substr(ours.size() - 769);
+    ASSERT_EQ(earlier.size() % 1024, 0u);
+    write("r.pcx", earlier);
+    session({"K S", "U R 0 \"r.pcx\""});
+    EXPECT_TRUE(screen() == picture) << fill << " zero bytes before the palette";
 }
 
 // T O x y shifts a restored picture by x pixels to the right and y pixels down.
