@@ -445,8 +445,8 @@ void select_object_colour(ColourState& cs, int32_t code, float& cue, const Param
             cs.second_main_colour = word / 10;
             int32_t& second = cs.second_main_colour;
             if (second > 0) second = fold(second, words);
-        } else if (mode < 0) {
-            current = word;
+        } else if (mode < 0 && device_table.shading_units == 0) {
+            current = word;  // the grey digit keeps every object on pen 1 (set above)
         }
         if (current > 0) current = fold(current, words);
     }

@@ -92,8 +92,10 @@ void ScreenWriter::colour() const { device_layer.colour_index = pen.pen_word; }
 
 void ScreenWriter::clear() const {
     if (panel_state.panel_active != 0) {
+        // Only the picture area: the panel stays. The text area is saved from the cleared
+        // picture, so clearing the text later does not bring the old picture back.
+        hooks.SURFAC(PanelAction::picture_background);
         TXTWDW(0);
-        hooks.SURFAC(PanelAction::picture_background);  // only the picture area: the panel stays
     } else {
         clear_drawing_area();
     }

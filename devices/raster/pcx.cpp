@@ -147,6 +147,8 @@ void write_pcx_palette(RecordStream& s, const FilePalette& palette) {
     put_byte(s, kPaletteMarker);
     UNFMOP(s, palette.rgb);
     // The file ends with the palette, where readers look for it (769 bytes before the end).
+    // The marker follows the last row at once: netpbm's pcxtoppm takes the byte after the
+    // rows as the marker and refuses a file with zero bytes between (our reader takes both).
     const int64_t size = s.stream_bytes;
     if (s.position > 0) end_stream(s);
     if (truncate_direct(s.unit, size) != Io::ok) s.failed = 1;

@@ -1,10 +1,12 @@
 // The forms of the plot files, chosen from typed lines: the shading code of "G D n r s"
 // (plain or upright PostScript, the HP-GL+ pens, HP-GL/2 turned or with MT1, the grey
-// palettes) and the PostScript shift slots of "T O" (the page offsets and the orientation
+// palettes, the one pen of the grey digit on the plotter) and the PostScript shift slots of "T O" (the page offsets and the orientation
 // switch). Each file is checked in its text and read by Ghostscript or hp2xx.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,13 +28,14 @@ class PlotFileForms : public ::testing::Test {
 protected:
     void SetUp() override { GITTRON_NEEDS(gittron_is_built(), "gittron is not built"); }
 
-    // The salt drawn as an outline picture into `file` after the given lines.
-    RunResult draw(const std::vector<std::string>& before, const std::string& file) {
+    // The salt drawn as an outline picture (or in the given mode) into `file` after the
+    // given lines.
+    RunResult draw(const std::vector<std::string>& before, const std::string& file, const char* mode = "G O") {
         RunOptions options;
         options.files["nacl.dat"] = sample("nacl.dat");
         std::vector<std::string> lines = {"U I \"nacl.dat\""};
         lines.insert(lines.end(), before.begin(), before.end());
-        for (const char* line : {"G O", "X", "Q"}) lines.emplace_back(line);
+        for (const char* line : {mode, "X", "Q"}) lines.emplace_back(line);
         RunResult run = run_gittron(lines, options);
         EXPECT_EQ(run.exit_code, 0) << run.describe();
         EXPECT_TRUE(run.has_file(file)) << run.describe();
@@ -118,6 +121,35 @@ TEST_F(PlotFileForms, ShadingCodeOfTheDeviceChoiceShowsInTheFile) {
         } else {
             hp2xx_reads(run, c.file);
         }
+    }
+}
+
+// The pens an HP-GL file selects (SP n).
+std::set<int> pens_selected(const std::string& text) {
+    std::set<int> pens;
+    for (std::size_t at = text.find("SP"); at != std::string::npos; at = text.find("SP", at + 2)) {
+        std::size_t end = at + 2;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+        if (end > at + 2) pens.insert(std::stoi(text.substr(at + 2, end - at - 2)));
+    }
+    return pens;
+}
+
+// On the pen plotter the units digit of the shading code (the grey palette) draws every
+// shaded object with pen 1; without it the salt's two kinds of atoms take pens of their own.
+TEST_F(PlotFileForms, GreyDigitDrawsEveryObjectWithPenOne) {
+    const struct {
+        const char* line;
+        std::set<int> pens;
+    } cases[] = {
+        {"G D 3 1 1 \"f.hgl\"", {0, 1}},
+        {"G D 3 1 0 \"f.hgl\"", {0, 1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const RunResult run = draw({c.line}, "f.hgl", "G S");
+        EXPECT_EQ(pens_selected(run.file("f.hgl")), c.pens);
+        hp2xx_reads(run, "f.hgl");
     }
 }
 

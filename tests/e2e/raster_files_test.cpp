@@ -1,8 +1,11 @@
 // Raster files through the command language: quartz drawn shaded on the screen, saved with
 // "U S" as TIFF, PCX and the own format, read by libtiff, netpbm and the program itself,
-// restored with "U R"; and a Resolution Enhancement whose 2 x 2 tiles "Y J" merges.
+// restored with "U R" (a PCX also in the record-filled layout of earlier versions); a
+// Resolution Enhancement whose 2 x 2 tiles "Y J" merges; and a cleared screen saved after
+// its text was cleared, with the control panel on and off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -174,6 +177,25 @@ TEST_F(RasterSession, QuartzSavedInEveryTypeReadsBackAsTheScreen) {
     session({"U R 0 \"k.tif\""});
     EXPECT_NE(take_shown_text().find("New Colour Palette: 10 steps per  8 main colours"), std::string::npos);
     EXPECT_EQ(parameters.colour_steps, 10);
+}
+
+// PCX files of earlier versions fill the last rows' record with zero bytes so that the marker
+// and the palette end a 1024-byte record; they restore as the screen they were saved from.
+TEST_F(RasterSession, PcxWithItsPaletteEndingARecordIsRestored) {
+    draw_quartz();
+    session({"U S 1 \"q.pcx\""});
+    const Picture picture = screen();
+    const std::string ours = read_text_file(path("q.pcx"));
+    ASSERT_GT(ours.size(), 769u);
+    ASSERT_EQ(ours[ours.size() - 769], 12);
+    const std::string rows = ours.substr(0, ours.size() - 769);
+    const std::size_t used = rows.size() % 1024;
+    const std::size_t fill = used <= 255 ? 255 - used : 1279 - used;
+    const std::string earlier = rows + std::string(fill, '\0') + ours.substr(ours.size() - 769);
+    ASSERT_EQ(earlier.size() % 1024, 0u);
+    write("r.pcx", earlier);
+    session({"K S", "U R 0 \"r.pcx\""});
+    EXPECT_TRUE(screen() == picture) << fill << " zero bytes before the palette";
 }
 
 // T O x y shifts a restored picture by x pixels to the right and y pixels down.
@@ -365,6 +387,30 @@ TEST_F(RasterEnhancement, AMissingTileGivesItsMessageAndNoFile) {
     merge("big.tif");
     EXPECT_NE(take_shown_text().find("Missing file gtn99_01.tif !"), std::string::npos);
     EXPECT_FALSE(fs::exists(path("big.tif")));
+}
+
+// A screen cleared (K S 1), then written on (L A) and its text cleared (P C) is saved blank,
+// with the control panel on as without it: clearing the text puts back the cleared screen,
+// not the picture drawn before.
+TEST(RasterRun, ClearedPictureStaysBlankWhenItsTextIsCleared) {
+    GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
+    const std::string pcxtoppm = find_program("pcxtoppm");
+    GITTRON_NEEDS(!pcxtoppm.empty(), "pcxtoppm is missing");
+    for (const bool panel : {true, false}) {
+        SCOPED_TRACE(panel ? "panel on" : "panel off");
+        RunOptions options;
+        options.files["nacl.dat"] = read_text_file(source_data_folder() / "samples" / "nacl.dat");
+        std::vector<std::string> lines = {"U I \"nacl.dat\"", "G S", "X", "K S 1", "L A", "P C", "U S 1 \"x.pcx\"", "Q"};
+        if (panel) lines.insert(lines.begin(), "Z M 0");
+        const RunResult run = run_gittron(lines, options);
+        ASSERT_EQ(run.exit_code, 0) << run.describe();
+        const fs::path out = run.user_folder() / "x.ppm";
+        ASSERT_EQ(run_program({pcxtoppm, (run.user_folder() / "x.pcx").string()}, out, false), 0);
+        Picture saved;
+        ASSERT_TRUE(parse_ppm(read_text_file(out), saved));
+        const auto drawn = std::count_if(saved.rgb.begin(), saved.rgb.end(), [](std::uint32_t c) { return c != RGB(0, 0, 0); });
+        EXPECT_EQ(drawn, 0) << "pixels not of the black background in " << saved.width << " x " << saved.height;
+    }
 }
 
 }  // namespace
