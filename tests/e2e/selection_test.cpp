@@ -2,6 +2,8 @@
 // the masks' and the saved visibility's marker, the syntax errors, and new contact bonds.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,46 @@ TEST(SelectionRun, TypedSelectionsAndTheirCounts) {
         EXPECT_EQ(answer, c.answer);
         // The next case with the same line is answered after this one.
         out = out.substr(out.find(">>> " + std::string(c.line) + "\n") + 4);
+    }
+}
+
+// The atom numbers of an atom listing (L A), every page.
+std::set<int> listed_atoms(const std::string& listing) {
+    std::set<int> atoms;
+    std::istringstream in(listing);
+    std::string line;
+    while (std::getline(in, line)) {
+        // An atom line: number, label, an apostrophe before the group.
+        if (line.find('\'') == std::string::npos) continue;
+        std::istringstream fields(line);
+        int n = 0;
+        if (fields >> n) atoms.insert(n);
+    }
+    return atoms;
+}
+
+TEST(SelectionRun, RegionSearchSeesThePictureInPerspectiveOfEitherSign) {
+    if (!gittron_is_built()) GTEST_SKIP() << "gittron is not built";
+    // A region over most of the page; in perspective the back right atoms (11 at x = 2.82,
+    // z = -2.82) come inside it, as the picture shows them, with a negative distance too.
+    const std::vector<std::string> region = {"U I \"nacl.dat\"", "Z M 0", "X", "X F 0.5 0.5",
+                                             "X G 20 0.5", "X G 20 18", "X R 0.5 18"};
+    std::set<int> at_plus;
+    for (const char* distance : {"S V 8", "S V -8"}) {
+        SCOPED_TRACE(distance);
+        RunOptions options;
+        options.files["nacl.dat"] = read_text_file(source_data_folder() / "samples" / "nacl.dat");
+        std::vector<std::string> lines = region;
+        lines.insert(lines.end(), {distance, "X", "L A ZONE", "Q"});
+        const auto run = run_gittron(lines, options);
+        ASSERT_EQ(run.exit_code, 0) << run.describe();
+        const std::set<int> atoms = listed_atoms(answer_to(run.stdout_text, "L A ZONE"));
+        EXPECT_EQ(atoms.count(11), 1u) << testing::PrintToString(atoms);
+        if (at_plus.empty()) {
+            at_plus = atoms;
+        } else {
+            EXPECT_EQ(atoms, at_plus);
+        }
     }
 }
 
