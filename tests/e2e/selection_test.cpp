@@ -92,5 +92,18 @@ TEST(SelectionRun, RegionSearchSeesThePictureInPerspectiveOfEitherSign) {
     }
 }
 
+TEST(SelectionRun, AKeptSelectionPastTheFoundAtomListIsCountedWithoutAWarning) {
+    if (!gittron_is_built()) GTEST_SKIP() << "gittron is not built";
+    // NaCl packed in a box of 7 cells a side: 1688 sodium atoms, more than the 499 the
+    // found-atom list keeps. Every one is selected, and the atom table is far from full.
+    RunOptions options;
+    std::string nacl = read_text_file(source_data_folder() / "samples" / "nacl.dat");
+    nacl.insert(nacl.rfind("END"), "BOX 3\n");
+    options.files["nacl.dat"] = nacl;
+    const auto run = run_gittron({"U I \"nacl.dat\"", "D S NA !", "Q"}, options);
+    ASSERT_EQ(run.exit_code, 0) << run.describe();
+    EXPECT_EQ(answer_to(run.stdout_text, "D S NA !"), "     1688A\n");
+}
+
 }  // namespace
 }  // namespace gittron::e2e
