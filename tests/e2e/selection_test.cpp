@@ -1,5 +1,6 @@
 // Selections typed into the built program on benzene: the count line of each selection with
-// the masks' and the saved visibility's marker, the syntax errors, and new contact bonds.
+// the masks' and the saved visibility's marker, the syntax errors, and new contact bonds; on
+// NaCl: the region search in perspective and a kept selection of more than 499 atoms.
 #include <gtest/gtest.h>
 
 #include <set>
