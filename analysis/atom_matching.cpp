@@ -11,7 +11,6 @@
 #include "common/bond_table.hpp"
 #include "common/selection_lists.hpp"
 #include "common/view_block.hpp"
-#include "shell/messages.hpp"
 #include "shell/selection_keywords.hpp"
 #include "structure/atom_flags.hpp"
 
@@ -188,12 +187,7 @@ void choose_bonds() {
 void append_found_atom(int32_t atom) {
     FoundAtomList& f = found_atoms;
     f.count += 1;
-    if (f.count < kFoundAtomCapacity) {
-        f.atoms[f.count] = atom;
-    } else if (f.overflow_noted == 0) {
-        f.overflow_noted = 1;
-        WRITS(kMessageTooManyAtoms);
-    }
+    if (f.count < kFoundAtomCapacity) f.atoms[f.count] = atom;
 }
 
 void remove_set_marks() {

@@ -235,10 +235,12 @@ private:
             append_bond(i, j, style_, radius_);
         } else {
             // The partner is copied into the centre's group and the centre into the partner's;
-            // the contact joins each atom to the copy of the other.
+            // the contact joins each atom to the copy of the other. Without room for the
+            // partner's copy the contact joins the two atoms themselves; without room for the
+            // centre's copy its dashed bond is dropped.
             const int32_t partner_copy = copy_atom(j, i);
             const int32_t centre_copy = copy_atom(i, j);
-            append_bond(i, partner_copy, style_, radius_);
+            append_bond(i, partner_copy != 0 ? partner_copy : j, style_, radius_);
             append_bond(j, centre_copy, kDashedStyle, kDashedRadius);
         }
         if (q_ >= 3) {

@@ -123,7 +123,10 @@ void list_bonds() {
 
 }  // namespace
 
-int32_t shown_main_colour(int32_t colour_code) { return std::min(std::abs(colour_code) / 1000, 99); }
+int32_t shown_main_colour(int32_t colour_code) {
+    const int32_t main = std::abs(colour_code) / 1000;
+    return main == 100 ? 99 : main;
+}
 int32_t shade_of(int32_t colour_code) { return std::abs(colour_code) % 1000; }
 
 bool cell_corners_usable() {

@@ -11,7 +11,7 @@ void list_picture_geometry();     // pixel sizes, model extent, scale and drawin
 void list_view_direction();       // view direction and its Miller index
 void list_colours(int32_t n);     // 0 the hue table, n > 0 the ramp of main colour n
 
-// Main colour and shade of a colour code; main colour 100 is shown as 99 (two digits).
+// Main colour and shade of a colour code; main colour 100 is shown as 99, the number that sets it.
 int32_t shown_main_colour(int32_t colour_code);
 int32_t shade_of(int32_t colour_code);
 

@@ -39,6 +39,8 @@ namespace {
 constexpr float kNoRadius = 0.001f;
 // A squared window limit at or above this is not set.
 constexpr float kWindowUnset = 1.0e6f;
+// The partner radius a contact box allows for beside the centre's own.
+constexpr float kPartnerRadiusReach = 2.5f;
 constexpr const char* kCodeTexts[] = {"    ", "BOND", "conn", "*   ", "**  ", "*** ", "****"};
 
 bool reduced_radii() { return std::abs(parameters.model_code % 10) == 0; }
@@ -141,16 +143,15 @@ void contact_table(int32_t mode) {
     if (!s.own_radii) build_radius_cache();
 
     const int32_t n = atoms_in_use();
-    // The box around a centre reaches its own radius plus the largest radius of a partner,
-    // times the factor; in window mode the largest distance of the window.
-    float largest = 0.0f;
+    // The box around a centre reaches its own radius plus 2.5 A (the largest radius of the
+    // element table), times the factor; in window mode the largest distance of the window.
     std::vector<int32_t> candidates_all;
     for (int32_t j = 1; j <= n; ++j) {
-        if (!partner_candidate(j)) continue;
-        largest = std::max(largest, contact_radius(j, s.own_radii));
-        candidates_all.push_back(j);
+        if (partner_candidate(j)) candidates_all.push_back(j);
     }
-    const auto half_width_of = [&](float r1) { return s.window ? std::sqrt(s.max2) : (r1 + largest) * s.factor; };
+    const auto half_width_of = [&](float r1) {
+        return s.window ? std::sqrt(s.max2) : (r1 + kPartnerRadiusReach) * s.factor;
+    };
     std::vector<int32_t> centres;
     float reach = 0.0f;
     // The grid finds the partners only when every box is a number: test_pair's box of

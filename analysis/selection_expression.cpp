@@ -288,7 +288,6 @@ void DECAST(int mode) {
     }
 
     found_atoms.count = 0;
-    found_atoms.overflow_noted = 0;
     r.argument_count = 0;
     r.extra_word_count = 0;
     s = SelectionReaderWords{};

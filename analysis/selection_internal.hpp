@@ -7,7 +7,7 @@
 
 namespace gittron {
 
-// Appends an atom to the found-atom list (the overflow past its 499 entries is reported once).
+// Appends an atom to the found-atom list; past its 499 entries only the count goes on.
 void append_found_atom(int32_t atom);
 // Takes the set A and set B marks off every atom.
 void remove_set_marks();

@@ -1,6 +1,7 @@
 // Where an atom appears in the picture, for the selections made on the screen (region and
 // cursor): the view-frame position divided by the perspective divisor f = 1 - z/D when
-// perspective is on. Atoms at or behind the eye (f <= 0.001) have no position.
+// perspective is on (a perspective flag of either sign, as the picture takes it). Atoms at
+// or behind the eye (f <= 0.001) have no position.
 #pragma once
 
 #include <cstdint>

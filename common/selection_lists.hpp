@@ -21,7 +21,6 @@ struct FoundAtomList {
     // 499 are kept. Readers use found_atoms_stored().
     int32_t count = 0;
     FixedArray<int32_t, kFoundAtomCapacity> atoms{};
-    int32_t overflow_noted = 0;  // 1 once the overflow of the current selection was reported
 };
 
 struct RegionPolygon {

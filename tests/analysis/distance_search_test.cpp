@@ -104,8 +104,9 @@ TEST_F(DistanceSearchTest, GridAndPlainScanAgreeOnARandomModel) {
     EXPECT_GT(expect_same_search("A B O = H 0"), 100);
     EXPECT_GT(expect_same_search("A B O = H 1"), 100);
     EXPECT_GT(expect_same_search("A B O = # -1"), 10);
-    // Variant 3 on a full atom table: no copy is stored, so no contact bond either.
-    EXPECT_EQ(expect_same_search("A B N = H 3"), 0);
+    // Variant 3 on a full atom table: no copy is stored, so the contacts join the atoms
+    // themselves and the dashed bonds to the missing copies are dropped.
+    EXPECT_GT(expect_same_search("A B N = H 3"), 10);
     const auto shown = search("A B N = H 3", false).shown;
     EXPECT_NE(shown.front().find("Too many bonds"), std::string::npos) << testing::PrintToString(shown);
 }

@@ -111,7 +111,8 @@ protected:
         return false;
     }
 
-    // The brute-force pair finder: every ordered pair, no search box at all.
+    // The brute-force pair finder: every ordered pair; in factor mode the partner lies within
+    // (R1 + 2.5 A) x f of the centre.
     static std::vector<Pair> expected_pairs(const Search& s) {
         const int32_t n = atom_table.atom_count;
         // Reduced radii (model code 0): full radii are five times the stored ones. An element
@@ -137,7 +138,7 @@ protected:
                 if (j == i || !takes_part(j)) continue;
                 const float d = distance(i, j);
                 const float q = d / (radius(i) + radius(j));
-                if (window ? !(d * d <= s.max2 && d * d >= s.min2) : q > f) continue;
+                if (window ? !(d * d <= s.max2 && d * d >= s.min2) : q > f || d > (radius(i) + 2.5f) * f) continue;
                 std::string code;
                 bool second_shell = false;
                 for (int32_t k = 1; k <= n && !second_shell; ++k) second_shell = k != i && bonded(i, k) && bonded(k, j);
@@ -187,18 +188,22 @@ TEST_F(NeighbourListingTest, ContactTableMatchesBruteForceAndThePlainScan) {
 
 TEST_F(NeighbourListingTest, SearchBoxReachesEveryListedPartner) {
     // Window below 1 A: a pair at 0.85 A lies within a maximum of 0.9 A (the box is the
-    // maximum itself, not its square). Own radii: a partner of full radius 4 A at 4.5 A from
-    // a centre of radius 1 A has QUOT 0.9 (the box is R1 plus the largest radius in use).
+    // maximum itself, not its square). Own radii: the box of a centre of full radius 1 A is
+    // 1 + 2.5 A wide whatever its partner's radius; a partner of full radius 4 A at 3.4 A is
+    // listed (QUOT 0.68), at 4.5 A it is not, though its QUOT is 0.9.
     struct Case {
         const char* name;
         float partner_radius, d;
         Search s;
+        bool listed;
     };
     Search window;
     window.max2 = 0.81f;
     Search own;
     own.own_radii = true;
-    const Case cases[] = {{"window", 0.2f, 0.85f, window}, {"own radii", 0.8f, 4.5f, own}};
+    const Case cases[] = {{"window", 0.2f, 0.85f, window, true},
+                          {"own radii, in the box", 0.8f, 3.4f, own, true},
+                          {"own radii, beyond the box", 0.8f, 4.5f, own, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         atom_table.atom_count = 0;
@@ -206,8 +211,10 @@ TEST_F(NeighbourListingTest, SearchBoxReachesEveryListedPartner) {
         atom("C", 0, 0, 0, 0.2f);
         atom("O", c.d, 0, 0, c.partner_radius);
         const auto pairs = pairs_of(run_listing(c.s, false, 0));
-        ASSERT_EQ(pairs.size(), 1u);
-        EXPECT_EQ(pairs[0].j, 2);
+        ASSERT_EQ(pairs.size(), c.listed ? 1u : 0u);
+        if (c.listed) {
+            EXPECT_EQ(pairs[0].j, 2);
+        }
         EXPECT_EQ(pairs_of(run_listing(c.s, true, 0)), pairs);
     }
 }

@@ -97,7 +97,7 @@ TEST_F(SavedSelectionTest, TheEmptyBondSlotIsSkipped) {
     EXPECT_EQ(bond_table.kind_flag[1], 1);
 }
 
-// The found-atom list keeps 499 atoms; its count goes on, and the overflow is said once.
+// The found-atom list keeps 499 atoms; its count goes on, and nothing is said.
 TEST_F(SavedSelectionTest, FoundAtomListKeeps499) {
     for (int i = 0; i < 600; ++i) atom("C", static_cast<float>(i), 0, 0);
     take_shown_text();
@@ -107,7 +107,7 @@ TEST_F(SavedSelectionTest, FoundAtomListKeeps499) {
     EXPECT_EQ(found_atoms.atoms[499], 499);
     EXPECT_EQ(found_atoms.atoms[500], 0);
     const auto shown = shown_lines();
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), "Too many atoms !!"), 1) << testing::PrintToString(shown);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "Too many atoms !!"), 0) << testing::PrintToString(shown);
 }
 
 }  // namespace

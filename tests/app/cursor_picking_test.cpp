@@ -255,6 +255,25 @@ TEST_F(CursorPickingTest, SticksToggleWithTheBondFormsAndWinOverTheBallNearTheir
     EXPECT_EQ(no_bonds, (std::vector<std::string>{"C2        -2", "        1A"}));
 }
 
+TEST_F(CursorPickingTest, PerspectiveOfEitherSignPicksTheBallWhereThePictureShowsIt) {
+    // C2 stands right of the middle and behind it: in perspective it is drawn nearer the middle.
+    constexpr const char* kTwoAtoms =
+        "TITL Two atoms, one behind\n"
+        "CELL 10 10 10 90 90 90\n"
+        "ATOM C1 0.20000 0.50000 0.80000\n"
+        "ATOM C2 0.80000 0.50000 0.20000\n"
+        "END\n";
+    for (const char* distance : {"S V 8", "S V -8"}) {
+        SCOPED_TRACE(distance);
+        read_model("two.dat", kTwoAtoms, {"USE INPTF \"two.dat\"", distance});
+        const float f = 1.0f - atom_table.z[2] / 8.0f;
+        const Point drawn{atom_table.x[2] / f, atom_table.y[2] / f};
+        // Where the unprojected ball would be, the click misses it.
+        ASSERT_GT(std::hypot(drawn.x - at(2).x, drawn.y - at(2).y), 2.0 * atom_table.radius[2]);
+        EXPECT_EQ(pick("C C 5 ?", {click(drawn)}), (std::vector<std::string>{"C2        -2", "        1A"}));
+    }
+}
+
 TEST_F(CursorPickingTest, ListingOfFourAtomsMatchesNumpy) {
     if (!numpy_present()) GTEST_SKIP() << "numpy is not installed for /usr/bin/python3";
     read_model("four.dat", kFourAtoms, {"USE INPTF \"four.dat\""});

@@ -223,5 +223,41 @@ TEST_F(SelectionExpressionTest, GypsumExpressions) {
     }
 }
 
+TEST_F(SelectionExpressionTest, ContactCopiesOnAFullAtomTable) {
+    // O and an H of another group 2 A apart; the contact search of variant 3 copies each into
+    // the other's group. With no room left for a copy the contact joins O and H themselves;
+    // the dashed bond to the missing copy of O is dropped and reported.
+    struct Case {
+        int32_t free_slots;
+        int32_t contact_end;  // the atom the new contact joins to O: H's copy, or H
+        const char* message;
+    };
+    const Case cases[] = {
+        {2, kAtomLimit - 1, nullptr},
+        {1, kAtomLimit, "Too many bonds !! (only    1 taken from       2)"},
+        {0, 2, "Too many bonds !! (only    1 taken from       2)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.free_slots);
+        TearDown();
+        SetUp();
+        const int32_t o = atom("O", 0, 0, 0), h = atom("H", 2.0f, 0, 0);
+        atom_table.label_code[h] = 2000000 + h;
+        while (atom_table.atom_count < kAtomLimit - c.free_slots) {
+            atom("N", 100.0f + static_cast<float>(atom_table.atom_count % 100), 0, 0);
+        }
+        const Result r = run_on({}, "A B O = H < 2.5 3");
+        EXPECT_EQ(atom_table.atom_count, kAtomLimit);
+        int32_t contact = 0;
+        for (int32_t b = 1; b <= bond_table.bond_count; ++b) {
+            const int32_t code = std::abs(bond_table.bond_code[b]);
+            if (bond_first_atom(code) == o) contact = bond_second_atom(code);
+        }
+        EXPECT_EQ(contact, c.contact_end);
+        const bool reported = std::find(r.shown.begin(), r.shown.end(), c.message ? c.message : "") != r.shown.end();
+        EXPECT_EQ(reported, c.message != nullptr) << testing::PrintToString(r.shown);
+    }
+}
+
 }  // namespace
 }  // namespace gittron

@@ -1,7 +1,10 @@
 // Selections typed into the built program on benzene: the count line of each selection with
-// the masks' and the saved visibility's marker, the syntax errors, and new contact bonds.
+// the masks' and the saved visibility's marker, the syntax errors, and new contact bonds; on
+// NaCl: the region search in perspective and a kept selection of more than 499 atoms.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,59 @@ TEST(SelectionRun, TypedSelectionsAndTheirCounts) {
         // The next case with the same line is answered after this one.
         out = out.substr(out.find(">>> " + std::string(c.line) + "\n") + 4);
     }
+}
+
+// The atom numbers of an atom listing (L A), every page.
+std::set<int> listed_atoms(const std::string& listing) {
+    std::set<int> atoms;
+    std::istringstream in(listing);
+    std::string line;
+    while (std::getline(in, line)) {
+        // An atom line: number, label, an apostrophe before the group.
+        if (line.find('\'') == std::string::npos) continue;
+        std::istringstream fields(line);
+        int n = 0;
+        if (fields >> n) atoms.insert(n);
+    }
+    return atoms;
+}
+
+TEST(SelectionRun, RegionSearchSeesThePictureInPerspectiveOfEitherSign) {
+    if (!gittron_is_built()) GTEST_SKIP() << "gittron is not built";
+    // A region over most of the page; in perspective the back right atoms (11 at x = 2.82,
+    // z = -2.82) come inside it, as the picture shows them, with a negative distance too.
+    const std::vector<std::string> region = {"U I \"nacl.dat\"", "Z M 0", "X", "X F 0.5 0.5",
+                                             "X G 20 0.5", "X G 20 18", "X R 0.5 18"};
+    std::set<int> at_plus;
+    for (const char* distance : {"S V 8", "S V -8"}) {
+        SCOPED_TRACE(distance);
+        RunOptions options;
+        options.files["nacl.dat"] = read_text_file(source_data_folder() / "samples" / "nacl.dat");
+        std::vector<std::string> lines = region;
+        lines.insert(lines.end(), {distance, "X", "L A ZONE", "Q"});
+        const auto run = run_gittron(lines, options);
+        ASSERT_EQ(run.exit_code, 0) << run.describe();
+        const std::set<int> atoms = listed_atoms(answer_to(run.stdout_text, "L A ZONE"));
+        EXPECT_EQ(atoms.count(11), 1u) << testing::PrintToString(atoms);
+        if (at_plus.empty()) {
+            at_plus = atoms;
+        } else {
+            EXPECT_EQ(atoms, at_plus);
+        }
+    }
+}
+
+TEST(SelectionRun, AKeptSelectionPastTheFoundAtomListIsCountedWithoutAWarning) {
+    if (!gittron_is_built()) GTEST_SKIP() << "gittron is not built";
+    // NaCl packed in a box of 7 cells a side: 1688 sodium atoms, more than the 499 the
+    // found-atom list keeps. Every one is selected, and the atom table is far from full.
+    RunOptions options;
+    std::string nacl = read_text_file(source_data_folder() / "samples" / "nacl.dat");
+    nacl.insert(nacl.rfind("END"), "BOX 3\n");
+    options.files["nacl.dat"] = nacl;
+    const auto run = run_gittron({"U I \"nacl.dat\"", "D S NA !", "Q"}, options);
+    ASSERT_EQ(run.exit_code, 0) << run.describe();
+    EXPECT_EQ(answer_to(run.stdout_text, "D S NA !"), "     1688A\n");
 }
 
 }  // namespace
