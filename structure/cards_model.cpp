@@ -89,6 +89,10 @@ CardResult cell_card() {
 
 CardResult title_card() {
     DataSetReaderState& st = reader_state;
+    // The title stands apart: one empty line before the data set's first title, and three
+    // more when the text area is off.
+    if (st.title_seen == 0) reader_blank_lines(1);
+    reader_blank_lines(3);
     echo_card();
     st.title_seen = 1;
     if (st.append != 0 || item_list.item_count == 0) return CardResult::line_used;

@@ -117,6 +117,27 @@ TEST(ReadDataSet, FileWithoutEndReadsTypedCardsAfterAPauseCardToo) {
     }
 }
 
+// The first title card of every data set stands after one empty line; a later title of the
+// same data set does not (the three further empty lines are shown only while the text area
+// is off).
+TEST(ReadDataSet, FirstTitleOfEachDataSetStandsAfterAnEmptyLine) {
+    RunOptions options;
+    options.files["t.dat"] = "CELL 5\nTITL first title\nATOM C1 0.1 0.1 0.1\nTITL second\nEND\n";
+    const RunResult run = run_gittron({"U I \"t.dat\"", "U I+ \"t.dat\"", "Q"}, options);
+    ASSERT_EQ(run.exit_code, 0) << run.describe();
+    std::vector<std::string> lines = run.stdout_lines();
+    for (std::string& l : lines) {
+        while (!l.empty() && l.back() == ' ') l.pop_back();
+    }
+    const std::vector<std::string> expected = {"CELL 5", "", "TITL first title", "atoms ..", "TITL second", "END"};
+    int found = 0;
+    for (auto at = lines.begin(); (at = std::search(at, lines.end(), expected.begin(), expected.end())) != lines.end();
+         ++at) {
+        ++found;
+    }
+    EXPECT_EQ(found, 2) << "fresh and appended data set\n" << run.describe();
+}
+
 TEST(ReadDataSet, KeepPositionHandsTheRestOfTheFileToTheCommandReader) {
     RunOptions options;
     options.files["cmds.dat"] = "CELL 5\nATOM C1 0.1 0.1 0.1\nASSM K\nEND\n# # commands after the data set\n";

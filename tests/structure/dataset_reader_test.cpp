@@ -306,6 +306,27 @@ TEST_F(DataSetReader, EndOfFileTwiceEndsTheDataSet) {
     EXPECT_EQ(count_element(kC), 1);
 }
 
+// Empty lines before a title card: one before the first title of the data set, and three
+// before every title while the text area is off.
+TEST_F(DataSetReader, TitleCardsStandAfterEmptyLines) {
+    struct Case {
+        int32_t text_area;
+        int first_blanks, second_blanks;
+    };
+    for (const Case c : {Case{1, 1, 0}, Case{0, 4, 3}}) {
+        SCOPED_TRACE(c.text_area);
+        shell_words.text_area_switch = c.text_area;
+        const auto lines = read("CELL 5\nTITL first\nATOM C1 0.1 0.1 0.1\nTITL second\nEND\n");
+        std::vector<std::string> expected = {" CELL 5"};
+        expected.insert(expected.end(), c.first_blanks, "");
+        expected.insert(expected.end(), {" TITL first", " atoms .."});
+        expected.insert(expected.end(), c.second_blanks, "");
+        expected.insert(expected.end(), {" TITL second", " END"});
+        ASSERT_GE(lines.size(), expected.size());
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected.size()), expected);
+    }
+}
+
 TEST_F(DataSetReader, NoAtomsGivesMessage302AndNoModel) {
     read("CELL 5\nEND\n");
     // Message 302 goes to the text area; the reader returns without its end report.
