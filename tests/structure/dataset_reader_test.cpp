@@ -257,11 +257,15 @@ TEST_F(DataSetReader, CellShortForms) {
 }
 
 TEST_F(DataSetReader, GroupCard) {
-    read("CELL 5\nGRUP 7\nATOM C1 0.1 0.1 0.1\nGRUP -5\nGRUP 2148\nGRUP\nATOM C2 0.2 0.2 0.2\nEND\n");
+    read("CELL 5\nGRUP 7\nATOM C1 0.1 0.1 0.1\nGRUP 2148\nGRUP -2149\nGRUP\nATOM C2 0.2 0.2 0.2\n"
+         "GRUP -5\nATOM C3 0.3 0.3 0.3\nEND\n");
     EXPECT_EQ(atom_table.label_code[1] / kGroupFactor, 7);
     EXPECT_TRUE(shown(" *** Syntax ERROR on line no.  4 ***"));
     EXPECT_TRUE(shown(" *** Syntax ERROR on line no.  5 ***"));
     EXPECT_EQ(atom_table.label_code[2] / kGroupFactor, 7);  // still the block opened under GRUP 7
+    // A negative group number is held, and the label code keeps its sign free: no group part.
+    EXPECT_EQ(data_set.current_group, -4);
+    EXPECT_EQ(atom_table.label_code[3], 3);
 }
 
 TEST_F(DataSetReader, BondSpecifications) {
