@@ -29,9 +29,7 @@ bool card_input_is_scratch() { return control_block.card_input_unit == control_b
 
 void reader_make_room(int k) { model_make_room(k); }
 void reader_show(std::string_view record) { model_show_line(record); }
-void reader_blank_lines(int n) {
-    for (int i = 0; i < n; ++i) model_show_line("");
-}
+void reader_blank_lines(int n) { model_show_blank_lines(n); }
 void reader_message(int n) { WRITS(n); }
 void reader_panel_status(int code) { model_panel_status(code); }
 void reader_clear_text() { model_clear_text(); }

@@ -20,7 +20,7 @@ constexpr CardEntry kCards[] = {
     {"EN", CardKind::end,             "END",  "end of the data set; a number after it keeps the origin and reads on"},
     {"TI", CardKind::title,           "TITL", "the title: the rest of the line"},
     {"AS", CardKind::option,          "ASSM", "option letter: B label syntax, O output, I ionic on, M (or N) ionic off, W pause, K keep position, P molecule packing"},
-    {"GR", CardKind::group,           "GRUP", "fixes the group number (0 to 2147); none or 0 releases it"},
+    {"GR", CardKind::group,           "GRUP", "fixes the group number (n + 0.1 cut to a whole number, up to 2147; below 0 no group part); none or 0 releases it"},
     {"BO", CardKind::box,             "BOX",  "packing range: one or three widenings, or six limits"},
     {"PA", CardKind::pack,            "PACK", "packing range, molecules kept whole"},
     {"UC", CardKind::corner,          "UCOR", "unit-cell corners now"},

@@ -89,6 +89,10 @@ CardResult cell_card() {
 
 CardResult title_card() {
     DataSetReaderState& st = reader_state;
+    // The title stands apart: one empty line before the data set's first title, and three
+    // more when the text area is off.
+    if (st.title_seen == 0) reader_blank_lines(1);
+    reader_blank_lines(3);
     echo_card();
     st.title_seen = 1;
     if (st.append != 0 || item_list.item_count == 0) return CardResult::line_used;
@@ -154,11 +158,14 @@ CardResult group_card() {
         d.fixed_group_switch = 0;
         return CardResult::next;
     }
-    int32_t group = 0;
-    if (!group_number_from_value(static_cast<float>(item_value(1)), group)) return CardResult::syntax_error;
+    // The group number is v + 0.1 truncated, so 2.8 gives 2 and 2.9 gives 3. A negative
+    // one is held too; label codes cannot carry it (their sign marks atoms), so the atoms
+    // then get no group part.
+    const double group = std::trunc(item_value(1) + 0.1);
+    if (std::fabs(group) > kMaxGroupNumber) return CardResult::syntax_error;
     d.fixed_group_switch = 1;
-    d.copy_group = group;
-    d.current_group = group;
+    d.copy_group = static_cast<int32_t>(group);
+    d.current_group = d.copy_group;
     return CardResult::next;
 }
 

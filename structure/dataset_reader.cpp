@@ -239,18 +239,22 @@ Flow finish() {
 
 Flow end_of_data_set(int step, bool stop_card);
 
+// The unit cards come from after the end of input: the current input unit, or the keyboard
+// (or the replayed unit) when the read command asked for typed cards.
+int32_t unit_after_end_of_input() {
+    const int32_t unit = control_block.current_input_unit;
+    const int32_t arg2 = second_argument();
+    if (unit == control_block.keyboard_unit || (arg2 != 2 && arg2 != 3)) return unit;
+    const int32_t mark = stand_in_parameters.window_adaptation_mark;
+    return mark != 0 ? std::abs(mark) - 1 : control_block.keyboard_unit;
+}
+
 // End of input: reading goes on from the current input unit.
 Flow end_of_input() {
     DataSetReaderState& st = reader_state;
     st.keyboard_continuation = 0;
     if (st.input_format != 0) return end_of_data_set(4, false);
-    int32_t unit = control_block.current_input_unit;
-    const int32_t arg2 = second_argument();
-    if (unit != control_block.keyboard_unit && (arg2 == 2 || arg2 == 3)) {
-        unit = stand_in_parameters.window_adaptation_mark != 0 ? std::abs(stand_in_parameters.window_adaptation_mark) - 1
-                                                               : control_block.keyboard_unit;
-    }
-    control_block.card_input_unit = unit;
+    control_block.card_input_unit = unit_after_end_of_input();
     st.input_switch_mark = 1;
     if (card_input_is_keyboard()) {
         st.input_switch_mark = 2;
@@ -322,9 +326,10 @@ Flow end_of_file() {
     item_list.item_count = 0;
     show_end_of_file();
     item_list.scan_column = kCardLineWidth + 1;
-    // A second end of file (the unit reading went on from has ended too) ends the data
-    // set as an END card would; reading the ended unit again would never stop.
-    if (reader_state.input_switch_mark != 0) {
+    // An end of file of the unit reading went on from ends the data set as an END card
+    // would; switching to that ended unit again would never stop. A pause card alone has
+    // not switched anything, so its file goes on from the current input unit.
+    if (control_block.card_input_unit == unit_after_end_of_input()) {
         reader_state.keyboard_continuation = 0;
         return end_of_data_set(2, false);
     }

@@ -1,6 +1,7 @@
 #include "structure/model_messages.hpp"
 
 #include "common/blocks.hpp"
+#include "common/control_block.hpp"
 #include "common/panel_state.hpp"
 #include "shell/graphics_window.hpp"
 #include "shell/hooks.hpp"
@@ -44,6 +45,16 @@ void model_show_line(std::string_view record) {
     } else {
         show_line(record);
     }
+}
+
+void model_show_blank_lines(int k) {
+    if (!captured_lines.on) {
+        WROUT(-k);
+        return;
+    }
+    // As WROUT: more than one blank line shows nothing while the text area is on.
+    if (k > 1 && shell_words.text_area_switch != 0) return;
+    for (int i = 0; i < k; ++i) captured_lines.lines.emplace_back();
 }
 
 void model_clear_text() {

@@ -15,6 +15,8 @@ void model_make_room(int k);
 // Shows one record as a text line (column 1 is the control column); an empty record
 // shows a blank line.
 void model_show_line(std::string_view record);
+// Shows k blank lines (WROUT with -k): none for k above 1 while the text area is on.
+void model_show_blank_lines(int k);
 // Clears the text area (PCERS with 0).
 void model_clear_text();
 // Polls the keyboard for Esc (may set the status word) and, with window true, the window.

@@ -81,6 +81,36 @@ TEST_F(DataSetCardsTest, ConnectionPairCodesAboveTwoToTheTwentyFourAreExact) {
     EXPECT_EQ(bonds[1][0], std::to_string(17000LL * 40000 + 999));
 }
 
+// A group card's number is its value + 0.1 truncated; a negative one is taken too and gives
+// the atoms no group part. The listing shows each atom's group after the apostrophe.
+TEST_F(DataSetCardsTest, GroupCardTakesItsValuePlusOneTenthTruncated) {
+    struct Case {
+        const char* value;
+        const char* group;
+    };
+    const Case cases[] = {{"2.8", "2"}, {"2.9", "3"}, {"0.85", "0"}, {"5", "5"}, {"-3", "0"}};
+    std::string data = "CELL 9\n";
+    int atom = 0;
+    for (const Case& c : cases) {
+        ++atom;
+        data += std::string("GRUP ") + c.value + "\nATOM C" + std::to_string(atom) + " 0." + std::to_string(atom) +
+                " 0.1 0.1\n";
+    }
+    RunOptions options;
+    options.files["g.dat"] = data + "END\n";
+    const RunResult run = run_gittron({"U I \"g.dat\"", "L A", "Q"}, options);
+    ASSERT_EQ(run.exit_code, 0) << run.describe();
+    EXPECT_EQ(run.stdout_text.find("Syntax ERROR"), std::string::npos) << run.describe();
+    const std::string listing = answer_to(run.stdout_text, "L A");
+    atom = 0;
+    for (const Case& c : cases) {
+        ++atom;
+        char row[40];
+        std::snprintf(row, sizeof row, "%5d C%-5d' %s ", atom, atom, c.group);
+        EXPECT_NE(listing.find(row), std::string::npos) << "GRUP " << c.value << "\n" << listing;
+    }
+}
+
 // More than 99,999 atoms or bonds attempted: the limit line shows the whole count.
 TEST_F(DataSetCardsTest, LimitLinesShowCountsAboveNinetyNineThousand) {
     std::string atoms = "CELL 100\nJVRS 96\n";

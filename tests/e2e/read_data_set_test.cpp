@@ -88,6 +88,56 @@ TEST(ReadDataSet, FixedColumnsSymmetryAndTypedCards) {
     EXPECT_NE(std::find(log.begin(), log.end(), "&END"), log.end()) << run.describe();
 }
 
+// A file without END goes on from the keyboard at its end, also when a pause card in it was
+// answered to read on: the typed atom joins the data set and never reaches the command reader.
+TEST(ReadDataSet, FileWithoutEndReadsTypedCardsAfterAPauseCardToo) {
+    struct Case {
+        const char* name;
+        const char* file;
+        std::vector<std::string> answers;  // to the pause card's two questions
+    };
+    const Case cases[] = {
+        {"no pause card", "CELL 5\nATOM C1 0.1 0.1 0.1\n", {}},
+        {"pause card, read on", "CELL 5\nWAIT\nATOM C1 0.1 0.1 0.1\n", {"", "n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunOptions options;
+        options.files["w2.dat"] = c.file;
+        std::vector<std::string> lines = {"U I \"w2.dat\""};
+        lines.insert(lines.end(), c.answers.begin(), c.answers.end());
+        lines.insert(lines.end(), {"ATOM O1 0.2 0.2 0.2", "", "Q"});
+        const RunResult run = run_gittron(lines, options);
+        ASSERT_EQ(run.exit_code, 0) << run.describe();
+        EXPECT_EQ(count_of(run.stdout_text, "+++ End-of-File encountered +++"), 1u) << run.describe();
+        EXPECT_NE(run.stdout_text.find("Enter more Data  >>> ATOM O1 0.2 0.2 0.2"), std::string::npos)
+            << run.describe();
+        EXPECT_TRUE(has_line(run, "      2 atoms +   8 corners")) << run.describe();
+        EXPECT_EQ(run.stdout_text.find("Label ERROR !!"), std::string::npos) << run.describe();
+    }
+}
+
+// The first title card of every data set stands after one empty line; a later title of the
+// same data set does not (the three further empty lines are shown only while the text area
+// is off).
+TEST(ReadDataSet, FirstTitleOfEachDataSetStandsAfterAnEmptyLine) {
+    RunOptions options;
+    options.files["t.dat"] = "CELL 5\nTITL first title\nATOM C1 0.1 0.1 0.1\nTITL second\nEND\n";
+    const RunResult run = run_gittron({"U I \"t.dat\"", "U I+ \"t.dat\"", "Q"}, options);
+    ASSERT_EQ(run.exit_code, 0) << run.describe();
+    std::vector<std::string> lines = run.stdout_lines();
+    for (std::string& l : lines) {
+        while (!l.empty() && l.back() == ' ') l.pop_back();
+    }
+    const std::vector<std::string> expected = {"CELL 5", "", "TITL first title", "atoms ..", "TITL second", "END"};
+    int found = 0;
+    for (auto at = lines.begin(); (at = std::search(at, lines.end(), expected.begin(), expected.end())) != lines.end();
+         ++at) {
+        ++found;
+    }
+    EXPECT_EQ(found, 2) << "fresh and appended data set\n" << run.describe();
+}
+
 TEST(ReadDataSet, KeepPositionHandsTheRestOfTheFileToTheCommandReader) {
     RunOptions options;
     options.files["cmds.dat"] = "CELL 5\nATOM C1 0.1 0.1 0.1\nASSM K\nEND\n# # commands after the data set\n";

@@ -257,11 +257,15 @@ TEST_F(DataSetReader, CellShortForms) {
 }
 
 TEST_F(DataSetReader, GroupCard) {
-    read("CELL 5\nGRUP 7\nATOM C1 0.1 0.1 0.1\nGRUP -5\nGRUP 2148\nGRUP\nATOM C2 0.2 0.2 0.2\nEND\n");
+    read("CELL 5\nGRUP 7\nATOM C1 0.1 0.1 0.1\nGRUP 2148\nGRUP -2149\nGRUP\nATOM C2 0.2 0.2 0.2\n"
+         "GRUP -5\nATOM C3 0.3 0.3 0.3\nEND\n");
     EXPECT_EQ(atom_table.label_code[1] / kGroupFactor, 7);
     EXPECT_TRUE(shown(" *** Syntax ERROR on line no.  4 ***"));
     EXPECT_TRUE(shown(" *** Syntax ERROR on line no.  5 ***"));
     EXPECT_EQ(atom_table.label_code[2] / kGroupFactor, 7);  // still the block opened under GRUP 7
+    // A negative group number is held, and the label code keeps its sign free: no group part.
+    EXPECT_EQ(data_set.current_group, -4);
+    EXPECT_EQ(atom_table.label_code[3], 3);
 }
 
 TEST_F(DataSetReader, BondSpecifications) {
@@ -304,6 +308,27 @@ TEST_F(DataSetReader, EndOfFileTwiceEndsTheDataSet) {
     read("CELL 5\nATOM C1 0.1 0.1 0.1\n");
     EXPECT_EQ(count_of(" +++ End-of-File encountered +++"), 2);
     EXPECT_EQ(count_element(kC), 1);
+}
+
+// Empty lines before a title card: one before the first title of the data set, and three
+// before every title while the text area is off.
+TEST_F(DataSetReader, TitleCardsStandAfterEmptyLines) {
+    struct Case {
+        int32_t text_area;
+        int first_blanks, second_blanks;
+    };
+    for (const Case c : {Case{1, 1, 0}, Case{0, 4, 3}}) {
+        SCOPED_TRACE(c.text_area);
+        shell_words.text_area_switch = c.text_area;
+        const auto lines = read("CELL 5\nTITL first\nATOM C1 0.1 0.1 0.1\nTITL second\nEND\n");
+        std::vector<std::string> expected = {" CELL 5"};
+        expected.insert(expected.end(), c.first_blanks, "");
+        expected.insert(expected.end(), {" TITL first", " atoms .."});
+        expected.insert(expected.end(), c.second_blanks, "");
+        expected.insert(expected.end(), {" TITL second", " END"});
+        ASSERT_GE(lines.size(), expected.size());
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected.size()), expected);
+    }
 }
 
 TEST_F(DataSetReader, NoAtomsGivesMessage302AndNoModel) {
