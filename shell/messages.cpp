@@ -620,7 +620,7 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
             return;
         case 27:
             pause(5);
-            w.x(1).lit("Echo files nested more than 10 deep").a(3, mt::kMild);
+            w.x(1).lit("Echo files nested more than").i(3, kMaxReplayDepth).lit(" deep").a(3, mt::kMild);
             break;
         case 28:
             pause(5);

@@ -128,7 +128,8 @@ inline constexpr int kMessageNoEchoFileOpen = -325;      // "Echo file not close
 inline constexpr int kMessageReloadInputFile = 326;      // "Please (re-)load Inputfile now" (panel only)
 
 // Additions, each naming its file or line where it says <file>:
-// 327 a command file called more than 10 levels deep;
+// 327 "Echo files nested more than 25 deep !!" (a command file called deeper than the
+// replay units reach);
 // 328 "Selection too long: more than 60 items !!", 329 "Range end without a range start !!";
 // 330 "File not found: <file>", -330 "Not a regular file: <file>";
 // 331 "Write ERROR on file <file>: <reason>", -331 "Read stopped, lines too long: <file>";
