@@ -157,7 +157,8 @@ inline constexpr int kMessageReloadInputFile = 326;      // "Please (re-)load In
 // refused before its picture is announced);
 // 347 "User folder in use by process <id>: <folder>" (or "... by another program: <folder>"
 // when the other program did not say its id; word 1 holds the id; a long folder on a line of
-// its own): a second program on a folder is refused at start;
+// its own): a second program on a folder is refused at start; -347 "Lock file cannot be
+// made, <reason>: <folder>" (word 1 holds the system's error number; the same layout);
 // 348 "Tab or control character in a name: not taken !!" (a file name, typed or quoted);
 // 349 "File name not in quotes: nothing done !!" (a file command whose words behind its
 // numbers selected nothing).
@@ -182,6 +183,7 @@ inline constexpr int kMessageLineWidthRefused = 344;
 inline constexpr int kMessageRasterCutShort = 345;
 inline constexpr int kMessageRasterPaletteBad = 346;
 inline constexpr int kMessageUserFolderInUse = 347;
+inline constexpr int kMessageLockFileNotMade = -347;
 inline constexpr int kMessageNameWithControlCharacter = 348;
 inline constexpr int kMessageNameNotQuoted = 349;
 
