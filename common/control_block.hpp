@@ -23,7 +23,11 @@ inline constexpr int32_t kStatusCommandTyped = -2;
 // Unit numbers (their initial values in the unit table).
 inline constexpr int32_t kKeyboardUnit = 5;
 inline constexpr int32_t kBaseReplayUnit = 25;     // first Echo (command file) unit
-inline constexpr int32_t kMaxReplayDepth = 10;     // nested replay levels allowed
+// Each replay level reads its command file on a unit of its own, from unit 25 upwards; the
+// tile files of a merge take the units from 50 on. A command file may call others down to
+// the last unit below those, which also ends a command file that calls itself.
+inline constexpr int32_t kReplayUnitsEnd = 50;     // first unit above the replay units
+inline constexpr int32_t kMaxReplayDepth = kReplayUnitsEnd - kBaseReplayUnit;  // nested replay levels
 
 struct ControlBlock {
     // Unit table, first part.

@@ -19,6 +19,7 @@
 #include "shell/file_manager.hpp"
 #include "shell/messages.hpp"
 #include "shell/unbuilt_services.hpp"
+#include "shell/write_failures.hpp"
 
 namespace gittron {
 
@@ -126,6 +127,8 @@ void end_read_back(int k, int32_t saved_code, bool printer) {
 }
 
 void refuse_continuation() {
+    // The file is left as it is, and the pictures meant for it go nowhere.
+    report_file_refused(unit_path(control_block.plot_file_unit), "not a plot file of this device to continue");
     CLOSEF(control_block.plot_file_unit);
     parameters.open_plot_file_device = 0;
     plot_file.mark_count = 0;

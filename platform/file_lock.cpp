@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <charconv>
+#include <csignal>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -49,8 +51,15 @@ HeldLock& held_lock() {
     return lock;
 }
 
-// The id the holder wrote into the file ("<id>\n"). The holder writes it right after taking
-// the lock, so a file found empty is read again for up to a second.
+// Whether a process of that id runs (one of another user's counts too).
+bool process_runs(long id) {
+    if (id <= 0 || id > std::numeric_limits<pid_t>::max()) return false;
+    return ::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
+}
+
+// The id the holder wrote into the file ("<id>\n"), 0 when it names no running process. The
+// holder writes it right after taking the lock, so a file found empty is read again for up
+// to a second.
 long holder_of(int fd) {
     for (int tries = 0; tries < 100; ++tries) {
         char text[32];
@@ -58,7 +67,7 @@ long holder_of(int fd) {
         if (n > 0) {
             long id = 0;
             const auto [end, error] = std::from_chars(text, text + n, id);
-            if (error == std::errc() && end < text + n && *end == '\n' && id > 0) return id;
+            if (error == std::errc() && end < text + n && *end == '\n' && id > 0) return process_runs(id) ? id : 0;
         }
         ::usleep(10000);
     }
@@ -79,20 +88,34 @@ FileLockOutcome hold_file_lock(std::string_view path_text) {
     const std::string path(path_text);
     for (int attempt = 0; attempt < 100; ++attempt) {
         int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        // Another user's lock file is locked through a descriptor for reading (the id is
-        // then not written).
-        if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return {FileLockResult::failed, 0, errno};
+        const int open_error = errno;
+        // A lock file this process may not write (left by another user's program) is locked
+        // through a descriptor for reading.
+        const bool read_only = fd < 0 && open_error == EACCES;
+        if (read_only) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return {FileLockResult::failed, 0, open_error};
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             FileLockOutcome outcome{FileLockResult::failed, 0, error};
             if (error == EWOULDBLOCK) outcome = {FileLockResult::held_elsewhere, holder_of(fd), 0};
+            // The holder removed that file meanwhile (a stale one it replaced, or its own at
+            // its end): ask the file the name names now.
+            const bool replaced = error == EWOULDBLOCK && !names_same_file(fd, path);
             ::close(fd);
+            if (replaced) continue;
             return outcome;
         }
         // The holder before removed the file between our open and our lock: the lock sits on
         // a file nobody else finds. Take the one the name names now.
         if (!names_same_file(fd, path)) {
+            ::close(fd);
+            continue;
+        }
+        // Nobody holds the lock of a file this process cannot write, so it names a process
+        // that has ended: it is removed under the lock, and a file of this process's own
+        // takes the name, with its id. Where it cannot be removed, the lock is still held,
+        // and whoever finds it taken sees that the id in it names no running process.
+        if (read_only && ::unlink(path.c_str()) == 0) {
             ::close(fd);
             continue;
         }

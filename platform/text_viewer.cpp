@@ -2,6 +2,7 @@
 #include "platform/text_viewer.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 
@@ -26,11 +27,17 @@ bool TextArea::open_edit_file(std::string_view path) {
 }
 
 bool TextArea::save(std::string_view path) {
+    const auto failed = [&] {
+        save_error_ = errno != 0 ? errno : EIO;
+        failed_save_path_ = std::string(path);
+        return false;
+    };
+    errno = 0;
     std::ofstream out{std::string(path), std::ios::binary | std::ios::trunc};
-    if (!out) return false;
+    if (!out) return failed();
     out << text_;
     out.close();
-    if (!out) return false;
+    if (!out) return failed();
     path_ = std::string(path);
     modified_ = false;
     return true;

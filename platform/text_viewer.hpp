@@ -13,6 +13,11 @@ public:
     bool open_edit_file(std::string_view path);  // loads the file; false when unreadable
     bool save(std::string_view path);            // writes the text; false on failure
     const std::string& path() const { return path_; }
+    // The last save that failed and was not yet taken: the system's error number (0 when
+    // none) and the file it was for.
+    int save_error() const { return save_error_; }
+    const std::string& failed_save_path() const { return failed_save_path_; }
+    void forget_save_error() { save_error_ = 0; failed_save_path_.clear(); }
     void set_text(std::string_view text);
     const std::string& text() const { return text_; }
 
@@ -39,6 +44,8 @@ private:
     std::string text_, path_;
     std::size_t position_ = 0, sel_start_ = 0, sel_end_ = 0;
     bool modified_ = false;
+    int save_error_ = 0;
+    std::string failed_save_path_;
 };
 
 // The process-wide text clipboard used by cut, copy and paste.

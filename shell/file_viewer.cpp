@@ -15,6 +15,7 @@
 #include "platform/text_viewer.hpp"
 #include "platform/window.hpp"
 #include "shell/file_manager.hpp"
+#include "shell/write_failures.hpp"
 
 namespace gittron {
 
@@ -55,6 +56,14 @@ bool ensure_file_exists(const std::string& name) {
     out << " \n";
     out.close();
     return static_cast<bool>(out);
+}
+
+// An edit that could not be saved is named with the reason, and the run counts it as a file
+// not written.
+void report_failed_save(TextArea& area) {
+    if (area.save_error() == 0) return;
+    report_unwritable_file(area.failed_save_path(), area.save_error());
+    area.forget_save_error();
 }
 
 // "%si!<text>%ta%^bt[OK]" with the button in the viewer's red.
@@ -127,10 +136,15 @@ void view_file() {
     auto save_as = [&area, pattern] {
         std::string buffer = name_buffer();
         edit_file_save_as(area, pattern(), buffer);
+        report_failed_save(area);
         store_name(buffer);
         return EDTOPN();
     };
-    auto save = [&area, pattern] { return edit_file_save(area, pattern(), requested_name()); };
+    auto save = [&area, pattern] {
+        const int result = edit_file_save(area, pattern(), requested_name());
+        report_failed_save(area);
+        return result;
+    };
 
     Dialog d;
     d.window_style(style_topmost)

@@ -246,14 +246,12 @@ void start_replay_level(int32_t integer_argument_1) {
     control_block.next_replay_unit += 1;
     if (integer_argument_1 > 0) e.replay_level_argument = integer_argument_1;
     const int32_t level = replay_level();
-    if (level >= 1 && level <= kSavedLevels) {
+    // The replay command refuses a level beyond the table, so every level's words are kept.
+    if (level >= 1 && level <= kMaxReplayDepth) {
         for (int i = 1; i <= 3; ++i) e.level_parameter_words[level][i] = file_name_block.echo_parameters[i];
     }
-    if (level >= 2 && level <= kSavedLevels) {
-        e.saved_skip_words[level - 1] = e.device_skip;
-        e.saved_skip_words[10 + level - 1] = e.parameter_skip;
-        e.saved_branch_words[level - 1] = e.device_branch;
-        e.saved_branch_words[10 + level - 1] = e.parameter_branch;
+    if (level >= 2 && level <= kMaxReplayDepth) {
+        e.saved_level_words[level - 1] = {e.device_skip, e.parameter_skip, e.device_branch, e.parameter_branch};
     }
     e.device_skip = e.parameter_skip = e.device_branch = e.parameter_branch = 0;
     if (control_block.current_input_unit == command_reader.base_replay_unit) {
@@ -315,16 +313,13 @@ void end_command_file(bool end_of_file) {
     }
     e.kept_text_window_mark = 0;
     const int32_t level = replay_level();
-    if (level > 0) {
-        if (level <= kSavedLevels) {
-            for (int i = 1; i <= 3; ++i) file_name_block.echo_parameters[i] = e.level_parameter_words[level][i];
-        }
-        if (level <= 9) {
-            e.device_skip = e.saved_skip_words[level];
-            e.parameter_skip = e.saved_skip_words[10 + level];
-            e.device_branch = e.saved_branch_words[level];
-            e.parameter_branch = e.saved_branch_words[10 + level];
-        }
+    if (level > 0 && level <= kMaxReplayDepth) {
+        for (int i = 1; i <= 3; ++i) file_name_block.echo_parameters[i] = e.level_parameter_words[level][i];
+        const SavedLevelWords& saved = e.saved_level_words[level];
+        e.device_skip = saved.device_skip;
+        e.parameter_skip = saved.parameter_skip;
+        e.device_branch = saved.device_branch;
+        e.parameter_branch = saved.parameter_branch;
     } else {
         e.device_skip = e.parameter_skip = e.device_branch = e.parameter_branch = 0;
     }

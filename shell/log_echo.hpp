@@ -5,12 +5,19 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/control_block.hpp"
 #include "common/fixed_array.hpp"
 #include "common/fixed_text.hpp"
 
 namespace gittron {
 
-inline constexpr int kSavedLevels = 10;   // levels whose state is kept
+// The Echo-level words of a replay level that called another one, kept until it returns.
+struct SavedLevelWords {
+    int32_t device_skip = 0;
+    int32_t parameter_skip = 0;
+    int32_t device_branch = 0;
+    int32_t parameter_branch = 0;
+};
 
 struct EchoBlock {
     int32_t replay_start_time = 0;      // clock (ms) when replay from level 0 began
@@ -26,11 +33,9 @@ struct EchoBlock {
     int32_t parameter_skip = 0;
     int32_t device_branch = 0;
     int32_t parameter_branch = 0;
-    // Saved per level: entry L the device word, 10 + L the parameter word.
-    FixedArray<int32_t, 20> saved_skip_words{};
-    FixedArray<int32_t, 20> saved_branch_words{};
-    // Echo parameter words per level (levels 1-10).
-    FixedArray<FixedArray<FixedText<6>, 3>, kSavedLevels> level_parameter_words{};
+    // Kept for every level that may be nested (entry L for level L).
+    FixedArray<SavedLevelWords, kMaxReplayDepth> saved_level_words{};
+    FixedArray<FixedArray<FixedText<6>, 3>, kMaxReplayDepth> level_parameter_words{};
 
     int32_t w_text_window_mark = 0;     // the W group marked the text window
     int32_t kept_text_window_mark = 0;  // a queued system file keeps the text window

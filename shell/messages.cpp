@@ -620,7 +620,7 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
             return;
         case 27:
             pause(5);
-            w.x(1).lit("Echo files nested more than 10 deep").a(3, mt::kMild);
+            w.x(1).lit("Echo files nested more than").i(3, kMaxReplayDepth).lit(" deep").a(3, mt::kMild);
             break;
         case 28:
             pause(5);
@@ -709,8 +709,9 @@ void warning_entry(int n, int e, int32_t level_on_entry) {
                              : "Raster palette does not fit: not restored").a(3, mt::kMild);
             break;
         case 47: {
-            const std::string head = word(1) > 0 ? "User folder in use by process " + std::to_string(word(1))
-                                                 : std::string("User folder in use by another program");
+            const std::string head = n < 0        ? "Lock file cannot be made, " + failure_reason(word(1))
+                                     : word(1) > 0 ? "User folder in use by process " + std::to_string(word(1))
+                                                   : std::string("User folder in use by another program");
             // The folder goes on a line of its own when the two do not fit on one.
             if (1 + head.size() + 2 + m.message_file_name.view().size() > kMessageLineWidth) {
                 RecordWriter first;

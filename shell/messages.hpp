@@ -128,7 +128,8 @@ inline constexpr int kMessageNoEchoFileOpen = -325;      // "Echo file not close
 inline constexpr int kMessageReloadInputFile = 326;      // "Please (re-)load Inputfile now" (panel only)
 
 // Additions, each naming its file or line where it says <file>:
-// 327 a command file called more than 10 levels deep;
+// 327 "Echo files nested more than 25 deep !!" (a command file called deeper than the
+// replay units reach);
 // 328 "Selection too long: more than 60 items !!", 329 "Range end without a range start !!";
 // 330 "File not found: <file>", -330 "Not a regular file: <file>";
 // 331 "Write ERROR on file <file>: <reason>", -331 "Read stopped, lines too long: <file>";
@@ -156,7 +157,8 @@ inline constexpr int kMessageReloadInputFile = 326;      // "Please (re-)load In
 // refused before its picture is announced);
 // 347 "User folder in use by process <id>: <folder>" (or "... by another program: <folder>"
 // when the other program did not say its id; word 1 holds the id; a long folder on a line of
-// its own): a second program on a folder is refused at start;
+// its own): a second program on a folder is refused at start; -347 "Lock file cannot be
+// made, <reason>: <folder>" (word 1 holds the system's error number; the same layout);
 // 348 "Tab or control character in a name: not taken !!" (a file name, typed or quoted);
 // 349 "File name not in quotes: nothing done !!" (a file command whose words behind its
 // numbers selected nothing).
@@ -181,6 +183,7 @@ inline constexpr int kMessageLineWidthRefused = 344;
 inline constexpr int kMessageRasterCutShort = 345;
 inline constexpr int kMessageRasterPaletteBad = 346;
 inline constexpr int kMessageUserFolderInUse = 347;
+inline constexpr int kMessageLockFileNotMade = -347;
 inline constexpr int kMessageNameWithControlCharacter = 348;
 inline constexpr int kMessageNameNotQuoted = 349;
 

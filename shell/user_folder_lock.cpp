@@ -49,6 +49,8 @@ UserFolderLock lock_user_folder() {
     file_name_block.requested_file_name = name;
     status_word() = kStatusFailed;
     WRITS(kMessageSystemFileNotCreated);
+    message_block.message_ints[1] = outcome.error;
+    show_file_message(kMessageLockFileNotMade, shown_folder());
     return UserFolderLock::not_made;
 }
 

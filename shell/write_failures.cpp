@@ -37,9 +37,15 @@ std::string named_with_reason(std::string_view name, int error) {
     return std::string(name) + ": " + failure_reason(error);
 }
 
-void tell_standard_error(std::string_view name, int error) {
-    std::fprintf(stderr, "gittron: could not write %s\n", named_with_reason(name, error).c_str());
+void tell_standard_error_why(std::string_view what, std::string_view reason) {
+    std::fprintf(stderr, "gittron: could not write %.*s: %.*s\n", static_cast<int>(what.size()), what.data(),
+                 static_cast<int>(reason.size()), reason.data());
     std::fflush(stderr);
+}
+
+void tell_standard_error(std::string_view name, int error) {
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    tell_standard_error_why(name, failure_reason(error));
 }
 
 }  // namespace
@@ -65,6 +71,12 @@ void report_unwritable_file(std::string_view name, int error) {
     write_failures.files_not_written += 1;
     show_file_message(kMessageCannotWrite, named_with_reason(name, error));
     tell_standard_error(name, error);
+}
+
+void report_file_refused(std::string_view what, std::string_view reason) {
+    while (!what.empty() && what.back() == ' ') what.remove_suffix(1);
+    write_failures.files_not_written += 1;
+    tell_standard_error_why(what, reason);
 }
 
 void install_write_failure_reporting() { set_unit_failure_hook(&note_unit_failure); }

@@ -45,6 +45,11 @@ int32_t files_not_written();
 
 // Why a file could not be written, in a few words ("disk full", "no such folder", ...).
 std::string failure_reason(int error);
+// A writer refused a file the user asked for, or could not finish it, for a reason it has
+// shown already (a model that does not fit its cards, tiles that cannot be merged, a file
+// that cannot be continued): counted as a file not written, so the run ends with a non-zero
+// exit status, and said on standard error ("could not write <what>: <reason>").
+void report_file_refused(std::string_view what, std::string_view reason);
 // A file the user asked for could not be opened for writing (error: the system's error
 // number): message 342 names it with the reason, standard error too, and the run ends
 // with a non-zero exit status.

@@ -10,6 +10,7 @@
 #include "common/panel_state.hpp"
 #include "devices/plot_file_state.hpp"
 #include "common/file_name_block.hpp"
+#include "devices/raster/merge.hpp"
 #include "devices/raster/raster_commands.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/command_table.hpp"
@@ -23,6 +24,8 @@
 #include "structure/read_command.hpp"
 
 namespace gittron {
+
+static_assert(kFirstTileUnit >= kReplayUnitsEnd, "the deepest replay level must not take a tile file's unit");
 
 namespace {
 
@@ -38,7 +41,7 @@ void replay_command_file(int32_t previous_letter) {
     echo_block.no_clear_flag = 0;
     const bool replaying = control_block.current_input_unit != control_block.keyboard_unit;
     if (r.real_arguments[1] > -9.9f) {
-        // Each level holds its own state; a command file that calls itself stops here.
+        // Each level reads on a unit of its own; a command file that calls itself stops here.
         if (replay_level() >= kMaxReplayDepth) {
             WRITS(kMessageNestingTooDeep);
             if (replaying) r.replay_error_state = 1;

@@ -11,8 +11,20 @@
 #include "shell/file_manager.hpp"
 #include "shell/log_echo.hpp"
 #include "shell/messages.hpp"
+#include "shell/write_failures.hpp"
 
 namespace gittron {
+
+namespace {
+
+// Why the model was refused, for standard error (the window shows the refusal's message).
+std::string_view refusal_reason(int32_t refusal) {
+    if (refusal == -kMessageDataSetRefused) return "value too large for its card field";
+    if (refusal == kMessageDataSetRefused) return "atom numbers above 9999 in layout 92";
+    return "no unit cell for crystal coordinates";
+}
+
+}  // namespace
 
 void output_data_set_command() {
     const int32_t argument = command_reader.integer_arguments[1];
@@ -28,6 +40,7 @@ void output_data_set_command() {
     const int32_t refusal = own ? own_data_set_refusal(old_layout) : crystal_data_set_refusal(dump_mode);
     if (refusal != 0) {
         WRITS(refusal);
+        report_file_refused("the output data set", refusal_reason(refusal));
         return;
     }
     status_word() = 0;

@@ -235,21 +235,29 @@ void MERGER(std::string_view prefix, std::string_view target_name, int32_t pcx_f
             const std::string name = tile_name(prefix, i, j);
             if (!file_exists(name)) {
                 missing_file(name);
+                report_file_refused(target, "a tile is missing");
                 control_block.status = kStatusFailed;
                 return;
             }
             // The target must not be one of the tiles, which it would overwrite.
             if (same_file(name, target)) {
                 WRITS(kMessageInappropriateFile);
+                report_file_refused(target, "it is one of the tiles");
                 control_block.status = kStatusFailed;
                 return;
             }
         }
     }
+    const int32_t counted = files_not_written();
     const bool complete = SAVREX(prefix, target);
     const int32_t status = control_block.status;
     // An incomplete target replaces nothing: a file of its name is back as it was.
     if (!complete) discard_unit(kTargetUnit);
+    // Tiles that cannot be read leave the target unwritten (a failed open or write of the
+    // target is counted where it failed; a merge stopped by Esc writes nothing on purpose).
+    if (!complete && status == kStatusOk && files_not_written() == counted) {
+        report_file_refused(target, "the tiles cannot be merged");
+    }
     close_files();
     if (!complete) control_block.status = status != 0 ? status : kStatusFailed;
     hooks.SFINTA(PanelStatus::long_work_ends);

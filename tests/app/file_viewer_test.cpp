@@ -14,6 +14,7 @@
 #include "platform/runtime_units.hpp"
 #include "platform/text_viewer.hpp"
 #include "shell/file_viewer.hpp"
+#include "shell/write_failures.hpp"
 #include "tests/app/command_session_fixture.hpp"
 
 namespace gittron {
@@ -38,6 +39,15 @@ protected:
         throw std::logic_error("the viewer has no text area");
     }
     std::string file(const std::string& name) const { return testing_support::read_file(path(name)); }
+    // The lines shown since the last look hold `line`.
+    bool shows(const std::string& line) {
+        const std::vector<std::string> shown = shown_lines();
+        for (const std::string& s : shown) {
+            if (s == line) return true;
+        }
+        ADD_FAILURE() << "not shown: " << line << "\n" << testing::PrintToString(shown);
+        return false;
+    }
 };
 
 TEST_F(FileViewerTest, AMissingFileIsCreatedAndStaysAfterQuit) {
@@ -105,6 +115,34 @@ TEST_F(FileViewerTest, ExSavWritesTheEditAndSavasSetsTheCategoryName) {
     EXPECT_EQ(headless::dialog_captions().back(), path("job.gtm").string()) << "the caption when the viewer opened";
     ASSERT_FALSE(headless::file_dialog_requests().empty());
     EXPECT_EQ(headless::file_dialog_requests().back().first_filter, folder_.string() + "/*.gtm");
+}
+
+// An edit that cannot be saved (its name now names a folder) is named with the reason and
+// counted as a file not written, by Ex/Sav and by Savas alike; a later save that works
+// counts nothing more.
+TEST_F(FileViewerTest, AnEditThatCannotBeSavedIsNamedAndCounted) {
+    write("job.gtm", "X\n");
+    const std::string name = path("job.gtm").string();
+    headless::script_dialog()
+        .run([&] {
+            std::filesystem::remove(name);
+            std::filesystem::create_directory(name);
+        })
+        .press("Ex/Sav");
+    type_session({"E C \"" + name + "\""});
+    EXPECT_EQ(files_not_written(), 1);
+    EXPECT_TRUE(shows("Cannot write " + name + ": is a folder"));
+
+    const std::string folder = path("sub").string();
+    std::filesystem::create_directory(folder);
+    write("other.gtm", "ROT Y 5\n");
+    headless::answer_file_dialog(folder);
+    headless::answer_file_dialog(path("copy.gtm").string());
+    headless::script_dialog().press("Savas").press("Savas").press("Quit");
+    type_session({"E C \"" + path("other.gtm").string() + "\""});
+    EXPECT_EQ(files_not_written(), 2);
+    EXPECT_TRUE(shows("Cannot write " + folder + ": is a folder"));
+    EXPECT_EQ(file("copy.gtm"), "ROT Y 5\n");
 }
 
 // A file the program is still writing (a plot file being drawn into) is shown as far as it

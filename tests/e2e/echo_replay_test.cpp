@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/control_block.hpp"
 #include "tests/e2e/support/gittron_run.hpp"
 
 namespace gittron {
@@ -108,14 +109,59 @@ TEST_F(EchoReplayTest, NestedReplayReturnsToItsCaller) {
     EXPECT_EQ(run.log_text.find("READ or File"), std::string::npos) << run.log_text;
 }
 
-TEST_F(EchoReplayTest, SelfCallingFileStopsAtTenLevels) {
+TEST_F(EchoReplayTest, SelfCallingFileStopsAtTheDeepestLevel) {
     RunOptions options;
     options.files["self.gtm"] = "# # level\nU C \"self.gtm\"\nY R\n";
     const auto run = run_gittron({"U C", "self.gtm", "# # back at the keyboard", "Q"}, options);
     ASSERT_EQ(run.exit_code, 0) << run.describe();
-    EXPECT_EQ(count_of(run.stdout_text, " level\n"), 10u) << run.stdout_text;
-    EXPECT_NE(run.log_text.find("###  Echo files nested more than 10 deep !!"), std::string::npos) << run.log_text;
+    EXPECT_EQ(count_of(run.stdout_text, " level\n"), static_cast<std::size_t>(kMaxReplayDepth)) << run.stdout_text;
+    const std::string refused = "Echo files nested more than " + std::to_string(kMaxReplayDepth) + " deep !!";
+    EXPECT_NE(run.log_text.find("###  " + refused), std::string::npos) << run.log_text;
     EXPECT_NE(run.stdout_text.find("back at the keyboard"), std::string::npos);
+}
+
+// A chain of twelve command files, each calling the next: the deepest one runs, and each
+// caller then ends at the end of its file (it has no return line).
+TEST_F(EchoReplayTest, ChainOfTwelveFilesRunsToTheDeepest) {
+    RunOptions options;
+    for (int i = 1; i <= 11; ++i) {
+        options.files["n" + std::to_string(i) + ".gtm"] = "U C \"n" + std::to_string(i + 1) + ".gtm\"\n";
+    }
+    options.files["n12.gtm"] = "S C 3\n# # deepest file\nY R\n";
+    const auto run = run_gittron({"U C \"n1.gtm\"", "# # back at the keyboard", "Q"}, options);
+    ASSERT_EQ(run.exit_code, 0) << run.describe();
+    EXPECT_EQ(run.stdout_text.find("nested more than"), std::string::npos) << run.stdout_text;
+    EXPECT_NE(run.stdout_text.find("deepest file"), std::string::npos) << run.stdout_text;
+    EXPECT_EQ(count_of(run.stdout_text, "READ or File ERROR !!"), 11u) << run.stdout_text;
+    EXPECT_LT(run.stdout_text.find("deepest file"), run.stdout_text.find("back at the keyboard"));
+}
+
+// Fifteen nested files, each inside a parameter block when it calls the next: when the
+// called file returns, the caller has its own parameter words and branch words again (its
+// "-1" block is skipped, its own parameter is found), at every depth.
+TEST_F(EchoReplayTest, EveryLevelKeepsItsWordsWhileItsCalledFileRuns) {
+    constexpr int kLevels = 15;
+    RunOptions options;
+    for (int i = 1; i <= kLevels; ++i) {
+        const std::string me = "q" + std::to_string(i);
+        std::string text = "Y P \"" + me + "\"\n";
+        if (i < kLevels) text += "U C \"n" + std::to_string(i + 1) + ".gtm q" + std::to_string(i + 1) + "\"\n";
+        text += "# # after return " + me + "\nY P \"-1\"\n# # wrong branch " + me + "\nY P\n";
+        text += "Y P \"" + me + "\"\n# # own parameter " + me + "\nY P\nY R\n";
+        options.files["n" + std::to_string(i) + ".gtm"] = text;
+    }
+    const auto run = run_gittron({"U C \"n1.gtm q1\"", "Q"}, options);
+    ASSERT_EQ(run.exit_code, 0) << run.describe();
+    const std::string& out = run.stdout_text;
+    EXPECT_EQ(out.find("nested more than"), std::string::npos) << out;
+    EXPECT_EQ(out.find("wrong branch"), std::string::npos) << out;
+    for (int i = 1; i <= kLevels; ++i) {
+        const std::string me = "q" + std::to_string(i);
+        EXPECT_EQ(count_of(out, "after return " + me + "\n"), 1u) << me << "\n" << out;
+        EXPECT_EQ(count_of(out, "own parameter " + me + "\n"), 1u) << me << "\n" << out;
+    }
+    // The deepest file ends first, the outermost last.
+    EXPECT_LT(out.find("after return q" + std::to_string(kLevels) + "\n"), out.find("after return q1\n"));
 }
 
 TEST_F(EchoReplayTest, RecordingOnlyFromTheKeyboard) {

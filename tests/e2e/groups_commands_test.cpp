@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main_program.hpp"
 #include "shell/command_table.hpp"
 #include "tests/e2e/support/gittron_run.hpp"
 
@@ -150,7 +151,10 @@ TEST_F(GroupsCommandsTest, BadArgumentsNeverFault) {
     options.timeout_seconds = 300;
     const auto run = run_gittron(lines, options);
     EXPECT_FALSE(run.timed_out);
-    EXPECT_EQ(run.exit_code, 0) << run.stderr_text;
+    // Files the bad arguments made unwritable (a data set moved beyond its card fields) are
+    // named on standard error, and the run then ends with status 2.
+    const bool refused = run.stderr_text.find("could not write") != std::string::npos;
+    EXPECT_EQ(run.exit_code, refused ? kExitFilesNotWritten : kExitOk) << run.stderr_text;
     EXPECT_EQ(run.stderr_text.find("runtime error"), std::string::npos) << run.stderr_text;
     EXPECT_EQ(run.stderr_text.find("AddressSanitizer"), std::string::npos) << run.stderr_text;
 }

@@ -19,6 +19,7 @@
 #include "platform/runtime_units.hpp"
 #include "platform/window.hpp"
 #include "app/commands/command_reader.hpp"
+#include "app/main_program.hpp"
 #include "shell/command_reader.hpp"
 #include "support/external_programs.hpp"
 #include "support/gittron_run.hpp"
@@ -81,12 +82,12 @@ protected:
         EXPECT_EQ(run_program(words, log), 0) << read_text_file(log);
         return lower(read_text_file(log));
     }
-    RunResult run(const std::vector<std::string>& lines, RunOptions options = {}) {
+    RunResult run(const std::vector<std::string>& lines, RunOptions options = {}, int exit_code = 0) {
         options.files["q.cif"] = read_text_file(quartz_file());
         std::vector<std::string> all = lines;
         all.push_back("Q");
         RunResult r = run_gittron(all, options);
-        EXPECT_EQ(r.exit_code, 0) << r.describe();
+        EXPECT_EQ(r.exit_code, exit_code) << r.describe();
         EXPECT_EQ(r.stderr_text.find("runtime error"), std::string::npos) << r.stderr_text;
         EXPECT_EQ(r.stderr_text.find("AddressSanitizer"), std::string::npos) << r.stderr_text;
         return r;
@@ -124,11 +125,13 @@ TEST_F(PlotFilesE2E, FilesContinuedInALaterRun) {
         }
         const std::string log = read_with(d.number, second, d.file);
         EXPECT_EQ(log.find("error"), std::string::npos) << d.number << "\n" << log;
-        // Garbage offered for continuing is left as it is.
+        // Garbage offered for continuing is left as it is, and the run ends with status 2
+        // (the pictures meant for it are written nowhere).
         RunOptions bad;
         bad.folder = first.folder;
         bad.files["garbage.x"] = std::string("\x1b%-1B\nPE") + std::string(300, '\x7f') + "\n";
-        const RunResult third = run({"G D " + std::to_string(d.number) + " \"other.x\"", "U P 1 \"garbage.x\""}, bad);
+        const RunResult third =
+            run({"G D " + std::to_string(d.number) + " \"other.x\"", "U P 1 \"garbage.x\""}, bad, kExitFilesNotWritten);
         EXPECT_EQ(third.file("garbage.x"), bad.files["garbage.x"]) << d.number;
         EXPECT_NE(third.stdout_text.find("Inappropriate file"), std::string::npos) << third.describe();
     }

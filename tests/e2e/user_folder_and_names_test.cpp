@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,6 +21,8 @@ namespace {
 std::string fixture(const std::string& name) {
     return read_text_file(fs::path(GITTRON_TEST_DATA) / "structure" / "fixtures" / name);
 }
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The line of standard error that names the folder and the program that has it. The folder
 // is named as the second program found it (given, or the working folder, or made absolute),
@@ -93,6 +97,93 @@ TEST(UserFolderLock, ASecondProgramIsRefusedAndAfterTheFirstWasKilledANewOneStar
     EXPECT_EQ(next.exit_code, 0) << next.describe();
     EXPECT_TRUE(has_line(next, "     12 atoms +   8 corners")) << next.describe();
     EXPECT_FALSE(next.has_file("gtn99.lck"));
+}
+
+// User and group of the programs that stand for another user's in a test run as root.
+constexpr int kOtherUser = 65534;
+
+// A process id that has ended.
+pid_t ended_process() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+
+// A lock file left by a program that ended, which the next program may not write: another
+// user's (as root, the next program runs as another user), or one made read-only (not as
+// root). The next program takes the folder with a lock file of its own, so a third one is
+// told which program runs there, not the one that ended; the lock file goes with it. Where
+// the file left cannot be removed either (another user's in a folder with the sticky bit,
+// only as root), the third is not told the ended program.
+TEST(UserFolderLock, ALockFileLeftThatTheNextProgramMayNotWriteNamesNoEndedProgram) {
+    GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* how;
+        bool removable;
+    };
+    std::vector<Case> cases = {{"the file left can be removed", true}};
+    if (root) cases.push_back({"the file left cannot be removed", false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        RunOptions options;
+        options.folder = std::make_shared<TempFolder>();
+        options.keep_input_open = true;
+        const fs::path folder = options.folder->path();
+        const pid_t ended = ended_process();
+        write_text_file(folder / "gtn99.lck", std::to_string(ended) + "\n");
+        fs::copy_file(source_data_folder() / "gtn99.ini", folder / "gtn99.ini");
+        if (root) {
+            options.user = kOtherUser;
+            fs::permissions(folder, fs::perms::all | (c.removable ? fs::perms::none : fs::perms::sticky_bit));
+        } else {
+            fs::permissions(folder / "gtn99.lck", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        }
+        RunningGittron second;
+        ASSERT_TRUE(second.start(options));
+        ASSERT_TRUE(second.type_line("# the second program runs"));
+        ASSERT_TRUE(second.wait_for_output("the second program runs", 60)) << second.stdout_so_far();
+
+        RunOptions third_options;
+        third_options.folder = options.folder;
+        const RunResult third = run_gittron({"Q"}, third_options);
+        EXPECT_EQ(third.exit_code, kExitUserFolderInUse) << third.describe();
+        EXPECT_EQ(third.stderr_text.find("process " + std::to_string(ended)), std::string::npos) << third.describe();
+        if (c.removable) {
+            EXPECT_TRUE(names_folder_and_holder(third.stderr_text, folder, second.pid())) << third.describe();
+        } else {
+            EXPECT_TRUE(contains(third.stderr_text, "User folder in use by another program: ")) << third.describe();
+        }
+        ASSERT_TRUE(second.type_line("Q"));
+        EXPECT_EQ(second.wait(60).exit_code, 0);
+        EXPECT_EQ(fs::exists(folder / "gtn99.lck"), !c.removable);
+    }
+}
+
+// A user folder where the lock file cannot be made (one the program may not write: as root
+// it runs as another user in a folder of root's, otherwise the folder is made read-only):
+// the program names the folder and the reason, and ends with status 1.
+TEST(UserFolderLock, AFolderWhereTheLockFileCannotBeMadeIsNamedWithTheReason) {
+    GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
+    RunOptions options;
+    options.folder = std::make_shared<TempFolder>();
+    const fs::path folder = options.folder->path();
+    fs::copy_file(source_data_folder() / "gtn99.ini", folder / "gtn99.ini");
+    const auto read_and_enter = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(folder, read_and_enter);
+    if (::geteuid() == 0) options.user = kOtherUser;
+    const RunResult run = run_gittron({"Q"}, options);
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(run.exit_code, kExitFailed) << run.describe();
+    const std::vector<std::string> said = split_lines(run.stderr_text);
+    for (const std::string& line : {std::string("System file gtn99.lck cannot be created !!"),
+                                    "Lock file cannot be made, not allowed: " + folder.string() + "/"}) {
+        EXPECT_NE(std::find(said.begin(), said.end(), line), said.end()) << line << "\n" << run.describe();
+    }
+    EXPECT_FALSE(fs::exists(folder / "gtn99.pro"));
 }
 
 // A folder too long to share a line with the head of the message is named on a line of its

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,73 @@ TEST_F(WriteFailures, UnwritableTargetsAreNamedWithTheReason) {
             EXPECT_FALSE(fs::exists(user / "nodir"));
             EXPECT_EQ(read_text_file(user / "kept.x"), "an earlier file\n");
         }
+    }
+}
+
+// Files a writer refuses for what it would have to write, or cannot finish from what it
+// reads: each run says why in the window and on standard error, writes nothing under the
+// name (a file there stays as it was), and ends with status 2.
+TEST_F(WriteFailures, RefusedFilesEndTheRunWithStatusTwo) {
+    // A radius too large for the F8.3 field of a written ATOM card (cards read in columns).
+    const std::string huge_radius =
+        "TITL huge\nCELL 5 5 5\nJVRS 96\n"
+        "ATOM   C1       0.1000   0.0000   0.0000 1.0E+30   1026  90067         0\nEND\n";
+    // 12,167 atoms (and the cell corners behind them): too many for layout 92.
+    const std::string big_box = "TITL NaCl\nCELL 5.64\nATOM Na1 0 0 0\nATOM Cl1 1/2 1/2 1/2\nSPGR F m -3 m\n"
+                                "BOX 0 11 0 11 0 11\nEND\n";
+    const std::string no_cell = "TITL no cell\nATOM C1 0.1 0 0\nATOM C2 1.5 0 0\nEND\n";
+    const std::string garbage = std::string("\x1b%-1B\nPE") + std::string(300, 'x') + "\n";
+    // A merge of 2 x 2 tiles into `target`, from a command file, beside the tiles `tiles`.
+    auto merge = [](const std::string& target, std::map<std::string, std::string> tiles) {
+        tiles["m.gtm"] = "G D 1 2\nY J \"" + target + "\"\nY R\n";
+        return tiles;
+    };
+    std::map<std::string, std::string> no_pictures;
+    for (const char* t : {"00", "10", "01", "11"}) no_pictures[std::string("gtn99_") + t + ".tif"] = "no picture\n";
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> files;
+        std::vector<std::string> lines;
+        std::string shown;   // the window's line
+        std::string target;  // the file not written, as standard error names it
+        std::string reason;
+        std::string absent;  // a file that must not be made ("" when the target was there before)
+    };
+    const std::vector<Case> cases = {
+        {"U O 0, a radius too large for its card field", {{"a.dat", huge_radius}}, {"U I \"a.dat\"", "U O 0 \"o.dat\""},
+         "Value too large for its card field: nothing written !!", "the output data set",
+         "value too large for its card field", "o.dat"},
+        {"U O 10, atom numbers above 9999", {{"salt.dat", big_box}}, {"U I \"salt.dat\"", "U O 10 \"o.dat\""},
+         "Atom numbers above 9999: layout 92 refused !!", "the output data set", "atom numbers above 9999 in layout 92",
+         "o.dat"},
+        {"U O 1, crystal coordinates without a unit cell", {{"n.dat", no_cell}}, {"U I \"n.dat\"", "U O 1 \"o.dat\""},
+         "No information available !!", "the output data set", "no unit cell for crystal coordinates", "o.dat"},
+        {"U P 1, continuing a file that is no plot file", {{"garbage.x", garbage}},
+         {"G D 6 \"other.x\"", "U P 1 \"garbage.x\""}, "Inappropriate file !!", "garbage.x",
+         "not a plot file of this device to continue", ""},
+        {"Y J, a tile missing", merge("big.tif", {}), {"U C \"m.gtm\""}, "Missing file gtn99_00.tif !", "big.tif",
+         "a tile is missing", "big.tif"},
+        {"Y J, tiles that are no pictures", merge("big.tif", no_pictures), {"U C \"m.gtm\""},
+         "File  gtn99_00.tif is no TIFF file !!", "big.tif", "the tiles cannot be merged", "big.tif"},
+        // The extension is added to the target's name.
+        {"Y J onto one of its tiles", merge("gtn99_00", no_pictures), {"U C \"m.gtm\""}, "Inappropriate file !!",
+         "gtn99_00.tif", "it is one of the tiles", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunOptions options;
+        options.files = c.files;
+        std::vector<std::string> lines = c.lines;
+        lines.push_back("Q");
+        const RunResult run = run_gittron(lines, options);
+        EXPECT_EQ(run.exit_code, kExitFilesNotWritten) << run.describe();
+        EXPECT_TRUE(contains(run.stdout_text, c.shown)) << run.describe();
+        const std::string said = "could not write " + c.target + ": " + c.reason;
+        EXPECT_TRUE(contains(run.stderr_text, said)) << said << "\n" << run.stderr_text;
+        if (!c.absent.empty()) {
+            EXPECT_FALSE(run.has_file(c.absent));
+        }
+        for (const auto& [name, text] : c.files) EXPECT_EQ(run.file(name), text) << name;
     }
 }
 

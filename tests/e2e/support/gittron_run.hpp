@@ -14,6 +14,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -140,6 +141,9 @@ struct RunOptions {
     fs::path working_folder;                    // the folder it starts in; "" = the user folder
     bool keep_input_open = false;               // standard input stays open after the lines
                                                 // (as at a terminal): the program waits for more
+    int user = -1;                              // >= 0: the program runs with this user id and
+                                                // the group id of that number (from a test
+                                                // run as root: another user's program)
     // Sends `signal` to the program once `signal_when` answers true; it is asked with the
     // output so far at least every 10 ms until then. The run goes on to the program's end.
     std::function<bool(const std::string& stdout_text)> signal_when;
@@ -194,6 +198,13 @@ inline std::vector<std::string> child_environment(const RunOptions& options) {
     std::vector<std::string> out;
     for (const auto& [name, value] : env) out.push_back(name + "=" + value);
     return out;
+}
+
+// In the started program, before it runs: takes the user of RunOptions::user.
+inline void become_user(const RunOptions& options) {
+    if (options.user < 0) return;
+    const auto id = static_cast<uid_t>(options.user);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(id)) != 0 || ::setuid(id) != 0) ::_exit(124);
 }
 
 }  // namespace detail
@@ -251,6 +262,7 @@ inline RunResult run_gittron(const std::vector<std::string>& lines, RunOptions o
             limit.rlim_cur = static_cast<rlim_t>(options.file_size_limit);
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
         }
+        detail::become_user(options);
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
@@ -395,6 +407,7 @@ public:
             ::dup2(out, 1);
             ::dup2(err, 2);
             if (::chdir(folder_text.c_str()) != 0) ::_exit(126);
+            detail::become_user(options);
             ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
