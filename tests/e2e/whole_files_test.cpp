@@ -3,7 +3,8 @@
 // one; a new file that a full disk stops leaves nothing under its name; what killed runs left
 // beside a name is dealt with when the name is written next. Also: the plot-file page command
 // "K X n" takes back n pictures in PostScript, HP-GL and metafile files (read by gs, hp2xx
-// and wmf2svg), and a command file whose merge ("Y J") could not be written says so.
+// and wmf2svg) and says so when there is none, and a command file whose merge ("Y J") could
+// not be written says so.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -295,6 +296,36 @@ TEST_F(PlotFilePages, PageCommandTakesBackAsManyPicturesAsItSays) {
         if (d.number != 7) {
             file_of(d, {}, none);
             EXPECT_TRUE(read_back(d, erased_three) == read_back(d, none)) << "K X 3 left a picture";
+        }
+    }
+}
+
+// K X in a file that holds no picture, before the first picture or after the last was taken
+// back, finds no mark to cut at: it says so, and the file reads as one that never had one.
+TEST_F(PlotFilePages, PageCommandWithoutAPictureToTakeBackSaysSo) {
+    const std::string said = "Read ERROR on Printer file !!";
+    for (const Device& d : kDevices) {
+        SCOPED_TRACE(d.file);
+        GITTRON_NEEDS(!find_program(d.reader).empty(), std::string(d.reader) + " missing");
+        RunResult none;
+        file_of(d, {}, none);
+        EXPECT_EQ(count_of(none.stdout_text, said), 0u);
+        const struct {
+            const char* what;
+            std::vector<std::string> lines;
+        } cases[] = {
+            {"no picture yet", {"K X 1"}},
+            {"the only picture taken back", {"G O", "X", "K X 1", "K X 1"}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            RunResult run;
+            const std::string file = file_of(d, c.lines, run);
+            EXPECT_EQ(count_of(run.stdout_text, said), 1u) << run.describe();
+            EXPECT_EQ(marks_of(file, d.number), 0u);
+            if (d.number != 7) {
+                EXPECT_TRUE(read_back(d, run) == read_back(d, none)) << "the file changed";
+            }
         }
     }
 }
