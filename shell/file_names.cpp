@@ -101,6 +101,14 @@ void refuse_name() {
     file_name_block.name_outcome = -1;
 }
 
+// True when the last part of a name carries an extension of its own ("e.ps"): a plot file
+// named so keeps it, and no suffix is added.
+bool typed_extension(std::string_view name) {
+    const std::size_t separator = name.find_last_of(kFolderSeparator);
+    const std::string_view base = separator == std::string_view::npos ? name : name.substr(separator + 1);
+    return base.find('.', 1) != std::string_view::npos;
+}
+
 // Extension choice by category and command (step shared by a new and a reused name).
 // Returns the extension to use for this name (the stored one unless a rule says else).
 std::string choose_extension(int k, std::string_view answer) {
@@ -112,16 +120,15 @@ std::string choose_extension(int k, std::string_view answer) {
         names.stored_extensions[k] = names.format_extensions[f].full();
         names.stored_extension_lengths[k] = names.format_extension_lengths[f];
     } else if (k == kPrinter) {
-        if (system_printer_selected()) {
-            names.stored_extensions[k] = ".wpr";
-            names.stored_extension_lengths[k] = 4;
-        } else {
-            const int entry = plot_device_row(current_device_kind());
-            if (entry >= 1 && entry <= 5 && !names.extension_table[entry].blank()) {
-                names.stored_extensions[k] = names.extension_table[entry].full();
-                names.stored_extension_lengths[k] = names.extension_lengths[entry];
-            }
+        // The printer's plot file is a ".wpr" file; that is not stored, so the devices
+        // chosen after it keep the suffix of their own.
+        if (system_printer_selected()) return typed_extension(answer) ? "" : ".wpr";
+        const int entry = plot_device_row(current_device_kind());
+        if (entry >= 1 && entry <= 5 && !names.extension_table[entry].blank()) {
+            names.stored_extensions[k] = names.extension_table[entry].full();
+            names.stored_extension_lengths[k] = names.extension_lengths[entry];
         }
+        if (typed_extension(answer)) return "";
     } else if (k == kSaveImg || k == kRestImg) {
         int f = static_cast<int>(first_integer_argument() % 10) + 1;
         if (f > 3) --f;

@@ -1,6 +1,7 @@
 // One program at a time in a user folder: a second program started on a folder in use is
 // refused before it opens anything there, and a folder left by a killed program is taken
 // over by the next one. A file name holding a tab is refused, never taken without the tab.
+// A plot file named with an extension keeps it, and each device adds its own.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -162,6 +163,35 @@ TEST(FileNameCharacters, ANameHoldingATabIsRefused) {
     options.files["benzene.dat"] = fixture("benzene_p1.dat");
     const RunResult run = run_gittron({"U\tI \"benzene.dat\"", "Q"}, options);
     EXPECT_TRUE(has_line(run, "     12 atoms +   8 corners")) << run.describe();
+}
+
+// Plot file names after the printer (device 8, whose files end in ".wpr") was chosen: a name
+// typed with an extension keeps it, and a name without one gets the extension of the device
+// it is for, none for the devices that have none.
+TEST(FileNameCharacters, APlotFileNameKeepsItsExtensionAfterThePrinter) {
+    GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
+    const struct {
+        std::vector<std::string> lines;
+        const char* file;
+        const char* begins;
+    } cases[] = {
+        {{"G D 8", "G D 1", "G D 6 \"e.ps\""}, "e.ps", "%!PS"},
+        {{"G D 8", "G D 1", "G D 3 \"h.hpg\""}, "h.hpg", "\x1b.("},
+        {{"G D 8", "G D 1", "G D 6 \"e\""}, "e", "%!PS"},
+        {{"G D 8 \"p\""}, "p.wpr", ""},
+        {{"G D 8 \"p.hp2\""}, "p.hp2", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::string> lines = c.lines;
+        lines.push_back("Q");
+        const RunResult run = run_gittron(lines);
+        EXPECT_EQ(run.exit_code, 0) << run.describe();
+        EXPECT_NE(run.stdout_text.find(std::string("Printer file: ") + c.file + "\n"), std::string::npos) << run.describe();
+        EXPECT_TRUE(run.has_file(c.file));
+        EXPECT_EQ(run.file(c.file).rfind(c.begins, 0), 0u);
+        EXPECT_FALSE(run.has_file(std::string(c.file) + ".wpr"));
+    }
 }
 
 }  // namespace
