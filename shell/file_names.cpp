@@ -322,10 +322,11 @@ void EXTFNC(std::string_view path, int32_t& base_length, int32_t& folder_length)
 
 void FNAME(int k, int m) {
     FileNameBlock& names = file_name_block;
-    // A tab or another control character would give the file a name that the screen, the
-    // log and the Echo file do not show as it is: the name is refused.
+    // A tab, DEL or another control character would give the file a name that the screen,
+    // the log and the Echo file do not show as it is: the name is refused.
     const std::string_view given = names.requested_file_name.view();
-    if (std::any_of(given.begin(), given.end(), [](char c) { return static_cast<unsigned char>(c) < ' '; })) {
+    const auto control = [](char c) { return static_cast<unsigned char>(c) < ' ' || c == '\x7f'; };
+    if (std::any_of(given.begin(), given.end(), control)) {
         WRITS(kMessageNameWithControlCharacter);
         names.name_outcome = -1;
         return;
