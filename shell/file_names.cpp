@@ -109,6 +109,14 @@ bool typed_extension(std::string_view name) {
     return base.find('.', 1) != std::string_view::npos;
 }
 
+// The suffix that names of category k get: the stored one; the printer's plot file is a
+// ".wpr" file, which is not stored, so that the devices chosen after it keep their own.
+std::string category_suffix(int k) {
+    if (k == kPrinter && system_printer_selected()) return ".wpr";
+    const FileNameBlock& names = file_name_block;
+    return std::string(names.stored_extensions[k].slice(1, names.stored_extension_lengths[k]));
+}
+
 // Extension choice by category and command (step shared by a new and a reused name).
 // Returns the extension to use for this name (the stored one unless a rule says else).
 std::string choose_extension(int k, std::string_view answer) {
@@ -120,11 +128,8 @@ std::string choose_extension(int k, std::string_view answer) {
         names.stored_extensions[k] = names.format_extensions[f].full();
         names.stored_extension_lengths[k] = names.format_extension_lengths[f];
     } else if (k == kPrinter) {
-        // The printer's plot file is a ".wpr" file; that is not stored, so the devices
-        // chosen after it keep the suffix of their own.
-        if (system_printer_selected()) return typed_extension(answer) ? "" : ".wpr";
         const int entry = plot_device_row(current_device_kind());
-        if (entry >= 1 && entry <= 5 && !names.extension_table[entry].blank()) {
+        if (!system_printer_selected() && entry >= 1 && entry <= 5 && !names.extension_table[entry].blank()) {
             names.stored_extensions[k] = names.extension_table[entry].full();
             names.stored_extension_lengths[k] = names.extension_lengths[entry];
         }
@@ -138,7 +143,7 @@ std::string choose_extension(int k, std::string_view answer) {
         }
         if (k == kSaveImg && answer.substr(0, 6) == "gtn99_") return ".tif";
     }
-    return std::string(names.stored_extensions[k].slice(1, names.stored_extension_lengths[k]));
+    return category_suffix(k);
 }
 
 // The system command files ("$reset", "$devini", ...) of the system folder, by their
@@ -437,7 +442,7 @@ void WINFLE(int k) {
         const std::size_t dot = pattern.find('.', star);
         if (dot != std::string::npos) pattern.erase(dot);
     }
-    pattern += names.stored_extensions[k].slice(1, names.stored_extension_lengths[k]);
+    pattern += category_suffix(k);
     const FileFilter first{std::string(file_category(k).name), pattern};
     const FileFilter any{"Any", "*.*"};
 
