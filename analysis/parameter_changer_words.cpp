@@ -439,6 +439,7 @@ void choose_device(Arguments& c) {
     // '*' asks for black and white, '/' keeps what was asked before.
     if (!separator_typed(kSepSlash)) panel_changer_words.black_white = separator_typed(kSepStar) ? 1 : 0;
     select_device(choice);
+    centre_picture_origin();
     command_reader.argument_count = 0;
     if (item_list.item_count >= 3) item_list.item_types[3] = 0;
     if (control_block.status != 0) {
@@ -451,6 +452,7 @@ void choose_device(Arguments& c) {
             back.resolution = 1;
         }
         select_device(back);
+        centre_picture_origin();
         if (noted_status != kStatusDeviceNotInstalled) WRITS(kMessagePrinterFileNotOpened);
         return;
     }

@@ -173,6 +173,11 @@ DeviceChoice choice_in_force(DeviceChoice::Typed typed) {
 
 void SETDEV() { select_device(choice_in_force(typed_codes(command_reader.argument_count))); }
 
+void centre_picture_origin() {
+    picture_origin_x() = device_table.centre_x;
+    picture_origin_y() = device_table.centre_y;
+}
+
 void select_device(const DeviceChoice& choice) {
     DeviceTable& t = device_table;
     t.device_number = choice.number;
@@ -277,6 +282,7 @@ void select_device(const DeviceChoice& choice) {
     SETXYP(1);
     SETXYP(2);
     SETXYP(3);
+    if (first_call) centre_picture_origin();
     t.device_name = t.windows_printer != 0 ? FixedText<8>("WinPrint") : e->name;
     const int32_t colour_code = std::abs(e->colour_code);
     parameters.colour_steps = colour_code / 1000;

@@ -36,6 +36,10 @@ void select_device(const DeviceChoice& choice);
 // Selects the device that the selection words name, with the command reader's argument
 // count saying what was typed.
 void SETDEV();
+// Puts the picture origin at the centre of the selected page, where the report of a device
+// choice says that a picture of a fixed scale stands. The first selection and every device
+// the user chooses do so; "S O" moves the origin from there.
+void centre_picture_origin();
 
 // While it lives the screen is the device, whatever device is selected (a colour file
 // device counts as a screen), so that screen colours are set up on the screen; the selected

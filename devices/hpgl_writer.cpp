@@ -466,7 +466,7 @@ void HPPCL5(int k) {
 
 void HPERS(int32_t& word) {
     PlotFileState& p = plot_file;
-    if (p.mark_count == 0 || !file_open()) return;
+    if (!file_open() || no_picture_to_erase(word)) return;
     if (word == 0) {
         flush_unit(plot_unit());
         const int32_t m = erase_target();

@@ -317,7 +317,7 @@ void WMFEMP(int k) {
 void WMFERS(int32_t& word) {
     MetafileWords& m = metafile;
     PlotFileState& p = plot_file;
-    if (p.mark_count == 0 || !file_open()) return;
+    if (!file_open() || no_picture_to_erase(word)) return;
     WMFEMP(1);
     m.points = 0;
     m.carried = 0;

@@ -96,6 +96,12 @@ int32_t erase_target() {
     return p.mark_count;
 }
 
+bool no_picture_to_erase(int32_t word) {
+    if (plot_file.mark_count > 0) return false;
+    if (word == 0) WRITS(kMessagePrinterFileReadError);
+    return true;
+}
+
 int32_t begin_read_back(int k, int32_t code) {
     pen.entry_index = 0;
     const int32_t saved = pen.device_code;

@@ -83,6 +83,9 @@ void send_palette(int first, bool send = true);
 // the erase count says (one at least, the first picture at most). The erase count keeps
 // one less than it asked for, the mark count becomes the target.
 int32_t erase_target();
+// An erase in a file that holds no picture yet: an erase of the last pictures (word 0) finds
+// no mark to cut at and says so (message 317); nothing changes. True when there is none.
+bool no_picture_to_erase(int32_t word);
 
 // Start of a read-back: the device code becomes `code` (the screen, or the printer), and
 // for k > 0 (the picture being erased) the background colour is selected; k = 1 and

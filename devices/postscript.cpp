@@ -702,7 +702,7 @@ void PSEMPT(int flag) {
 
 void PSERS(int32_t& word) {
     PlotFileState& p = plot_file;
-    if (p.mark_count == 0 || !file_open()) return;
+    if (!file_open() || no_picture_to_erase(word)) return;
     if (word == 0) {
         flush_unit(plot_unit());
         const int32_t m = erase_target();

@@ -101,6 +101,22 @@ void refuse_name() {
     file_name_block.name_outcome = -1;
 }
 
+// True when the last part of a name carries an extension of its own ("e.ps"): a plot file
+// named so keeps it, and no suffix is added.
+bool typed_extension(std::string_view name) {
+    const std::size_t separator = name.find_last_of(kFolderSeparator);
+    const std::string_view base = separator == std::string_view::npos ? name : name.substr(separator + 1);
+    return base.find('.', 1) != std::string_view::npos;
+}
+
+// The suffix that names of category k get: the stored one; the printer's plot file is a
+// ".wpr" file, which is not stored, so that the devices chosen after it keep their own.
+std::string category_suffix(int k) {
+    if (k == kPrinter && system_printer_selected()) return ".wpr";
+    const FileNameBlock& names = file_name_block;
+    return std::string(names.stored_extensions[k].slice(1, names.stored_extension_lengths[k]));
+}
+
 // Extension choice by category and command (step shared by a new and a reused name).
 // Returns the extension to use for this name (the stored one unless a rule says else).
 std::string choose_extension(int k, std::string_view answer) {
@@ -112,16 +128,12 @@ std::string choose_extension(int k, std::string_view answer) {
         names.stored_extensions[k] = names.format_extensions[f].full();
         names.stored_extension_lengths[k] = names.format_extension_lengths[f];
     } else if (k == kPrinter) {
-        if (system_printer_selected()) {
-            names.stored_extensions[k] = ".wpr";
-            names.stored_extension_lengths[k] = 4;
-        } else {
-            const int entry = plot_device_row(current_device_kind());
-            if (entry >= 1 && entry <= 5 && !names.extension_table[entry].blank()) {
-                names.stored_extensions[k] = names.extension_table[entry].full();
-                names.stored_extension_lengths[k] = names.extension_lengths[entry];
-            }
+        const int entry = plot_device_row(current_device_kind());
+        if (!system_printer_selected() && entry >= 1 && entry <= 5 && !names.extension_table[entry].blank()) {
+            names.stored_extensions[k] = names.extension_table[entry].full();
+            names.stored_extension_lengths[k] = names.extension_lengths[entry];
         }
+        if (typed_extension(answer)) return "";
     } else if (k == kSaveImg || k == kRestImg) {
         int f = static_cast<int>(first_integer_argument() % 10) + 1;
         if (f > 3) --f;
@@ -131,7 +143,7 @@ std::string choose_extension(int k, std::string_view answer) {
         }
         if (k == kSaveImg && answer.substr(0, 6) == "gtn99_") return ".tif";
     }
-    return std::string(names.stored_extensions[k].slice(1, names.stored_extension_lengths[k]));
+    return category_suffix(k);
 }
 
 // The system command files ("$reset", "$devini", ...) of the system folder, by their
@@ -315,10 +327,11 @@ void EXTFNC(std::string_view path, int32_t& base_length, int32_t& folder_length)
 
 void FNAME(int k, int m) {
     FileNameBlock& names = file_name_block;
-    // A tab or another control character would give the file a name that the screen, the
-    // log and the Echo file do not show as it is: the name is refused.
+    // A tab, DEL or another control character would give the file a name that the screen,
+    // the log and the Echo file do not show as it is: the name is refused.
     const std::string_view given = names.requested_file_name.view();
-    if (std::any_of(given.begin(), given.end(), [](char c) { return static_cast<unsigned char>(c) < ' '; })) {
+    const auto control = [](char c) { return static_cast<unsigned char>(c) < ' ' || c == '\x7f'; };
+    if (std::any_of(given.begin(), given.end(), control)) {
         WRITS(kMessageNameWithControlCharacter);
         names.name_outcome = -1;
         return;
@@ -429,7 +442,7 @@ void WINFLE(int k) {
         const std::size_t dot = pattern.find('.', star);
         if (dot != std::string::npos) pattern.erase(dot);
     }
-    pattern += names.stored_extensions[k].slice(1, names.stored_extension_lengths[k]);
+    pattern += category_suffix(k);
     const FileFilter first{std::string(file_category(k).name), pattern};
     const FileFilter any{"Any", "*.*"};
 

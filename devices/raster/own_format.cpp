@@ -62,7 +62,7 @@ int32_t decode_own_row(std::span<const std::uint8_t> code, int32_t plain, int32_
     start_row(p);
     if (plain == 0) return unpack_own_row(code, w, p, b);
     for (int32_t n = 1; n <= w; ++n) place_pixel(p, b, n, code[static_cast<std::size_t>(n - 1)]);
-    return 0;
+    return kRowRead;
 }
 
 int32_t coded_length(const std::array<std::uint8_t, 2>& length) { return length[0] + 256 * length[1]; }
@@ -73,12 +73,12 @@ int32_t read_own_row(RecordStream& s, int32_t plain, int32_t w, CodedRow& coded,
     int32_t n = w;
     if (plain == 0) {
         std::array<std::uint8_t, 2> length{};
-        if (!UNFMIN(s, length)) return -1;
+        if (!UNFMIN(s, length)) return kRowUnreadable;
         n = coded_length(length);
     }
-    if (n > kCodedRowBytes) return -1;
+    if (n > kCodedRowBytes) return kRowUnreadable;
     const std::span<std::uint8_t> code(coded.data(), static_cast<std::size_t>(n));
-    if (!UNFMIN(s, code)) return -1;
+    if (!UNFMIN(s, code)) return kRowUnreadable;
     return decode_own_row(code, plain, w, p, b);
 }
 
@@ -103,13 +103,13 @@ int32_t read_own_row_at(RecordStream& s, int64_t offset, int32_t plain, int32_t 
     int32_t n = w;
     if (plain == 0) {
         std::array<std::uint8_t, 2> length{};
-        if (!UNFMN1(s, offset, length)) return -1;
+        if (!UNFMN1(s, offset, length)) return kRowUnreadable;
         n = coded_length(length);
         offset += 2;
     }
-    if (n > kCodedRowBytes) return -1;
+    if (n > kCodedRowBytes) return kRowUnreadable;
     const std::span<std::uint8_t> code(coded.data(), static_cast<std::size_t>(n));
-    if (!UNFMN1(s, offset, code)) return -1;
+    if (!UNFMN1(s, offset, code)) return kRowUnreadable;
     return decode_own_row(code, plain, w, p, b);
 }
 

@@ -19,8 +19,9 @@ bool read_own_header(RecordStream& s, RasterHeader& h);
 // that does not fit them).
 RasterRefusal read_own_head(RecordStream& s, RasterHeader& h, FilePalette& palette);
 bool read_own_palette(RecordStream& s, int32_t entries, FilePalette& palette);
-// Reads the next row of w pixels into b through the placement: 0 ok, -1 unreadable (a
-// missing record, or codes that do not make w pixels).
+// Reads the next row of w pixels into b through the placement: kRowRead, kRowPastWidth
+// (a packed row that a pixel takes past w), or kRowUnreadable (a missing record, or codes
+// that cannot be read).
 int32_t read_own_row(RecordStream& s, int32_t plain, int32_t w, CodedRow& coded, Placement& p, PixelRow& b);
 
 // Offset of the first row: behind the header and the palette.

@@ -61,26 +61,27 @@ int32_t unpack_own_row(std::span<const std::uint8_t> code, int32_t w, Placement&
     for (std::size_t j = 0; j < size;) {
         const int32_t c = code[j++];
         if (c < 254) {
-            if (++n > w) return -1;
+            if (++n > w) return kRowPastWidth;
             place_pixel(p, b, n, c);
             previous = c;
             continue;
         }
         // A repetition needs a value before it and its count bytes.
         int32_t count = 0;
-        if (previous < 0) return -1;
+        if (previous < 0) return kRowUnreadable;
         if (c == 255) {
-            if (j >= size) return -1;
+            if (j >= size) return kRowUnreadable;
             count = code[j++];
         } else {
-            if (j + 1 >= size) return -1;
+            if (j + 1 >= size) return kRowUnreadable;
             count = code[j] * 64 + code[j + 1];
             j += 2;
         }
-        if (count > w - n) return -1;
+        // Repetitions are placed without a test against the width; what lies beyond the
+        // row is never drawn, and place_pixel keeps within the row buffer.
         for (int32_t k = 0; k < count; ++k) place_pixel(p, b, ++n, previous);
     }
-    return 0;
+    return kRowRead;
 }
 
 int32_t encode_pcx_row(std::span<const int32_t> pixels, std::span<std::uint8_t> out) {

@@ -60,8 +60,16 @@ inline void place_pixel(Placement& p, PixelRow& b, int32_t n, int32_t v) {
 // Own format. Packs pixels (values 0-253) into out; returns the row error: 0, or 1 when a
 // pixel is 254 or 255 (nothing more is packed). length = coded bytes.
 int32_t pack_own_row(std::span<const int32_t> pixels, std::span<std::uint8_t> out, int32_t& length);
-// Unpacks coded bytes into at most w pixels; returns 0, or -1 when the codes yield more
-// than w pixels or end inside a repetition.
+// What reading one coded row of a file gives: the row; a row that a pixel of its own takes
+// past the file width (the restore stops there as when interrupted, without a message);
+// codes or a file that cannot be read.
+inline constexpr int32_t kRowRead = 0;
+inline constexpr int32_t kRowPastWidth = 1;
+inline constexpr int32_t kRowUnreadable = -1;
+
+// Unpacks coded bytes into the pixels of a row w wide. Repetitions that run past w are
+// placed as far as the row buffer goes; a single pixel past w gives kRowPastWidth, a
+// repetition without a value before it or without its counts kRowUnreadable.
 int32_t unpack_own_row(std::span<const std::uint8_t> code, int32_t w, Placement& p, PixelRow& b);
 
 // PCX row code of pixels; returns the coded length.

@@ -266,7 +266,7 @@ RasterRefusal read_file_head(RasterTransfer& t) {
     return RasterRefusal::none;
 }
 
-// Reads the next file row into row buffer B: 0 ok, -1 unreadable.
+// Reads the next file row into row buffer B: kRowRead, kRowPastWidth or kRowUnreadable.
 int32_t read_file_row(RasterTransfer& t, int32_t window_row) {
     PixelRow& b = raster_rows.row_b;
     switch (t.file_type) {
@@ -395,7 +395,14 @@ void restore(int code, int32_t start) {
             interrupted = true;
             break;
         }
-        if (read_file_row(t, r) != 0) {
+        const int32_t read = read_file_row(t, r);
+        if (read == kRowPastWidth) {
+            // Stops the rows as an interruption does: no message, the end steps still run.
+            control_block.status = kStatusFailed;
+            interrupted = true;
+            break;
+        }
+        if (read != kRowRead) {
             fail_restore();
             return;
         }

@@ -424,10 +424,10 @@ TEST_F(RotationActions, PerspectiveShiftPastTheEyeDrawsOnlyWhatIsInFront) {
 // Discs cut by the bottom of the picture area keep the part inside: the lowest row with
 // anything drawn holds a wide piece of a disc, not the one-pixel bottom of a whole disc.
 TEST_F(RotationActions, DiscsCutByTheEdgeKeepTheirInside) {
-    // A fixed magnification keeps the picture origin at the window's lower left corner:
-    // the discs of the atoms around the origin are cut by the picture's edges.
+    // A fixed magnification with the picture origin at the window's lower left corner: the
+    // discs of the atoms around the origin are cut by the picture's edges.
     // Turned so that no bond runs along the edge.
-    session({"MGN Modl 4", "R Z 17", "R X 11"});
+    session({"MGN Modl 4", "S O 0 0", "R Z 17", "R X 11"});
     rotation_words.disc_mode = 1;
     session({"O Y 0.001 1"});
     rotation_words.disc_mode = 0;

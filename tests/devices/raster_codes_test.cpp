@@ -63,24 +63,36 @@ TEST(RasterRowCodes, OwnFormatPacksRunsAndUnpacksToTheSamePixels) {
     EXPECT_EQ(error, 1);
 }
 
-TEST(RasterRowCodes, OwnFormatRowsThatDoNotMakeTheWidthAreRefused) {
-    struct Bad {
+// A row of width 4 whose codes run past it: a pixel of its own past the width stops the
+// row; repetitions are placed without a test against the width (what lies beyond it stays
+// inside the row buffer, the longest repetition too); codes that cannot be read are refused.
+TEST(RasterRowCodes, OwnFormatRowsThatRunPastTheWidth) {
+    struct Row {
         const char* what;
         std::vector<std::uint8_t> code;
+        int32_t result;
+        int32_t placed;  // position of the last pixel placed
     };
-    const std::vector<Bad> cases = {
-        {"a literal past the width", {1, 2, 3, 4, 5}},
-        {"a repetition past the width", {1, 255, 9}},
-        {"a long repetition past the width", {1, 254, 200, 3}},
-        {"a marker without its count", {1, 255}},
-        {"a long marker without its counts", {1, 254, 1}},
-        {"a marker without a value", {255, 3}},
+    const std::vector<Row> cases = {
+        {"a literal past the width", {1, 2, 3, 4, 5}, kRowPastWidth, 4},
+        {"a repetition past the width", {1, 255, 9}, kRowRead, 10},
+        {"a long repetition past the width", {1, 254, 200, 3}, kRowRead, 12804},
+        {"the longest repetition", {1, 254, 253, 253}, kRowRead, 16446},
+        {"a literal after a repetition past the width", {1, 255, 9, 2}, kRowPastWidth, 10},
+        {"a marker without its count", {1, 255}, kRowUnreadable, 1},
+        {"a long marker without its counts", {1, 254, 1}, kRowUnreadable, 1},
+        {"a marker without a value", {255, 3}, kRowUnreadable, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Placement p;
         PixelRow b{};
-        EXPECT_EQ(unpack_own_row(c.code, 4, p, b), -1);
+        EXPECT_EQ(unpack_own_row(c.code, 4, p, b), c.result);
+        EXPECT_EQ(p.last, c.placed);
+        if (c.result == kRowRead) {
+            EXPECT_EQ(std::vector<int32_t>(b.data(), b.data() + 4), std::vector<int32_t>(4, 1));
+            EXPECT_EQ(b[kRasterRowPixels], c.placed >= kRasterRowPixels ? 1 : 0);
+        }
     }
 }
 

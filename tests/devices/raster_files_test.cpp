@@ -330,11 +330,11 @@ TEST_F(RasterTest, DamagedFilesGiveTheirMessageAndDrawNothing) {
     tiff[10 + 12 * 5 + 6] = 0x13;
     tiff[10 + 12 * 5 + 7] = 0x88;
     files.push_back({"5000 strips", tiff});
-    // A packed row that makes more pixels than the width.
+    // A packed row that begins with a repetition: there is no value to repeat.
     std::string rows = bytes("ps.gvr");
     rows[75 + 768 + 2] = static_cast<char>(254);
     rows[75 + 768 + 3] = 100;
-    files.push_back({"overlong packed row", rows});
+    files.push_back({"packed row repeating nothing", rows});
     for (const auto& [what, content] : files) {
         SCOPED_TRACE(what);
         write_bytes("d.x", content);

@@ -1,7 +1,8 @@
 // The forms of the plot files, chosen from typed lines: the shading code of "G D n r s"
 // (plain or upright PostScript, the HP-GL+ pens, HP-GL/2 turned or with MT1, the grey
-// palettes, the one pen of the grey digit on the plotter) and the PostScript shift slots of "T O" (the page offsets and the orientation
-// switch). Each file is checked in its text and read by Ghostscript or hp2xx.
+// palettes, the one pen of the grey digit on the plotter), the PostScript shift slots of
+// "T O" (the page offsets and the orientation switch), and where a picture of a fixed scale
+// stands on the page. Each file is checked in its text and read by Ghostscript or hp2xx.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -190,6 +191,41 @@ TEST_F(PlotFileForms, ShiftSlotsMoveAndTurnThePostScriptPage) {
     const RunResult turned = draw({"T O ! 6", "T O ! 6 1", "G D 6 \"e.eps\""}, "e.eps");
     EXPECT_NE(turned.file("e.eps").find("%%BoundingBox:  0  0  544  778"), std::string::npos);
     EXPECT_NE(turned.file("e.eps").find(" -90 rotate"), std::string::npos);
+}
+
+// A picture of a fixed scale stands where the device choice says: its origin is the centre of
+// the page, as "S O 1000" puts it, the parameter listing gives it, and nothing of the model is
+// cut off at the page's edges.
+TEST_F(PlotFileForms, FixedScalePictureStandsAtTheCentreTheDeviceReports) {
+    const auto quartz = [&](const std::vector<std::string>& before_picture) {
+        RunOptions options;
+        options.files["q.cif"] = sample("SiO2-Quartz-alpha.cif");
+        std::vector<std::string> lines = {"U X 6 \"q.cif\"", "G D 6 \"f.ps\"", "M M 1"};
+        lines.insert(lines.end(), before_picture.begin(), before_picture.end());
+        for (const char* line : {"X", "L P", "Q"}) lines.emplace_back(line);
+        RunResult run = run_gittron(lines, options);
+        EXPECT_EQ(run.exit_code, 0) << run.describe();
+        return run;
+    };
+    const RunResult reported = quartz({});
+    const RunResult centred = quartz({"S O 1000"});
+    EXPECT_NE(reported.stdout_text.find("Origo positioned at 13.73  9.60 (for fixed scale factor only)"), std::string::npos)
+        << reported.stdout_text;
+    for (const RunResult* run : {&reported, &centred}) {
+        EXPECT_NE(run->stdout_text.find("Origin:      13.73     9.60"), std::string::npos) << run->stdout_text;
+    }
+    Box a, b;
+    if (ghostscript_box(reported, "f.ps", a) && ghostscript_box(centred, "f.ps", b)) {
+        EXPECT_NEAR(a.x1, b.x1, 0.5);
+        EXPECT_NEAR(a.y1, b.y1, 0.5);
+        EXPECT_NEAR(a.x2, b.x2, 0.5);
+        EXPECT_NEAR(a.y2, b.y2, 0.5);
+        // The turned A4 page is 544 x 778 points; the model lies well inside it.
+        EXPECT_GT(a.x1, 100.0);
+        EXPECT_GT(a.y1, 100.0);
+        EXPECT_LT(a.x2, 444.0);
+        EXPECT_LT(a.y2, 678.0);
+    }
 }
 
 // Slots exist for the device numbers 1 to 9 only.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,8 @@
 #include "common/parameter_block.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/device_selection.hpp"
+#include "devices/raster/header.hpp"
+#include "devices/raster/records.hpp"
 #include "devices/text_area.hpp"
 #include "platform/runtime_units.hpp"
 #include "app/commands/command_reader.hpp"
@@ -215,6 +218,64 @@ TEST_F(RasterSession, ShiftSlotMovesARestoredPicture) {
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_FALSE(moved == picture);
+}
+
+// An own-format file 50 pixels wide and 10 high whose packed rows (each coded bytes, stored
+// bottom row first) are drawn in palette index 7.
+std::string own_file_of_rows(const std::vector<std::vector<std::uint8_t>>& rows) {
+    RasterHeader h = header_of_colour_set_up(0, 49, 0, static_cast<int32_t>(rows.size()) - 1, 0);
+    std::array<std::uint8_t, kOwnHeaderBytes> header{};
+    encode_raster_header(h, header);
+    std::string bytes(header.begin(), header.end());
+    std::string colours(3 * kPaletteEntries, '\0');
+    colours.replace(3 * 7, 3, "\xc8\x1e\x28");  // 200, 30, 40
+    bytes += colours;
+    for (const auto& code : rows) {
+        bytes += static_cast<char>(code.size() % 256);
+        bytes += static_cast<char>(code.size() / 256);
+        bytes.append(code.begin(), code.end());
+    }
+    bytes.resize((bytes.size() / kRecordBytes + 1) * kRecordBytes, '\0');
+    return bytes;
+}
+
+// Packed rows that run past the width of their file. Repetitions past it are drawn as far as
+// the width goes. A pixel of its own past it stops the restore as Esc does: the rows before
+// it stay, no read error is given, and the restore ends as usual with its time.
+TEST_F(RasterSession, PackedRowsThatRunPastTheWidth) {
+    const std::vector<std::uint8_t> past = {7, 255, 63}, exact = {7, 255, 49}, literal = {7, 255, 48, 8, 9};
+    const struct {
+        const char* what;
+        std::vector<std::vector<std::uint8_t>> rows;
+        int drawn_from;  // the first window row drawn; the rows below it to row 9 are drawn
+    } cases[] = {
+        {"repetitions past the width", std::vector<std::vector<std::uint8_t>>(10, past), 0},
+        {"a pixel past the width in the sixth row",
+         {exact, exact, exact, exact, exact, literal, exact, exact, exact, exact},
+         5},
+    };
+    const std::uint32_t seven = RGB(200, 30, 40);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("w.gvr", own_file_of_rows(c.rows));
+        session({"K S"});
+        take_shown_text();
+        session({"U R 0 \"w.gvr\""});
+        const std::string text = take_shown_text();
+        EXPECT_EQ(text.find("READ ERROR"), std::string::npos) << text;
+        EXPECT_NE(text.find("A    50 x    10 .gvr file is loaded!)"), std::string::npos) << text;
+        EXPECT_NE(text.find("Complete"), std::string::npos) << text;
+        const Picture shown = screen();
+        const auto at = [&](int x, int y) { return shown.rgb[static_cast<std::size_t>(y * 640 + x)]; };
+        int wrong = 0;
+        for (int y = 0; y <= 10; ++y) {
+            for (int x = 0; x <= 50; ++x) {
+                const bool drawn = x < 50 && y < 10 && y >= c.drawn_from;
+                wrong += (at(x, y) == seven) == drawn ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 // The tiles of a picture twice the screen's size, merged.

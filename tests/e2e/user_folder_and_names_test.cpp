@@ -1,6 +1,8 @@
 // One program at a time in a user folder: a second program started on a folder in use is
 // refused before it opens anything there, and a folder left by a killed program is taken
-// over by the next one. A file name holding a tab is refused, never taken without the tab.
+// over by the next one. A file name holding a tab, DEL or another control character is
+// refused, never taken without it. A plot file named with an extension keeps it, and each
+// device adds its own.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -218,41 +220,79 @@ TEST(UserFolderLock, ALongFolderIsNamedOnALineOfItsOwn) {
     EXPECT_EQ(first.wait(60).exit_code, 0);
 }
 
-// A tab in a file name, typed in quotes, typed at the prompt or replayed from a command file,
-// for a file read or written: the name is refused with its message, and neither the name
-// without the tab nor the name with it is read or made. Outside quotes a tab parts words as
-// a blank does.
+// A tab or DEL in a file name, typed in quotes, typed at the prompt or replayed from a
+// command file, for a file read or written: the name is refused with its message, and
+// neither the name without the character nor the name with it is read or made. Outside
+// quotes a tab parts words as a blank does.
 TEST(FileNameCharacters, ANameHoldingATabIsRefused) {
     GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
     struct Case {
         const char* how;
         std::vector<std::string> lines;
     };
-    const std::vector<Case> cases = {
-        {"read, in quotes", {"U I \"tab\tx.dat\""}},
-        {"read, typed at the prompt", {"U I", "tab\tx.dat"}},
-        {"read, from a command file", {"U C \"tab.gtm\""}},
-        {"written, in quotes", {"U E 0 \"tab\tx.gtm\""}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.how);
-        RunOptions options;
-        options.files["tabx.dat"] = fixture("nacl.dat");
-        options.files["tab.gtm"] = "U I \"tab\tx.dat\"\n";
-        std::vector<std::string> lines = c.lines;
-        lines.push_back("Q");
-        const RunResult run = run_gittron(lines, options);
-        EXPECT_EQ(run.exit_code, 0) << run.describe();
-        EXPECT_EQ(count_of(run.stdout_text, "Tab or control character in a name: not taken !!"), 1u) << run.describe();
-        EXPECT_EQ(run.stdout_text.find("atoms +"), std::string::npos) << "tabx.dat was read\n" << run.describe();
-        EXPECT_FALSE(run.has_file("tabx.gtm"));
-        EXPECT_FALSE(run.has_file("tab\tx.gtm"));
+    for (const std::string c : {"\t", "\x7f"}) {
+        SCOPED_TRACE(c == "\t" ? "tab" : "DEL");
+        const std::string name = "tab" + c + "x";
+        const std::vector<Case> cases = {
+            {"read, in quotes", {"U I \"" + name + ".dat\""}},
+            {"read, typed at the prompt", {"U I", name + ".dat"}},
+            {"read, from a command file", {"U C \"tab.gtm\""}},
+            {"written, in quotes", {"U E 0 \"" + name + ".gtm\""}},
+            {"data set written, in quotes", {"U I \"nacl.dat\"", "U O 0 \"" + name + ".gtm\""}},
+            {"data set written, from a command file", {"U I \"nacl.dat\"", "U C \"out.gtm\""}},
+        };
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.how);
+            RunOptions options;
+            options.files["tabx.dat"] = fixture("nacl.dat");
+            options.files["nacl.dat"] = fixture("nacl.dat");
+            options.files["tab.gtm"] = "U I \"" + name + ".dat\"\n";
+            options.files["out.gtm"] = "U O 0 \"" + name + ".gtm\"\n";
+            std::vector<std::string> lines = k.lines;
+            lines.push_back("Q");
+            const RunResult run = run_gittron(lines, options);
+            EXPECT_EQ(run.exit_code, 0) << run.describe();
+            EXPECT_EQ(count_of(run.stdout_text, "Tab or control character in a name: not taken !!"), 1u) << run.describe();
+            const bool read_first = k.lines.front() == "U I \"nacl.dat\"";
+            EXPECT_EQ(count_of(run.stdout_text, "atoms +"), read_first ? 1u : 0u) << "tabx.dat was read\n" << run.describe();
+            EXPECT_FALSE(run.has_file("tabx.gtm"));
+            EXPECT_FALSE(run.has_file(name + ".gtm"));
+        }
     }
 
     RunOptions options;
     options.files["benzene.dat"] = fixture("benzene_p1.dat");
     const RunResult run = run_gittron({"U\tI \"benzene.dat\"", "Q"}, options);
     EXPECT_TRUE(has_line(run, "     12 atoms +   8 corners")) << run.describe();
+}
+
+// Plot file names after the printer (device 8, whose files end in ".wpr") was chosen: a name
+// typed with an extension keeps it, and a name without one gets the extension of the device
+// it is for, none for the devices that have none.
+TEST(FileNameCharacters, APlotFileNameKeepsItsExtensionAfterThePrinter) {
+    GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
+    const struct {
+        std::vector<std::string> lines;
+        const char* file;
+        const char* begins;
+    } cases[] = {
+        {{"G D 8", "G D 1", "G D 6 \"e.ps\""}, "e.ps", "%!PS"},
+        {{"G D 8", "G D 1", "G D 3 \"h.hpg\""}, "h.hpg", "\x1b.("},
+        {{"G D 8", "G D 1", "G D 6 \"e\""}, "e", "%!PS"},
+        {{"G D 8 \"p\""}, "p.wpr", ""},
+        {{"G D 8 \"p.hp2\""}, "p.hp2", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::string> lines = c.lines;
+        lines.push_back("Q");
+        const RunResult run = run_gittron(lines);
+        EXPECT_EQ(run.exit_code, 0) << run.describe();
+        EXPECT_NE(run.stdout_text.find(std::string("Printer file: ") + c.file + "\n"), std::string::npos) << run.describe();
+        EXPECT_TRUE(run.has_file(c.file));
+        EXPECT_EQ(run.file(c.file).rfind(c.begins, 0), 0u);
+        EXPECT_FALSE(run.has_file(std::string(c.file) + ".wpr"));
+    }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // one; a new file that a full disk stops leaves nothing under its name; what killed runs left
 // beside a name is dealt with when the name is written next. Also: the plot-file page command
 // "K X n" takes back n pictures in PostScript, HP-GL and metafile files (read by gs, hp2xx
-// and wmf2svg), and a command file whose merge ("Y J") could not be written says so.
+// and wmf2svg) and says so when there is none; a plot file appears under its name when the
+// manual says it is finished; and a command file whose merge ("Y J") could not be written
+// says so.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -295,6 +297,70 @@ TEST_F(PlotFilePages, PageCommandTakesBackAsManyPicturesAsItSays) {
         if (d.number != 7) {
             file_of(d, {}, none);
             EXPECT_TRUE(read_back(d, erased_three) == read_back(d, none)) << "K X 3 left a picture";
+        }
+    }
+}
+
+// K X in a file that holds no picture, before the first picture or after the last was taken
+// back, finds no mark to cut at: it says so, and the file reads as one that never had one.
+TEST_F(PlotFilePages, PageCommandWithoutAPictureToTakeBackSaysSo) {
+    const std::string said = "Read ERROR on Printer file !!";
+    for (const Device& d : kDevices) {
+        SCOPED_TRACE(d.file);
+        GITTRON_NEEDS(!find_program(d.reader).empty(), std::string(d.reader) + " missing");
+        RunResult none;
+        file_of(d, {}, none);
+        EXPECT_EQ(count_of(none.stdout_text, said), 0u);
+        const struct {
+            const char* what;
+            std::vector<std::string> lines;
+        } cases[] = {
+            {"no picture yet", {"K X 1"}},
+            {"the only picture taken back", {"G O", "X", "K X 1", "K X 1"}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            RunResult run;
+            const std::string file = file_of(d, c.lines, run);
+            EXPECT_EQ(count_of(run.stdout_text, said), 1u) << run.describe();
+            EXPECT_EQ(marks_of(file, d.number), 0u);
+            if (d.number != 7) {
+                EXPECT_TRUE(read_back(d, run) == read_back(d, none)) << "the file changed";
+            }
+        }
+    }
+}
+
+// The manual's pages 611 and 712 say when a plot file is finished and so appears under its
+// name, and the program does what they say: at U P 2 (which goes on with the file), at U P 0
+// with another name, when another plot-file device is chosen, and at Q; G D 1 leaves it open.
+// Each run but the last is killed once the line after the one looked at has been read.
+TEST_F(WholeFiles, APlotFileAppearsUnderItsNameWhenTheManualSays) {
+    const RunResult help = run_gittron({"H", "611", "712", "Q"});
+    for (const char* said : {"port and goes on with it, page 621), at U P 0 \"file\" (a new file)",
+                             "or when another plot-file device is chosen. G D 1 leaves it open.",
+                             "USE Plotf 2             finishes nacl.ps, copies it to the printer"}) {
+        EXPECT_TRUE(contains(help.stdout_text, said)) << said << "\n" << help.stdout_text;
+    }
+    const struct {
+        const char* line;
+        bool named;
+    } ways[] = {{"U P 2", true}, {"U P 0 \"other.ps\"", true}, {"G D 3 \"k.hgl\"", true}, {"G D 1", false}, {"Q", true}};
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.line);
+        RunOptions options;
+        options.files["q.cif"] = quartz();
+        const bool quits = std::string(w.line) == "Q";
+        if (!quits) {
+            options.keep_input_open = true;
+            options.signal = SIGKILL;
+            options.signal_when = [](const std::string& out) { return contains(out, ">>> L L 20"); };
+        }
+        const RunResult run = run_gittron({"U X 6 \"q.cif\"", "G D 6 \"k.ps\"", "X", w.line, "L L 20"}, options);
+        EXPECT_EQ(run.term_signal, quits ? 0 : SIGKILL) << run.describe();
+        EXPECT_EQ(run.has_file("k.ps"), w.named);
+        if (w.named) {
+            EXPECT_TRUE(ends_complete(run.file("k.ps"))) << run.file("k.ps").substr(0, 200);
         }
     }
 }

@@ -150,6 +150,9 @@ protected:
     void SetUp() override {
         DeviceTest::SetUp();
         scale_factor() = 0.5f;
+        // The model's point 0, 0 at the page's lower left corner, as the cases are laid out.
+        picture_origin_x() = 0.0f;
+        picture_origin_y() = 0.0f;
         recorder = &rec_;
         point_observer = observe;
         ball_start_hook = [](DrawingContext& cx) { pass_context = &cx; };

@@ -8,7 +8,9 @@
 
 #include "common/blocks.hpp"
 #include "common/control_block.hpp"
+#include "common/device_table.hpp"
 #include "common/directory_table.hpp"
+#include "common/pen_words.hpp"
 #include "common/file_name_block.hpp"
 #include "platform/headless.hpp"
 #include "shell/command_reader.hpp"
@@ -163,6 +165,33 @@ TEST_F(FileNamesTest, ExtensionTableEntriesByArgument) {
     command_reader.integer_arguments[1] = -2147483647 - 1;  // no overflow on the absolute value
     answer(kSaveImg, "/p/ .pcx", 1);
     EXPECT_EQ(file_name_block.extension_table[10].view(), ".pcx");
+}
+
+// Plot file names: the printer's file gets ".wpr" without keeping it as the Printer suffix,
+// so that the device chosen next adds none; a name typed with an extension keeps it; the
+// file dialog of the printer's file looks for ".wpr" files.
+TEST_F(FileNamesTest, PlotFileNamesTakeTheSuffixOfTheDeviceInForce) {
+    const struct {
+        bool printer;
+        const char* answer;
+        const char* name;
+    } cases[] = {
+        {true, "p", "p.wpr"}, {true, "p.hp2", "p.hp2"}, {false, "e", "e"}, {false, "e.ps", "e.ps"}, {false, "d/e.f/g", "d/e.f/g"},
+    };
+    pen.device_code = 6;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        device_table.windows_printer = c.printer ? 8 : 0;
+        EXPECT_EQ(answer(kPrinter, c.answer), c.name);
+        EXPECT_EQ(file_name_block.stored_extension_lengths[kPrinter], 0);
+    }
+    device_table.windows_printer = 8;
+    stand_in_parameters.quoted_text_flag = 1;
+    file_name_block.requested_file_name = "*";
+    headless::answer_file_dialog("/picked/p.wpr");
+    DETFIL(kPrinter);
+    ASSERT_EQ(headless::file_dialog_requests().size(), 1u);
+    EXPECT_EQ(headless::file_dialog_requests()[0].first_filter, "*.wpr");
 }
 
 TEST_F(FileNamesTest, SplitsPaths) {
