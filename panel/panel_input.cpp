@@ -21,6 +21,7 @@
 #include "panel/parameter_page.hpp"
 #include "panel/parameter_slots.hpp"
 #include "panel/property_ranges.hpp"
+#include "panel/status_row.hpp"
 #include "panel/text_pick.hpp"
 #include "panel/user_fields.hpp"
 #include "platform/window.hpp"
@@ -291,19 +292,30 @@ bool answer_key_click(const PanelClick& k) {
     const int32_t h = k.half;
     const int32_t state = s.mode[kModeStatusState];
     const int32_t sub = state % 10;
+    if (sub == 2) {
+        // A file name: the keys as the status row shows them; 'n' and '#' answer at once,
+        // '*' and '=' are added to the name typed so far.
+        const std::vector<StatusField> keys = status_row_fields(2, status_row_words());
+        const StatusField* key = answer_key_at(keys, h);
+        if (key == nullptr || key->label.blank()) return false;
+        if (key->replaces) set_line(key->label.view());
+        else append(key->label.view());
+        SURFWR(length());
+        return key->replaces;
+    }
     int32_t limit = 9;
     if (sub == 1) limit = 16;
     if (sub == 3) limit = 7;
     if (!(h > 5 && h < limit)) return false;
     const int32_t j = h < 7 ? (h - 5) / 2 + 1 : h - 6;
-    std::string answer(1, p.answer_labels.at(std::clamp(j, 1, 13)));
-    if (h < 7) {
-        if (state < 10) return false;
-        answer = "n";
-    }
-    if (sub == 1 && j > 7) answer = "99";
-    if (answer[0] == '?') answer = "-93";
-    if (answer == "9") answer = "99";
+    // Key 1 needs a prompt waiting within another; '?' asks for help, the nines are one answer.
+    if (h < 7 && state < 10) return false;
+    const char label = p.answer_labels.at(std::clamp(j, 1, 13));
+    const std::string answer = h < 7                  ? std::string("n")
+                               : sub == 1 && j > 7    ? std::string("99")
+                               : label == '?'         ? std::string("-93")
+                               : label == '9'         ? std::string("99")
+                                                      : std::string(1, label);
     set_line(answer);
     SURFWR(length());
     return true;
@@ -769,6 +781,11 @@ void SURFSE() {
             s.mode[kModeKeyGrid] = 1;
             SURFAC(PanelAction::enter);
             SURFAC(PanelAction::key_grid_digit_row);
+            SURFAC(PanelAction::leave);
+        }
+        if (p.input_line_shown != 0) {
+            SURFAC(PanelAction::enter);
+            SURFAC(-PanelAction::input_line_field);
             SURFAC(PanelAction::leave);
         }
     }
