@@ -1182,6 +1182,42 @@ TEST_F(PanelSession, AUserFieldIsPaintedInTheRowWhoseClickRunsItsLine) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "X"), lines.end());
 }
 
+// New screen colours (G P) and a new hue of one of the panel's main colours (SET HUE) show on
+// the panel at once: it looks as a repaint of the whole panel (Z M 0) leaves it.
+TEST_F(PanelSession, NewScreenColoursAndANewHueOfAPanelColourRepaintThePanel) {
+    static std::vector<std::vector<std::uint32_t>> strips;
+    strips.clear();
+    const auto strip = [] {
+        const PanelGeometry& g = panel_block.geometry;
+        PixelBox b = g.box(1, 1, 2 * g.group_count);
+        b.bottom = g.box(4, 1, 1).bottom;
+        std::vector<std::uint32_t> out;
+        for (int32_t y = b.bottom; y <= b.top; ++y)
+            for (int32_t x = b.left; x <= b.right; ++x) out.push_back(static_cast<std::uint32_t>(get_pixel(x, window_y_max() - y)));
+        strips.push_back(out);
+    };
+    for (const char* line : {"G P 10 5", "SET HUE 2 240 80"}) {
+        pending_inputs().push_back([strip, line] {
+            strip();
+            headless::type_line(line);
+        });
+        pending_inputs().push_back([strip] {
+            strip();
+            headless::type_line("Z M 0");
+        });
+    }
+    pending_inputs().push_back([strip] {
+        strip();
+        headless::type_line("Q");
+    });
+    run({"Z M 0"});
+    ASSERT_EQ(strips.size(), 5u);
+    for (std::size_t i : {std::size_t{1}, std::size_t{3}}) {
+        EXPECT_TRUE(strips[i] != strips[i - 1]) << "case " << i / 2 << ": the colours changed";
+        EXPECT_TRUE(strips[i] == strips[i + 1]) << "case " << i / 2 << ": as a repaint shows them";
+    }
+}
+
 TEST_F(PanelSession, PhasesShowAnEmptyBarThenHalfAFilledOneThenNothing) {
     std::uint32_t empty_left = 0, empty_right = 0, half_left = 0, half_right = 0, gone_left = 0, gone_right = 0;
     pending_inputs().push_back([&] {
