@@ -456,7 +456,7 @@ void status_row() {
     for (const StatusField& f : status_row_fields(panel_state.status_value, w)) {
         paint(field(4, f.first_half, f.last_half), f.colour, f.shade, f.body_style, f.frame_style);
         if (!f.label.blank()) field_label(f.label.view(), 3, f.label_style);
-        if (f.first_half == 21) p.input_line_shown = 0;
+        if (f.first_half == 21) p.input_line_shown = 0;  // the digit row's half columns blanked
     }
 }
 
