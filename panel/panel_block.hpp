@@ -76,6 +76,7 @@ struct PanelBlock {
     int32_t last_type0_code = 999;      // status codes repeated are not painted again
 
     int32_t slot_code = 0;              // slot action of the last arrow click
+    int32_t input_line_shown = 0;       // the input-line field stands in row 4
 
     // Slider page: the hue (0-360) and saturation (0-100) the lower strips are drawn at, and
     // whether the saturation slider was used (the lightness slider follows it).

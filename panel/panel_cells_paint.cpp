@@ -107,13 +107,7 @@ void clear_rotation_panel() {
 bool paint_status_cells() {
     const int32_t v = panel_state.status_value;
     if (v != -99 && std::abs(v) < 30) return false;
-    const PanelGeometry& g = panel_block.geometry;
-    StatusRowWords w;
-    w.saved_device = device_table.device_number;
-    w.progress = panel_state.progress_fraction;
-    w.columns = static_cast<float>(g.group_count);
-    w.column_pixels = static_cast<float>(std::max(g.column_pixels, 1));
-    w.user_field_limit = static_cast<float>(panel_state.user_field_limit - g.x0) / w.column_pixels;
+    StatusRowWords w = status_row_words();
     int32_t status = v;
     paint_cells(status_row_cells(status, w));
     if (v != -99) panel_state.status_value = status;

@@ -21,9 +21,11 @@
 #include "panel/parameter_page.hpp"
 #include "panel/parameter_slots.hpp"
 #include "panel/property_ranges.hpp"
+#include "panel/status_row.hpp"
 #include "panel/text_pick.hpp"
 #include "panel/user_fields.hpp"
 #include "platform/window.hpp"
+#include "shell/command_reader.hpp"
 #include "shell/graphics_window.hpp"
 #include "shell/keyboard.hpp"
 #include "shell/messages.hpp"
@@ -42,6 +44,7 @@ struct Call {
     bool returned = false;        // the line is complete
     bool first_key = true;        // no key and no click yet: a key clears the offered line
     bool typed_since_click = false;
+    bool grid_key_last = false;   // the last click was a key of the key grid
     bool changed = false;         // anything changed the line since the call began
 };
 
@@ -102,6 +105,51 @@ void preview_typed_selection() {
     }
 }
 
+// The line was changed since the call began: by a click, or by anything that sets an input
+// change flag (the key grid, the keyboard, a slot, a choice, a slider, a command-file cell).
+bool line_changed(const Call& call) {
+    if (call.changed) return true;
+    for (int i = 1; i <= 8; ++i)
+        if (panel_state.changed[i] != 0) return true;
+    return false;
+}
+
+// Backspace: the last character of the line goes, and the last one typed for the atoms.
+void take_back_character() {
+    PanelBlock& p = panel_block;
+    if (length() > 0) line().at(length()--) = ' ';
+    SURFWR(length() + 1);
+    if (p.slot_typing_count > 0) p.slot_typing.at(p.slot_typing_count--) = ' ';
+}
+
+// A character typed, from the keyboard or the digit row. After a click a number on a page
+// of values replaces the values and any other character follows behind one blank; after a
+// key of the key grid it continues that key's text (an atom's number after its element).
+void type_character(char c, Call& call) {
+    PanelBlock& p = panel_block;
+    PanelState& s = panel_state;
+    if (length() > 0 && !call.typed_since_click && !call.grid_key_last) {
+        if (s.mode[kModeSlotCount] != 0 && c >= 42 && c <= 62) {
+            length() = std::min(p.command_part_length, kLineWidth);
+            for (int32_t i = length() + 1; i <= kLineWidth; ++i) line().at(i) = ' ';
+        } else if (p.key_grid_used == 0) {
+            append(" ");
+        }
+    }
+    call.typed_since_click = true;
+    if (length() >= kLineWidth) {
+        keyboard_block.line_overflow = 1;
+        return;
+    }
+    append(std::string(1, c));
+    if (p.key_grid_used != 0 && c != '?') {
+        add_slot_typing(c);
+        preview_typed_selection();
+    }
+    SURFWR(length());
+    s.changed[kChangedKeyboard] = 1;
+}
+
 // ---- Validity of an ordinary click -----------------------------------------------------
 
 bool click_valid(const PanelClick& k) {
@@ -124,6 +172,8 @@ bool click_valid(const PanelClick& k) {
             return true;
         case 3: {
             if (r == 4 && h >= 5) return true;
+            // A command file is asked for: the command-file cells answer it.
+            if (command_reader.command_letters[2] == letter_code('C') && r >= 2 && h > 6 && h < 21) return true;
             if (list_open && q > 1 && q < 8 && r > 6 && r < p.menu.count + 6) return true;
             return false;
         }
@@ -203,8 +253,9 @@ bool command_cell_click(const PanelClick& k, int32_t row, Call& call) {
         if (t == 0) SURFWR(19);
         if (name != "fourr ") s.file_request_flag = 1;
     } else {
-        set_line(name);
-        if (t == 0) SURFWR(6);
+        // The cells name system command files: the answer names the file with its '$'.
+        set_line("$" + name);
+        if (t == 0) SURFWR(7);
     }
     s.changed[kChangedCommandFile] = 1;
     call.changed = true;
@@ -228,7 +279,7 @@ bool command_cell_click(const PanelClick& k, int32_t row, Call& call) {
     return false;
 }
 
-bool key_grid_click(const PanelClick& k, int32_t row) {
+bool key_grid_click(const PanelClick& k, int32_t row, Call& call) {
     PanelBlock& p = panel_block;
     PanelState& s = panel_state;
     const int32_t c = k.half - 20;
@@ -281,6 +332,7 @@ bool key_grid_click(const PanelClick& k, int32_t row) {
     }
     keep_line();
     s.changed[kChangedKeyGrid] = 1;
+    call.grid_key_last = true;
     SURFWR(length());
     return false;
 }
@@ -291,45 +343,52 @@ bool answer_key_click(const PanelClick& k) {
     const int32_t h = k.half;
     const int32_t state = s.mode[kModeStatusState];
     const int32_t sub = state % 10;
+    if (sub == 2) {
+        // A file name: the keys as the status row shows them; 'n' and '#' answer at once,
+        // '*' and '=' are added to the name typed so far.
+        const std::vector<StatusField> keys = status_row_fields(2, status_row_words());
+        const StatusField* key = answer_key_at(keys, h);
+        if (key == nullptr || key->label.blank()) return false;
+        if (key->replaces) set_line(key->label.view());
+        else append(key->label.view());
+        SURFWR(length());
+        return key->replaces;
+    }
     int32_t limit = 9;
     if (sub == 1) limit = 16;
     if (sub == 3) limit = 7;
     if (!(h > 5 && h < limit)) return false;
     const int32_t j = h < 7 ? (h - 5) / 2 + 1 : h - 6;
-    std::string answer(1, p.answer_labels.at(std::clamp(j, 1, 13)));
-    if (h < 7) {
-        if (state < 10) return false;
-        answer = "n";
-    }
-    if (sub == 1 && j > 7) answer = "99";
-    if (answer[0] == '?') answer = "-93";
-    if (answer == "9") answer = "99";
+    // Key 1 needs a prompt waiting within another; '?' asks for help, the nines are one answer.
+    if (h < 7 && state < 10) return false;
+    const char label = p.answer_labels.at(std::clamp(j, 1, 13));
+    const std::string answer = h < 7                  ? std::string("n")
+                               : sub == 1 && j > 7    ? std::string("99")
+                               : label == '?'         ? std::string("-93")
+                               : label == '9'         ? std::string("99")
+                                                      : std::string(1, label);
     set_line(answer);
     SURFWR(length());
     return true;
 }
 
-bool row4_click(const PanelClick& k, Call& call) {
-    PanelState& s = panel_state;
+bool row4_click(const PanelClick& k) {
     const int32_t h = k.half;
     if (h == 19 || h == 20) {
         set_line(current_device_kind() == DeviceKind::screen ? "USE Savefl" : "USE Plotf 2");
         SURFWR(length());
         return true;
     }
-    if (h > 30) {
-        if (length() > 0) line().at(length()--) = ' ';
-        SURFWR(length() + 1);
-        return false;
-    }
-    if (h > 19 && s.mode[kModeKeyGrid] == 2) {
-        const char digit = static_cast<char>(h == 30 ? '0' : '0' + (h - 20));
-        if (!call.typed_since_click && length() > 0 && panel_block.key_grid_used == 0) append(" ");
-        append(std::string(1, digit));
-        SURFWR(length());
-        return false;
-    }
     return answer_key_click(k);
+}
+
+// The key a click in row 4 stands for: a digit of the digit row (below the key grid while it
+// is shown) or the backspace of the "<--" field; 0 for the other clicks.
+int32_t row4_key(const PanelClick& k) {
+    if (k.row != 4) return 0;
+    if (k.half > 30) return 8;
+    if (k.half <= 20 || panel_state.mode[kModeKeyGrid] != 2) return 0;
+    return k.half == 30 ? '0' : '0' + (k.half - 20);
 }
 
 // The letters of the item's page and its command's help line.
@@ -564,18 +623,19 @@ bool ordinary_click(const PanelClick& k, int32_t x, int32_t button, Call& call) 
             return false;
         }
         if (h == 5 || h == 6 || h > 30) {
-            if (!call.changed && s.changed[kChangedKeyboard] == 0) clear_line();
+            if (!line_changed(call)) clear_line();
             return true;
         }
         if (h > 6 && h < 21 && choice_click(r, k.quarter)) {
             call.changed = true;
             return false;
         }
-        if (h > 6 && h < 21) return command_cell_click(k, r - 1, call);
-        if (h > 20 && s.mode[kModeKeyGrid] != 0) return key_grid_click(k, r);
+        // Under a page of values only the cells right of a single slot take a click.
+        if (h > 6 && h < 21 && (n == 0 || (n == 1 && h >= 14))) return command_cell_click(k, r - 1, call);
+        if (h > 20 && s.mode[kModeKeyGrid] != 0) return key_grid_click(k, r, call);
         return false;
     }
-    if (r == 4) return row4_click(k, call);
+    if (r == 4) return row4_click(k);
     if (h < 5 && !list_open) return item_click(k, button, call);
     if (list_open && k.quarter > 1 && k.quarter < 8 && r > 6 && r < panel_block.menu.count + 7)
         return list_click(k, call);
@@ -635,7 +695,14 @@ bool click(int32_t x, int32_t y, int32_t button, Call& call) {
         return false;
     }
     call.first_key = false;
+    // The digit row and the "<--" field act as their keys on the keyboard would.
+    if (const int32_t key = row4_key(k); key != 0) {
+        if (key == 8) take_back_character();
+        else type_character(static_cast<char>(key), call);
+        return false;
+    }
     call.typed_since_click = false;
+    call.grid_key_last = false;
     return ordinary_click(k, x, button, call);
 }
 
@@ -723,34 +790,12 @@ void SURFSE() {
                 break;
             }
             if (key == 8) {
-                if (length() > 0) line().at(length()--) = ' ';
-                SURFWR(length() + 1);
-                if (p.slot_typing_count > 0) p.slot_typing.at(p.slot_typing_count--) = ' ';
+                take_back_character();
                 continue;
             }
             if (key == 13) break;
             if (const int c = typed_character(key); c != 0) {
-                if (length() > 0 && !call.typed_since_click) {
-                    if (s.mode[kModeSlotCount] != 0 && c >= 42 && c <= 62) {
-                        // A number typed after a click on a numeric page replaces the values.
-                        length() = std::min(p.command_part_length, kLineWidth);
-                        for (int32_t i = length() + 1; i <= kLineWidth; ++i) line().at(i) = ' ';
-                    } else if (p.key_grid_used == 0) {
-                        append(" ");
-                    }
-                }
-                call.typed_since_click = true;
-                if (length() >= kLineWidth) {
-                    keyboard_block.line_overflow = 1;
-                    continue;
-                }
-                append(std::string(1, static_cast<char>(c)));
-                if (p.key_grid_used != 0 && c != '?') {
-                    add_slot_typing(static_cast<char>(c));
-                    preview_typed_selection();
-                }
-                SURFWR(length());
-                s.changed[kChangedKeyboard] = 1;
+                type_character(static_cast<char>(c), call);
                 continue;
             }
             button = kLeft;
@@ -769,6 +814,11 @@ void SURFSE() {
             s.mode[kModeKeyGrid] = 1;
             SURFAC(PanelAction::enter);
             SURFAC(PanelAction::key_grid_digit_row);
+            SURFAC(PanelAction::leave);
+        }
+        if (p.input_line_shown != 0) {
+            SURFAC(PanelAction::enter);
+            SURFAC(-PanelAction::input_line_field);
             SURFAC(PanelAction::leave);
         }
     }

@@ -26,6 +26,7 @@
 #include "panel/panel_fields.hpp"
 #include "panel/panel_services.hpp"
 #include "panel/parameter_slots.hpp"
+#include "panel/status_row.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/log_echo.hpp"
 #include "shell/graphics_window.hpp"
@@ -295,6 +296,7 @@ void key_grid(bool digit_row) {
                 field_label(std::string(1, static_cast<char>(k == 10 ? '0' : '0' + k)), 3, -2);
             }
         }
+        if (!shown) p.input_line_shown = 0;
         return;
     }
     p.key_labels[1][5] = (d3 == 2 || d3 == 3 || d3 == 5 || d3 == 6) ? "= " : "  ";
@@ -445,55 +447,30 @@ void command_list() {
     q.text_size_x = q.text_size_y = size;
 }
 
-// Row 4: the status indicator with the answer keys of a waiting prompt.
+// Row 4: the status indicator with the answer keys of a waiting prompt ("Save" or "Print"
+// after the device selected when the painting began).
 void status_row() {
     PanelBlock& p = B();
-    const PanelState& s = panel_state;
-    const int32_t v = s.status_value;
-    const int32_t halves = 2 * G().group_count;
-    if (v == -99) return;
-    if (std::abs(v) >= 30) {
-        const int32_t j = std::abs(v) % 10;
-        if (j == 9) paint(field(4, 9, 17), 2, 0.8f, 0, -1);
-        return;
-    }
-    if (std::abs(v) != 4) {
-        paint(field(4, 5, std::min(18, halves)), 2, 0.8f, 0, -1);
-        const bool screen = selected_device_kind() == DeviceKind::screen;
-        paint(field(4, 19, std::min(20, halves)), 4, 0.8f, screen ? 2 : 6);
-        field_label(screen ? "Save" : "Print", 3, 2);
-    }
-    if (v < 0 && v != -3) {
-        paint(field(4, 21, std::min(30, halves)), 2, 0.8f, 0, -1);
-        if (halves >= 32) {
-            paint(field(4, 31, 32), 1, 0.5f, 0);
-            field_label("<--", 3, 2);
-        }
-        if (halves > 32) paint(field(4, 33, halves), 2, 0.8f, 0, -1);
-        if (v < -1) return;
-    }
-    const int32_t sub = s.mode[kModeStatusState] % 10;
-    int32_t n = v == 1 || sub == 1 ? 9 : 3;
-    if (v == 0 || v == -1) n = sub == 1 ? 9 : 3;
-    for (int32_t j = 1; j <= n; ++j) {
-        const int32_t h = j == 1 ? 5 : j + 5;
-        const int32_t h2 = j == 1 ? 6 : j + 5;
-        const int32_t colour = j == 1 ? 2 : j == 4 ? 3 : j >= 5 ? 1 : 4;
-        paint(field(4, h, h2), colour, 0.5f, 0);
-        const char c = j == 1 ? 'n' : p.answer_labels.at(j - 1);
-        if (j == 1 && s.mode[kModeStatusState] < 10) continue;
-        field_label(std::string(1, c), 3, -2);
+    StatusRowWords w = status_row_words();
+    w.saved_device = panel_saved.devices.device_number;
+    for (const StatusField& f : status_row_fields(panel_state.status_value, w)) {
+        paint(field(4, f.first_half, f.last_half), f.colour, f.shade, f.body_style, f.frame_style);
+        if (!f.label.blank()) field_label(f.label.view(), 3, f.label_style);
+        if (f.first_half == 21) p.input_line_shown = 0;  // the digit row's half columns blanked
     }
 }
 
-// The input-line field of row 4: the message line from its first to its last character.
+// The input-line field of row 4: the message line from its first to its last character
+// (taken away again by the next line's end, or by whatever blanks its half columns).
 void input_line_field(bool remove_only) {
     PanelBlock& p = B();
     const auto& text = message_block.message_line;
     if (remove_only) {
-        paint(field(4, 21, std::min(30, 2 * G().group_count)), 2, 0.8f, 0, -1);
+        if (p.input_line_shown != 0) paint(field(4, 21, std::min(30, 2 * G().group_count)), 2, 0.8f, 0, -1);
+        p.input_line_shown = 0;
         return;
     }
+    p.input_line_shown = 1;
     const std::string t = trimmed_text(text.full());
     const int32_t halves = std::clamp(static_cast<int32_t>(static_cast<float>(t.size()) / 5.5f + 1.0f) * 2, 2, 10);
     paint(field(4, 21, 20 + halves), 1, 0.25f, 0);

@@ -130,7 +130,7 @@ void SFERAS(int k) {
         if (k == 0) SURFWR(1);
     }
     if (k <= 0) {
-        if (s.mode[kModeKeyGrid] != 0) {
+        if (s.mode[kModeKeyGrid] != 0 || p.input_line_shown != 0) {
             const int32_t keep = s.status_value;
             s.status_value = -2;
             SURFAC(PanelAction::status_row);

@@ -12,6 +12,7 @@
 #include "devices/colour_model.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/device_selection.hpp"
+#include "panel/panel_status.hpp"
 #include "shell/command_reader.hpp"
 #include "shell/command_table.hpp"
 #include "shell/hooks.hpp"
@@ -84,6 +85,11 @@ void screen_colours() {
     int b = r.integer_arguments[2];
     note_group_call("GRAE", 100);
     GRAE(p, a, b);
+    // The panel takes the new colours, unless '!' asked for another palette step.
+    if (panel_state.panel_active != 0 && (r.command_variant_flag == 0 || r.integer_arguments[1] < 2)) {
+        note_group_call("SURFIN", 1);
+        SURFIN(1);
+    }
 }
 
 // G T: the tile of a Resolution Enhancement. The frame goes back to the whole enlarged
@@ -245,6 +251,11 @@ void run_s_group() {
         }
     }
     change_parameter(k == 19 ? 67 : 40 + k);
+    // A main colour of the panel's own fields was defined again: the panel takes it.
+    if (k == 17 && panel_state.panel_active != 0 && i1 < 6) {
+        note_group_call("SURFIN", 1);
+        SURFIN(1);
+    }
 }
 
 // F: one selection mask by the second letter's table position (F alone clears them all).

@@ -176,6 +176,14 @@ void one_step() {
     queue_step_line();
     if (rotation_mode_state() == 1) STREST(10);
     STREST(11);
+    // Until the step is shown it draws into a copy of the picture area: text written meanwhile
+    // (the view listing) is placed from that area's corner. Text written between the steps
+    // (help, frame files) goes to the window as it stands.
+    if (region_exists(kScreenCopyRegion)) {
+        const DeviceEntry& screen = device_table.entry[device_table.screen_device];
+        control_block.text_offset_x = static_cast<float>(limit_min(screen.x_limit));
+        control_block.text_offset_y = static_cast<float>(limit_max(screen.y_limit) - window_y_max());
+    }
     rotation_mode_state() = 2;
 }
 
@@ -242,6 +250,8 @@ void continue_stepping() {
         rotation_hooks.run_drawn();
     }
     STREST(13);
+    control_block.text_offset_x = 0.0f;
+    control_block.text_offset_y = 0.0f;
     if (w.end_code != 0) {
         finish_stepping();
         return;

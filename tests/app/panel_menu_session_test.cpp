@@ -35,10 +35,6 @@ std::string trimmed(std::string_view s) {
     return t;
 }
 
-std::string message_text() {
-    return std::string(message_block.message_line.slice(1, message_block.message_length));
-}
-
 // Character-table code of a command letter: A-Z 1-26, '#' 27.
 int32_t letter_code(char c) { return c == '#' ? 27 : c - 'A' + 1; }
 
@@ -84,14 +80,6 @@ void clear_page() {
 void press_clearing_cell() {
     const auto [x, y] = clearing_cell();
     headless::click_mouse(1, x, window_y_max() - y);
-}
-
-// Pixels of a box of the window (y upwards).
-std::vector<std::uint32_t> pixels_of(const PixelBox& b) {
-    std::vector<std::uint32_t> out;
-    for (int32_t y = b.bottom; y <= b.top; ++y)
-        for (int32_t x = b.left; x <= b.right; ++x) out.push_back(static_cast<std::uint32_t>(get_pixel(x, window_y_max() - y)));
-    return out;
 }
 
 // Walks every group of the shipped menu and the answer group: each item, clicked right of

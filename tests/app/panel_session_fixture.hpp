@@ -25,6 +25,7 @@
 #include "platform/window.hpp"
 #include "shell/graphics_window.hpp"
 #include "shell/keyboard.hpp"
+#include "shell/messages.hpp"
 #include "tests/app/command_session_fixture.hpp"
 #include "tests/app/screen_device_setup.hpp"
 
@@ -118,6 +119,19 @@ protected:
     }
     static std::uint32_t pixel(int x, int y_up) { return static_cast<std::uint32_t>(get_pixel(x, window_y_max() - y_up)); }
 };
+
+// The line the panel has built so far.
+inline std::string message_text() {
+    return std::string(message_block.message_line.slice(1, message_block.message_length));
+}
+
+// Pixels of a box of the window (y upwards).
+inline std::vector<std::uint32_t> pixels_of(const PixelBox& b) {
+    std::vector<std::uint32_t> out;
+    for (int32_t y = b.bottom; y <= b.top; ++y)
+        for (int32_t x = b.left; x <= b.right; ++x) out.push_back(static_cast<std::uint32_t>(get_pixel(x, window_y_max() - y)));
+    return out;
+}
 
 // The shipped menu with some items' codes changed (each replacement keeps the record's
 // columns), written where the session reads it.

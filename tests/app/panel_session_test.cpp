@@ -36,6 +36,9 @@
 #include "panel/panel_painter.hpp"
 #include "panel/panel_services.hpp"
 #include "panel/panel_status.hpp"
+#include "panel/frame_files.hpp"
+#include "panel/rotation_loop.hpp"
+#include "panel/rotation_words.hpp"
 #include "platform/headless.hpp"
 #include "platform/system_services.hpp"
 #include "platform/window.hpp"
@@ -1221,6 +1224,112 @@ TEST_F(PanelSession, AUserFieldIsPaintedInTheRowWhoseClickRunsItsLine) {
     EXPECT_NE(field_pixel, empty_pixel);
     const auto lines = log_lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "X"), lines.end());
+}
+
+// New screen colours (G P) and a new hue of one of the panel's main colours (SET HUE) show on
+// the panel at once: it looks as a repaint of the whole panel (Z M 0) leaves it.
+TEST_F(PanelSession, NewScreenColoursAndANewHueOfAPanelColourRepaintThePanel) {
+    static std::vector<std::vector<std::uint32_t>> strips;
+    strips.clear();
+    const auto strip = [] {
+        const PanelGeometry& g = panel_block.geometry;
+        PixelBox b = g.box(1, 1, 2 * g.group_count);
+        b.bottom = g.box(4, 1, 1).bottom;
+        std::vector<std::uint32_t> out;
+        for (int32_t y = b.bottom; y <= b.top; ++y)
+            for (int32_t x = b.left; x <= b.right; ++x) out.push_back(static_cast<std::uint32_t>(get_pixel(x, window_y_max() - y)));
+        strips.push_back(out);
+    };
+    for (const char* line : {"G P 10 5", "SET HUE 2 240 80"}) {
+        pending_inputs().push_back([strip, line] {
+            strip();
+            headless::type_line(line);
+        });
+        pending_inputs().push_back([strip] {
+            strip();
+            headless::type_line("Z M 0");
+        });
+    }
+    pending_inputs().push_back([strip] {
+        strip();
+        headless::type_line("Q");
+    });
+    run({"Z M 0"});
+    ASSERT_EQ(strips.size(), 5u);
+    for (std::size_t i : {std::size_t{1}, std::size_t{3}}) {
+        EXPECT_TRUE(strips[i] != strips[i - 1]) << "case " << i / 2 << ": the colours changed";
+        EXPECT_TRUE(strips[i] == strips[i + 1]) << "case " << i / 2 << ": as a repaint shows them";
+    }
+}
+
+// White pixels (text) in `columns` text cells of text row `row` (0 the top row of the
+// window), shifted by (dx, dy) pixels, in the window as it stands.
+int32_t text_pixels(int32_t column, int32_t row, int32_t columns, int32_t dx, int32_t dy) {
+    int32_t n = 0;
+    const int32_t cw = text_cell.width, ch = text_cell.height, w = region_width(1);
+    const std::uint32_t* window = region_pixels(1);
+    for (int32_t y = row * ch + dy; y < (row + 1) * ch + dy; ++y) {
+        for (int32_t x = column * cw + dx; x < std::min((column + columns) * cw + dx, w); ++x) {
+            const std::uint32_t p = window[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
+            if (((p >> 16) & 255) > 200 && ((p >> 8) & 255) > 200 && (p & 255) > 200) ++n;
+        }
+    }
+    return n;
+}
+
+// Rows 1-4 of the first three columns of the window, which the rotation panel leaves as
+// they are.
+std::vector<std::uint32_t> left_strip_pixels() {
+    const PanelGeometry& g = panel_block.geometry;
+    PixelBox b = g.box(1, 1, 6);
+    b.bottom = g.box(4, 1, 1).bottom;
+    std::vector<std::uint32_t> out;
+    const std::uint32_t* window = region_pixels(1);
+    const auto w = static_cast<std::size_t>(region_width(1));
+    for (int32_t y = b.bottom; y <= b.top; ++y)
+        for (int32_t x = b.left; x <= b.right; ++x)
+            out.push_back(window[static_cast<std::size_t>(window_y_max() - y) * w + static_cast<std::size_t>(x)]);
+    return out;
+}
+
+// With the panel shown, text written while a step of the stepped rotation draws (the view
+// listing of each step) stands in the text area's first row beside the panel, not the
+// panel's width and height further into the picture; what is written between the steps
+// (the frame files' notes) stays off the panel.
+TEST_F(PanelSession, TextWrittenWhileAStepDrawsStandsInTheTextAreaBesideThePanel) {
+    write("nacl.dat", testing_support::read_file(fs::path(GITTRON_SOURCE_DATA) / "samples" / "nacl.dat"));
+    static int32_t in_place = 0, shifted = 0, panel_changed = 0;
+    static std::vector<std::uint32_t> left_strip;
+    in_place = shifted = panel_changed = 0;
+    rotation_hooks.run_drawn = [] {
+        const DeviceEntry& screen = device_table.entry[device_table.screen_device];
+        const int32_t dx = limit_min(screen.x_limit), dy = window_y_max() - limit_max(screen.y_limit);
+        const TextLinesBlock& t = text_lines;
+        in_place += text_pixels(t.text_column_origin, t.text_row_origin, 40, 0, 0);
+        shifted += text_pixels(t.text_column_origin, t.text_row_origin, 40, dx, dy);
+        if (left_strip_pixels() != left_strip) ++panel_changed;
+    };
+    pending_inputs().push_back([] {
+        left_strip = left_strip_pixels();
+        parameters.rotation_listing_switch = 1;  // (no command sets it)
+        rotation_words.continuous_mode = 2;      // a frame file per step
+        ANIFIL(0);
+        headless::type_line("O M 1");
+    });
+    type("O Y 10 2");
+    // Q only once the turn has ended (a key typed meanwhile would stop it).
+    static std::function<void()> quit_after_the_turn;
+    quit_after_the_turn = [this] {
+        if (logged("ORN Rot 3")) headless::type_line("Q");
+        else pending_inputs().push_front(quit_after_the_turn);
+    };
+    pending_inputs().push_back(quit_after_the_turn);
+    run({"USE INPTF \"nacl.dat\"", "Z M 0"});
+    rotation_hooks.run_drawn = no_action;
+    EXPECT_GT(in_place, 100);
+    EXPECT_EQ(shifted, 0);
+    EXPECT_EQ(panel_changed, 0);
+    EXPECT_EQ(control_block.text_offset_x, 0.0f);
 }
 
 TEST_F(PanelSession, PhasesShowAnEmptyBarThenHalfAFilledOneThenNothing) {

@@ -125,36 +125,76 @@ TEST_F(PanelCellsTest, RotationSwitchRepaintsItsColumnSixCell) {
     EXPECT_EQ(rotation_panel_cells(135, w, fixed_value)[0].colour, 3);  // the motion colour
 }
 
+// The answer keys of row 4 and the half columns a click finds them in: a file-name prompt's
+// keys are a column wide, its 'n' and '#' answer at once, '*' and '=' are added to the name.
 TEST_F(PanelCellsTest, PromptsShowTheirAnswerKeys) {
     struct Case {
-        int32_t status;
+        int32_t status, state;
         bool wildcard, equals;
-        std::string keys;
+        std::string keys;         // labels of keys 1, 2, ... ('_' an unlabelled key)
+        std::string at_halves;    // the key's label under half columns 5, 6, ... 14 ('.' none)
+        std::string replacing;    // 'r' a key whose label replaces the line, 'a' one that adds
     };
-    for (const Case& c : std::vector<Case>{{0, false, false, "?0-"},
-                                           {1, false, false, "?0-<+=>99"},
-                                           {2, false, false, "?n"},
-                                           {2, true, false, "?n*"},
-                                           {2, true, true, "?n*="}}) {
+    for (const Case& c : std::vector<Case>{{-1, 0, false, false, "_?0", "__?0......", "rrr"},
+                                           {0, 10, false, false, "n?0", "nn?0......", "rrr"},
+                                           {1, 1, false, false, "_?0-<+=>9", "__?0-<+=>9", "rrrrrrrrr"},
+                                           {3, 3, false, false, "_", "__........", "r"},
+                                           {-3, 0, false, false, "_", "__........", "r"},
+                                           {2, 2, false, false, "n*", "nn**......", "ra"},
+                                           {2, 2, true, false, "n*#", "nn**##....", "rar"},
+                                           {2, 2, false, true, "n*=", "nn**==....", "raa"},
+                                           {2, 2, true, true, "n*#=", "nn**##==..", "rara"}}) {
         StatusRowWords w;
+        w.status_state = c.state;
         w.wildcard_set = c.wildcard;
         w.equals_offered = c.equals;
-        int32_t s = c.status;
-        const auto cells = status_row_cells(s, w);
-        std::string keys;
-        for (int j = 1; j <= 13; ++j) {
-            const PanelCell* k = find(cells, 4, j);
-            if (k != nullptr) keys += k->label.str();
+        const std::vector<StatusField> fields = status_row_fields(c.status, w);
+        std::string keys, replacing, at_halves;
+        for (const StatusField& f : fields) {
+            if (f.key == 0) continue;
+            keys += f.label.blank() ? '_' : f.label.at(1);
+            replacing += f.replaces ? 'r' : 'a';
+        }
+        for (int32_t h = 5; h <= 14; ++h) {
+            const StatusField* k = answer_key_at(fields, h);
+            at_halves += k == nullptr ? '.' : k->label.blank() ? '_' : k->label.at(1);
         }
         EXPECT_EQ(keys, c.keys) << c.status;
-        EXPECT_EQ(label(cells, 4, 21), "Save");
+        EXPECT_EQ(at_halves, c.at_halves) << c.status;
+        EXPECT_EQ(replacing, c.replacing) << c.status;
     }
+    // The file keys: 'n' dark, the wildcard keys '*' and '#' in the highlight colour.
     StatusRowWords w;
+    w.wildcard_set = w.equals_offered = true;
+    const std::vector<StatusField> file = status_row_fields(2, w);
+    std::vector<int32_t> colours;
+    for (const StatusField& f : file)
+        if (f.key != 0) colours.push_back(f.colour);
+    EXPECT_EQ(colours, (std::vector<int32_t>{2, 5, 5, 3}));
+}
+
+// "Save" with the screen selected, "Print" with a plot device; a negative status blanks the
+// digit-row half columns and shows "<--" (half columns 31-32) only when the window has them.
+TEST_F(PanelCellsTest, TheStatusRowShowsSaveOrPrintAndTheBackspaceField) {
+    const auto field_at = [](const std::vector<StatusField>& fields, int32_t h) -> std::string {
+        for (const StatusField& f : fields)
+            if (f.key == 0 && f.first_half == h) return f.label.blank() ? "_" : f.label.str();
+        return "<none>";
+    };
+    StatusRowWords w;
+    EXPECT_EQ(field_at(status_row_fields(0, w), 19), "Save");
     w.saved_device = 6;
-    int32_t s = -1;
-    const auto cells = status_row_cells(s, w);
-    EXPECT_EQ(label(cells, 4, 21), "Print");
-    EXPECT_EQ(label(cells, 4, 23), "<--");
+    std::vector<StatusField> fields = status_row_fields(-1, w);
+    EXPECT_EQ(field_at(fields, 19), "Print");
+    EXPECT_EQ(field_at(fields, 21), "_");
+    EXPECT_EQ(field_at(fields, 31), "<--");
+    // Value -2 (a page closing) leaves the answer keys and "Save" alone.
+    fields = status_row_fields(-2, w);
+    EXPECT_EQ(field_at(fields, 5), "<none>");
+    EXPECT_EQ(field_at(fields, 19), "<none>");
+    EXPECT_EQ(field_at(fields, 31), "<--");
+    w.halves = 31;
+    EXPECT_EQ(field_at(status_row_fields(-1, w), 31), "<none>");
 }
 
 TEST_F(PanelCellsTest, PhasesShowTheirWordThenTheBarThenNothing) {
