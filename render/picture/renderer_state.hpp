@@ -50,6 +50,7 @@ struct BallGeometry {
     int32_t light_pass = 0;
     int32_t shadow_stage_done = 0;
     int32_t nested = 0;
+    int32_t plane_missed = 0;  // section mode: the plane misses the ball, which draws nothing
     int32_t shaded = 0;
     int32_t stick_flag = 0;
     int32_t shaded_ball_drawn = 0;
