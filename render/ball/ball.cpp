@@ -447,7 +447,7 @@ void tilt_light_frame(DrawingContext& cx, int32_t atom) {
     BallGeometry& s = cx.ball;
     const ParameterBlock& pb = picture_words();
     s.tilted_light = pb.light_direction;
-    s.second_light = pb.second_light_direction;
+    s.second_light = renderer.line_of_sight;
     s.tilted_light_matrix = pb.light_matrix;
     s.light_ball_centre[1] = picture_scratch.light_x[atom];
     s.light_ball_centre[2] = picture_scratch.light_y[atom];
@@ -469,8 +469,8 @@ void tilt_light_frame(DrawingContext& cx, int32_t atom) {
         float l[3], sl[3];
         for (int i = 0; i < 3; ++i) {
             l[i] = m1[i][0] * pb.light_direction[1] + m1[i][1] * pb.light_direction[2] + m1[i][2] * pb.light_direction[3];
-            sl[i] = m1[i][0] * pb.second_light_direction[1] + m1[i][1] * pb.second_light_direction[2] +
-                    m1[i][2] * pb.second_light_direction[3];
+            sl[i] = m1[i][0] * renderer.line_of_sight[1] + m1[i][1] * renderer.line_of_sight[2] +
+                    m1[i][2] * renderer.line_of_sight[3];
         }
         for (int i = 0; i < 3; ++i) {
             s.tilted_light[i + 1] = l[i];

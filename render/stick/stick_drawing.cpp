@@ -421,7 +421,7 @@ void tilt_light_for_stick(DrawingContext& cx) {
             out[i + 1] = tilt[3 * i + 1] * in[1] + tilt[3 * i + 2] * in[2] + tilt[3 * i + 3] * in[3];
     };
     turn(pb.light_direction, s.tilted_light);
-    if (pb.perspective_flag >= 10) turn(pb.second_light_direction, s.second_light);
+    if (pb.perspective_flag >= 10) turn(renderer.line_of_sight, s.second_light);
     const FixedArray<float, 9> back = rotation_about_axis(ux, uy, 0.0f, -angle);
     for (int c = 1; c <= 3; ++c)
         for (int j = 1; j <= 3; ++j) {
@@ -996,7 +996,7 @@ void STAEBE(DrawingContext& cx, int32_t atom) {
         const StickAhead* ahead = ahead_for(all_ahead, rec);
         if (ahead_check.on) ++cx.ahead_counts.sticks;
         if (light_stage) {
-            for (int i = 1; i <= 3; ++i) s.second_light[i] = pb.second_light_direction[i];
+            s.second_light = renderer.line_of_sight;
             if (perspective) tilt_light_for_stick(cx);
             if (!sd.corner) light_pass(cx, rec, ahead);
             FARBE(cx.colour, 6, rec.bond, picture_words());
