@@ -211,7 +211,10 @@ bool draw_text(const AdditionCall& call, float x0, float y0, TextExtent* measure
                      1.25f * static_cast<float>(across) * step + spacing;
         }
         no_advance = false;
-        float across_offset = static_cast<float>(script) * m22 * kScriptRise * 28.0f;
+        // Scripts rise and drop less while the control panel is off, and in the panel's own
+        // labels (painted with the flag at -1), whose cells are sized for that.
+        const float rise = panel_state.panel_active > 0 ? 1.0f : kScriptRise;
+        float across_offset = static_cast<float>(script) * m22 * rise * 28.0f;
         float accent_shift = 0.0f;
         if (accent) {
             // Over the glyph before: its top above the base line, four grid units clear.

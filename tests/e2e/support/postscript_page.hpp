@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -73,6 +74,29 @@ inline std::size_t differently_inked_pixels(const test::RgbImage& a, const test:
     for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
         n += is_inked(a.pixels[i]) != is_inked(b.pixels[i]) ? 1 : 0;
     return n;
+}
+
+// The box of the inked pixels of a page (pixel columns x0..x1, rows y0..y1).
+struct InkBox {
+    bool found = false;
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    int width() const { return x1 - x0 + 1; }
+    int height() const { return y1 - y0 + 1; }
+};
+
+inline InkBox ink_box(const test::RgbImage& page) {
+    InkBox box;
+    for (int y = 0; y < page.height; ++y) {
+        for (int x = 0; x < page.width; ++x) {
+            if (!is_inked(page.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(page.width) +
+                                      static_cast<std::size_t>(x)]))
+                continue;
+            if (!box.found) box = {true, x, y, x, y};
+            box.x0 = std::min(box.x0, x), box.x1 = std::max(box.x1, x);
+            box.y0 = std::min(box.y0, y), box.y1 = std::max(box.y1, y);
+        }
+    }
+    return box;
 }
 
 }  // namespace gittron::e2e
