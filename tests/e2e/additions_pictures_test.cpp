@@ -6,7 +6,7 @@
 // two runs write the same file byte for byte but for its creation date. An Echo file with
 // cursor lines replays the cursor forms to the same PostScript in every fresh run, with the
 // lines of the same points typed as arguments. Texts: scripts rise and drop further while the
-// control panel is shown.
+// control panel is shown, and only a text on the next line moves the text position.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -210,6 +210,39 @@ TEST(TextPictures, ScriptsRiseAndDropFurtherWhileThePanelIsShown) {
     const int dw = std::abs(on.width() - off.width()), dh = std::abs(on.height() - off.height());
     EXPECT_LE(std::min(dw, dh), 1) << "along the base line";
     EXPECT_NEAR(std::max(dw, dh), 2.0 * 28.0 * 0.3 * 3.0 * 0.6 / 56.0 / 2.54 * kDpi, 2.0) << "across the base line";
+}
+
+// A text at given points leaves the text position where "T T" put it: a text on the next
+// line after it goes there, not under it. The lines of a Writing text file drawn from given
+// points follow each other as texts typed on the next line from there do.
+TEST(TextPictures, OnlyATextOnTheNextLineMovesTheTextPosition) {
+    GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
+    const std::string gs = find_program("gs");
+    GITTRON_NEEDS(!gs.empty(), "Ghostscript (gs) is missing");
+    const std::map<std::string, std::string> files = {{"w.txt", "abc\ndef\n"}};
+    auto page = [&](const std::vector<std::string>& texts) {
+        std::vector<std::string> lines = {"G D 6 \"t.ps\"", "M T 2 2"};
+        lines.insert(lines.end(), texts.begin(), texts.end());
+        return draw_postscript_page(gs, lines, files, "t.ps").image;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> one, other;
+    };
+    const Case cases[] = {
+        {"next line after a text at given points",
+         {"T T 10 12", "W T 3 5 \"abc\"", "W T -3 \"def\""},
+         {"W T 3 5 \"abc\"", "W T 10 12 \"def\""}},
+        {"Writing text file from given points",
+         {"U W 3 5 \"w.txt\""},
+         {"T T 3 5", "W T -3 \"abc\"", "W T -3 \"def\""}},
+    };
+    for (const Case& c : cases) {
+        const test::RgbImage one = page(c.one), other = page(c.other);
+        ASSERT_GT(inked_pixels(one), 50u) << c.name;
+        EXPECT_TRUE(one.pixels == other.pixels)
+            << c.name << ": " << differently_inked_pixels(one, other) << " pixels differ in ink";
+    }
 }
 
 }  // namespace
