@@ -195,14 +195,12 @@ TEST(AtomGroupOutline, TheOutlineOfSelectedAtomsLiesOverThePicture) {
 // control panel is off. A superscript 2 and a subscript 2 at text size 3 (glyph unit
 // 3 x 0.6 / 56 cm) so reach 2 x 28 x 0.3 units = 0.54 cm further across the base line with the
 // panel shown than without it; along the base line the text is as long.
-TEST(TextPictures, ScriptsRiseAndDropFurtherWhileThePanelIsShown) {
-    GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
-    const std::string gs = find_program("gs");
-    GITTRON_NEEDS(!gs.empty(), "Ghostscript (gs) is missing");
+class TextPictures : public PostScriptPageTest {};
+
+TEST_F(TextPictures, ScriptsRiseAndDropFurtherWhileThePanelIsShown) {
     constexpr int kDpi = 100;
     auto box = [&](const char* panel) {
-        const PostScriptPage page =
-            draw_postscript_page(gs, {panel, "G D 6 \"t.ps\"", "M T 3 3", "W T 3 5 \"|2|_2_\""}, {}, "t.ps", kDpi);
+        const PostScriptPage page = draw({panel, "G D 6 \"t.ps\"", "M T 3 3", "W T 3 5 \"|2|_2_\""}, {}, "t.ps", kDpi);
         return ink_box(page.image);
     };
     const InkBox off = box("Z M 1"), on = box("Z M 0");
@@ -215,15 +213,12 @@ TEST(TextPictures, ScriptsRiseAndDropFurtherWhileThePanelIsShown) {
 // A text at given points leaves the text position where "T T" put it: a text on the next
 // line after it goes there, not under it. The lines of a Writing text file drawn from given
 // points follow each other as texts typed on the next line from there do.
-TEST(TextPictures, OnlyATextOnTheNextLineMovesTheTextPosition) {
-    GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
-    const std::string gs = find_program("gs");
-    GITTRON_NEEDS(!gs.empty(), "Ghostscript (gs) is missing");
+TEST_F(TextPictures, OnlyATextOnTheNextLineMovesTheTextPosition) {
     const std::map<std::string, std::string> files = {{"w.txt", "abc\ndef\n"}};
     auto page = [&](const std::vector<std::string>& texts) {
         std::vector<std::string> lines = {"G D 6 \"t.ps\"", "M T 2 2"};
         lines.insert(lines.end(), texts.begin(), texts.end());
-        return draw_postscript_page(gs, lines, files, "t.ps").image;
+        return draw(lines, files, "t.ps").image;
     };
     struct Case {
         const char* name;

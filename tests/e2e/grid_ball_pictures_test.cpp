@@ -179,19 +179,16 @@ TEST_F(GridBallPictures, GridAndSectionPicturesMatchTheReviewedPictures) {
 // Benzene lies flat in the picture plane, and the section plane lies parallel to it: at the
 // molecule's depth it cuts every ball, which draws its circle and its sticks; five units in
 // front it misses every ball, and nothing is drawn at all, no stick either.
-TEST(SectionPlanePictures, ABallThePlaneMissesDrawsNeitherItsCircleNorItsSticks) {
-    GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
-    const std::string gs = find_program("gs");
-    GITTRON_NEEDS(!gs.empty(), "Ghostscript (gs) is missing");
-    const std::map<std::string, std::string> files = {
-        {"benzene.dat", read_text_file(fs::path(GITTRON_TEST_DATA) / "e2e" / "fixtures" / "benzene.dat")}};
+class SectionPlanePictures : public PostScriptPageTest {};
+
+TEST_F(SectionPlanePictures, ABallThePlaneMissesDrawsNeitherItsCircleNorItsSticks) {
+    const std::map<std::string, std::string> files = fixture_file("benzene.dat");
     struct Case {
         const char* section;
         bool drawn;
     };
     for (const Case& c : {Case{"G G 100 0", true}, Case{"G G 100 5", false}}) {
-        const PostScriptPage page =
-            draw_postscript_page(gs, {"U I \"benzene.dat\"", "G D 6 \"p.ps\"", c.section, "X"}, files, "p.ps");
+        const PostScriptPage page = draw({"U I \"benzene.dat\"", "G D 6 \"p.ps\"", c.section, "X"}, files, "p.ps");
         ASSERT_FALSE(page.image.pixels.empty()) << c.section;
         if (c.drawn) EXPECT_GT(inked_pixels(page.image), 1000u) << c.section;
         else EXPECT_EQ(inked_pixels(page.image), 0u) << c.section;

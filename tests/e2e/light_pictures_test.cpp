@@ -14,17 +14,16 @@
 namespace gittron::e2e {
 namespace {
 
-TEST(LightPictures, TheSecondLightAnglesTurnTheGridAxisAndLeaveTheHighlightAlone) {
-    GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
-    const std::string gs = find_program("gs");
-    GITTRON_NEEDS(!gs.empty(), "Ghostscript (gs) is missing");
+class LightPictures : public PostScriptPageTest {};
+
+TEST_F(LightPictures, TheSecondLightAnglesTurnTheGridAxisAndLeaveTheHighlightAlone) {
     const std::map<std::string, std::string> files = {
         {"nacl.dat", read_text_file(source_data_folder() / "samples" / "nacl.dat")}};
     auto page = [&](const std::vector<std::string>& settings) {
         std::vector<std::string> lines = {"U I \"nacl.dat\"", "G D 6 \"p.ps\""};
         lines.insert(lines.end(), settings.begin(), settings.end());
         lines.push_back("X");
-        return draw_postscript_page(gs, lines, files, "p.ps").image;
+        return draw(lines, files, "p.ps").image;
     };
     struct Case {
         const char* name;

@@ -57,6 +57,25 @@ inline PostScriptPage draw_postscript_page(const std::string& gs, std::vector<st
     return page;
 }
 
+// Tests of such pictures: they need the built program and Ghostscript.
+class PostScriptPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
+        gs_ = find_program("gs");
+        GITTRON_NEEDS(!gs_.empty(), "Ghostscript (gs) is missing");
+    }
+    PostScriptPage draw(const std::vector<std::string>& lines, const std::map<std::string, std::string>& files,
+                        const std::string& plot_file, int dpi = 40) const {
+        return draw_postscript_page(gs_, lines, files, plot_file, dpi);
+    }
+    // A data set of tests/e2e/fixtures, as a file of the user folder.
+    static std::map<std::string, std::string> fixture_file(const std::string& name) {
+        return {{name, read_text_file(fs::path(GITTRON_TEST_DATA) / "e2e" / "fixtures" / name)}};
+    }
+    std::string gs_;
+};
+
 inline bool is_inked(std::uint32_t rgb) {
     return ((rgb >> 16) & 255) < 200 || ((rgb >> 8) & 255) < 200 || (rgb & 255) < 200;
 }
