@@ -406,14 +406,16 @@ void bound_huge_balls() {
     }
 }
 
-// Atoms and bonds outside the drawing limits (and balls too small to see) are hidden.
+// Atoms and bonds outside the drawing limits (and balls too small to see) are hidden. A label
+// pass widens each ball's square by a little, and one that only places and stores its labels
+// by so much that every label is stored, also those of atoms beyond the limits.
 void hide_outside_limits(int k) {
     const ParameterBlock& p = picture_words();
     const RendererState& s = renderer;
     const ClipRectangle& c = clip_rectangle;
     ProjectedModel& m = projected_model;
     const int32_t n = m.atom_count;
-    const float e = k > 0 ? 0.0f : 1.0f;
+    const float e = k > 0 ? 0.0f : std::max(picture_command.label_request, 0.0f) * 1000.0f + 1.0f;
     for (int32_t i = 1; i <= n; ++i) {
         if (m.colour_code[i] < 0) continue;
         int32_t& code = m.element_code[i];

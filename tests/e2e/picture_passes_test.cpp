@@ -1,7 +1,8 @@
 // The passes of a picture through the command language: a plain outline picture on a pen
 // device draws in one pass (no pen groups), whatever the quick picture's argument, read back
 // by hp2xx; a picture that its set-up refuses turns no graphics off that it did not turn on;
-// and a label pass with the cursor ends when a cursor wait is finished without a point.
+// a label pass with the cursor ends when a cursor wait is finished without a point; and a
+// label pass that only stores its labels stores them beyond the drawing limits too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -136,6 +137,33 @@ TEST(PicturePasses, ALabelPassEndsAtTheFirstCursorWaitFinishedWithoutAPoint) {
         ASSERT_NE(from, log.end()) << c.name << "\n" << run.log_text;
         const auto cursor = std::count_if(from, log.end(), [](const std::string& l) { return l.rfind("# ", 0) == 0; });
         EXPECT_EQ(cursor, c.cursor_lines) << c.name << "\n" << run.log_text;
+    }
+}
+
+// Benzene at a fixed scale, centred, its drawing limits cut to the left half: labels placed
+// and stored only ("W A!") are stored for every atom, also those beyond the limits, so that
+// with the limits opened again the stored labels of all twelve atoms are drawn. Placed and
+// drawn ("W A"), only the atoms within the limits get a label.
+TEST(PicturePasses, LabelsPlacedAndStoredOnlyAreStoredForAtomsBeyondTheLimits) {
+    GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
+    struct Case {
+        const char* labels;
+        const char* stored;  // the label report of the redraw of the stored labels
+    };
+    const Case cases[] = {
+        {"W A!", "    0 optimized,    12 read from LPS"},
+        {"W A", "    0 optimized,     6 read from LPS"},
+    };
+    for (const Case& c : cases) {
+        RunOptions options;
+        options.files["benzene.dat"] = read_text_file(fs::path(GITTRON_TEST_DATA) / "e2e" / "fixtures" / "benzene.dat");
+        const RunResult run = run_gittron({"U I \"benzene.dat\"", "G D 6 \"p.ps\"", "MGN Modl 1", "S O 0.5 0.5", "S X 0 12",
+                                           "X", c.labels, "S X 0 24", "W A 1000", "Q"},
+                                          options);
+        ASSERT_EQ(run.exit_code, 0) << run.describe();
+        const std::string redraw = answer_to(run.stdout_text, "W A 1000");
+        EXPECT_NE(redraw.find(std::string("Label Positions: ") + c.stored), std::string::npos)
+            << c.labels << "\n" << redraw;
     }
 }
 
