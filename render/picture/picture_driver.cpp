@@ -400,7 +400,7 @@ void atom_loop(int mode) {
     label_state.interactive_x = picture_command.label_offset_x / f;
     label_state.interactive_y = picture_command.label_offset_y / f;
     if (mode > 0) refresh_label_reach();
-    // A label placed with the cursor that ends with the finish state ends the whole pass.
+    // The cursor state starts cleared: a label wait finished without a point ends the pass.
     cursor_words.key = 0;
     const ProjectedModel& m = projected_model;
     // The drawers work on the context's colour words; what later commands see is put back.
