@@ -211,7 +211,10 @@ bool draw_text(const AdditionCall& call, float x0, float y0, TextExtent* measure
                      1.25f * static_cast<float>(across) * step + spacing;
         }
         no_advance = false;
-        float across_offset = static_cast<float>(script) * m22 * kScriptRise * 28.0f;
+        // Scripts rise and drop less while the control panel is off, and in the panel's own
+        // labels (painted with the flag at -1), whose cells are sized for that.
+        const float rise = panel_state.panel_active > 0 ? 1.0f : kScriptRise;
+        float across_offset = static_cast<float>(script) * m22 * rise * 28.0f;
         float accent_shift = 0.0f;
         if (accent) {
             // Over the glyph before: its top above the base line, four grid units clear.
@@ -256,17 +259,18 @@ bool draw_text(const AdditionCall& call, float x0, float y0, TextExtent* measure
         st.fixed_pitch = pitch_before;
         return true;
     }
-    if (!(r.integer_arguments[1] == -4 && !atoms_selected())) {
+    // A text on the next line (a negative first argument, not the offset form) moves the
+    // text position to the line after it and leaves the cursor there, so a cursor form
+    // after it starts there; a text at given points leaves both alone. The lines of a
+    // Writing text file follow each other from the first, wherever that was put.
+    const int32_t i1 = r.integer_arguments[1];
+    if ((i1 < 0 && !(i1 == -4 && !atoms_selected())) || r.data_line_mode > 0) {
         float dx = 0.0f, dy = 0.0f;
         turn(q, 0.0f, -(full_m22 * 52.0f + 1.25f * static_cast<float>(up) * step + spacing), dx, dy);
         st.next_line_x = rounded(x0 + dx);
         st.next_line_y = rounded(y0 + dy);
-        // A text placed by a negative first argument leaves the cursor where the next line
-        // goes, so a cursor form after it starts there.
-        if (r.integer_arguments[1] < 0) {
-            device_table.cursor_device_x = saturating_trunc(st.next_line_x);
-            device_table.cursor_device_y = saturating_trunc(st.next_line_y);
-        }
+        device_table.cursor_device_x = saturating_trunc(st.next_line_x);
+        device_table.cursor_device_y = saturating_trunc(st.next_line_y);
     }
     if (panel_state.panel_active != 0) WINFUN(WindowService::update);
     return true;

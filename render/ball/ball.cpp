@@ -366,6 +366,7 @@ void run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 0) 
         label_sectors.count = 0;
     }
     s.nested = 0;
+    s.plane_missed = 0;
     if (light) {
         o.count[2] = 0;
         o.shadow_stick_count = o.shadow_ellipse_count = 0;
@@ -387,7 +388,7 @@ void run_collection(DrawingContext& cx, int32_t atom, bool light, int mode = 0) 
     if (!light && cx.ball_words.section_plane_flag != 0) {
         const FixedArray<float, 3>& n = picture_words().second_light_direction;
         if (std::fabs(n[1] * s.x + n[2] * s.y + n[3] * s.z - picture_words().section_offset) > s.r) {
-            s.nested = 1;  // the plane misses the ball: nothing is drawn
+            s.plane_missed = 1;  // nothing is drawn, not even the sticks
             return;
         }
     }
@@ -446,7 +447,7 @@ void tilt_light_frame(DrawingContext& cx, int32_t atom) {
     BallGeometry& s = cx.ball;
     const ParameterBlock& pb = picture_words();
     s.tilted_light = pb.light_direction;
-    s.second_light = pb.second_light_direction;
+    s.second_light = renderer.line_of_sight;
     s.tilted_light_matrix = pb.light_matrix;
     s.light_ball_centre[1] = picture_scratch.light_x[atom];
     s.light_ball_centre[2] = picture_scratch.light_y[atom];
@@ -468,8 +469,8 @@ void tilt_light_frame(DrawingContext& cx, int32_t atom) {
         float l[3], sl[3];
         for (int i = 0; i < 3; ++i) {
             l[i] = m1[i][0] * pb.light_direction[1] + m1[i][1] * pb.light_direction[2] + m1[i][2] * pb.light_direction[3];
-            sl[i] = m1[i][0] * pb.second_light_direction[1] + m1[i][1] * pb.second_light_direction[2] +
-                    m1[i][2] * pb.second_light_direction[3];
+            sl[i] = m1[i][0] * renderer.line_of_sight[1] + m1[i][1] * renderer.line_of_sight[2] +
+                    m1[i][2] * renderer.line_of_sight[3];
         }
         for (int i = 0; i < 3; ++i) {
             s.tilted_light[i + 1] = l[i];
@@ -597,6 +598,7 @@ void KUGEL(DrawingContext& cx, int mode, int32_t atom) {
     s.stick_flag = 0;
     s.shaded_ball_drawn = 0;
     s.nested = 0;
+    s.plane_missed = 0;
     cx.ball_words.section_plane_flag = 0;
     s.shaded = (pb.shading_switch != 0 && s.forced_shading_flag == 0) ? 1 : 0;
     cx.hidden_atom = 0;
@@ -635,6 +637,10 @@ void KUGEL(DrawingContext& cx, int mode, int32_t atom) {
     s.shadow_stage_done = 1;
     // View stage.
     run_collection(cx, atom, false);
+    if (s.plane_missed != 0) {
+        cx.hidden_atom = 0;
+        return;
+    }
     collect_stick_entries(cx, mode, atom);
     if (element_code_in_pass(cx, atom) < 0) {
         if (cx.occluders.count[3] > 0) s.stick_flag = 1;

@@ -18,6 +18,7 @@
 #include "render/picture/axis_rotation.hpp"
 #include "render/ball/dot_shading.hpp"
 #include "render/picture/ball_words.hpp"
+#include "render/picture/dashed_points.hpp"
 #include "render/picture/picture_settings.hpp"
 #include "shell/keyboard.hpp"
 #include "render/picture/drawing_context.hpp"
@@ -37,31 +38,6 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr float kTwoPi = 6.28318531f;
-// Corners of a dashed ball outline at the most (the cap of a stick's dash line).
-constexpr int64_t kMaxDashedCorners = 200000;
-
-// The corners of one outline ring and the dash words it is drawn with.
-struct OutlineCorners {
-    int32_t count;   // corners; the ring has one point more, which closes it
-    int32_t period;  // dash period in corners, 0 = solid
-    int32_t length;  // dash length: the corners i with (i mod period) > length lift the pen
-};
-
-// A ring of n computed corners, rounded up to whole dash periods. A long period would round
-// it up to millions of corners; the ring then keeps its dashes with fewer corners each: the
-// period and the dash length shrink alike, so that every dash keeps its place on the ring
-// and its share of the period. Where not even two corners a period fit, the ring keeps the
-// period and is cut off at the most corners.
-OutlineCorners outline_corners(int32_t n, int32_t period, int32_t length) {
-    if (period <= 0) return {n, period, length};
-    const int64_t periods = int64_t{n} / period + 1;
-    if (periods * period <= kMaxDashedCorners) return {static_cast<int32_t>(periods * period), period, length};
-    const int64_t corners = kMaxDashedCorners / periods;
-    if (corners < 2) return {static_cast<int32_t>(kMaxDashedCorners), period, length};
-    const int64_t scaled = length < 0 ? length : (int64_t{length} * corners + period / 2) / period;
-    return {static_cast<int32_t>(periods * corners), static_cast<int32_t>(corners), static_cast<int32_t>(scaled)};
-}
-
 float dot3(const FixedArray<float, 3>& a, float x, float y, float z) { return a[1] * x + a[2] * y + a[3] * z; }
 
 float row_dot(const Mat3& m, int row, float x, float y, float z) { return m(row, 1) * x + m(row, 2) * y + m(row, 3) * z; }
@@ -184,7 +160,7 @@ void UMKKS(DrawingContext& cx, int32_t atom) {
     const float step = picture_words().dot_step > 0.0f ? picture_words().dot_step : 1.0f;
     int32_t computed = saturating_trunc(kTwoPi * s.r / step);
     if (computed < 9) computed = 8;
-    const OutlineCorners corners = outline_corners(computed, picture_words().dash_period, picture_words().dash_length);
+    const DashedPoints corners = dashed_points(computed, picture_words().dash_period, picture_words().dash_length);
     const int32_t n = corners.count, period = corners.period;
     const float delta = kTwoPi / static_cast<float>(n);
     const float cd = std::cos(delta), sd = std::sin(delta);

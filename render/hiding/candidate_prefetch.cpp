@@ -55,7 +55,6 @@ struct Inputs {
     // Sticks that surely miss a ball are left out of its stick list (not with the depth
     // cue on line widths: that radius needs the depth-cue words).
     bool filter_sticks = false;
-    bool stick_perspective = false;
     float eps = 0.0f;
     float shadow_depth_limit = 0.0f;
     int32_t units = 0;
@@ -102,7 +101,7 @@ BallStickPass picture_pass(const Inputs& in, int32_t i, bool light, float r) {
     p.atom = i;
     p.element = projected_model.element_code[i];
     p.light = light;
-    p.perspective = in.stick_perspective;
+    p.perspective = in.perspective;
     p.viewing_distance = in.viewing_distance;
     p.eps = in.eps;
     p.margin = in.margin;
@@ -221,7 +220,6 @@ void take_inputs(Inputs& in) {
     in.view_bonds = bond_grid_built(false);
     in.light_bonds = bond_grid_built(true);
     in.filter_sticks = pb.line_width_cue_mode == 0;
-    in.stick_perspective = pb.perspective_flag > 0 && pb.viewing_distance != 0.0f;
     in.eps = pb.picture_line_width / 100.0f;
     in.shadow_depth_limit = pb.shadow_depth_limit;
     in.units = std::abs(pb.model_code) % 10;

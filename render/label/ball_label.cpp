@@ -120,7 +120,7 @@ bool place_label(DrawingContext& cx, int mode, int32_t atom) {
                 collect_stick_entries(cx, mode, atom);
             }
             cx.occluders.stick_entry_count = cx.occluders.count[4] + cx.occluders.count[5] + cx.occluders.count[6];
-            if (s.nested != 0) return true;
+            if (s.nested != 0 || s.plane_missed != 0) return true;
             s.frame_crossing = (s.x - s.r <= pb.window_x_lo || s.x + s.r >= pb.window_x_hi ||
                                 s.y - s.r <= pb.window_y_lo || s.y + s.r >= pb.window_y_hi) ? 1 : 0;
             if (L.ring_flag == 0) {

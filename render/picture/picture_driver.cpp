@@ -19,6 +19,7 @@
 #include "common/work_lists.hpp"
 #include "devices/colour_state.hpp"
 #include "devices/colour_steps.hpp"
+#include "devices/cursor.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/pen_plot.hpp"
 #include "devices/text_area.hpp"
@@ -52,6 +53,9 @@ namespace gittron {
 GITTRON_BLOCK(PictureReport, picture_report);
 
 namespace {
+
+// The cursor state of a wait that ended without a point.
+constexpr int32_t kCursorFinished = 1;
 
 // The result of the picture being drawn, filled as it is drawn.
 GITTRON_BLOCK(PictureResult, drawn);
@@ -396,6 +400,8 @@ void atom_loop(int mode) {
     label_state.interactive_x = picture_command.label_offset_x / f;
     label_state.interactive_y = picture_command.label_offset_y / f;
     if (mode > 0) refresh_label_reach();
+    // The cursor state starts cleared: a label wait finished without a point ends the pass.
+    cursor_words.key = 0;
     const ProjectedModel& m = projected_model;
     // The drawers work on the context's colour words; what later commands see is put back.
     const ContextColours colours(cx);
@@ -421,6 +427,7 @@ void atom_loop(int mode) {
         // Esc and a resize are reported by a polling mode (mode 0 would only clear them).
         WINFUN(WindowService::poll_escape);
         if (status_word() != 0) return;
+        if (cursor_words.key == kCursorFinished) return;
         if (cx.ball.stick_flag != 0) draw_sticks_of_atom(cx, i);
         if (status_word() != 0) return;
     }

@@ -267,9 +267,9 @@ float turn_for_stereo(int32_t qt) {
     RendererState& s = renderer;
     ProjectedModel& m = projected_model;
     const bool vertical_axis = qt == 0 || qt == 2;
-    s.light_reference[1] = 0.0f;
-    s.light_reference[2] = 0.0f;
-    s.light_reference[3] = 1.0f;
+    s.line_of_sight[1] = 0.0f;
+    s.line_of_sight[2] = 0.0f;
+    s.line_of_sight[3] = 1.0f;
     if (p.stereo_code == 0) return 0.0f;
     STEWIN(settings_being_made().words);
     float stereo_angle = view_block.stereo.turn_angle;
@@ -282,9 +282,9 @@ float turn_for_stereo(int32_t qt) {
     float sn = std::sin(view_block.stereo.turn_angle);
     const float cs = std::cos(view_block.stereo.turn_angle);
     if (qt >= 2) sn = -sn;
-    s.light_reference[1] = vertical_axis ? sn : 0.0f;
-    s.light_reference[2] = vertical_axis ? 0.0f : sn;
-    s.light_reference[3] = cs;
+    s.line_of_sight[1] = vertical_axis ? sn : 0.0f;
+    s.line_of_sight[2] = vertical_axis ? 0.0f : sn;
+    s.line_of_sight[3] = cs;
     float shift = view_block.stereo.shift;
     if (qt >= 2) shift = -shift;
     if (p.perspective_flag != 0 && std::fabs(shift) >= 0.0001f) {
@@ -332,9 +332,10 @@ void prepare_light(int k, int32_t qt, float stereo_angle) {
         picture_scratch.light_y[i] = p.light_matrix(2, 1) * x + p.light_matrix(2, 2) * y + p.light_matrix(2, 3) * z;
         picture_scratch.light_z[i] = p.light_matrix(3, 1) * x + p.light_matrix(3, 2) * y + p.light_matrix(3, 3) * z;
     }
+    // The second direction (the grid axis and the section-plane normal): angles 4 and 5.
     float l2[3] = {0.0f, 0.0f, 1.0f};
-    turn_about_y(control_block.light_angles[2], l2);
-    turn_about_z(control_block.light_angles[3], l2);
+    turn_about_y(control_block.light_angles[3], l2);
+    turn_about_z(control_block.light_angles[4], l2);
     for (int i = 0; i < 3; ++i) p.second_light_direction[i + 1] = l2[i];
 }
 
@@ -405,14 +406,16 @@ void bound_huge_balls() {
     }
 }
 
-// Atoms and bonds outside the drawing limits (and balls too small to see) are hidden.
+// Atoms and bonds outside the drawing limits (and balls too small to see) are hidden. A label
+// pass widens each ball's square by a little, and one that only places and stores its labels
+// by so much that every label is stored, also those of atoms beyond the limits.
 void hide_outside_limits(int k) {
     const ParameterBlock& p = picture_words();
     const RendererState& s = renderer;
     const ClipRectangle& c = clip_rectangle;
     ProjectedModel& m = projected_model;
     const int32_t n = m.atom_count;
-    const float e = k > 0 ? 0.0f : 1.0f;
+    const float e = k > 0 ? 0.0f : std::max(picture_command.label_request, 0.0f) * 1000.0f + 1.0f;
     for (int32_t i = 1; i <= n; ++i) {
         if (m.colour_code[i] < 0) continue;
         int32_t& code = m.element_code[i];
@@ -472,8 +475,10 @@ void set_up(int k, int mode) {
     // Light angles and quarter turns.
     const int32_t qt = quarter_turns();
     for (int i = 0; i < 6; ++i) saves.light_angles[i] = control_block.light_angles[i];
+    // The quarter turns turn both directions about the line of sight (the second angle of
+    // each pair).
     control_block.light_angles[1] += static_cast<float>(qt) * kPi / 2.0f;
-    control_block.light_angles[3] += static_cast<float>(qt) * kPi / 2.0f;
+    control_block.light_angles[4] += static_cast<float>(qt) * kPi / 2.0f;
 
     const float stereo_angle = turn_for_stereo(qt);
     prepare_light(k, qt, stereo_angle);

@@ -19,7 +19,9 @@ struct RendererState {
     int32_t forced_shading_flag = 0;
     float eye_cut_depth = 0.0f;
     float pen_offset = 0.0f, pen_offset_device = 0.0f;
-    FixedArray<float, 3> light_reference{{0.0f, 0.0f, 1.0f}};
+    // Towards the eye: (0, 0, 1), tilted for the eye of a stereo pair. Balls and sticks take
+    // it for their highlight.
+    FixedArray<float, 3> line_of_sight{{0.0f, 0.0f, 1.0f}};
     int32_t automatic_scale = 0;          // the scale was fitted for this picture
     int32_t pen_group_pass = 0;           // pen group drawn by this sub-pass, 0 = all
     float point_tolerance = 0.0f;         // point-suppression tolerance (model units x scale)
@@ -50,6 +52,7 @@ struct BallGeometry {
     int32_t light_pass = 0;
     int32_t shadow_stage_done = 0;
     int32_t nested = 0;
+    int32_t plane_missed = 0;  // section mode: the plane misses the ball, which draws nothing
     int32_t shaded = 0;
     int32_t stick_flag = 0;
     int32_t shaded_ball_drawn = 0;

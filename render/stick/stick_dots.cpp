@@ -15,6 +15,7 @@
 #include "devices/pen_plot.hpp"
 #include "common/device_coordinates.hpp"
 #include "render/ball/dot_shading.hpp"
+#include "render/picture/dashed_points.hpp"
 #include "render/picture/drawing_context.hpp"
 #include "render/picture/pass_control.hpp"
 #include "render/picture/emit.hpp"
@@ -288,7 +289,7 @@ void UMSHHH(DrawingContext& cx, int mode) {
     const bool printer = pb.printer_shading_switch != 0 && l.polyline == 0;
     const bool intensity_noise = pb.raster_jitter_code % 2 == 1;
     const bool position_jitter = jitter_on(cx.colour);
-    const int32_t period = pb.dash_period;
+    const int32_t period = l.dash_period;
     bool exclusion_done = l.use_exclusion == 0 || l.exclusion <= 0.0f;
     VisibleRuns runs(cx);
     p.pen_flag = 0;
@@ -335,7 +336,7 @@ void UMSHHH(DrawingContext& cx, int mode) {
             VEQKUS(cx.occluders, cx.plot.in);
             drop = p.hidden != 0;
         }
-        if (!drop && period > 0 && (i % period) > pb.dash_length) drop = true;
+        if (!drop && period > 0 && (i % period) > l.dash_length) drop = true;
         if (!drop && !exclusion_done) {
             if (near_exclusion_distance(cx, pt.x, pt.y, p.depth) < l.exclusion) {
                 drop = true;
@@ -436,7 +437,10 @@ void UMSHHR(DrawingContext& cx, int mode) {
     const float dot_step = pb.dot_step > 0.0f ? pb.dot_step : 0.01f;
     const float len = stick_hypot(l.end.x - l.start.x, l.end.y - l.start.y);
     l.dots = std::max(1, std::min(100000, saturating_trunc(len / dot_step + 0.5f)));
-    if (pb.dash_period > 0) l.dots = std::min(200000, (l.dots / pb.dash_period + 1) * pb.dash_period);
+    const DashedPoints dashes = dashed_points(l.dots, pb.dash_period, pb.dash_length);
+    l.dots = dashes.count;
+    l.dash_period = dashes.period;
+    l.dash_length = dashes.length;
     if (!prepare_dot_line(cx)) return;
     if (l.lit != 0) {
         // The line's intensity from its start.

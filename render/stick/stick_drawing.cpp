@@ -78,7 +78,14 @@ float vertical_step_of_picture() {
     return step <= 0.0f ? 1.0E-6f : step;
 }
 
-bool perspective_on() {
+// The picture is drawn in perspective (any non-zero flag): positions and radii are projected.
+bool perspective_applied() {
+    const ParameterBlock& pb = picture_words();
+    return pb.perspective_flag != 0 && pb.viewing_distance != 0.0f;
+}
+
+// The light is tilted for each stick in perspective (a positive flag only).
+bool light_tilted() {
     const ParameterBlock& pb = picture_words();
     return pb.perspective_flag > 0 && pb.viewing_distance != 0.0f;
 }
@@ -133,7 +140,7 @@ PassFrame view_frame(const StickRecord& rec, int32_t atom, int32_t partner, floa
 PassFrame light_frame(const StickRecord& rec, int32_t atom, int32_t partner, float vertical_step) {
     const ParameterBlock& pb = picture_words();
     const PictureScratch& ps = picture_scratch;
-    const bool applied = pb.perspective_flag != 0 && pb.viewing_distance != 0.0f;
+    const bool applied = perspective_applied();
     const float D = pb.viewing_distance;
     const float D2 = pb.double_viewing_distance != 0.0f ? pb.double_viewing_distance : 2.0f * D;
     const Mat3& lm = pb.light_matrix;
@@ -216,7 +223,7 @@ bool collect_balls(const PassFrame& f, const StickOwner& st, float w, bool light
     const ProjectedModel& at = projected_model;
     const PictureScratch& ps = picture_scratch;
     const float m = pb.hiding_margin;
-    const bool perspective = perspective_on();
+    const bool perspective = light_tilted();
     const Vec3 d = f.b - f.a;
     const float slope = d.y / d.x, intercept = f.a.y - slope * f.a.x;
     bool covered = false;
@@ -421,7 +428,7 @@ void tilt_light_for_stick(DrawingContext& cx) {
             out[i + 1] = tilt[3 * i + 1] * in[1] + tilt[3 * i + 2] * in[2] + tilt[3 * i + 3] * in[3];
     };
     turn(pb.light_direction, s.tilted_light);
-    if (pb.perspective_flag >= 10) turn(pb.second_light_direction, s.second_light);
+    if (pb.perspective_flag >= 10) turn(renderer.line_of_sight, s.second_light);
     const FixedArray<float, 9> back = rotation_about_axis(ux, uy, 0.0f, -angle);
     for (int c = 1; c <= 3; ++c)
         for (int j = 1; j <= 3; ++j) {
@@ -597,7 +604,7 @@ OwnStick own_stick_of(const StickRecord& rec, const PassFrame& f, const StickOwn
     own.atom = st.atom;
     own.partner = st.partner;
     own.corner = st.corner;
-    own.perspective = perspective_on();
+    own.perspective = perspective_applied();
     own.step = step;
     own.margin = pb.hiding_margin;
     own.viewing_distance = pb.viewing_distance;
@@ -969,7 +976,7 @@ void STAEBE(DrawingContext& cx, int32_t atom) {
     if (shading > 0 && s.forced_shading_flag == 0 && (!sd.corner || raster_printer_flag() != 0))
         s.stick_raster_switch = (cx.ball_words.hatch_style < 2 || pb.dot_pass_switch != 0) ? 1 : 0;
     const bool light_stage = pb.shading_code_flag >= 0 && shading != 0;
-    const bool perspective = perspective_on();
+    const bool perspective = light_tilted();
     const int32_t count = std::min(o.count[3], slot_limit(3));
     // Words of the picture that a stick changes, put back on every way out (Esc included).
     RestoreOnExit<int32_t> keep_atom(s.drawing_atom, s.drawing_atom);
@@ -996,7 +1003,7 @@ void STAEBE(DrawingContext& cx, int32_t atom) {
         const StickAhead* ahead = ahead_for(all_ahead, rec);
         if (ahead_check.on) ++cx.ahead_counts.sticks;
         if (light_stage) {
-            for (int i = 1; i <= 3; ++i) s.second_light[i] = pb.second_light_direction[i];
+            s.second_light = renderer.line_of_sight;
             if (perspective) tilt_light_for_stick(cx);
             if (!sd.corner) light_pass(cx, rec, ahead);
             FARBE(cx.colour, 6, rec.bond, picture_words());

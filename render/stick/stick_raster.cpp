@@ -161,6 +161,8 @@ void shade_body(DrawingContext& cx) {
         ADPBRX(cx, cx.plot.origin_x, cx.plot.origin_y);
         if (pb.dot_pass_switch != 0) m = std::max(1, s.sample_count - 1);
         l.dots = std::min(m, 100000);
+        l.dash_period = pb.dash_period;
+        l.dash_length = pb.dash_length;
         if (along_x) {
             l.start = {v, s.row_left, 0.0f};
             l.end = {v, s.row_right, 0.0f};

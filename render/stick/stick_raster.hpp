@@ -43,6 +43,7 @@ struct StickLines {
     // ---- the line or row ------------------------------------------------------------------
     Vec3 start{}, end{}, step{};
     int32_t dots = 1;                 // intervals of the line; dots 0..dots
+    int32_t dash_period = 0, dash_length = 0;  // dots i with (i mod period) > length are left out
     int32_t first = 0, last = 0;      // dot range
     int32_t lit = 0;                  // 1: dots are lit point by point
     int32_t polyline = 0;             // 1: full-colour line joined as a polyline

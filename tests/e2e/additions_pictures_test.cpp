@@ -5,15 +5,19 @@
 //   GITTRON_UPDATE_GOLDEN=1 <build>/tests/test_e2e --gtest_filter='AdditionPictures.*');
 // two runs write the same file byte for byte but for its creation date. An Echo file with
 // cursor lines replays the cursor forms to the same PostScript in every fresh run, with the
-// lines of the same points typed as arguments.
+// lines of the same points typed as arguments. Texts: scripts rise and drop further while the
+// control panel is shown, and only a text on the next line moves the text position.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "stick_pictures_support.hpp"
 #include "support/postscript_drawing.hpp"
+#include "support/postscript_page.hpp"
 
 namespace gittron::e2e {
 namespace {
@@ -185,6 +189,55 @@ TEST(AtomGroupOutline, TheOutlineOfSelectedAtomsLiesOverThePicture) {
     EXPECT_LE(outline.y1, model.y1);
     EXPECT_GT(outline.x1 - outline.x0, (model.x1 - model.x0) / 4);
     EXPECT_GT(outline.y1 - outline.y0, (model.y1 - model.y0) / 4);
+}
+
+// A subscript drops and a superscript rises 28 units of its glyph size, times 0.7 while the
+// control panel is off. A superscript 2 and a subscript 2 at text size 3 (glyph unit
+// 3 x 0.6 / 56 cm) so reach 2 x 28 x 0.3 units = 0.54 cm further across the base line with the
+// panel shown than without it; along the base line the text is as long.
+class TextPictures : public PostScriptPageTest {};
+
+TEST_F(TextPictures, ScriptsRiseAndDropFurtherWhileThePanelIsShown) {
+    constexpr int kDpi = 100;
+    auto box = [&](const char* panel) {
+        const PostScriptPage page = draw({panel, "G D 6 \"t.ps\"", "M T 3 3", "W T 3 5 \"|2|_2_\""}, {}, "t.ps", kDpi);
+        return ink_box(page.image);
+    };
+    const InkBox off = box("Z M 1"), on = box("Z M 0");
+    ASSERT_TRUE(off.found && on.found);
+    const int dw = std::abs(on.width() - off.width()), dh = std::abs(on.height() - off.height());
+    EXPECT_LE(std::min(dw, dh), 1) << "along the base line";
+    EXPECT_NEAR(std::max(dw, dh), 2.0 * 28.0 * 0.3 * 3.0 * 0.6 / 56.0 / 2.54 * kDpi, 2.0) << "across the base line";
+}
+
+// A text at given points leaves the text position where "T T" put it: a text on the next
+// line after it goes there, not under it. The lines of a Writing text file drawn from given
+// points follow each other as texts typed on the next line from there do.
+TEST_F(TextPictures, OnlyATextOnTheNextLineMovesTheTextPosition) {
+    const std::map<std::string, std::string> files = {{"w.txt", "abc\ndef\n"}};
+    auto page = [&](const std::vector<std::string>& texts) {
+        std::vector<std::string> lines = {"G D 6 \"t.ps\"", "M T 2 2"};
+        lines.insert(lines.end(), texts.begin(), texts.end());
+        return draw(lines, files, "t.ps").image;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> one, other;
+    };
+    const Case cases[] = {
+        {"next line after a text at given points",
+         {"T T 10 12", "W T 3 5 \"abc\"", "W T -3 \"def\""},
+         {"W T 3 5 \"abc\"", "W T 10 12 \"def\""}},
+        {"Writing text file from given points",
+         {"U W 3 5 \"w.txt\""},
+         {"T T 3 5", "W T -3 \"abc\"", "W T -3 \"def\""}},
+    };
+    for (const Case& c : cases) {
+        const test::RgbImage one = page(c.one), other = page(c.other);
+        ASSERT_GT(inked_pixels(one), 50u) << c.name;
+        EXPECT_TRUE(one.pixels == other.pixels)
+            << c.name << ": " << differently_inked_pixels(one, other) << " pixels differ in ink";
+    }
 }
 
 }  // namespace

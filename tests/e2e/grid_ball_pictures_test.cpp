@@ -17,6 +17,7 @@
 #include "common/projected_model.hpp"
 #include "common/view_block.hpp"
 #include "stick_pictures_support.hpp"
+#include "support/postscript_page.hpp"
 
 namespace gittron::e2e {
 namespace {
@@ -172,6 +173,25 @@ TEST_F(GridBallPictures, GridAndSectionPicturesMatchTheReviewedPictures) {
         const RunResult second = run_gittron(lines, options);
         ASSERT_TRUE(first.has_file("pic.ps") && second.has_file("pic.ps")) << picture.name;
         EXPECT_TRUE(without_date(first.file("pic.ps")) == without_date(second.file("pic.ps"))) << picture.name;
+    }
+}
+
+// Benzene lies flat in the picture plane, and the section plane lies parallel to it: at the
+// molecule's depth it cuts every ball, which draws its circle and its sticks; five units in
+// front it misses every ball, and nothing is drawn at all, no stick either.
+class SectionPlanePictures : public PostScriptPageTest {};
+
+TEST_F(SectionPlanePictures, ABallThePlaneMissesDrawsNeitherItsCircleNorItsSticks) {
+    const std::map<std::string, std::string> files = fixture_file("benzene.dat");
+    struct Case {
+        const char* section;
+        bool drawn;
+    };
+    for (const Case& c : {Case{"G G 100 0", true}, Case{"G G 100 5", false}}) {
+        const PostScriptPage page = draw({"U I \"benzene.dat\"", "G D 6 \"p.ps\"", c.section, "X"}, files, "p.ps");
+        ASSERT_FALSE(page.image.pixels.empty()) << c.section;
+        if (c.drawn) EXPECT_GT(inked_pixels(page.image), 1000u) << c.section;
+        else EXPECT_EQ(inked_pixels(page.image), 0u) << c.section;
     }
 }
 

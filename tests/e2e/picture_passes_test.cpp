@@ -1,8 +1,11 @@
 // The passes of a picture through the command language: a plain outline picture on a pen
 // device draws in one pass (no pen groups), whatever the quick picture's argument, read back
-// by hp2xx; and a picture that its set-up refuses turns no graphics off that it did not turn on.
+// by hp2xx; a picture that its set-up refuses turns no graphics off that it did not turn on;
+// a label pass with the cursor ends when a cursor wait is finished without a point; and a
+// label pass that only stores its labels stores them beyond the drawing limits too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <string>
@@ -99,6 +102,68 @@ TEST(PicturePasses, APictureRefusedAtSetUpTurnsNoGraphicsOff) {
         const std::string after = run.stdout_text.substr(next);
         EXPECT_EQ(after.find("Stopped"), std::string::npos) << after;
         EXPECT_EQ(after.find("Increase view dist."), std::string::npos) << after;
+    }
+}
+
+// Labels placed with the cursor on benzene: a wait that ends without a point (the cursor
+// state 1, as the headless keyboard gives it) ends the label pass, so no further atom asks.
+// Typed, the first atom asks once; replayed, the first atom's label is placed and left with
+// the right button, the second atom's wait is finished from the file, and none asks more.
+TEST(PicturePasses, ALabelPassEndsAtTheFirstCursorWaitFinishedWithoutAPoint) {
+    GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
+    const std::string echo = "Y Window         5492        3841   0.000  24.000   0.000  18.000\nS P -1\nW A\n"
+                             "#  3000  2000 12\n#     0     0 13\n#     0     0  1\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        const char* after;   // the log line after which the cursor lines are counted
+        int cursor_lines;    // cursor lines the log holds after it
+    };
+    const Case cases[] = {
+        {"typed", {"S P -1", "W A"}, "W A", 1},
+        {"replayed", {"U C", "curs.gtm"}, "curs.gtm", 0},
+    };
+    for (const Case& c : cases) {
+        RunOptions options;
+        options.files["benzene.dat"] = read_text_file(fs::path(GITTRON_TEST_DATA) / "e2e" / "fixtures" / "benzene.dat");
+        options.files["curs.gtm"] = echo;
+        std::vector<std::string> lines = {"U I \"benzene.dat\"", "G D 6 \"p.ps\""};
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        lines.push_back("Q");
+        const RunResult run = run_gittron(lines, options);
+        ASSERT_EQ(run.exit_code, 0) << c.name << "\n" << run.describe();
+        const std::vector<std::string> log = run.log_lines();
+        const auto from = std::find(log.begin(), log.end(), c.after);
+        ASSERT_NE(from, log.end()) << c.name << "\n" << run.log_text;
+        const auto cursor = std::count_if(from, log.end(), [](const std::string& l) { return l.rfind("# ", 0) == 0; });
+        EXPECT_EQ(cursor, c.cursor_lines) << c.name << "\n" << run.log_text;
+    }
+}
+
+// Benzene at a fixed scale, centred, its drawing limits cut to the left half: labels placed
+// and stored only ("W A!") are stored for every atom, also those beyond the limits, so that
+// with the limits opened again the stored labels of all twelve atoms are drawn. Placed and
+// drawn ("W A"), only the atoms within the limits get a label.
+TEST(PicturePasses, LabelsPlacedAndStoredOnlyAreStoredForAtomsBeyondTheLimits) {
+    GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
+    struct Case {
+        const char* labels;
+        const char* stored;  // the label report of the redraw of the stored labels
+    };
+    const Case cases[] = {
+        {"W A!", "    0 optimized,    12 read from LPS"},
+        {"W A", "    0 optimized,     6 read from LPS"},
+    };
+    for (const Case& c : cases) {
+        RunOptions options;
+        options.files["benzene.dat"] = read_text_file(fs::path(GITTRON_TEST_DATA) / "e2e" / "fixtures" / "benzene.dat");
+        const RunResult run = run_gittron({"U I \"benzene.dat\"", "G D 6 \"p.ps\"", "MGN Modl 1", "S O 0.5 0.5", "S X 0 12",
+                                           "X", c.labels, "S X 0 24", "W A 1000", "Q"},
+                                          options);
+        ASSERT_EQ(run.exit_code, 0) << run.describe();
+        const std::string redraw = answer_to(run.stdout_text, "W A 1000");
+        EXPECT_NE(redraw.find(std::string("Label Positions: ") + c.stored), std::string::npos)
+            << c.labels << "\n" << redraw;
     }
 }
 

@@ -2,7 +2,8 @@
 // within seconds by the signal with the picture file finished; Esc in the real window stops
 // the picture and the next one draws. A ball outline dashed with a period of billions of
 // corners is drawn at once with at most as many corners as a stick's dash line has dots, and
-// still with its dashes: a ring of fewer corners draws the same share of itself.
+// still with its dashes: a ring of fewer corners, like a stick's line of fewer dots, draws the
+// same share of itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,28 +103,45 @@ TEST(PictureStop, ABallOutlineDashedWithAHugePeriodIsDrawnAtOnce) {
     }
 }
 
+// Drawn length of rock salt in outline with the cell setting and the dashes given: the
+// lengths of the lines of the PostScript file, which Ghostscript reads to its end.
+double dashed_outline_length(const std::string& cell, const std::string& dashes) {
+    RunOptions options;
+    options.files["nacl.dat"] = read_text_file(source_data_folder() / "samples" / "nacl.dat");
+    const RunResult run = run_gittron({"U I \"nacl.dat\"", cell, "G O", "S D " + dashes, "G D 6 \"d.ps\"", "X", "Q"}, options);
+    EXPECT_EQ(run.exit_code, 0) << run.describe();
+    EXPECT_TRUE(ends_complete(run.file("d.ps"))) << dashes;
+    EXPECT_EQ(ghostscript_complaint(run.user_folder() / "d.ps", run.user_folder()), "") << dashes;
+    double length = 0.0;
+    for (const DrawnLine& l : postscript_lines(run.file("d.ps")))
+        length += std::hypot(static_cast<double>(l.x2 - l.x1), static_cast<double>(l.y2 - l.y1));
+    return length;
+}
+
 // Rock salt in outline without its cell, its rings dashed: a dash of half the period draws
 // half of every ring, whether the ring has the corners of a whole period (150,000) or the
 // period is longer than the most corners a ring takes (300,000 and more). The drawn share is
 // the drawn length of the PostScript file against the rings drawn solid.
 TEST(PictureStop, ADashedBallOutlineDrawsTheSameShareWhenItsCornersAreCapped) {
     GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
-    auto drawn_length = [](const std::string& dashes) {
-        RunOptions options;
-        options.files["nacl.dat"] = read_text_file(source_data_folder() / "samples" / "nacl.dat");
-        const RunResult run = run_gittron(
-            {"U I \"nacl.dat\"", "G U 1", "G O", "S D " + dashes, "G D 6 \"d.ps\"", "X", "Q"}, options);
-        EXPECT_EQ(run.exit_code, 0) << run.describe();
-        EXPECT_TRUE(ends_complete(run.file("d.ps"))) << dashes;
-        double length = 0.0;
-        for (const DrawnLine& l : postscript_lines(run.file("d.ps")))
-            length += std::hypot(static_cast<double>(l.x2 - l.x1), static_cast<double>(l.y2 - l.y1));
-        return length;
-    };
-    const double solid = drawn_length("0 0");
+    GITTRON_NEEDS(!find_program("gs").empty(), "Ghostscript (gs) is missing");
+    const double solid = dashed_outline_length("G U 1", "0 0");
     ASSERT_GT(solid, 1000.0);
     for (const char* dashes : {"150000 75000", "300000 150000", "2000000000 1000000000"}) {
-        const double share = drawn_length(dashes) / solid;
+        const double share = dashed_outline_length("G U 1", dashes) / solid;
+        EXPECT_NEAR(share, 0.5, 0.01) << "S D " << dashes;
+    }
+}
+
+// The same with the cell's edges, sticks whose dash lines take at most as many dots as a
+// ring takes corners: their dashes, too, draw half of them with a period of any length.
+TEST(PictureStop, ADashedStickDrawsTheSameShareWhenItsDotsAreCapped) {
+    GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
+    GITTRON_NEEDS(!find_program("gs").empty(), "Ghostscript (gs) is missing");
+    const double solid = dashed_outline_length("G U 0", "0 0");
+    ASSERT_GT(solid, 1.5 * dashed_outline_length("G U 1", "0 0"));  // the edges are a good part of it
+    for (const char* dashes : {"150000 75000", "300000 150000", "2000000000 1000000000"}) {
+        const double share = dashed_outline_length("G U 0", dashes) / solid;
         EXPECT_NEAR(share, 0.5, 0.01) << "S D " << dashes;
     }
 }

@@ -228,22 +228,22 @@ TEST_F(Additions, TextScriptsAccentsAndBlanks) {
     EXPECT_FLOAT_EQ(addition_state.next_line_x, next_x);
     EXPECT_FLOAT_EQ(addition_state.next_line_y, next_y);
 
-    // The next line goes below the text's start.
-    text("H", 4.0f, 10.0f);
-    EXPECT_NEAR(addition_state.next_line_x, 4.0f * ps_, 1.0f);
-    EXPECT_LT(addition_state.next_line_y, 10.0f * ps_);
-
-    // A text at given points leaves the cursor alone; one on the next line (a negative
-    // first argument) leaves it where the line after goes.
+    // A text at given points leaves the text position and the cursor alone; one on the next
+    // line (a negative first argument) starts at the text position and moves it, and the
+    // cursor with it, to the line below.
+    const float text_x = addition_state.next_line_x, text_y = addition_state.next_line_y;
     device_table.cursor_device_x = device_table.cursor_device_y = 7;
     text("H", 4.0f, 10.0f);
+    EXPECT_FLOAT_EQ(addition_state.next_line_x, text_x);
+    EXPECT_FLOAT_EQ(addition_state.next_line_y, text_y);
     EXPECT_EQ(device_table.cursor_device_x, 7);
     EXPECT_EQ(device_table.cursor_device_y, 7);
-    const float line_y = addition_state.next_line_y;
+    set_text_position(4.0f, 10.0f);
     drawn().clear();
     text("I", -3.0f, 0.0f);
     ASSERT_FALSE(drawn().empty());
-    EXPECT_LT(addition_state.next_line_y, line_y);
+    EXPECT_NEAR(addition_state.next_line_x, 4.0f * ps_, 1.0f);
+    EXPECT_LT(addition_state.next_line_y, 10.0f * ps_);
     EXPECT_EQ(device_table.cursor_device_x, static_cast<int32_t>(addition_state.next_line_x));
     EXPECT_EQ(device_table.cursor_device_y, static_cast<int32_t>(addition_state.next_line_y));
 }
