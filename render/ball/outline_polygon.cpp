@@ -31,12 +31,13 @@ constexpr float kNoAngle = 1000.0f;
 // The atoms marked by the current command's selection of atoms.
 bool in_group(int32_t i) { return atom_table.colour_code[i] >= 0 && atom_table.element_code[i] < 0; }
 
-// Position of atom i as the picture projects it (perspective divides by 1 - z/D).
+// Position of atom i as the picture projects it (perspective, of either sign of its flag,
+// divides by 1 - z/D).
 void projected(int32_t i, float& x, float& y) {
     const ParameterBlock& p = parameters;
     x = atom_table.x[i];
     y = atom_table.y[i];
-    if (p.perspective_flag > 0 && p.viewing_distance != 0.0f) {
+    if (p.perspective_flag != 0 && p.viewing_distance != 0.0f) {
         const float f = 1.0f - atom_table.z[i] / p.viewing_distance;
         if (std::fabs(f) > 0.001f) {
             x /= f;

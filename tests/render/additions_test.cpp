@@ -384,6 +384,28 @@ TEST_F(AtomGroupOutline, ConvexOutlineMatchesTheHullWithinItsSampling) {
     }
 }
 
+TEST_F(AtomGroupOutline, PerspectiveOfEitherSignProjectsTheGroup) {
+    put(1, 2.0f, 1.0f, true);
+    atom_table.z[1] = 5.0f;
+    atom_table.atom_count = 1;
+    parameters.viewing_distance = 10.0f;
+    // Flag: off, on, on with the reversed sign (a negative viewing distance typed).
+    const int32_t flags[] = {0, 1, -1};
+    float centre_x[3] = {};
+    for (int k = 0; k < 3; ++k) {
+        parameters.perspective_flag = flags[k];
+        select_form(1);
+        command_reader.command_variant_flag = 0;
+        float x = 0.0f, y = 0.0f;
+        int32_t n = 0;
+        XLRATM(x, y, n);
+        centre_x[k] = x;
+    }
+    EXPECT_FLOAT_EQ(centre_x[0], 2.0f * 0.5f + 10.0f);
+    EXPECT_FLOAT_EQ(centre_x[1], 2.0f / 0.5f * 0.5f + 10.0f);
+    EXPECT_FLOAT_EQ(centre_x[2], centre_x[1]);
+}
+
 TEST_F(AtomGroupOutline, CentroidFoundListAndSmallGroups) {
     put(1, 2.0f, 0.0f, true);
     put(2, -2.0f, 4.0f, true);
