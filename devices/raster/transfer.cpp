@@ -436,6 +436,8 @@ void restore(int code, int32_t start) {
     if (code_now != remembered) {
         screen.colour_code = code_now;
         device_table.screen_colour_code = device_table.screen_colour_code < 0 ? -code_now : code_now;
+        // The panel's colours come from the palette ramps, whose layout has changed.
+        if (panel_state.panel_active != 0) hooks.SURFIN(PanelRebuild::whole_panel);
         message_block.message_ints[1] = parameters.colour_steps;
         message_block.message_ints[2] = parameters.main_colour_count;
         WRITS(kMessageNewColourPalette);
