@@ -450,6 +450,47 @@ TEST_F(RasterEnhancement, AMissingTileGivesItsMessageAndNoFile) {
     EXPECT_FALSE(fs::exists(path("big.tif")));
 }
 
+// Own-format tiles whose packed rows run past their width, merged by the real program.
+// Repetitions past the width are cut at it, as a restore draws them. A pixel of its own past
+// the width stops the merge as Esc does, without the read error; the target is not written,
+// and the run ends with status 2 naming it.
+TEST(RasterRun, MergedTileRowsThatRunPastTheWidth) {
+    GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
+    const std::vector<std::uint8_t> past = {7, 255, 63}, exact = {7, 255, 49}, literal = {7, 255, 48, 8, 9};
+    const std::vector<std::vector<std::uint8_t>> plain(10, exact);
+    std::vector<std::vector<std::uint8_t>> one_literal = plain;
+    one_literal[5] = literal;
+    const struct {
+        const char* what;
+        std::vector<std::vector<std::uint8_t>> tile_10;
+        bool merged;
+    } cases[] = {
+        {"repetitions past the width", std::vector<std::vector<std::uint8_t>>(10, past), true},
+        {"a pixel past the width in the sixth row", one_literal, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunOptions options;
+        for (const char* tile : {"gtn99_00.tif", "gtn99_01.tif", "gtn99_11.tif"}) options.files[tile] = own_file_of_rows(plain);
+        options.files["gtn99_10.tif"] = own_file_of_rows(c.tile_10);
+        options.files["merge.gtm"] = "Y J \"big.tif\"\nY R\n";  // Y J runs from command files
+        const RunResult run = run_gittron({"G D 1 2", "U C \"merge.gtm\"", "Q"}, options);
+        EXPECT_EQ(run.stdout_text.find("READ ERROR"), std::string::npos) << run.describe();
+        EXPECT_EQ(run.has_file("big.tif"), c.merged) << run.describe();
+        EXPECT_EQ(run.exit_code, c.merged ? 0 : 2) << run.describe();
+        EXPECT_EQ(run.stderr_text.find("big.tif") != std::string::npos, !c.merged) << run.stderr_text;
+        Picture big;
+        if (c.merged && find_program("tifftopnm").size() > 0) {
+            const fs::path out = run.user_folder() / "big.ppm";
+            ASSERT_EQ(run_program({find_program("tifftopnm"), (run.user_folder() / "big.tif").string()}, out, false), 0);
+            ASSERT_TRUE(parse_ppm(read_text_file(out), big));
+            EXPECT_EQ(big.width, 100);
+            EXPECT_EQ(big.height, 20);
+            EXPECT_EQ(std::count(big.rgb.begin(), big.rgb.end(), RGB(200, 30, 40)), 100 * 20);
+        }
+    }
+}
+
 // A screen cleared (K S 1), then written on (L A) and its text cleared (P C) is saved blank,
 // with the control panel on as without it: clearing the text puts back the cleared screen,
 // not the picture drawn before.
