@@ -491,6 +491,34 @@ TEST(RasterRun, MergedTileRowsThatRunPastTheWidth) {
     }
 }
 
+// A picture whose pixels take palette index 254 (restored from a plain own-format file whose
+// palette gives that index a colour of its own) cannot be saved packed: the save stops with
+// its message, a new file is marked "ERROR" (never restored), an old file of the name stays as
+// it was, and the run ends with status 2 naming the file as not written.
+TEST(RasterRun, APictureOfIndex254IsNotSavedPacked) {
+    GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
+    RasterHeader h = header_of_colour_set_up(0, 49, 0, 9, 1);
+    std::array<std::uint8_t, kOwnHeaderBytes> header{};
+    encode_raster_header(h, header);
+    std::string plain(header.begin(), header.end());
+    std::string colours(3 * kPaletteEntries, '\0');
+    colours.replace(3 * 254, 3, "\x0a\xc8\x5a");  // 10, 200, 90: no other index has it
+    plain += colours + std::string(50 * 10, '\xfe');
+    plain.resize((plain.size() / kRecordBytes + 1) * kRecordBytes, '\0');
+    for (const bool old_file : {false, true}) {
+        SCOPED_TRACE(old_file ? "over an old file" : "a new file");
+        RunOptions options;
+        options.files["w.gvr"] = plain;
+        if (old_file) options.files["x.gvr"] = "an old file\n";
+        const RunResult run = run_gittron({"U R 0 \"w.gvr\"", "U S 2 \"x.gvr\"", "Q"}, options);
+        EXPECT_NE(run.stdout_text.find("Colour > 253 detected; picture cannot be packed !"), std::string::npos)
+            << run.describe();
+        EXPECT_EQ(run.exit_code, 2) << run.describe();
+        EXPECT_NE(run.stderr_text.find("x.gvr"), std::string::npos) << run.stderr_text;
+        EXPECT_EQ(run.file("x.gvr").substr(0, old_file ? std::string::npos : 5), old_file ? "an old file\n" : "ERROR");
+    }
+}
+
 // A screen cleared (K S 1), then written on (L A) and its text cleared (P C) is saved blank,
 // with the control panel on as without it: clearing the text puts back the cleared screen,
 // not the picture drawn before.
