@@ -33,7 +33,8 @@ struct PlotFileState {
     char operation = ' ';
 
     // PostScript: 0 plain page turned to landscape, 1 EPS turned by -90 degrees, -1 EPS
-    // upright. Its orientation switch and offsets are in the shift slots.
+    // upright: the form of the file open (or last begun). Its orientation switch and
+    // offsets are in the shift slots.
     int32_t postscript_form = 1;
 
     // Where things are in the file, counted in lines: the next line written, and the mark

@@ -550,10 +550,13 @@ void PSBEG() {
 
 void PSINI(int k) {
     PlotFileState& p = plot_file;
-    p.postscript_form = 1 - device_table.shading_tens;
-    if (postscript_orientation_switch() > 0.5f) p.postscript_form = -p.postscript_form;
-    p.output_mode = 0;
+    int32_t form = 1 - device_table.shading_tens;
+    if (postscript_orientation_switch() > 0.5f) form = -form;
+    // The open file is finished first, in the form it was begun in (its trailer must match
+    // its header) and with its own output mode; only then does the new form take over.
     if (!open_plot_file(k, PSEND)) return;
+    p.postscript_form = form;
+    p.output_mode = 0;
     p.record_count = 0;
     if (k < 0) {
         MONIT(0);

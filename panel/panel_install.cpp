@@ -16,6 +16,7 @@ void install_panel_hooks() {
     hooks.SURFSE = [] { SURFSE(); };
     hooks.SURFAC = [](int action) { SURFAC(action); };
     hooks.panel_resized = [] { panel_resized(); };
+    hooks.SURFIN = [](int k) { SURFIN(k); };
     hooks.rotation_step_word = [] { return current_rotation_step(); };
 }
 

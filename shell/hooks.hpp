@@ -71,6 +71,9 @@ struct Hooks {
     void (*SURFSE)() = no_action;
     void (*SURFAC)(int action) = no_action;  // lower layers: PanelAction::picture_background
     void (*panel_resized)() = no_action;     // lay the panel out again for the new window size
+    // Paint the whole panel again (PanelRebuild::whole_panel: its layout stands, the colours
+    // changed).
+    void (*SURFIN)(int k) = no_action;
     // The on-screen rotation's current step (radians; 0 while it is at rest or not running).
     float (*rotation_step_word)() = at_rest;
 };

@@ -77,4 +77,11 @@ struct PanelAction {
     static constexpr int input_line_field = 30;
 };
 
+// Modes of SURFIN, which paints the whole panel: from the menu file (read again, group 1
+// opened), or with the layout it has (the open group stays).
+struct PanelRebuild {
+    static constexpr int from_menu_file = 0;
+    static constexpr int whole_panel = 1;
+};
+
 }  // namespace gittron

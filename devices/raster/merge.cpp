@@ -111,7 +111,9 @@ void close_files() {
     close_unit(kTargetUnit);
 }
 
-// Row r (from the top) of the tile in slot i + 1 into the merge row: 0 ok, -1 unreadable.
+// Row r (from the top) of the tile in slot i + 1 into the merge row: kRowRead,
+// kRowPastWidth (an own-format row whose pixel of its own runs past the width) or
+// kRowUnreadable.
 int32_t read_tile_row(int i, int32_t r) {
     MergeState& m = merge_state;
     TileSlot& slot = m.tiles[i + 1];
@@ -192,7 +194,15 @@ bool SAVREX(std::string_view prefix, const std::string& target) {
                 if (control_block.status != 0) return false;
             }
             for (int i = 0; i < n; ++i) {
-                if (read_tile_row(i, r + 1) != 0) {
+                const int32_t read = read_tile_row(i, r + 1);
+                if (read == kRowPastWidth) {
+                    // Stops the merge as an interruption does, without a message; the target
+                    // is not written, which the run reports.
+                    control_block.status = kStatusFailed;
+                    report_file_refused(target, "a row of a tile runs past the tile's width");
+                    return false;
+                }
+                if (read != kRowRead) {
                     show_line(kReadError);
                     return false;
                 }

@@ -27,6 +27,7 @@
 #include "shell/messages.hpp"
 #include "shell/text_lines.hpp"
 #include "shell/unbuilt_services.hpp"
+#include "shell/write_failures.hpp"
 
 namespace gittron {
 
@@ -168,6 +169,8 @@ void save(int code, int32_t start) {
     }
     int32_t outcome = 0;  // 0 complete, 1 interrupted, 2 row error
     save_rows(t, outcome);
+    // The name, for the report below: discarding closes the unit.
+    const std::string name = unit_path(raster_unit());
     if (outcome == 0) {
         if (t.file_type == kRasterTiff) {
             finish_tiff(t.stream, t.tiff_out);
@@ -192,6 +195,8 @@ void save(int code, int32_t start) {
     }
     if (outcome == 2) {
         show_line(kCannotPack);
+        // The picture is not in the file (a new one holds the "ERROR" mark): the run says so.
+        report_file_refused(name, "a colour above 253 cannot be packed");
         control_block.status = kStatusFailed;
         return;
     }
@@ -436,6 +441,8 @@ void restore(int code, int32_t start) {
     if (code_now != remembered) {
         screen.colour_code = code_now;
         device_table.screen_colour_code = device_table.screen_colour_code < 0 ? -code_now : code_now;
+        // The panel's colours come from the palette ramps, whose layout has changed.
+        if (panel_state.panel_active != 0) hooks.SURFIN(PanelRebuild::whole_panel);
         message_block.message_ints[1] = parameters.colour_steps;
         message_block.message_ints[2] = parameters.main_colour_count;
         WRITS(kMessageNewColourPalette);

@@ -125,6 +125,42 @@ TEST_F(PlotFileForms, ShadingCodeOfTheDeviceChoiceShowsInTheFile) {
     }
 }
 
+// The file's lines without its creation date (which changes from run to run).
+std::string without_date(const std::string& text) {
+    std::string kept;
+    for (const std::string& line : split_lines(text))
+        if (line.rfind("%%CreationDate", 0) != 0) kept += line + "\n";
+    return kept;
+}
+
+// A new PostScript file of another form: the file open before is finished in its own form
+// (plain page or EPS, turned or upright), exactly as when it ends the run, and Ghostscript
+// reads both files.
+TEST_F(PlotFileForms, NewPostScriptFileOfAnotherFormEndsTheOldOneInItsOwnForm) {
+    const struct Form {
+        const char* shading;
+        const char* end;
+    } forms[] = {{"10", " grestore showpage\n quit\n"}, {"0", "%%Trailer\n%%EOF\n"}, {"20", "%%Trailer\n%%EOF\n"}};
+    const auto device = [](const Form& f, const char* file) { return std::string("G D 6 1 ") + f.shading + " \"" + file + "\""; };
+    for (const Form& first : forms) {
+        const RunResult alone = draw({device(first, "a.ps")}, "a.ps");
+        for (const Form& second : forms) {
+            if (&first == &second) continue;
+            SCOPED_TRACE(device(first, "a.ps") + " then " + device(second, "b.ps"));
+            const RunResult run = draw({device(first, "a.ps"), "G O", "X", device(second, "b.ps")}, "b.ps");
+            const std::string a = run.file("a.ps");
+            ASSERT_GE(a.size(), std::string(first.end).size());
+            EXPECT_EQ(a.substr(a.size() - std::string(first.end).size()), first.end);
+            EXPECT_TRUE(without_date(a) == without_date(alone.file("a.ps"))) << "a.ps is not the file that Q ends";
+            Box box;
+            for (const char* file : {"a.ps", "b.ps"}) {
+                SCOPED_TRACE(file);
+                ghostscript_box(run, file, box);
+            }
+        }
+    }
+}
+
 // The pens an HP-GL file selects (SP n).
 std::set<int> pens_selected(const std::string& text) {
     std::set<int> pens;

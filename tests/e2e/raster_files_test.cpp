@@ -450,6 +450,75 @@ TEST_F(RasterEnhancement, AMissingTileGivesItsMessageAndNoFile) {
     EXPECT_FALSE(fs::exists(path("big.tif")));
 }
 
+// Own-format tiles whose packed rows run past their width, merged by the real program.
+// Repetitions past the width are cut at it, as a restore draws them. A pixel of its own past
+// the width stops the merge as Esc does, without the read error; the target is not written,
+// and the run ends with status 2 naming it.
+TEST(RasterRun, MergedTileRowsThatRunPastTheWidth) {
+    GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
+    const std::vector<std::uint8_t> past = {7, 255, 63}, exact = {7, 255, 49}, literal = {7, 255, 48, 8, 9};
+    const std::vector<std::vector<std::uint8_t>> plain(10, exact);
+    std::vector<std::vector<std::uint8_t>> one_literal = plain;
+    one_literal[5] = literal;
+    const struct {
+        const char* what;
+        std::vector<std::vector<std::uint8_t>> tile_10;
+        bool merged;
+    } cases[] = {
+        {"repetitions past the width", std::vector<std::vector<std::uint8_t>>(10, past), true},
+        {"a pixel past the width in the sixth row", one_literal, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunOptions options;
+        for (const char* tile : {"gtn99_00.tif", "gtn99_01.tif", "gtn99_11.tif"}) options.files[tile] = own_file_of_rows(plain);
+        options.files["gtn99_10.tif"] = own_file_of_rows(c.tile_10);
+        options.files["merge.gtm"] = "Y J \"big.tif\"\nY R\n";  // Y J runs from command files
+        const RunResult run = run_gittron({"G D 1 2", "U C \"merge.gtm\"", "Q"}, options);
+        EXPECT_EQ(run.stdout_text.find("READ ERROR"), std::string::npos) << run.describe();
+        EXPECT_EQ(run.has_file("big.tif"), c.merged) << run.describe();
+        EXPECT_EQ(run.exit_code, c.merged ? 0 : 2) << run.describe();
+        EXPECT_EQ(run.stderr_text.find("big.tif") != std::string::npos, !c.merged) << run.stderr_text;
+        Picture big;
+        if (c.merged && find_program("tifftopnm").size() > 0) {
+            const fs::path out = run.user_folder() / "big.ppm";
+            ASSERT_EQ(run_program({find_program("tifftopnm"), (run.user_folder() / "big.tif").string()}, out, false), 0);
+            ASSERT_TRUE(parse_ppm(read_text_file(out), big));
+            EXPECT_EQ(big.width, 100);
+            EXPECT_EQ(big.height, 20);
+            EXPECT_EQ(std::count(big.rgb.begin(), big.rgb.end(), RGB(200, 30, 40)), 100 * 20);
+        }
+    }
+}
+
+// A picture whose pixels take palette index 254 (restored from a plain own-format file whose
+// palette gives that index a colour of its own) cannot be saved packed: the save stops with
+// its message, a new file is marked "ERROR" (never restored), an old file of the name stays as
+// it was, and the run ends with status 2 naming the file as not written.
+TEST(RasterRun, APictureOfIndex254IsNotSavedPacked) {
+    GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
+    RasterHeader h = header_of_colour_set_up(0, 49, 0, 9, 1);
+    std::array<std::uint8_t, kOwnHeaderBytes> header{};
+    encode_raster_header(h, header);
+    std::string plain(header.begin(), header.end());
+    std::string colours(3 * kPaletteEntries, '\0');
+    colours.replace(3 * 254, 3, "\x0a\xc8\x5a");  // 10, 200, 90: no other index has it
+    plain += colours + std::string(50 * 10, '\xfe');
+    plain.resize((plain.size() / kRecordBytes + 1) * kRecordBytes, '\0');
+    for (const bool old_file : {false, true}) {
+        SCOPED_TRACE(old_file ? "over an old file" : "a new file");
+        RunOptions options;
+        options.files["w.gvr"] = plain;
+        if (old_file) options.files["x.gvr"] = "an old file\n";
+        const RunResult run = run_gittron({"U R 0 \"w.gvr\"", "U S 2 \"x.gvr\"", "Q"}, options);
+        EXPECT_NE(run.stdout_text.find("Colour > 253 detected; picture cannot be packed !"), std::string::npos)
+            << run.describe();
+        EXPECT_EQ(run.exit_code, 2) << run.describe();
+        EXPECT_NE(run.stderr_text.find("x.gvr"), std::string::npos) << run.stderr_text;
+        EXPECT_EQ(run.file("x.gvr").substr(0, old_file ? std::string::npos : 5), old_file ? "an old file\n" : "ERROR");
+    }
+}
+
 // A screen cleared (K S 1), then written on (L A) and its text cleared (P C) is saved blank,
 // with the control panel on as without it: clearing the text puts back the cleared screen,
 // not the picture drawn before.
