@@ -754,7 +754,56 @@ Io open_keeping(int unit, const std::string& name, OpenMode mode, Access access,
     return Io::ok;
 }
 
+// Writes a device or a pipe as it is: 0, or the error number.
+int write_to_device(const std::string& name, std::string_view bytes) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int why = 0;
+    write_all(fd, false, bytes.data(), bytes.size(), 0, why);
+    if (::close(fd) != 0 && why == 0) why = errno;
+    return why;
+}
+
 }  // namespace
+
+int write_whole_file(std::string_view path, std::string_view bytes) {
+    path = trim_file_name(path);
+    if (path.empty() || path.find('\0') != std::string_view::npos) return ENOENT;
+    const std::string name(path);
+    flush_all_units();  // a unit may hold buffered records of the same file
+    struct stat st {};
+    bool exists = ::stat(name.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) return errno;
+    if (exists && S_ISDIR(st.st_mode)) return EISDIR;
+    if (exists && !S_ISREG(st.st_mode)) return write_to_device(name, bytes);
+    std::string target = exists ? real_path(name) : path_of_new_file(name);
+    if (const int why = folder_refuses(target)) return why;
+    settle_leftovers(target);
+    if (!exists && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        exists = true;
+        target = real_path(name);
+    }
+    if (exists) {
+        if (::access(target.c_str(), W_OK) != 0) return errno == EROFS ? EROFS : EACCES;
+        if ((st.st_mode & 0222) == 0) return EACCES;
+    }
+    int fd = -1;
+    std::string unfinished;
+    if (const int why = make_unfinished_file(target, fd, unfinished); why != 0) return why;
+    if (exists) {
+        (void)::fchmod(fd, st.st_mode & 07777);
+        (void)::fchown(fd, st.st_uid, st.st_gid);
+    }
+    int why = 0;
+    write_all(fd, true, bytes.data(), bytes.size(), 0, why);
+    if (why == 0 && ::fsync(fd) != 0) why = errno;
+    // The name is taken while the hidden file is still locked, so no other program takes it
+    // for one left behind.
+    if (why == 0 && ::rename(unfinished.c_str(), target.c_str()) != 0) why = errno;
+    if (why != 0) ::unlink(unfinished.c_str());
+    ::close(fd);
+    return why;
+}
 
 Io open_unit(int unit, std::string_view path, OpenMode mode, Access access, Keep keep) {
     close_unit(unit);

@@ -37,6 +37,9 @@
 // Keep::old_until_complete_new_in_place does the same for a file that exists, while a new
 // file is written under its own name, so that a crash keeps what reached it (a recording
 // written record by record); a failed write, a failed close or discard_unit removes it.
+//
+// write_whole_file writes a file the same way in one go: the new content takes the name only
+// once it is all on the disk, so a full disk or a kill leaves the file as it was.
 #pragma once
 
 #include <cstddef>
@@ -86,6 +89,11 @@ bool file_exists(std::string_view path);  // a file (not a directory) of that na
 // name (its buffer written out first), else `path` itself. A viewer reads the plot file
 // being drawn into from there.
 std::string current_content_path(std::string_view path);
+// Writes `bytes` as the whole new content of the file `path` (see above; links are followed,
+// a file it replaces keeps its permissions and owner, and one marked read-only is refused).
+// A device or a pipe is written as it is. Returns 0, or the system's error number, and the
+// file of that name is then as it was (or absent).
+int write_whole_file(std::string_view path, std::string_view bytes);
 
 Io rewind_unit(int unit);
 Io backspace_unit(int unit);

@@ -2,11 +2,11 @@
 #include "platform/text_viewer.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <fstream>
 #include <sstream>
 
 #include "platform/file_dialog.hpp"
+#include "platform/runtime_units.hpp"
 
 namespace gittron {
 
@@ -27,17 +27,12 @@ bool TextArea::open_edit_file(std::string_view path) {
 }
 
 bool TextArea::save(std::string_view path) {
-    const auto failed = [&] {
-        save_error_ = errno != 0 ? errno : EIO;
+    // The whole text or nothing: a save that fails leaves the file as it was.
+    if (const int why = write_whole_file(path, text_); why != 0) {
+        save_error_ = why;
         failed_save_path_ = std::string(path);
         return false;
-    };
-    errno = 0;
-    std::ofstream out{std::string(path), std::ios::binary | std::ios::trunc};
-    if (!out) return failed();
-    out << text_;
-    out.close();
-    if (!out) return failed();
+    }
     path_ = std::string(path);
     modified_ = false;
     return true;

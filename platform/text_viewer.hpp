@@ -11,7 +11,7 @@ namespace gittron {
 class TextArea {
 public:
     bool open_edit_file(std::string_view path);  // loads the file; false when unreadable
-    bool save(std::string_view path);            // writes the text; false on failure
+    bool save(std::string_view path);            // the whole text or nothing; false on failure
     const std::string& path() const { return path_; }
     // The last save that failed and was not yet taken: the system's error number (0 when
     // none) and the file it was for.

@@ -203,7 +203,7 @@ constexpr CommandEntry kTable[] = {
     {'U', 'C', 0, "Use Commf", "replay a command file; a negative argument shows its name", true},
     {'U', 'X', 0, "Use Xtaldataf", "read a foreign structure file: 0 SHELX atoms, 1 SHELX with symmetry, 2 CSD-style, 3 ICSD-style, 4 STN, 5 PDB, 6 CIF (docs/cards.md)", true},
     {'U', 'S', 0, "USE Savefl", "save the picture in a raster file", true},
-    {'U', 'P', 0, "USE Plotf", "plot file: 0 begin a new one, 1 continue one, 2 print it (system printer)", true},
+    {'U', 'P', 0, "USE Plotf", "plot file: 0 begin a new one, 1 continue one, 2 finish it, copy it to the printer port and go on with it (on the system printer, device 8: print it)", true},
     {'U', 'O', 0, "U O", "write the output data set", true},
     {'U', 'W', 0, "U W", "draw the lines of a Writing text file as texts, from x y (cm) or the text position", true},
     {'U', 'T', 0, "U T", "title text", true},

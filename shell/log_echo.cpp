@@ -124,6 +124,9 @@ void CORRCO(int mode, int category) {
             if (control_block.recording_flag > 0) backspace_unit(echo_unit);
         }
     } else if (mode == 3) {
+        // The E group keeps its own line out of the recording, so the U line found by
+        // stepping back would be an earlier command, and the lines after it are not its.
+        if (first == 'E' - 'A' + 1) return;
         if (!recording() || !unit_is_open(echo_unit)) return;
         // Step back to the last U command line; it and what follows are replaced.
         for (int guard = 0; guard < 1000000; ++guard) {

@@ -55,7 +55,7 @@ void write_log_header();
 // k >= 0 window line to the log; k <= 0 to the Echo file while recording.
 void WRTEYW(int k);
 // Corrects the logged U or E command line (mode 1 letter appended, 2 replaced by the
-// file-name line, 3 step back to the last U line of the Echo file).
+// file-name line, 3 step back to the last U line of the Echo file; not for the E group).
 void CORRCO(int mode, int category);
 // action 0 keeps the requested file name; > 0 moves a command typed as an answer into
 // the pending command buffer; the answer word becomes 0.

@@ -1,5 +1,8 @@
 #include "structure/read_command.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "common/control_block.hpp"
 #include "common/file_name_block.hpp"
 #include "shell/command_reader.hpp"
@@ -29,19 +32,29 @@ void refuse_read_code(int message, int32_t previous_letter) {
 
 void read_structure_command(int32_t second_letter, int32_t previous_letter) {
     CommandReaderBlock& r = command_reader;
-    int32_t argument = r.integer_arguments[1];
+    int64_t code = r.integer_arguments[1];
     if (second_letter == letter_code('X')) {
-        if (argument > kLastForeignFormat) {
+        if (code > kLastForeignFormat) {
             refuse_read_code(kMessageReadCodeRefused, previous_letter);
             return;
         }
-        argument = argument < 0 ? argument - 10 : 10 * (argument + 1);
-    } else if (argument > kLargestReadCode) {
+        code = code < 0 ? code - 10 : 10 * (code + 1);
+    } else if (code > kLargestReadCode) {
         refuse_read_code(-kMessageReadCodeRefused, previous_letter);
         return;
     }
+    // The file-name step reads the read code from the command's first argument: the format
+    // row of a foreign file's prefix and extension is the one its format digit names.
+    const int32_t argument = static_cast<int32_t>(std::clamp<int64_t>(code, INT32_MIN, INT32_MAX));
+    r.integer_arguments[1] = argument;
     if (argument < 0) {
-        MACH(argument < -10 ? 20 + kXtalDat : 20 + kInpData);
+        if (argument < -10) {
+            // The XtalDat report and setting: format row |argument + 10|.
+            r.integer_arguments[1] = argument + 10;
+            MACH(20 + kXtalDat);
+        } else {
+            MACH(20 + kInpData);
+        }
         return;
     }
     // '+' behind the second command word appends the data set.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "shell/file_viewer.hpp"
 #include "shell/write_failures.hpp"
 #include "tests/app/command_session_fixture.hpp"
+#include "tests/support/file_size_limit.hpp"
 
 namespace gittron {
 namespace {
@@ -143,6 +145,45 @@ TEST_F(FileViewerTest, AnEditThatCannotBeSavedIsNamedAndCounted) {
     EXPECT_EQ(files_not_written(), 2);
     EXPECT_TRUE(shows("Cannot write " + folder + ": is a folder"));
     EXPECT_EQ(file("copy.gtm"), "ROT Y 5\n");
+}
+
+// An edit that outgrows the room left (a limit on the size of the files written stands for
+// a full disk), saved by Ex/Sav over its own file or by Savas over another: the save is named
+// with the reason and counted, the file keeps its earlier content byte for byte, and nothing
+// set aside is left in the folder. The same edit saved with room enough is written whole.
+TEST_F(FileViewerTest, ASaveThatRunsOutOfRoomLeavesTheFileAsItWas) {
+    const std::string earlier(3000, 'e');
+    const std::string edit = std::string(20000, 'n') + "\n";
+    const std::string name = path("job.gtm").string();
+    const std::string copy = path("copy.gtm").string();
+    std::optional<testing_support::FileSizeLimit> limit;
+    auto full_disk = [&] {
+        area().set_text(edit);
+        limit.emplace(8192);
+    };
+    for (const char* button : {"Ex/Sav", "Savas"}) {
+        SCOPED_TRACE(button);
+        write("job.gtm", earlier);
+        write("copy.gtm", earlier);
+        const bool save_as = std::string(button) == "Savas";
+        if (save_as) headless::answer_file_dialog(copy);
+        headless::DialogScript& script = headless::script_dialog().run(full_disk).press(button);
+        if (save_as) script.run([&] { limit.reset(); }).press("Quit");
+        const int32_t not_written = files_not_written();
+        type_session({"E C \"" + name + "\""});
+        limit.reset();
+        EXPECT_EQ(files_not_written(), not_written + 1);
+        EXPECT_TRUE(shows("Cannot write " + (save_as ? copy : name) + ": file too large"));
+        EXPECT_TRUE(file("job.gtm") == earlier) << "job.gtm was changed";
+        EXPECT_TRUE(file("copy.gtm") == earlier) << "copy.gtm was changed";
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+            EXPECT_NE(entry.path().filename().string().rfind(".job.gtm", 0), 0u) << entry.path();
+            EXPECT_NE(entry.path().filename().string().rfind(".copy.gtm", 0), 0u) << entry.path();
+        }
+    }
+    headless::script_dialog().run([&] { area().set_text(edit); }).press("Ex/Sav");
+    type_session({"E C \"" + name + "\""});
+    EXPECT_TRUE(file("job.gtm") == edit);
 }
 
 // A file the program is still writing (a plot file being drawn into) is shown as far as it

@@ -173,5 +173,38 @@ TEST_F(EchoReplayTest, RecordingOnlyFromTheKeyboard) {
     EXPECT_NE(run.log_text.find("###  Action not possible right now !!"), std::string::npos) << run.log_text;
 }
 
+// A file prompt answered with n while recording: a U command is taken back from the Echo file
+// with what followed it, while an E command (which keeps its own line out of the file) takes
+// nothing back, whether n is typed or its file dialog is cancelled.
+TEST_F(EchoReplayTest, NoFileTakesBackTheUCommandButNothingForTheEGroup) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> typed;  // between the start and the stop of the recording
+        std::vector<std::string> kept;   // the recorded lines between "$reset" and the return line
+    };
+    const std::vector<Case> cases = {
+        {"U C answered n", {"G S", "K S 1", "U C", "n", "G B"}, {"G S", "K S 1", "G B"}},
+        {"E C answered n", {"G S", "K S 1", "G B", "E C", "n"}, {"G S", "K S 1", "G B"}},
+        {"E C, its file dialog cancelled", {"G S", "K S 1", "G B", "E C", "*"}, {"G S", "K S 1", "G B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines = {"U E \"rec\""};
+        lines.insert(lines.end(), c.typed.begin(), c.typed.end());
+        lines.insert(lines.end(), {"U E 1", "Q"});
+        const auto run = run_gittron(lines);
+        ASSERT_EQ(run.exit_code, 0) << run.describe();
+        const auto echo = e2e::split_lines(run.file("rec"));
+        if (echo.size() < 4u) {
+            ADD_FAILURE() << "recorded lines lost:\n" << run.file("rec");
+            continue;
+        }
+        EXPECT_EQ(echo[2], "U C \"$reset 1\"");
+        const std::vector<std::string> kept(echo.begin() + 3, echo.end() - 1);
+        EXPECT_EQ(kept, c.kept) << run.file("rec");
+        EXPECT_EQ(echo.back(), "Y R");
+    }
+}
+
 }  // namespace
 }  // namespace gittron

@@ -295,5 +295,37 @@ TEST(FileNameCharacters, APlotFileNameKeepsItsExtensionAfterThePrinter) {
     }
 }
 
+// The prefix and extension of a foreign structure file come from the row of the format table
+// that its format names: "U X n" reads with code 10 (n + 1), whose row is the code's tens
+// digit less one (at least 1; 4 shares row 3), and "U X -n" sets row n, as "U I -10-n"
+// does. Each name is shown as it was completed; the quartz file is found and read.
+TEST(FileNameCharacters, AForeignFileTakesThePrefixAndExtensionOfItsFormat) {
+    GITTRON_NEEDS(gittron_is_built(), "gittron is not built");
+    const std::vector<std::string> rows = {"U X -1 \"r1/ .res\"", "U I -13 \"r3/ .ics\"", "U X -6 \"r6/ .cif\""};
+    const struct {
+        const char* read;
+        const char* shown;
+    } cases[] = {
+        {"U X 6 \"SiO2-Quartz-alpha\"", "r6/SiO2-Quartz-alpha.cif"},
+        {"U I 70 \"q\"", "r6/q.cif"},
+        {"U X 0 \"q\"", "r1/q.res"},
+        {"U X 1 \"q\"", "r1/q.res"},
+        {"U X 3 \"q\"", "r3/q.ics"},
+        {"U X 4 \"q\"", "r3/q.ics"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        RunOptions options;
+        options.files["r6/SiO2-Quartz-alpha.cif"] = read_text_file(source_data_folder() / "samples" / "SiO2-Quartz-alpha.cif");
+        std::vector<std::string> lines = rows;
+        lines.push_back(c.read);
+        const RunResult run = run_gittron(lines, options);  // the end of the input cancels a prompt
+        EXPECT_NE(run.stdout_text.find(std::string("\n") + c.shown + "\n"), std::string::npos) << run.describe();
+        if (std::string(c.shown).ends_with("Quartz-alpha.cif")) {
+            EXPECT_TRUE(has_line(run, "     12 atoms +   8 corners")) << run.describe();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace gittron::e2e

@@ -332,14 +332,17 @@ TEST_F(PlotFilePages, PageCommandWithoutAPictureToTakeBackSaysSo) {
 }
 
 // The manual's pages 611 and 712 say when a plot file is finished and so appears under its
-// name, and the program does what they say: at U P 2 (which goes on with the file), at U P 0
-// with another name, when another plot-file device is chosen, and at Q; G D 1 leaves it open.
-// Each run but the last is killed once the line after the one looked at has been read.
+// name, and the program does what they say: at U P 2 (which goes on with the file, as pages
+// 124 and 621 say too), at U P 0 with another name, when another plot-file device is chosen,
+// and at Q; G D 1 leaves it open. Each run but the last is killed once the line after the one
+// looked at has been read.
 TEST_F(WholeFiles, APlotFileAppearsUnderItsNameWhenTheManualSays) {
-    const RunResult help = run_gittron({"H", "611", "712", "Q"});
+    const RunResult help = run_gittron({"H", "611", "712", "621", "124", "Q"});
     for (const char* said : {"port and goes on with it, page 621), at U P 0 \"file\" (a new file)",
                              "or when another plot-file device is chosen. G D 1 leaves it open.",
-                             "USE Plotf 2             finishes nacl.ps, copies it to the printer"}) {
+                             "USE Plotf 2             finishes nacl.ps, copies it to the printer",
+                             "                    port of its device and goes on with it: later",
+                             "                    port and goes on with it (page 621); with the"}) {
         EXPECT_TRUE(contains(help.stdout_text, said)) << said << "\n" << help.stdout_text;
     }
     const struct {

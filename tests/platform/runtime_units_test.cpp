@@ -1018,5 +1018,53 @@ TEST_F(UnitsTest, FilesThatCannotBeReplacedAreRefusedWithTheReason) {
     EXPECT_EQ(unit_open_error(), 0);
 }
 
+
+// A file written whole: a new file, a file replaced through a link (the link stays, the file
+// keeps its permissions), and writes that fail (the disk fills up, a read-only file, a
+// folder, a missing folder) after which the file is as it was and nothing is left beside it.
+// A device is written as it is.
+TEST_F(UnitsTest, AFileWrittenWholeTakesTheNameOnlyWhenItIsComplete) {
+    const std::string earlier = "earlier\n";
+    const std::string text = std::string(20 * 1024, 'n') + "\n";
+    spill(file("kept.txt"), earlier);
+    fs::permissions(file("kept.txt"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(file("kept.txt"), file("link.txt"));
+    spill(file("full.txt"), earlier);
+    spill(file("read-only.txt"), earlier);
+    fs::permissions(file("read-only.txt"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    struct Case {
+        fs::path path;
+        bool full_disk;
+        int error;
+        std::string content;  // of the file afterwards
+    };
+    const std::vector<Case> cases = {
+        {file("new.txt"), false, 0, text},
+        {file("link.txt"), false, 0, text},
+        {file("full.txt"), true, EFBIG, earlier},
+        {file("read-only.txt"), false, EACCES, earlier},
+        {dir_, false, EISDIR, ""},
+        {file("missing") / "new.txt", false, ENOENT, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        std::optional<failures::FileSizeLimit> limit;
+        if (c.full_disk) limit.emplace(4096);
+        EXPECT_EQ(write_whole_file(c.path.string(), text), c.error);
+        limit.reset();
+        if (!c.content.empty()) {
+            EXPECT_TRUE(slurp(c.path) == c.content);
+        }
+    }
+    EXPECT_TRUE(fs::is_symlink(file("link.txt")));
+    EXPECT_EQ(fs::status(file("kept.txt")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"full.txt", "kept.txt", "link.txt", "new.txt", "read-only.txt"}));
+    EXPECT_EQ(write_whole_file("/dev/null", text), 0);
+}
+
 }  // namespace
 }  // namespace gittron
