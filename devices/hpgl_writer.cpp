@@ -113,12 +113,12 @@ void write_prologue() {
 void write_trailer() {
     const int32_t d = open_device();
     if (d == kHpglDevice) {
-        write_line(device_table.resolution_code < 5 ? "SP0;" + esc(".)") : "PU;SP0;" + esc("%0A") + esc("E"));
+        write_line(hpgl.file_resolution_code < 5 ? "SP0;" + esc(".)") : "PU;SP0;" + esc("%0A") + esc("E"));
     } else if (d == kPcl5Device) {
         write_line(esc("E"));
     } else {
         std::string line = "PU;SP0;" + esc("%0A") + esc("E");
-        if (device_table.shading_tens % 10 != 0) line += esc("%-12345X");
+        if (hpgl.file_shading_tens % 10 != 0) line += esc("%-12345X");
         write_line(line);
     }
 }
@@ -242,9 +242,13 @@ void HPBEG() {
 
 void HPINI(int k) {
     PlotFileState& p = plot_file;
+    // The open file is finished first, in the form it was begun in and with its own output
+    // mode; only then does the new selection take over.
+    if (!open_plot_file(k, HPEND)) return;
     p.output_mode = 0;
     hpgl.pcl_doubling = 0;
-    if (!open_plot_file(k, HPEND)) return;
+    hpgl.file_resolution_code = device_table.resolution_code;
+    hpgl.file_shading_tens = device_table.shading_tens;
     const DeviceEntry& e = selected_entry();
     hpgl.x_max = limit_max(e.x_limit);
     hpgl.y_max = limit_max(e.y_limit);

@@ -66,6 +66,10 @@ struct HpglWords {
     int32_t pe_state = 0;
     int32_t palette_run = 0;       // 1 while the whole palette is sent at the first mark
     int64_t mark_offset = -1;      // byte offset of the mark line of the picture being drawn
+    // The resolution code and shading tens digit the open file was begun with: its trailer
+    // follows them, whatever device has been selected since.
+    int32_t file_resolution_code = 0;
+    int32_t file_shading_tens = 0;
 };
 
 extern HpglWords hpgl;

@@ -3,12 +3,14 @@
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
 #include "common/file_name_block.hpp"
+#include "common/panel_state.hpp"
 #include "common/parameter_block.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/device_selection.hpp"
 #include "devices/plot_file_state.hpp"
 #include "devices/windows_printer.hpp"
 #include "shell/file_viewer.hpp"
+#include "shell/hooks.hpp"
 #include "shell/unbuilt_services.hpp"
 #include "shell/log_echo.hpp"
 #include "shell/messages.hpp"
@@ -54,6 +56,8 @@ void plot_file_command(int32_t argument) {
     if (parameters.text_mode_switch == 0) TWSIZE(2);
     stand_in_parameters.quoted_text_flag = 10;
     INTEP(PictureControl::continue_file);
+    // The copy to the port may have written over the window: the panel's first groups again.
+    if (panel_state.panel_active != 0) hooks.SFREPA();
 }
 
 }  // namespace gittron

@@ -17,6 +17,7 @@ void install_panel_hooks() {
     hooks.SURFAC = [](int action) { SURFAC(action); };
     hooks.panel_resized = [] { panel_resized(); };
     hooks.SURFIN = [](int k) { SURFIN(k); };
+    hooks.SFREPA = [] { SFREPA(); };
     hooks.rotation_step_word = [] { return current_rotation_step(); };
 }
 

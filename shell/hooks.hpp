@@ -74,6 +74,8 @@ struct Hooks {
     // Paint the whole panel again (PanelRebuild::whole_panel: its layout stands, the colours
     // changed).
     void (*SURFIN)(int k) = no_action;
+    // Paint the panel's first groups again (after the plot file went to the printer port).
+    void (*SFREPA)() = no_action;
     // The on-screen rotation's current step (radians; 0 while it is at rest or not running).
     float (*rotation_step_word)() = at_rest;
 };

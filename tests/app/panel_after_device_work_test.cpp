@@ -1,6 +1,6 @@
 // The control panel after device work that paints over the window, through the real
 // command reader: the plot file sent to the printer port repaints the panel's first
-// groups, and a restored picture of another colour layout rebuilds the panel.
+// groups (once, and they are on the screen after it), and a restored picture of another colour layout rebuilds the panel.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "panel/panel_block.hpp"
 #include "platform/headless.hpp"
 #include "platform/window.hpp"
+#include "shell/hooks.hpp"
 #include "tests/app/command_session_fixture.hpp"
 #include "tests/app/panel_session_fixture.hpp"
 
@@ -52,6 +53,29 @@ TEST_F(PanelAfterDeviceWork, ThePlotFileSentToThePrinterPortLeavesTheFirstGroups
     EXPECT_EQ(testing_support::read_file(path("port.out")), testing_support::read_file(path("p.ps")));
     ASSERT_FALSE(before.empty());
     EXPECT_TRUE(after == before) << "the first groups are not on the screen after U P 2";
+}
+
+// U P 2 repaints the panel's first groups once, after the copy to the printer port.
+TEST_F(PanelAfterDeviceWork, ThePlotFileSentToThePrinterPortRepaintsTheFirstGroupsOnce) {
+    static int repaints = 0, repaints_before_the_copy = -1;
+    static void (*installed)() = nullptr;
+    repaints = 0;
+    installed = hooks.SFREPA;
+    hooks.SFREPA = [] {
+        ++repaints;
+        installed();
+    };
+    write("nacl.dat", testing_support::read_file(fs::path(GITTRON_SOURCE_DATA) / "samples" / "nacl.dat"));
+    pending_inputs().push_back([] {
+        repaints_before_the_copy = repaints;
+        headless::type_line("USE Plotf -106 \"port.out\"");
+    });
+    for (const char* line : {"USE INPTF \"nacl.dat\"", "G D 6 \"p.ps\"", "X", "U P 2"}) type(line);
+    run({"Z M 0"});
+    hooks.SFREPA = installed;
+    EXPECT_EQ(testing_support::read_file(path("port.out")), testing_support::read_file(path("p.ps")));
+    EXPECT_EQ(repaints_before_the_copy, 0);
+    EXPECT_EQ(repaints, 1);
 }
 
 // A restored picture of another colour layout (message 324) leaves the panel as a panel

@@ -161,6 +161,68 @@ TEST_F(PlotFileForms, NewPostScriptFileOfAnotherFormEndsTheOldOneInItsOwnForm) {
     }
 }
 
+// A new plot file begun while an HP-GL, PCL 5 or HP-GL/2 file is open (another code of the
+// same device, another device, or the screen and then the end of the run): the old file is
+// finished in the form it was begun in, byte for byte the file the end of the run makes.
+TEST_F(PlotFileForms, NewPlotFileEndsTheOpenHpglFamilyFileInItsOwnForm) {
+    const std::string plotter_end = "\nSP0;\x1b.)\n", page_end = "\nPU;SP0;\x1b%0A\x1b" "E\n";
+    const std::string job_end = "\nPU;SP0;\x1b%0A\x1b" "E\x1b%-12345X\n";
+    const auto pictured = [](const std::string& line) { return std::vector<std::string>{line, "G O", "X"}; };
+    const struct Case {
+        std::vector<std::string> old_file;  // lines that leave the old file open
+        std::string old_name, end;          // and how it ends
+        std::string next;                   // the line that begins the next file
+        std::string new_name;               // "" when no file is begun
+    } cases[] = {
+        {pictured("G D 3 1 \"a.hgl\""), "a.hgl", plotter_end, "G D 3 5 \"b.hgl\"", "b.hgl"},
+        {pictured("G D 3 5 \"a.hgl\""), "a.hgl", page_end, "G D 3 1 \"b.hgl\"", "b.hgl"},
+        {pictured("G D 3 1 \"a.hgl\""), "a.hgl", plotter_end, "G D 4 11 \"b.pcl\"", "b.pcl"},
+        {pictured("G D 3 5 \"a.hgl\""), "a.hgl", page_end, "G D 6 \"b.ps\"", "b.ps"},
+        {pictured("G D 3 1 \"a.hgl\""), "a.hgl", plotter_end, "G D 7 5 \"b.wmf\"", "b.wmf"},
+        {pictured("G D 3 5 \"a.hgl\""), "a.hgl", page_end, "G D 1", ""},
+        {pictured("G D 5 1 10 \"a.hp2\""), "a.hp2", job_end, "G D 5 1 0 \"b.hp2\"", "b.hp2"},
+        {pictured("G D 5 1 0 \"a.hp2\""), "a.hp2", page_end, "G D 5 1 10 \"b.hp2\"", "b.hp2"},
+        {pictured("G D 5 1 10 \"a.hp2\""), "a.hp2", job_end, "G D 4 \"b.pcl\"", "b.pcl"},
+        {pictured("G D 5 1 10 \"a.hp2\""), "a.hp2", job_end, "G D 6 \"b.ps\"", "b.ps"},
+        // A continued file still waiting for its next picture drops its pending line.
+        {{"G D 5 \"a.hp2\"", "G O", "X", "U P 1 \"a.hp2\""}, "a.hp2", page_end, "U P 0 \"b.hp2\"", "b.hp2"},
+    };
+    const auto run = [](std::vector<std::string> lines) {
+        RunOptions options;
+        options.files["nacl.dat"] = sample("nacl.dat");
+        lines.insert(lines.begin(), "U I \"nacl.dat\"");
+        lines.emplace_back("Q");
+        RunResult result = run_gittron(lines, options);
+        EXPECT_EQ(result.exit_code, 0) << result.describe();
+        return result;
+    };
+    const auto ends_with = [](const std::string& text, const std::string& end) {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.old_file.front() + " then " + c.next);
+        const RunResult alone = run(c.old_file);
+        std::vector<std::string> lines = c.old_file;
+        for (const std::string& line : {c.next, std::string("G O"), std::string("X")}) lines.push_back(line);
+        const RunResult both = run(lines);
+        const std::string old_file = both.file(c.old_name);
+        EXPECT_TRUE(ends_with(old_file, c.end));
+        EXPECT_TRUE(old_file == alone.file(c.old_name)) << c.old_name << " is not the file that Q ends";
+        hp2xx_reads(both, c.old_name);
+        if (c.new_name.empty()) continue;
+        ASSERT_TRUE(both.has_file(c.new_name));
+        const std::string kind = c.new_name.substr(2);
+        Box box;
+        if (kind == "pcl") {
+            EXPECT_TRUE(ends_with(both.file(c.new_name), "\n\x1b" "E\n"));
+        } else if (kind == "ps") {
+            ghostscript_box(both, c.new_name, box);
+        } else if (kind != "wmf") {
+            hp2xx_reads(both, c.new_name);
+        }
+    }
+}
+
 // The pens an HP-GL file selects (SP n).
 std::set<int> pens_selected(const std::string& text) {
     std::set<int> pens;
