@@ -202,6 +202,8 @@ void start_echo_recording() {
     w.lit("# A GITTRON 99 echo file;").x(10).lit("created at ").a(8, keyboard_block.date_text.full()).x(2)
         .a(8, keyboard_block.time_text.full());
     write_echo_line(w.str());
+    // The panel's first groups are painted again once the recording has its header.
+    hooks.SFREPA();
     control_block.recording_flag = 1;
     WRTEYW(-1);
     panel_state.system_echo_call_flag = 1;

@@ -1,6 +1,7 @@
 // The control panel after device work that paints over the window, through the real
-// command reader: the plot file sent to the printer port repaints the panel's first
-// groups (once, and they are on the screen after it), and a restored picture of another colour layout rebuilds the panel.
+// command reader: the plot file sent to the printer port and a new Echo recording repaint the
+// panel's first groups (once, and they are on the screen after it), and a restored picture
+// of another colour layout rebuilds the panel.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -37,6 +38,33 @@ std::vector<std::uint32_t> group_row_pixels(int first, int last) {
 
 class PanelAfterDeviceWork : public PanelSession {};
 
+// Counts the repaints of the panel's first groups while it lives; the installed repaint
+// still runs.
+class CountedGroupRepaints {
+public:
+    CountedGroupRepaints() {
+        count() = 0;
+        installed() = hooks.SFREPA;
+        hooks.SFREPA = [] {
+            ++count();
+            installed()();
+        };
+    }
+    ~CountedGroupRepaints() { hooks.SFREPA = installed(); }
+    CountedGroupRepaints(const CountedGroupRepaints&) = delete;
+    CountedGroupRepaints& operator=(const CountedGroupRepaints&) = delete;
+    static int& count() {
+        static int n = 0;
+        return n;
+    }
+
+private:
+    static void (*&installed())() {
+        static void (*f)() = nullptr;
+        return f;
+    }
+};
+
 TEST_F(PanelAfterDeviceWork, ThePlotFileSentToThePrinterPortLeavesTheFirstGroupsOnTheScreen) {
     static std::vector<std::uint32_t> before, after;
     write("nacl.dat", testing_support::read_file(fs::path(GITTRON_SOURCE_DATA) / "samples" / "nacl.dat"));
@@ -57,25 +85,32 @@ TEST_F(PanelAfterDeviceWork, ThePlotFileSentToThePrinterPortLeavesTheFirstGroups
 
 // U P 2 repaints the panel's first groups once, after the copy to the printer port.
 TEST_F(PanelAfterDeviceWork, ThePlotFileSentToThePrinterPortRepaintsTheFirstGroupsOnce) {
-    static int repaints = 0, repaints_before_the_copy = -1;
-    static void (*installed)() = nullptr;
-    repaints = 0;
-    installed = hooks.SFREPA;
-    hooks.SFREPA = [] {
-        ++repaints;
-        installed();
-    };
+    static int repaints_before_the_copy = -1;
+    CountedGroupRepaints repaints;
     write("nacl.dat", testing_support::read_file(fs::path(GITTRON_SOURCE_DATA) / "samples" / "nacl.dat"));
     pending_inputs().push_back([] {
-        repaints_before_the_copy = repaints;
+        repaints_before_the_copy = CountedGroupRepaints::count();
         headless::type_line("USE Plotf -106 \"port.out\"");
     });
     for (const char* line : {"USE INPTF \"nacl.dat\"", "G D 6 \"p.ps\"", "X", "U P 2"}) type(line);
     run({"Z M 0"});
-    hooks.SFREPA = installed;
     EXPECT_EQ(testing_support::read_file(path("port.out")), testing_support::read_file(path("p.ps")));
     EXPECT_EQ(repaints_before_the_copy, 0);
-    EXPECT_EQ(repaints, 1);
+    EXPECT_EQ(CountedGroupRepaints::count(), 1);
+}
+
+// Starting an Echo recording repaints the panel's first groups once, after its header.
+TEST_F(PanelAfterDeviceWork, AnEchoRecordingRepaintsTheFirstGroupsOnceItHasItsHeader) {
+    static int repaints_before = -1;
+    CountedGroupRepaints repaints;
+    pending_inputs().push_back([] {
+        repaints_before = CountedGroupRepaints::count();
+        headless::type_line("U E \"rec.gtm\"");
+    });
+    run({"Z M 0"});
+    EXPECT_EQ(repaints_before, 0);
+    EXPECT_EQ(CountedGroupRepaints::count(), 1);
+    EXPECT_NE(testing_support::read_file(path("rec.gtm")).find("# A GITTRON 99 echo file;"), std::string::npos);
 }
 
 // A restored picture of another colour layout (message 324) leaves the panel as a panel
