@@ -16,7 +16,7 @@ bool project_atom(int32_t i, ProjectedAtom& out) {
     const ParameterBlock& p = parameters;
     const float x = atom_table.x[i], y = atom_table.y[i], z = atom_table.z[i];
     out = ProjectedAtom{x, y, atom_table.radius[i], 1.0f, z};
-    if (p.perspective_flag == 0 || p.viewing_distance == 0.0f) return true;
+    if (!perspective_applied(p)) return true;
     const float d = p.viewing_distance;
     const float f = 1.0f - z / d;
     if (!(f > kSmallestDivisor)) return false;

@@ -205,4 +205,11 @@ struct ParameterBlock {
 
 extern ParameterBlock parameters;
 
+// A picture of these words is drawn in perspective: positions and radii are divided by
+// 1 - z/D. Either sign of the flag counts (a negative one comes from a negative viewing
+// distance typed); a distance of 0 projects nothing.
+inline bool perspective_applied(const ParameterBlock& p) {
+    return p.perspective_flag != 0 && p.viewing_distance != 0.0f;
+}
+
 }  // namespace gittron

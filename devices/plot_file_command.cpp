@@ -3,7 +3,6 @@
 #include "common/control_block.hpp"
 #include "common/device_table.hpp"
 #include "common/file_name_block.hpp"
-#include "common/panel_state.hpp"
 #include "common/parameter_block.hpp"
 #include "devices/device_layer.hpp"
 #include "devices/device_selection.hpp"
@@ -57,7 +56,7 @@ void plot_file_command(int32_t argument) {
     stand_in_parameters.quoted_text_flag = 10;
     INTEP(PictureControl::continue_file);
     // The copy to the port may have written over the window: the panel's first groups again.
-    if (panel_state.panel_active != 0) hooks.SFREPA();
+    hooks.SFREPA();
 }
 
 }  // namespace gittron

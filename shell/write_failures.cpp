@@ -38,13 +38,13 @@ std::string named_with_reason(std::string_view name, int error) {
 }
 
 void tell_standard_error_why(std::string_view what, std::string_view reason) {
+    while (!what.empty() && what.back() == ' ') what.remove_suffix(1);
     std::fprintf(stderr, "gittron: could not write %.*s: %.*s\n", static_cast<int>(what.size()), what.data(),
                  static_cast<int>(reason.size()), reason.data());
     std::fflush(stderr);
 }
 
 void tell_standard_error(std::string_view name, int error) {
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
     tell_standard_error_why(name, failure_reason(error));
 }
 
@@ -74,7 +74,6 @@ void report_unwritable_file(std::string_view name, int error) {
 }
 
 void report_file_refused(std::string_view what, std::string_view reason) {
-    while (!what.empty() && what.back() == ' ') what.remove_suffix(1);
     write_failures.files_not_written += 1;
     tell_standard_error_why(what, reason);
 }

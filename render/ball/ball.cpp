@@ -502,7 +502,7 @@ void set_up_ball(DrawingContext& cx, int32_t atom) {
     s.light_centre[3] = picture_scratch.light_z[atom];
     s.light_pass = 0;
     s.perspective_factor = 1.0f;
-    if (picture_words().perspective_flag != 0 && picture_words().viewing_distance != 0.0f)
+    if (perspective_applied(picture_words()))
         s.perspective_factor = 1.0f - saved_depth(atom) / picture_words().viewing_distance;
 }
 

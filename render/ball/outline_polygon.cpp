@@ -37,7 +37,7 @@ void projected(int32_t i, float& x, float& y) {
     const ParameterBlock& p = parameters;
     x = atom_table.x[i];
     y = atom_table.y[i];
-    if (p.perspective_flag != 0 && p.viewing_distance != 0.0f) {
+    if (perspective_applied(p)) {
         const float f = 1.0f - atom_table.z[i] / p.viewing_distance;
         if (std::fabs(f) > 0.001f) {
             x /= f;

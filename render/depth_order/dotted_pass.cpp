@@ -280,7 +280,7 @@ void fill_stick(DrawingContext& cx, int32_t b) {
     StickGeometry& g = cx.stick_geometry;
     g.taper_ratio = 1.0f;
     const float D = pb.viewing_distance;
-    if (pb.perspective_flag != 0 && D != 0.0f) {
+    if (perspective_applied(pb)) {
         const float f1 = 1.0f - saved_depth(a1) / D, f2 = 1.0f - saved_depth(a2) / D;
         if (f1 > 1.0e-6f && f2 > 1.0e-6f) {
             rho /= f2;

@@ -212,7 +212,7 @@ void work(Gathering* g) {
 void take_inputs(Inputs& in) {
     const ParameterBlock& pb = picture_words();
     in.margin = pb.hiding_margin;
-    in.perspective = pb.perspective_flag != 0 && pb.viewing_distance != 0.0f;
+    in.perspective = perspective_applied(pb);
     in.viewing_distance = pb.viewing_distance;
     in.light_stage = pb.shading_switch != 0 && pb.shading_code_flag == 0;
     in.view_balls = view_grid().valid();

@@ -60,7 +60,7 @@ void label_centre(int32_t atom, float& cx, float& cy, float& cz) {
     const ParameterBlock& pb = picture_words();
     StrokeText& t = stroke_text;
     const ProjectedModel& m = projected_model;
-    const bool perspective = pb.perspective_flag != 0 && pb.viewing_distance != 0.0f;
+    const bool perspective = perspective_applied(pb);
     cx = m.x[atom];
     cy = m.y[atom];
     cz = m.z[atom];
@@ -163,7 +163,7 @@ void lay_out(DrawingContext& cx, int32_t kind, int32_t atom) {
     if (size < 0.001f) size = 3.2468f / std::max(scale_factor(), 1.0e-6f);
     if (pb.label_size < -0.001f) size *= -pb.label_size;
     if (pb.scaled_echo_level > 0 && pb.label_size < 0.001f) size *= pb.frame_fit_x;
-    if (pb.perspective_flag != 0 && pb.viewing_distance != 0.0f) {
+    if (perspective_applied(pb)) {
         const float a = 1.0f - saved_depth(atom) / pb.viewing_distance;
         if (a > 1.0e-6f) size /= a;
     }

@@ -97,7 +97,7 @@ int32_t cell_index(float v, float v0, double per_cell, int32_t n) {
 // placed in the grid (placed[b] set).
 float largest_working_radius(const std::vector<char>& placed) {
     const ParameterBlock& pb = picture_words();
-    const bool perspective = pb.perspective_flag != 0 && pb.viewing_distance != 0.0f;
+    const bool perspective = perspective_applied(pb);
     const float cue = std::max({depth_cue_block.line_width_high, depth_cue_block.line_width_low, 1.0f}) - 1.0f;
     float widest = std::max(0.0f, (pb.stick_line_width - 1.0f) * pb.half_line_width);
     for_each_projected_bond([&](int32_t b) {

@@ -78,12 +78,6 @@ float vertical_step_of_picture() {
     return step <= 0.0f ? 1.0E-6f : step;
 }
 
-// The picture is drawn in perspective (any non-zero flag): positions and radii are projected.
-bool perspective_applied() {
-    const ParameterBlock& pb = picture_words();
-    return pb.perspective_flag != 0 && pb.viewing_distance != 0.0f;
-}
-
 // The light is tilted for each stick in perspective (a positive flag only).
 bool light_tilted() {
     const ParameterBlock& pb = picture_words();
@@ -140,7 +134,7 @@ PassFrame view_frame(const StickRecord& rec, int32_t atom, int32_t partner, floa
 PassFrame light_frame(const StickRecord& rec, int32_t atom, int32_t partner, float vertical_step) {
     const ParameterBlock& pb = picture_words();
     const PictureScratch& ps = picture_scratch;
-    const bool applied = perspective_applied();
+    const bool applied = perspective_applied(picture_words());
     const float D = pb.viewing_distance;
     const float D2 = pb.double_viewing_distance != 0.0f ? pb.double_viewing_distance : 2.0f * D;
     const Mat3& lm = pb.light_matrix;
@@ -604,7 +598,7 @@ OwnStick own_stick_of(const StickRecord& rec, const PassFrame& f, const StickOwn
     own.atom = st.atom;
     own.partner = st.partner;
     own.corner = st.corner;
-    own.perspective = perspective_applied();
+    own.perspective = perspective_applied(picture_words());
     own.step = step;
     own.margin = pb.hiding_margin;
     own.viewing_distance = pb.viewing_distance;

@@ -199,7 +199,7 @@ BallStickPass begin_ball_sticks(DrawingContext& cx, StickGeometry& g, float hatc
     // The light stage runs only for a shown ball; a hidden atom collects its own sticks in
     // the view stage whatever the stage word says.
     p.light = s.shadow_stage_done == 0 && p.element >= 0;
-    p.perspective = pb.perspective_flag != 0 && pb.viewing_distance != 0.0f;
+    p.perspective = perspective_applied(pb);
     p.viewing_distance = pb.viewing_distance;
     g.taper_parameter = pb.taper_parameter;
     g.taper_ratio = 1.0f;
